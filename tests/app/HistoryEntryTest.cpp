@@ -1,0 +1,47 @@
+#include "core/HistoryEntry.h"
+
+#include <gtest/gtest.h>
+
+using vontel::HistoryEntry;
+
+namespace {
+
+HistoryEntry entryAt(const QTime& time) {
+    HistoryEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.payload = HistoryEntry::Translation{"text"};
+    entry.createdAt = QDateTime(QDate(2026, 3, 7), time); // local time
+    return entry;
+}
+
+} // namespace
+
+TEST(HistoryEntryTimeLabel, HasMonthDayHourMinuteAndNoSecondsOrYear) {
+    const HistoryEntry entry = entryAt(QTime(14, 5, 37));
+    struct Case {
+        const char* locale;
+        QStringList mustContain;
+    };
+    const Case cases[] = {
+        {"en_US", {"Mar", "7", "2:05", "PM"}},
+        {"en_GB", {"Mar", "7", "14:05"}},
+        {"zh_CN", {"3月", "7", "05"}},
+        {"de_DE", {"7", "14:05"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QString label = entry.timeLabel(QLocale(QString::fromLatin1(c.locale)));
+        for (const QString& part : c.mustContain)
+            EXPECT_TRUE(label.contains(part)) << label.toStdString();
+        EXPECT_FALSE(label.contains("37")) << label.toStdString();
+        EXPECT_FALSE(label.contains("2026")) << label.toStdString();
+    }
+}
+
+TEST(HistoryEntry, PayloadKindsCompareByValue) {
+    HistoryEntry a = entryAt(QTime(9, 0));
+    HistoryEntry b = a;
+    EXPECT_EQ(a, b);
+    b.payload = vontel::CorrectionResult{"text", true, {}, {}, {}};
+    EXPECT_NE(a, b);
+}

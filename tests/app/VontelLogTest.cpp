@@ -1,0 +1,108 @@
+#include "core/VontelLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+using vontel::VontelLog;
+
+namespace {
+
+class VontelLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(".vontel.log");
+        VontelLog::redirectForTesting(path);
+    }
+    QString contents() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+const QRegularExpression kLine(QStringLiteral(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\] )"));
+
+} // namespace
+
+TEST(VontelLogPath, DefaultsToDotFileInHome) {
+    VontelLog::redirectForTesting(QString());
+    EXPECT_EQ(VontelLog::logFilePath(), QDir::homePath() + "/.vontel.log");
+}
+
+TEST_F(VontelLogTest, FirstCallEmptiesThePreviousRunsLog) {
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old run\n");
+    }
+    VontelLog::log("hello");
+    const QString text = contents();
+    EXPECT_FALSE(text.contains("old run"));
+    EXPECT_TRUE(kLine.match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("] hello\n"));
+    EXPECT_EQ(text.count('\n'), 1);
+}
+
+TEST_F(VontelLogTest, LinesAreAppendedAsGiven) {
+    VontelLog::log("one");
+    VontelLog::log("two\nthree");
+    VontelLog::log("");
+    const QStringList lines = contents().split('\n');
+    ASSERT_EQ(lines.size(), 5); // trailing empty piece after the last line feed
+    EXPECT_TRUE(lines[0].endsWith("] one"));
+    EXPECT_TRUE(lines[1].endsWith("] two"));
+    EXPECT_EQ(lines[2], "three");
+    EXPECT_TRUE(kLine.match(lines[3]).hasMatch());
+    EXPECT_TRUE(lines[3].endsWith("] ")); // empty message: stamp and separator only
+}
+
+TEST_F(VontelLogTest, DeletedFileIsRecreatedWithTheNextLineOnly) {
+    VontelLog::log("before");
+    ASSERT_TRUE(QFile::remove(path));
+    VontelLog::log("after");
+    const QString text = contents();
+    EXPECT_FALSE(text.contains("before"));
+    EXPECT_EQ(text.count('\n'), 1);
+    EXPECT_TRUE(text.endsWith("] after\n"));
+}
+
+TEST_F(VontelLogTest, FileIsOwnerOnlyEvenIfItExistedWithWiderPermissions) {
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    VontelLog::log("secret selection");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(VontelLogTest, ConcurrentAppendsLeaveWholeLines) {
+    constexpr int kThreads = 8;
+    constexpr int kLinesPerThread = 300;
+    const QString payload(500, QLatin1Char('x'));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &payload] {
+            for (int i = 0; i < kLinesPerThread; ++i)
+                VontelLog::log(QStringLiteral("t%1 i%2 ").arg(t).arg(i) + payload);
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    const QStringList lines = contents().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kThreads * kLinesPerThread);
+    const QRegularExpression whole(QStringLiteral(R"(^\[[^\]]+\] t\d+ i\d+ x{500}$)"));
+    for (const QString& line : lines)
+        ASSERT_TRUE(whole.match(line).hasMatch()) << line.left(80).toStdString();
+}

@@ -1,0 +1,29 @@
+// Test entry point: a private home and config folder, the offscreen platform unless the
+// test asks for the real display, and a QApplication that lives for the whole run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vontel-test-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("VONTEL_TEST_NEEDS_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Keep test output deterministic whatever the machine's locale.
+    if (qEnvironmentVariableIsEmpty("VONTEL_TEST_KEEP_LANG"))
+        qputenv("LANGUAGE", "en_US");
+
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vontel"));
+    QApplication::setApplicationName(QStringLiteral("Vontel"));
+    return RUN_ALL_TESTS();
+}
