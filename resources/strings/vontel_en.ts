@@ -3,9 +3,405 @@
 <TS version="2.1" language="en">
 <context>
     <name></name>
+    <message id="about.changelog">
+        <source>about.changelog</source>
+        <translation>Changelog</translation>
+    </message>
+    <message id="about.checking">
+        <source>about.checking</source>
+        <translation>Checking…</translation>
+    </message>
+    <message id="about.follow">
+        <source>about.follow</source>
+        <translation>Follow the Developer</translation>
+    </message>
+    <message id="about.homepage">
+        <source>about.homepage</source>
+        <translation>Website</translation>
+    </message>
+    <message id="about.more">
+        <source>about.more</source>
+        <translation>More from the Developer</translation>
+    </message>
+    <message id="about.versionLabel">
+        <source>about.versionLabel</source>
+        <translation>Version</translation>
+    </message>
+    <message id="cluster.cn">
+        <source>cluster.cn</source>
+        <translation>China (Mainland)</translation>
+    </message>
+    <message id="cluster.eu">
+        <source>cluster.eu</source>
+        <translation>Europe (Amsterdam)</translation>
+    </message>
+    <message id="cluster.sg">
+        <source>cluster.sg</source>
+        <translation>Singapore</translation>
+    </message>
+    <message id="error.apiError">
+        <source>error.apiError</source>
+        <translation>The AI service returned an error: %1</translation>
+    </message>
+    <message id="error.baseURLEmpty">
+        <source>error.baseURLEmpty</source>
+        <translation>The custom endpoint has no base URL. Enter one in Settings.</translation>
+    </message>
+    <message id="error.invalidBaseURL">
+        <source>error.invalidBaseURL</source>
+        <translation>Invalid base URL: %1</translation>
+    </message>
+    <message id="error.invalidResponse">
+        <source>error.invalidResponse</source>
+        <translation>The AI service sent a reply that could not be read. Please try again.</translation>
+    </message>
+    <message id="error.modelEmpty">
+        <source>error.modelEmpty</source>
+        <translation>The custom endpoint has no model name. Enter one in Settings.</translation>
+    </message>
+    <message id="error.networkError">
+        <source>error.networkError</source>
+        <translation>Network error: %1</translation>
+    </message>
+    <message id="error.noAPIKey">
+        <source>error.noAPIKey</source>
+        <translation>No API key. Add one in Settings.</translation>
+    </message>
+    <message id="error.noProvider">
+        <source>error.noProvider</source>
+        <translation>No configured AI provider. Add an API key and model in Settings.</translation>
+    </message>
+    <message id="error.timedOut">
+        <source>error.timedOut</source>
+        <translation>The request timed out. Please try again.</translation>
+    </message>
+    <message id="menu.checkSelected">
+        <source>menu.checkSelected</source>
+        <translation>Check Selected Text</translation>
+    </message>
+    <message id="menu.clearHistory">
+        <source>menu.clearHistory</source>
+        <translation>Clear History</translation>
+    </message>
+    <message id="menu.grammarCheck">
+        <source>menu.grammarCheck</source>
+        <translation>Grammar Check</translation>
+    </message>
+    <message id="menu.noRecent">
+        <source>menu.noRecent</source>
+        <translation>No Recent Results</translation>
+    </message>
+    <message id="menu.openRecent">
+        <source>menu.openRecent</source>
+        <translation>Recent</translation>
+    </message>
+    <message id="menu.quickTranslate">
+        <source>menu.quickTranslate</source>
+        <translation>Quick Translate</translation>
+    </message>
     <message id="menu.quit">
         <source>menu.quit</source>
         <translation>Quit Vontel</translation>
+    </message>
+    <message id="menu.settings">
+        <source>menu.settings</source>
+        <translation>Settings…</translation>
+    </message>
+    <message id="menu.translateClipboard">
+        <source>menu.translateClipboard</source>
+        <translation>Translate Clipboard</translation>
+    </message>
+    <message id="menu.translateSelection">
+        <source>menu.translateSelection</source>
+        <translation>Translate Selected Text</translation>
+    </message>
+    <message id="popup.actionGrammar">
+        <source>popup.actionGrammar</source>
+        <translation>Check</translation>
+    </message>
+    <message id="popup.actionTranslate">
+        <source>popup.actionTranslate</source>
+        <translation>Translate</translation>
+    </message>
+    <message id="popup.aiService">
+        <source>popup.aiService</source>
+        <translation>AI Service</translation>
+    </message>
+    <message id="popup.configureService">
+        <source>popup.configureService</source>
+        <translation>Set Up AI Service</translation>
+    </message>
+    <message id="popup.copied">
+        <source>popup.copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message id="popup.copyTranslation">
+        <source>popup.copyTranslation</source>
+        <translation>Copy Translation</translation>
+    </message>
+    <message id="popup.corrected">
+        <source>popup.corrected</source>
+        <translation>Corrected</translation>
+    </message>
+    <message id="popup.followUpGrammar">
+        <source>popup.followUpGrammar</source>
+        <translation>Add context or ask for changes…</translation>
+    </message>
+    <message id="popup.followUpTranslation">
+        <source>popup.followUpTranslation</source>
+        <translation>Ask for changes, e.g. “more formal”…</translation>
+    </message>
+    <message id="popup.goodToKnow">
+        <source>popup.goodToKnow</source>
+        <translation>Good to Know</translation>
+    </message>
+    <message id="popup.looksGreat">
+        <source>popup.looksGreat</source>
+        <translation>Looks great!</translation>
+    </message>
+    <message id="popup.narrowLayout">
+        <source>popup.narrowLayout</source>
+        <translation>Narrow Layout</translation>
+    </message>
+    <message id="popup.noIssues">
+        <source>popup.noIssues</source>
+        <translation>No grammar issues found.</translation>
+    </message>
+    <message id="popup.openSettings">
+        <source>popup.openSettings</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message id="popup.pin">
+        <source>popup.pin</source>
+        <translation>Pin Panel</translation>
+    </message>
+    <message id="popup.replace">
+        <source>popup.replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message id="popup.replacedInfix">
+        <source>popup.replacedInfix</source>
+        <translation>with</translation>
+    </message>
+    <message id="popup.replacedPrefix">
+        <source>popup.replacedPrefix</source>
+        <translation>Replaced</translation>
+    </message>
+    <message id="popup.retry">
+        <source>popup.retry</source>
+        <translation>Try Again</translation>
+    </message>
+    <message id="popup.textToProcess">
+        <source>popup.textToProcess</source>
+        <translation>Text to process</translation>
+    </message>
+    <message id="popup.translating">
+        <source>popup.translating</source>
+        <translation>Translating…</translation>
+    </message>
+    <message id="popup.translation">
+        <source>popup.translation</source>
+        <translation>Translation</translation>
+    </message>
+    <message id="popup.unpin">
+        <source>popup.unpin</source>
+        <translation>Unpin Panel</translation>
+    </message>
+    <message id="popup.wideLayout">
+        <source>popup.wideLayout</source>
+        <translation>Wide Layout</translation>
+    </message>
+    <message id="provider.connected">
+        <source>provider.connected</source>
+        <translation>Connected · model %1</translation>
+    </message>
+    <message id="provider.custom">
+        <source>provider.custom</source>
+        <translation>Custom (OpenAI-compatible)</translation>
+    </message>
+    <message id="settings.general.installUpdate">
+        <source>settings.general.installUpdate</source>
+        <translation>Install Update</translation>
+    </message>
+    <message id="settings.general.language">
+        <source>settings.general.language</source>
+        <translation>Language</translation>
+    </message>
+    <message id="settings.general.scene">
+        <source>settings.general.scene</source>
+        <translation>Writing Scene</translation>
+    </message>
+    <message id="settings.language.system">
+        <source>settings.language.system</source>
+        <translation>Follow System</translation>
+    </message>
+    <message id="settings.permissions.grant">
+        <source>settings.permissions.grant</source>
+        <translation>Grant Access</translation>
+    </message>
+    <message id="settings.permissions.granted">
+        <source>settings.permissions.granted</source>
+        <translation>Accessibility Access Granted</translation>
+    </message>
+    <message id="settings.permissions.help">
+        <source>settings.permissions.help</source>
+        <translation>Vontel reads the text you select through the desktop’s accessibility interface. Without it, Vontel copies the selection instead.</translation>
+    </message>
+    <message id="settings.permissions.required">
+        <source>settings.permissions.required</source>
+        <translation>Accessibility Access Required</translation>
+    </message>
+    <message id="settings.provider.apiKey">
+        <source>settings.provider.apiKey</source>
+        <translation>API Key</translation>
+    </message>
+    <message id="settings.provider.baseURL">
+        <source>settings.provider.baseURL</source>
+        <translation>Base URL</translation>
+    </message>
+    <message id="settings.provider.baseURLHelp">
+        <source>settings.provider.baseURLHelp</source>
+        <translation>The base URL of an OpenAI-compatible API, usually ending in `/v1`. Vontel appends `/chat/completions` itself.</translation>
+    </message>
+    <message id="settings.provider.cluster">
+        <source>settings.provider.cluster</source>
+        <translation>Region</translation>
+    </message>
+    <message id="settings.provider.endpoint">
+        <source>settings.provider.endpoint</source>
+        <translation>Endpoint</translation>
+    </message>
+    <message id="settings.provider.getKey">
+        <source>settings.provider.getKey</source>
+        <translation>Get an API Key</translation>
+    </message>
+    <message id="settings.provider.hideKey">
+        <source>settings.provider.hideKey</source>
+        <translation>Hide Key</translation>
+    </message>
+    <message id="settings.provider.model">
+        <source>settings.provider.model</source>
+        <translation>Model</translation>
+    </message>
+    <message id="settings.provider.modelDefault">
+        <source>settings.provider.modelDefault</source>
+        <translation>Leave empty to use the default model, %1</translation>
+    </message>
+    <message id="settings.provider.modelRequired">
+        <source>settings.provider.modelRequired</source>
+        <translation>The custom endpoint needs a model name.</translation>
+    </message>
+    <message id="settings.provider.provider">
+        <source>settings.provider.provider</source>
+        <translation>Provider</translation>
+    </message>
+    <message id="settings.provider.showKey">
+        <source>settings.provider.showKey</source>
+        <translation>Show Key</translation>
+    </message>
+    <message id="settings.provider.validateAndSave">
+        <source>settings.provider.validateAndSave</source>
+        <translation>Validate &amp; Save</translation>
+    </message>
+    <message id="settings.provider.validating">
+        <source>settings.provider.validating</source>
+        <translation>Validating…</translation>
+    </message>
+    <message id="settings.scene.casual">
+        <source>settings.scene.casual</source>
+        <translation>Casual</translation>
+    </message>
+    <message id="settings.scene.casual.note">
+        <source>settings.scene.casual.note</source>
+        <translation>Posts and replies on X</translation>
+    </message>
+    <message id="settings.scene.formal">
+        <source>settings.scene.formal</source>
+        <translation>Formal</translation>
+    </message>
+    <message id="settings.scene.formal.note">
+        <source>settings.scene.formal.note</source>
+        <translation>Work email, documents and announcements</translation>
+    </message>
+    <message id="settings.scene.neutral">
+        <source>settings.scene.neutral</source>
+        <translation>Neutral</translation>
+    </message>
+    <message id="settings.tab.about">
+        <source>settings.tab.about</source>
+        <translation>About</translation>
+    </message>
+    <message id="settings.tab.general">
+        <source>settings.tab.general</source>
+        <translation>General</translation>
+    </message>
+    <message id="settings.tab.provider">
+        <source>settings.tab.provider</source>
+        <translation>Provider</translation>
+    </message>
+    <message id="settings.tab.shortcuts">
+        <source>settings.tab.shortcuts</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message id="shortcut.clear">
+        <source>shortcut.clear</source>
+        <translation>Clear Shortcut</translation>
+    </message>
+    <message id="shortcut.pressKeys">
+        <source>shortcut.pressKeys</source>
+        <translation>Press keys…</translation>
+    </message>
+    <message id="shortcut.record">
+        <source>shortcut.record</source>
+        <translation>Record Shortcut</translation>
+    </message>
+    <message id="shortcut.reset">
+        <source>shortcut.reset</source>
+        <translation>Reset to Default</translation>
+    </message>
+    <message id="tool.grammar">
+        <source>tool.grammar</source>
+        <translation>Grammar Check</translation>
+    </message>
+    <message id="tool.translation">
+        <source>tool.translation</source>
+        <translation>Translation</translation>
+    </message>
+    <message id="updater.menu.check">
+        <source>updater.menu.check</source>
+        <translation>Check for Updates</translation>
+    </message>
+    <message id="updater.menu.checking">
+        <source>updater.menu.checking</source>
+        <translation>Checking for Updates…</translation>
+    </message>
+    <message id="updater.menu.updateTo">
+        <source>updater.menu.updateTo</source>
+        <translation>Update to Version %1…</translation>
+    </message>
+    <message id="updater.status.available">
+        <source>updater.status.available</source>
+        <translation>Version %1 is available.</translation>
+    </message>
+    <message id="updater.status.background">
+        <source>updater.status.background</source>
+        <translation>Vontel checks for updates automatically in the background.</translation>
+    </message>
+    <message id="updater.status.checking">
+        <source>updater.status.checking</source>
+        <translation>Checking for updates…</translation>
+    </message>
+    <message id="updater.status.failed">
+        <source>updater.status.failed</source>
+        <translation>The update check failed: %1</translation>
+    </message>
+    <message id="updater.status.lastChecked">
+        <source>updater.status.lastChecked</source>
+        <translation>Last checked: %1</translation>
+    </message>
+    <message id="updater.status.upToDate">
+        <source>updater.status.upToDate</source>
+        <translation>Vontel is up to date.</translation>
     </message>
 </context>
 </TS>

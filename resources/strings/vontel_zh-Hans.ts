@@ -3,9 +3,405 @@
 <TS version="2.1" language="zh_CN">
 <context>
     <name></name>
+    <message id="about.changelog">
+        <source>about.changelog</source>
+        <translation>更新日志</translation>
+    </message>
+    <message id="about.checking">
+        <source>about.checking</source>
+        <translation>正在检查…</translation>
+    </message>
+    <message id="about.follow">
+        <source>about.follow</source>
+        <translation>关注开发者</translation>
+    </message>
+    <message id="about.homepage">
+        <source>about.homepage</source>
+        <translation>官方网站</translation>
+    </message>
+    <message id="about.more">
+        <source>about.more</source>
+        <translation>开发者的其他作品</translation>
+    </message>
+    <message id="about.versionLabel">
+        <source>about.versionLabel</source>
+        <translation>版本</translation>
+    </message>
+    <message id="cluster.cn">
+        <source>cluster.cn</source>
+        <translation>中国大陆</translation>
+    </message>
+    <message id="cluster.eu">
+        <source>cluster.eu</source>
+        <translation>欧洲（阿姆斯特丹）</translation>
+    </message>
+    <message id="cluster.sg">
+        <source>cluster.sg</source>
+        <translation>新加坡</translation>
+    </message>
+    <message id="error.apiError">
+        <source>error.apiError</source>
+        <translation>AI 服务返回错误：%1</translation>
+    </message>
+    <message id="error.baseURLEmpty">
+        <source>error.baseURLEmpty</source>
+        <translation>自定义接口缺少 API 地址，请在设置中填写。</translation>
+    </message>
+    <message id="error.invalidBaseURL">
+        <source>error.invalidBaseURL</source>
+        <translation>API 地址无效：%1</translation>
+    </message>
+    <message id="error.invalidResponse">
+        <source>error.invalidResponse</source>
+        <translation>无法读取 AI 服务的回复，请重试。</translation>
+    </message>
+    <message id="error.modelEmpty">
+        <source>error.modelEmpty</source>
+        <translation>自定义接口缺少模型名称，请在设置中填写。</translation>
+    </message>
+    <message id="error.networkError">
+        <source>error.networkError</source>
+        <translation>网络错误：%1</translation>
+    </message>
+    <message id="error.noAPIKey">
+        <source>error.noAPIKey</source>
+        <translation>尚未填写 API 密钥，请在设置中添加。</translation>
+    </message>
+    <message id="error.noProvider">
+        <source>error.noProvider</source>
+        <translation>尚未配置 AI 服务，请在设置中填写 API 密钥和模型。</translation>
+    </message>
+    <message id="error.timedOut">
+        <source>error.timedOut</source>
+        <translation>请求超时，请重试。</translation>
+    </message>
+    <message id="menu.checkSelected">
+        <source>menu.checkSelected</source>
+        <translation>检查选中文本</translation>
+    </message>
+    <message id="menu.clearHistory">
+        <source>menu.clearHistory</source>
+        <translation>清除历史记录</translation>
+    </message>
+    <message id="menu.grammarCheck">
+        <source>menu.grammarCheck</source>
+        <translation>语法检查</translation>
+    </message>
+    <message id="menu.noRecent">
+        <source>menu.noRecent</source>
+        <translation>暂无最近记录</translation>
+    </message>
+    <message id="menu.openRecent">
+        <source>menu.openRecent</source>
+        <translation>最近记录</translation>
+    </message>
+    <message id="menu.quickTranslate">
+        <source>menu.quickTranslate</source>
+        <translation>快速翻译</translation>
+    </message>
     <message id="menu.quit">
         <source>menu.quit</source>
         <translation>退出 Vontel</translation>
+    </message>
+    <message id="menu.settings">
+        <source>menu.settings</source>
+        <translation>设置…</translation>
+    </message>
+    <message id="menu.translateClipboard">
+        <source>menu.translateClipboard</source>
+        <translation>翻译剪贴板</translation>
+    </message>
+    <message id="menu.translateSelection">
+        <source>menu.translateSelection</source>
+        <translation>翻译选中文本</translation>
+    </message>
+    <message id="popup.actionGrammar">
+        <source>popup.actionGrammar</source>
+        <translation>检查</translation>
+    </message>
+    <message id="popup.actionTranslate">
+        <source>popup.actionTranslate</source>
+        <translation>翻译</translation>
+    </message>
+    <message id="popup.aiService">
+        <source>popup.aiService</source>
+        <translation>AI 服务</translation>
+    </message>
+    <message id="popup.configureService">
+        <source>popup.configureService</source>
+        <translation>配置 AI 服务</translation>
+    </message>
+    <message id="popup.copied">
+        <source>popup.copied</source>
+        <translation>已复制</translation>
+    </message>
+    <message id="popup.copyTranslation">
+        <source>popup.copyTranslation</source>
+        <translation>复制译文</translation>
+    </message>
+    <message id="popup.corrected">
+        <source>popup.corrected</source>
+        <translation>修改后</translation>
+    </message>
+    <message id="popup.followUpGrammar">
+        <source>popup.followUpGrammar</source>
+        <translation>补充背景或提出修改要求…</translation>
+    </message>
+    <message id="popup.followUpTranslation">
+        <source>popup.followUpTranslation</source>
+        <translation>提出修改要求，例如“更正式一些”…</translation>
+    </message>
+    <message id="popup.goodToKnow">
+        <source>popup.goodToKnow</source>
+        <translation>小贴士</translation>
+    </message>
+    <message id="popup.looksGreat">
+        <source>popup.looksGreat</source>
+        <translation>写得很好！</translation>
+    </message>
+    <message id="popup.narrowLayout">
+        <source>popup.narrowLayout</source>
+        <translation>窄版布局</translation>
+    </message>
+    <message id="popup.noIssues">
+        <source>popup.noIssues</source>
+        <translation>没有发现语法问题。</translation>
+    </message>
+    <message id="popup.openSettings">
+        <source>popup.openSettings</source>
+        <translation>打开设置</translation>
+    </message>
+    <message id="popup.pin">
+        <source>popup.pin</source>
+        <translation>固定面板</translation>
+    </message>
+    <message id="popup.replace">
+        <source>popup.replace</source>
+        <translation>替换</translation>
+    </message>
+    <message id="popup.replacedInfix">
+        <source>popup.replacedInfix</source>
+        <translation>改为</translation>
+    </message>
+    <message id="popup.replacedPrefix">
+        <source>popup.replacedPrefix</source>
+        <translation>将</translation>
+    </message>
+    <message id="popup.retry">
+        <source>popup.retry</source>
+        <translation>重试</translation>
+    </message>
+    <message id="popup.textToProcess">
+        <source>popup.textToProcess</source>
+        <translation>待处理的文本</translation>
+    </message>
+    <message id="popup.translating">
+        <source>popup.translating</source>
+        <translation>正在翻译…</translation>
+    </message>
+    <message id="popup.translation">
+        <source>popup.translation</source>
+        <translation>译文</translation>
+    </message>
+    <message id="popup.unpin">
+        <source>popup.unpin</source>
+        <translation>取消固定</translation>
+    </message>
+    <message id="popup.wideLayout">
+        <source>popup.wideLayout</source>
+        <translation>宽版布局</translation>
+    </message>
+    <message id="provider.connected">
+        <source>provider.connected</source>
+        <translation>连接成功 · 模型 %1</translation>
+    </message>
+    <message id="provider.custom">
+        <source>provider.custom</source>
+        <translation>自定义（兼容 OpenAI）</translation>
+    </message>
+    <message id="settings.general.installUpdate">
+        <source>settings.general.installUpdate</source>
+        <translation>安装更新</translation>
+    </message>
+    <message id="settings.general.language">
+        <source>settings.general.language</source>
+        <translation>语言</translation>
+    </message>
+    <message id="settings.general.scene">
+        <source>settings.general.scene</source>
+        <translation>写作场景</translation>
+    </message>
+    <message id="settings.language.system">
+        <source>settings.language.system</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message id="settings.permissions.grant">
+        <source>settings.permissions.grant</source>
+        <translation>授予权限</translation>
+    </message>
+    <message id="settings.permissions.granted">
+        <source>settings.permissions.granted</source>
+        <translation>已获得辅助功能权限</translation>
+    </message>
+    <message id="settings.permissions.help">
+        <source>settings.permissions.help</source>
+        <translation>Vontel 通过桌面的辅助功能接口读取你选中的文本。未开启时，Vontel 会改为复制选中的内容。</translation>
+    </message>
+    <message id="settings.permissions.required">
+        <source>settings.permissions.required</source>
+        <translation>需要辅助功能权限</translation>
+    </message>
+    <message id="settings.provider.apiKey">
+        <source>settings.provider.apiKey</source>
+        <translation>API 密钥</translation>
+    </message>
+    <message id="settings.provider.baseURL">
+        <source>settings.provider.baseURL</source>
+        <translation>API 地址</translation>
+    </message>
+    <message id="settings.provider.baseURLHelp">
+        <source>settings.provider.baseURLHelp</source>
+        <translation>兼容 OpenAI 的接口的基础地址，通常以 `/v1` 结尾。Vontel 会自动加上 `/chat/completions`。</translation>
+    </message>
+    <message id="settings.provider.cluster">
+        <source>settings.provider.cluster</source>
+        <translation>区域</translation>
+    </message>
+    <message id="settings.provider.endpoint">
+        <source>settings.provider.endpoint</source>
+        <translation>请求地址</translation>
+    </message>
+    <message id="settings.provider.getKey">
+        <source>settings.provider.getKey</source>
+        <translation>获取 API 密钥</translation>
+    </message>
+    <message id="settings.provider.hideKey">
+        <source>settings.provider.hideKey</source>
+        <translation>隐藏密钥</translation>
+    </message>
+    <message id="settings.provider.model">
+        <source>settings.provider.model</source>
+        <translation>模型</translation>
+    </message>
+    <message id="settings.provider.modelDefault">
+        <source>settings.provider.modelDefault</source>
+        <translation>留空则使用默认模型 %1</translation>
+    </message>
+    <message id="settings.provider.modelRequired">
+        <source>settings.provider.modelRequired</source>
+        <translation>自定义接口必须填写模型名称。</translation>
+    </message>
+    <message id="settings.provider.provider">
+        <source>settings.provider.provider</source>
+        <translation>服务商</translation>
+    </message>
+    <message id="settings.provider.showKey">
+        <source>settings.provider.showKey</source>
+        <translation>显示密钥</translation>
+    </message>
+    <message id="settings.provider.validateAndSave">
+        <source>settings.provider.validateAndSave</source>
+        <translation>验证并保存</translation>
+    </message>
+    <message id="settings.provider.validating">
+        <source>settings.provider.validating</source>
+        <translation>正在验证…</translation>
+    </message>
+    <message id="settings.scene.casual">
+        <source>settings.scene.casual</source>
+        <translation>轻松</translation>
+    </message>
+    <message id="settings.scene.casual.note">
+        <source>settings.scene.casual.note</source>
+        <translation>X 上的帖子和回复</translation>
+    </message>
+    <message id="settings.scene.formal">
+        <source>settings.scene.formal</source>
+        <translation>正式</translation>
+    </message>
+    <message id="settings.scene.formal.note">
+        <source>settings.scene.formal.note</source>
+        <translation>工作邮件、文档和公告</translation>
+    </message>
+    <message id="settings.scene.neutral">
+        <source>settings.scene.neutral</source>
+        <translation>通用</translation>
+    </message>
+    <message id="settings.tab.about">
+        <source>settings.tab.about</source>
+        <translation>关于</translation>
+    </message>
+    <message id="settings.tab.general">
+        <source>settings.tab.general</source>
+        <translation>通用</translation>
+    </message>
+    <message id="settings.tab.provider">
+        <source>settings.tab.provider</source>
+        <translation>AI 服务</translation>
+    </message>
+    <message id="settings.tab.shortcuts">
+        <source>settings.tab.shortcuts</source>
+        <translation>快捷键</translation>
+    </message>
+    <message id="shortcut.clear">
+        <source>shortcut.clear</source>
+        <translation>清除快捷键</translation>
+    </message>
+    <message id="shortcut.pressKeys">
+        <source>shortcut.pressKeys</source>
+        <translation>请按下按键…</translation>
+    </message>
+    <message id="shortcut.record">
+        <source>shortcut.record</source>
+        <translation>录制快捷键</translation>
+    </message>
+    <message id="shortcut.reset">
+        <source>shortcut.reset</source>
+        <translation>恢复默认</translation>
+    </message>
+    <message id="tool.grammar">
+        <source>tool.grammar</source>
+        <translation>语法检查</translation>
+    </message>
+    <message id="tool.translation">
+        <source>tool.translation</source>
+        <translation>翻译</translation>
+    </message>
+    <message id="updater.menu.check">
+        <source>updater.menu.check</source>
+        <translation>检查更新</translation>
+    </message>
+    <message id="updater.menu.checking">
+        <source>updater.menu.checking</source>
+        <translation>正在检查更新…</translation>
+    </message>
+    <message id="updater.menu.updateTo">
+        <source>updater.menu.updateTo</source>
+        <translation>更新到版本 %1…</translation>
+    </message>
+    <message id="updater.status.available">
+        <source>updater.status.available</source>
+        <translation>新版本 %1 已推出。</translation>
+    </message>
+    <message id="updater.status.background">
+        <source>updater.status.background</source>
+        <translation>Vontel 会在后台自动检查更新。</translation>
+    </message>
+    <message id="updater.status.checking">
+        <source>updater.status.checking</source>
+        <translation>正在检查更新…</translation>
+    </message>
+    <message id="updater.status.failed">
+        <source>updater.status.failed</source>
+        <translation>检查更新失败：%1</translation>
+    </message>
+    <message id="updater.status.lastChecked">
+        <source>updater.status.lastChecked</source>
+        <translation>上次检查：%1</translation>
+    </message>
+    <message id="updater.status.upToDate">
+        <source>updater.status.upToDate</source>
+        <translation>Vontel 已是最新版本。</translation>
     </message>
 </context>
 </TS>

@@ -3,9 +3,405 @@
 <TS version="2.1" language="zh_TW">
 <context>
     <name></name>
+    <message id="about.changelog">
+        <source>about.changelog</source>
+        <translation>更新紀錄</translation>
+    </message>
+    <message id="about.checking">
+        <source>about.checking</source>
+        <translation>正在檢查…</translation>
+    </message>
+    <message id="about.follow">
+        <source>about.follow</source>
+        <translation>追蹤開發者</translation>
+    </message>
+    <message id="about.homepage">
+        <source>about.homepage</source>
+        <translation>官方網站</translation>
+    </message>
+    <message id="about.more">
+        <source>about.more</source>
+        <translation>開發者的其他作品</translation>
+    </message>
+    <message id="about.versionLabel">
+        <source>about.versionLabel</source>
+        <translation>版本</translation>
+    </message>
+    <message id="cluster.cn">
+        <source>cluster.cn</source>
+        <translation>中國大陸</translation>
+    </message>
+    <message id="cluster.eu">
+        <source>cluster.eu</source>
+        <translation>歐洲（阿姆斯特丹）</translation>
+    </message>
+    <message id="cluster.sg">
+        <source>cluster.sg</source>
+        <translation>新加坡</translation>
+    </message>
+    <message id="error.apiError">
+        <source>error.apiError</source>
+        <translation>AI 服務傳回錯誤：%1</translation>
+    </message>
+    <message id="error.baseURLEmpty">
+        <source>error.baseURLEmpty</source>
+        <translation>自訂端點缺少 API 網址，請在設定中填寫。</translation>
+    </message>
+    <message id="error.invalidBaseURL">
+        <source>error.invalidBaseURL</source>
+        <translation>API 網址無效：%1</translation>
+    </message>
+    <message id="error.invalidResponse">
+        <source>error.invalidResponse</source>
+        <translation>無法讀取 AI 服務的回覆，請再試一次。</translation>
+    </message>
+    <message id="error.modelEmpty">
+        <source>error.modelEmpty</source>
+        <translation>自訂端點缺少模型名稱，請在設定中填寫。</translation>
+    </message>
+    <message id="error.networkError">
+        <source>error.networkError</source>
+        <translation>網路錯誤：%1</translation>
+    </message>
+    <message id="error.noAPIKey">
+        <source>error.noAPIKey</source>
+        <translation>尚未填寫 API 金鑰，請在設定中新增。</translation>
+    </message>
+    <message id="error.noProvider">
+        <source>error.noProvider</source>
+        <translation>尚未設定 AI 服務，請在設定中填寫 API 金鑰和模型。</translation>
+    </message>
+    <message id="error.timedOut">
+        <source>error.timedOut</source>
+        <translation>要求逾時，請再試一次。</translation>
+    </message>
+    <message id="menu.checkSelected">
+        <source>menu.checkSelected</source>
+        <translation>檢查選取的文字</translation>
+    </message>
+    <message id="menu.clearHistory">
+        <source>menu.clearHistory</source>
+        <translation>清除紀錄</translation>
+    </message>
+    <message id="menu.grammarCheck">
+        <source>menu.grammarCheck</source>
+        <translation>文法檢查</translation>
+    </message>
+    <message id="menu.noRecent">
+        <source>menu.noRecent</source>
+        <translation>沒有最近的紀錄</translation>
+    </message>
+    <message id="menu.openRecent">
+        <source>menu.openRecent</source>
+        <translation>最近的紀錄</translation>
+    </message>
+    <message id="menu.quickTranslate">
+        <source>menu.quickTranslate</source>
+        <translation>快速翻譯</translation>
+    </message>
     <message id="menu.quit">
         <source>menu.quit</source>
         <translation>結束 Vontel</translation>
+    </message>
+    <message id="menu.settings">
+        <source>menu.settings</source>
+        <translation>設定…</translation>
+    </message>
+    <message id="menu.translateClipboard">
+        <source>menu.translateClipboard</source>
+        <translation>翻譯剪貼簿</translation>
+    </message>
+    <message id="menu.translateSelection">
+        <source>menu.translateSelection</source>
+        <translation>翻譯選取的文字</translation>
+    </message>
+    <message id="popup.actionGrammar">
+        <source>popup.actionGrammar</source>
+        <translation>檢查</translation>
+    </message>
+    <message id="popup.actionTranslate">
+        <source>popup.actionTranslate</source>
+        <translation>翻譯</translation>
+    </message>
+    <message id="popup.aiService">
+        <source>popup.aiService</source>
+        <translation>AI 服務</translation>
+    </message>
+    <message id="popup.configureService">
+        <source>popup.configureService</source>
+        <translation>設定 AI 服務</translation>
+    </message>
+    <message id="popup.copied">
+        <source>popup.copied</source>
+        <translation>已複製</translation>
+    </message>
+    <message id="popup.copyTranslation">
+        <source>popup.copyTranslation</source>
+        <translation>複製譯文</translation>
+    </message>
+    <message id="popup.corrected">
+        <source>popup.corrected</source>
+        <translation>修正後</translation>
+    </message>
+    <message id="popup.followUpGrammar">
+        <source>popup.followUpGrammar</source>
+        <translation>補充背景或提出修改要求…</translation>
+    </message>
+    <message id="popup.followUpTranslation">
+        <source>popup.followUpTranslation</source>
+        <translation>提出修改要求，例如「更正式一點」…</translation>
+    </message>
+    <message id="popup.goodToKnow">
+        <source>popup.goodToKnow</source>
+        <translation>小提醒</translation>
+    </message>
+    <message id="popup.looksGreat">
+        <source>popup.looksGreat</source>
+        <translation>寫得很好！</translation>
+    </message>
+    <message id="popup.narrowLayout">
+        <source>popup.narrowLayout</source>
+        <translation>窄版版面</translation>
+    </message>
+    <message id="popup.noIssues">
+        <source>popup.noIssues</source>
+        <translation>沒有發現文法問題。</translation>
+    </message>
+    <message id="popup.openSettings">
+        <source>popup.openSettings</source>
+        <translation>開啟設定</translation>
+    </message>
+    <message id="popup.pin">
+        <source>popup.pin</source>
+        <translation>釘選面板</translation>
+    </message>
+    <message id="popup.replace">
+        <source>popup.replace</source>
+        <translation>取代</translation>
+    </message>
+    <message id="popup.replacedInfix">
+        <source>popup.replacedInfix</source>
+        <translation>改為</translation>
+    </message>
+    <message id="popup.replacedPrefix">
+        <source>popup.replacedPrefix</source>
+        <translation>將</translation>
+    </message>
+    <message id="popup.retry">
+        <source>popup.retry</source>
+        <translation>再試一次</translation>
+    </message>
+    <message id="popup.textToProcess">
+        <source>popup.textToProcess</source>
+        <translation>待處理的文字</translation>
+    </message>
+    <message id="popup.translating">
+        <source>popup.translating</source>
+        <translation>正在翻譯…</translation>
+    </message>
+    <message id="popup.translation">
+        <source>popup.translation</source>
+        <translation>譯文</translation>
+    </message>
+    <message id="popup.unpin">
+        <source>popup.unpin</source>
+        <translation>取消釘選</translation>
+    </message>
+    <message id="popup.wideLayout">
+        <source>popup.wideLayout</source>
+        <translation>寬版版面</translation>
+    </message>
+    <message id="provider.connected">
+        <source>provider.connected</source>
+        <translation>連線成功 · 模型 %1</translation>
+    </message>
+    <message id="provider.custom">
+        <source>provider.custom</source>
+        <translation>自訂（相容 OpenAI）</translation>
+    </message>
+    <message id="settings.general.installUpdate">
+        <source>settings.general.installUpdate</source>
+        <translation>安裝更新</translation>
+    </message>
+    <message id="settings.general.language">
+        <source>settings.general.language</source>
+        <translation>語言</translation>
+    </message>
+    <message id="settings.general.scene">
+        <source>settings.general.scene</source>
+        <translation>寫作情境</translation>
+    </message>
+    <message id="settings.language.system">
+        <source>settings.language.system</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message id="settings.permissions.grant">
+        <source>settings.permissions.grant</source>
+        <translation>授與權限</translation>
+    </message>
+    <message id="settings.permissions.granted">
+        <source>settings.permissions.granted</source>
+        <translation>已取得輔助使用權限</translation>
+    </message>
+    <message id="settings.permissions.help">
+        <source>settings.permissions.help</source>
+        <translation>Vontel 透過桌面的輔助使用介面讀取你選取的文字。未啟用時，Vontel 會改為複製選取的內容。</translation>
+    </message>
+    <message id="settings.permissions.required">
+        <source>settings.permissions.required</source>
+        <translation>需要輔助使用權限</translation>
+    </message>
+    <message id="settings.provider.apiKey">
+        <source>settings.provider.apiKey</source>
+        <translation>API 金鑰</translation>
+    </message>
+    <message id="settings.provider.baseURL">
+        <source>settings.provider.baseURL</source>
+        <translation>API 網址</translation>
+    </message>
+    <message id="settings.provider.baseURLHelp">
+        <source>settings.provider.baseURLHelp</source>
+        <translation>相容 OpenAI 的 API 基礎網址，通常以 `/v1` 結尾。Vontel 會自動加上 `/chat/completions`。</translation>
+    </message>
+    <message id="settings.provider.cluster">
+        <source>settings.provider.cluster</source>
+        <translation>區域</translation>
+    </message>
+    <message id="settings.provider.endpoint">
+        <source>settings.provider.endpoint</source>
+        <translation>端點</translation>
+    </message>
+    <message id="settings.provider.getKey">
+        <source>settings.provider.getKey</source>
+        <translation>取得 API 金鑰</translation>
+    </message>
+    <message id="settings.provider.hideKey">
+        <source>settings.provider.hideKey</source>
+        <translation>隱藏金鑰</translation>
+    </message>
+    <message id="settings.provider.model">
+        <source>settings.provider.model</source>
+        <translation>模型</translation>
+    </message>
+    <message id="settings.provider.modelDefault">
+        <source>settings.provider.modelDefault</source>
+        <translation>留空則使用預設模型 %1</translation>
+    </message>
+    <message id="settings.provider.modelRequired">
+        <source>settings.provider.modelRequired</source>
+        <translation>自訂端點必須填寫模型名稱。</translation>
+    </message>
+    <message id="settings.provider.provider">
+        <source>settings.provider.provider</source>
+        <translation>服務供應商</translation>
+    </message>
+    <message id="settings.provider.showKey">
+        <source>settings.provider.showKey</source>
+        <translation>顯示金鑰</translation>
+    </message>
+    <message id="settings.provider.validateAndSave">
+        <source>settings.provider.validateAndSave</source>
+        <translation>驗證並儲存</translation>
+    </message>
+    <message id="settings.provider.validating">
+        <source>settings.provider.validating</source>
+        <translation>正在驗證…</translation>
+    </message>
+    <message id="settings.scene.casual">
+        <source>settings.scene.casual</source>
+        <translation>輕鬆</translation>
+    </message>
+    <message id="settings.scene.casual.note">
+        <source>settings.scene.casual.note</source>
+        <translation>X 上的貼文和回覆</translation>
+    </message>
+    <message id="settings.scene.formal">
+        <source>settings.scene.formal</source>
+        <translation>正式</translation>
+    </message>
+    <message id="settings.scene.formal.note">
+        <source>settings.scene.formal.note</source>
+        <translation>工作郵件、文件和公告</translation>
+    </message>
+    <message id="settings.scene.neutral">
+        <source>settings.scene.neutral</source>
+        <translation>通用</translation>
+    </message>
+    <message id="settings.tab.about">
+        <source>settings.tab.about</source>
+        <translation>關於</translation>
+    </message>
+    <message id="settings.tab.general">
+        <source>settings.tab.general</source>
+        <translation>一般</translation>
+    </message>
+    <message id="settings.tab.provider">
+        <source>settings.tab.provider</source>
+        <translation>AI 服務</translation>
+    </message>
+    <message id="settings.tab.shortcuts">
+        <source>settings.tab.shortcuts</source>
+        <translation>快速鍵</translation>
+    </message>
+    <message id="shortcut.clear">
+        <source>shortcut.clear</source>
+        <translation>清除快速鍵</translation>
+    </message>
+    <message id="shortcut.pressKeys">
+        <source>shortcut.pressKeys</source>
+        <translation>請按下按鍵…</translation>
+    </message>
+    <message id="shortcut.record">
+        <source>shortcut.record</source>
+        <translation>錄製快速鍵</translation>
+    </message>
+    <message id="shortcut.reset">
+        <source>shortcut.reset</source>
+        <translation>回復預設值</translation>
+    </message>
+    <message id="tool.grammar">
+        <source>tool.grammar</source>
+        <translation>文法檢查</translation>
+    </message>
+    <message id="tool.translation">
+        <source>tool.translation</source>
+        <translation>翻譯</translation>
+    </message>
+    <message id="updater.menu.check">
+        <source>updater.menu.check</source>
+        <translation>檢查更新</translation>
+    </message>
+    <message id="updater.menu.checking">
+        <source>updater.menu.checking</source>
+        <translation>正在檢查更新…</translation>
+    </message>
+    <message id="updater.menu.updateTo">
+        <source>updater.menu.updateTo</source>
+        <translation>更新至版本 %1…</translation>
+    </message>
+    <message id="updater.status.available">
+        <source>updater.status.available</source>
+        <translation>新版本 %1 已推出。</translation>
+    </message>
+    <message id="updater.status.background">
+        <source>updater.status.background</source>
+        <translation>Vontel 會在背景自動檢查更新。</translation>
+    </message>
+    <message id="updater.status.checking">
+        <source>updater.status.checking</source>
+        <translation>正在檢查更新…</translation>
+    </message>
+    <message id="updater.status.failed">
+        <source>updater.status.failed</source>
+        <translation>檢查更新失敗：%1</translation>
+    </message>
+    <message id="updater.status.lastChecked">
+        <source>updater.status.lastChecked</source>
+        <translation>上次檢查：%1</translation>
+    </message>
+    <message id="updater.status.upToDate">
+        <source>updater.status.upToDate</source>
+        <translation>Vontel 已是最新版本。</translation>
     </message>
 </context>
 </TS>
