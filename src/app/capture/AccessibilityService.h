@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/ScreenInfo.h"
+#include "platform/WindowManager.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vontel {
+
+// Reads the selection and the focused element of the frontmost application through the accessibility
+// interface and turns what it reports into checked bottom-left screen rectangles. Keeps no state of its
+// own; every question goes to the platform again. Main thread.
+class AccessibilityService {
+public:
+    AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
+                         const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
+
+    bool isTrusted();
+    // The prompt of a desktop that asks the user: here it switches toolkit accessibility on.
+    void requestTrust();
+
+    std::unique_ptr<platform::AccessibleElement> focusedElement();
+    // Nullopt when nothing or an empty string is selected.
+    std::optional<QString> getSelectedText();
+    std::optional<platform::BottomLeftRect> getSelectionBounds();
+    // Refused when larger than the largest element worth anchoring to.
+    std::optional<platform::BottomLeftRect> getFocusedElementFrame();
+    bool focusedElementIsTerminal();
+
+    // Checks a top-left rectangle from the accessibility interface and converts it; nullopt when it is
+    // degenerate, not finite, or off every screen.
+    static std::optional<platform::BottomLeftRect> validatedScreenRect(const platform::TopLeftRect& rect,
+                                                                       const std::vector<platform::Screen>& screens);
+
+    bool isChromiumBased(qint64 processId) const;
+    // True when the frontmost application is built on Chromium and was asked to build its tree.
+    bool wakeChromiumAccessibilityIfNeeded();
+
+private:
+    std::optional<platform::BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element);
+
+    platform::Accessibility& m_accessibility;
+    platform::WindowManager& m_windows;
+    const platform::ScreenInfo& m_screens;
+    QString m_procRoot;
+};
+
+} // namespace vontel

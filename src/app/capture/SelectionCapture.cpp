@@ -1,0 +1,160 @@
+#include "SelectionCapture.h"
+
+#include "core/VontelLog.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+namespace vontel {
+
+using namespace std::chrono_literals;
+using platform::BottomLeftRect;
+
+namespace {
+
+// How long the target application gets to answer the synthetic copy.
+constexpr std::chrono::milliseconds kCopyWait = 100ms;
+// The shortcut fires on key release while its modifiers may still be down; a copy sent meanwhile
+// would carry them (Ctrl+Shift+C opens developer tools in a browser).
+constexpr std::chrono::milliseconds kModifierReleaseLimit = 1000ms;
+constexpr std::chrono::milliseconds kActivationLimit = 1000ms;
+// A line-high strip around the pointer's height.
+constexpr double kPointerLineHalfHeight = 12;
+constexpr double kPointerLineHeight = 24;
+constexpr double kPointerHalfWidth = 1;
+constexpr double kPointerWidth = 2;
+
+// Terminals read Ctrl+C as an interrupt for the running program; they copy and paste with Shift added.
+constexpr std::array kTerminalClasses{
+    "xterm", "uxterm", "gnome-terminal", "gnome-terminal-server", "konsole", "xfce4-terminal",
+    "terminator", "tilix", "alacritty", "kitty", "urxvt", "rxvt", "st", "st-256color", "lxterminal",
+    "mate-terminal", "qterminal", "terminology", "sakura", "guake", "yakuake", "tilda", "wezterm",
+    "org.wezfurlong.wezterm", "foot", "eterm", "cool-retro-term", "deepin-terminal", "x-terminal-emulator",
+    "kgx", "org.gnome.console", "blackbox", "org.gnome.ptyxis", "ptyxis",
+};
+
+bool isKnownTerminalClass(const QStringList& names) {
+    for (const QString& name : names) {
+        for (const char* terminal : kTerminalClasses) {
+            if (name.compare(QLatin1String(terminal), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString textOrNil(const std::optional<QString>& text) { return text ? *text : QStringLiteral("nil"); }
+
+} // namespace
+
+SelectionCapture::SelectionCapture(AccessibilityService& accessibility, platform::Clipboard& clipboard,
+                                   platform::KeyInjector& keys, platform::WindowManager& windows,
+                                   const platform::ScreenInfo& screens)
+    : m_accessibility(accessibility), m_clipboard(clipboard), m_keys(keys), m_windows(windows), m_screens(screens) {}
+
+std::optional<QString> SelectionCapture::captureSelectedText(const QString& modeName) {
+    // The paste that may follow belongs in this window, whatever has the focus by then.
+    m_captureWindow = m_windows.activeWindow();
+
+    VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName + QStringLiteral(") called"));
+    const bool trusted = m_accessibility.isTrusted();
+    VontelLog::log(QStringLiteral("Accessibility enabled: ") + (trusted ? QStringLiteral("true") : QStringLiteral("false")));
+
+    std::optional<QString> text;
+    if (trusted) {
+        text = m_accessibility.getSelectedText();
+        VontelLog::log(QStringLiteral("AX selected text: ") + textOrNil(text));
+        if (text && !text->isEmpty())
+            return text;
+    }
+
+    VontelLog::log(QStringLiteral("Falling back to clipboard..."));
+    text = getSelectedTextViaClipboard();
+    VontelLog::log(QStringLiteral("Clipboard text: ") + textOrNil(text));
+
+    // White space counts as text here; the tools decide what to do with it.
+    if (!text || text->isEmpty()) {
+        VontelLog::log(QStringLiteral("No text selected, aborting"));
+        return std::nullopt;
+    }
+    return text;
+}
+
+BottomLeftRect SelectionCapture::selectionAnchorRect() {
+    const platform::BottomLeftPoint pointer = m_screens.mouseLocation();
+
+    if (m_accessibility.isTrusted()) {
+        if (const auto bounds = m_accessibility.getSelectionBounds()) {
+            VontelLog::log(QStringLiteral("Anchor: selection bounds ") + platform::describe(*bounds));
+            return *bounds;
+        }
+        if (m_accessibility.wakeChromiumAccessibilityIfNeeded())
+            VontelLog::log(QStringLiteral("Anchor: no geometry, nudged Chromium accessibility"));
+        if (const auto frame = m_accessibility.getFocusedElementFrame()) {
+            if (frame->contains(pointer)) {
+                VontelLog::log(QStringLiteral("Anchor: pointer line inside focused element ") + platform::describe(*frame));
+                return {frame->x, pointer.y - kPointerLineHalfHeight, frame->width, kPointerLineHeight};
+            }
+            VontelLog::log(QStringLiteral("Anchor: focused element ") + platform::describe(*frame));
+            return *frame;
+        }
+    }
+
+    VontelLog::log(QStringLiteral("Anchor: pointer ") + platform::describe(pointer));
+    return {pointer.x - kPointerHalfWidth, pointer.y - kPointerLineHalfHeight, kPointerWidth, kPointerLineHeight};
+}
+
+std::optional<QString> SelectionCapture::getSelectedTextViaClipboard() {
+    // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
+    std::unique_ptr<QMimeData> earlier = m_clipboard.content();
+    m_clipboard.clear();
+
+    const bool terminal = targetIsTerminal(m_windows.activeWindow());
+    sendChord(terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, Qt::Key_C);
+
+    // The target, a separate process, handles the copy meanwhile.
+    std::this_thread::sleep_for(kCopyWait);
+
+    std::optional<QString> copied = m_clipboard.text();
+    if (copied && !copied->isEmpty())
+        return copied;
+    if (earlier) {
+        m_clipboard.clear();
+        m_clipboard.setContent(std::move(earlier));
+    }
+    return copied;
+}
+
+void SelectionCapture::simulatePaste() {
+    std::optional<platform::WindowId> target = m_captureWindow;
+    if (target) {
+        if (!m_windows.activate(*target, kActivationLimit)) {
+            VontelLog::log(QStringLiteral("Paste skipped: the window of the captured selection could not be "
+                                          "made active again; the text stays on the clipboard"));
+            return;
+        }
+    } else {
+        target = m_windows.activeWindow();
+    }
+    const bool terminal = targetIsTerminal(target);
+    sendChord(terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, Qt::Key_V);
+}
+
+bool SelectionCapture::targetIsTerminal(std::optional<platform::WindowId> window) {
+    if (window && isKnownTerminalClass(m_windows.windowClass(*window)))
+        return true;
+    // Without trust no accessibility call is made at all.
+    return m_accessibility.isTrusted() && m_accessibility.focusedElementIsTerminal();
+}
+
+void SelectionCapture::sendChord(Qt::KeyboardModifiers modifiers, Qt::Key key) {
+    if (!m_keys.waitForModifiersReleased(kModifierReleaseLimit)) {
+        VontelLog::log(QStringLiteral("Modifier keys still held after 1 s, releasing them before the synthetic keys"));
+        m_keys.releaseHeldModifiers();
+    }
+    if (!m_keys.sendKey(modifiers, key))
+        VontelLog::log(QStringLiteral("Synthetic key could not be typed: no key code for it"));
+}
+
+} // namespace vontel

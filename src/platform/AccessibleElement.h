@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ScreenGeometry.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace vontel::platform {
+
+// Character offsets into an element's text, end exclusive.
+struct TextRange {
+    int start = 0;
+    int end = 0;
+    int length() const { return end - start; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+// One node of another application's accessibility tree. Every read goes to that application and may fail;
+// a failure, a missing value and a value of the wrong kind all come back as nullopt.
+class AccessibleElement {
+public:
+    virtual ~AccessibleElement() = default;
+
+    // The text of the element's first selection; nullopt when it has no text or no selection.
+    virtual std::optional<QString> selectedText() const = 0;
+    // The first selection, or the caret as an empty range when nothing is selected.
+    virtual std::optional<TextRange> selectedTextRange() const = 0;
+    virtual std::optional<TopLeftRect> boundsForRange(TextRange range) const = 0;
+    // Position and size on screen.
+    virtual std::optional<TopLeftRect> frame() const = 0;
+    virtual std::unique_ptr<AccessibleElement> parent() const = 0;
+    virtual bool isTerminal() const = 0;
+};
+
+} // namespace vontel::platform

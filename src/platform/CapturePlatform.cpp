@@ -1,0 +1,46 @@
+#include "CapturePlatform.h"
+
+#include "platform/PlatformInfo.h"
+#include "platform/atspi/AtspiAccessibility.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtScreenInfo.h"
+#include "platform/x11/X11WindowManager.h"
+#include "platform/x11/XTestKeyInjector.h"
+
+namespace vontel::platform {
+
+namespace {
+
+class NullKeyInjector : public KeyInjector {
+public:
+    bool waitForModifiersReleased(std::chrono::milliseconds) override { return true; }
+    void releaseHeldModifiers() override {}
+    bool sendKey(Qt::KeyboardModifiers, Qt::Key) override { return false; }
+};
+
+class NullWindowManager : public WindowManager {
+public:
+    std::optional<WindowId> activeWindow() override { return std::nullopt; }
+    std::optional<qint64> processId(WindowId) override { return std::nullopt; }
+    QStringList windowClass(WindowId) override { return {}; }
+    bool activate(WindowId, std::chrono::milliseconds) override { return false; }
+};
+
+} // namespace
+
+CapturePlatform CapturePlatform::create() {
+    CapturePlatform platform;
+    platform.accessibility = std::make_unique<AtspiAccessibility>();
+    platform.clipboard = std::make_unique<QtClipboard>();
+    platform.screens = std::make_unique<QtScreenInfo>();
+    if (hasX11Display()) {
+        platform.keys = std::make_unique<XTestKeyInjector>();
+        platform.windows = std::make_unique<X11WindowManager>();
+    } else {
+        platform.keys = std::make_unique<NullKeyInjector>();
+        platform.windows = std::make_unique<NullWindowManager>();
+    }
+    return platform;
+}
+
+} // namespace vontel::platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMimeData>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace vontel::platform {
+
+// The desktop clipboard (not the X11 primary selection). Main thread.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+
+    // The plain text on the clipboard; nullopt when it holds no text at all.
+    virtual std::optional<QString> text() const = 0;
+    virtual void setText(const QString& text) = 0;
+    virtual void clear() = 0;
+    // A copy of every format the clipboard offers; nullptr when it offers none.
+    virtual std::unique_ptr<QMimeData> content() const = 0;
+    virtual void setContent(std::unique_ptr<QMimeData> content) = 0;
+};
+
+} // namespace vontel::platform

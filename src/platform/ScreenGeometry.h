@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+namespace vontel::platform {
+
+// Two conventions meet here, so each has its own types and nothing converts implicitly.
+// Bottom-left: origin at the bottom-left corner of the primary screen, y growing upwards. The capture,
+// anchor and placement logic computes in it. Top-left: origin at the top-left corner of the X11 root
+// window, y growing downwards; Qt, X11 and AT-SPI report in it. Both are in device-independent pixels.
+
+struct BottomLeftPoint {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const BottomLeftPoint&, const BottomLeftPoint&) = default;
+};
+
+struct BottomLeftRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    double maxX() const { return x + width; }
+    double maxY() const { return y + height; }
+    // Half-open on the far edges, so two rectangles that share an edge never both contain a point.
+    bool contains(BottomLeftPoint p) const { return p.x >= x && p.x < maxX() && p.y >= y && p.y < maxY(); }
+    // True only when the overlap has an area; touching edges do not count.
+    bool intersects(const BottomLeftRect& other) const {
+        return x < other.maxX() && other.x < maxX() && y < other.maxY() && other.y < maxY();
+    }
+    friend bool operator==(const BottomLeftRect&, const BottomLeftRect&) = default;
+};
+
+struct TopLeftPoint {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const TopLeftPoint&, const TopLeftPoint&) = default;
+};
+
+struct TopLeftRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const TopLeftRect&, const TopLeftRect&) = default;
+};
+
+// primaryHeight is the height of the primary screen, which the root window's top edge shares.
+BottomLeftRect toBottomLeft(const TopLeftRect& rect, double primaryHeight);
+BottomLeftPoint toBottomLeft(TopLeftPoint point, double primaryHeight);
+TopLeftRect toTopLeft(const BottomLeftRect& rect, double primaryHeight);
+TopLeftPoint toTopLeft(BottomLeftPoint point, double primaryHeight);
+
+// "(x, y, width, height)" and "(x, y)", every number with a decimal point, as the log writes them.
+QString describe(const BottomLeftRect& rect);
+QString describe(BottomLeftPoint point);
+
+} // namespace vontel::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+
+#include <chrono>
+#include <optional>
+
+namespace vontel::platform {
+
+// A top-level window of any application, as the window manager knows it.
+struct WindowId {
+    quint64 value = 0;
+    friend bool operator==(const WindowId&, const WindowId&) = default;
+};
+
+// What the window manager tells about other applications' windows. Main thread.
+class WindowManager {
+public:
+    virtual ~WindowManager() = default;
+
+    virtual std::optional<WindowId> activeWindow() = 0;
+    virtual std::optional<qint64> processId(WindowId window) = 0;
+    // The window's instance and class names; empty when unknown.
+    virtual QStringList windowClass(WindowId window) = 0;
+    // Asks for the window to become active and waits for it, at most limit; true when it is active.
+    virtual bool activate(WindowId window, std::chrono::milliseconds limit) = 0;
+};
+
+} // namespace vontel::platform

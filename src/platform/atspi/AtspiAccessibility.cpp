@@ -1,0 +1,242 @@
+// GLib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
+#include <atspi/atspi.h>
+
+#include "AtspiAccessibility.h"
+
+#include "platform/atspi/AtspiElement.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#include <chrono>
+#include <deque>
+#include <unistd.h>
+
+namespace vontel::platform {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kBusService = QStringLiteral("org.a11y.Bus");
+const QString kBusPath = QStringLiteral("/org/a11y/bus");
+const QString kStatusInterface = QStringLiteral("org.a11y.Status");
+const QString kIsEnabled = QStringLiteral("IsEnabled");
+
+// Each call to another application may hang; the whole search for the focus is bounded too.
+constexpr std::chrono::milliseconds kCallTimeout = 500ms;
+constexpr std::chrono::milliseconds kSearchLimit = 1500ms;
+// Past this many nodes a tree is too large to walk one call at a time.
+constexpr int kMaxVisitedNodes = 4000;
+constexpr int kMaxChildrenPerNode = 500;
+
+bool failed(GError*& error) {
+    if (!error)
+        return false;
+    g_error_free(error);
+    error = nullptr;
+    return true;
+}
+
+// A reference that is released with its scope.
+struct Ref {
+    explicit Ref(AtspiAccessible* a = nullptr) : accessible(a) {}
+    ~Ref() {
+        if (accessible)
+            g_object_unref(accessible);
+    }
+    Ref(Ref&& other) noexcept : accessible(std::exchange(other.accessible, nullptr)) {}
+    Ref& operator=(Ref&& other) noexcept {
+        std::swap(accessible, other.accessible);
+        return *this;
+    }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    AtspiAccessible* take() { return std::exchange(accessible, nullptr); }
+    AtspiAccessible* accessible;
+};
+
+bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return false;
+    const bool result = atspi_state_set_contains(states, state);
+    g_object_unref(states);
+    return result;
+}
+
+std::vector<Ref> children(AtspiAccessible* accessible) {
+    std::vector<Ref> result;
+    GError* error = nullptr;
+    const int count = atspi_accessible_get_child_count(accessible, &error);
+    if (failed(error) || count <= 0)
+        return result;
+    for (int i = 0; i < std::min(count, kMaxChildrenPerNode); ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error);
+        if (failed(error)) {
+            if (child)
+                g_object_unref(child);
+            continue;
+        }
+        if (child)
+            result.emplace_back(child);
+    }
+    return result;
+}
+
+// Applications that implement Collection answer in one call; nullopt when this one does not.
+std::optional<Ref> focusedByCollection(AtspiAccessible* root) {
+    AtspiCollection* collection = atspi_accessible_get_collection_iface(root);
+    if (!collection)
+        return std::nullopt;
+    AtspiStateSet* states = atspi_state_set_new(nullptr);
+    atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
+    AtspiMatchRule* rule = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr,
+                                                ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
+                                                nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+    GError* error = nullptr;
+    GArray* matches = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+    g_object_unref(rule);
+    g_object_unref(states);
+    g_object_unref(collection);
+    if (failed(error)) {
+        if (matches)
+            g_array_free(matches, TRUE);
+        return std::nullopt;
+    }
+    std::optional<Ref> found;
+    if (matches) {
+        for (guint i = 0; i < matches->len; ++i) {
+            AtspiAccessible* match = g_array_index(matches, AtspiAccessible*, i);
+            if (!found && match)
+                found.emplace(match);
+            else if (match)
+                g_object_unref(match);
+        }
+        g_array_free(matches, TRUE);
+    }
+    return found ? std::move(found) : std::optional<Ref>(Ref());
+}
+
+// Breadth first through what is showing, bounded in nodes and time.
+Ref focusedByWalk(AtspiAccessible* root, std::chrono::steady_clock::time_point deadline) {
+    std::deque<Ref> queue;
+    queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(root)));
+    int visited = 0;
+    while (!queue.empty() && visited < kMaxVisitedNodes && std::chrono::steady_clock::now() < deadline) {
+        Ref node = std::move(queue.front());
+        queue.pop_front();
+        ++visited;
+        if (hasState(node.accessible, ATSPI_STATE_FOCUSED))
+            return node;
+        if (node.accessible != root && !hasState(node.accessible, ATSPI_STATE_SHOWING))
+            continue;
+        for (Ref& child : children(node.accessible))
+            queue.push_back(std::move(child));
+    }
+    return Ref();
+}
+
+Ref focusedWithin(AtspiAccessible* window, std::chrono::steady_clock::time_point deadline) {
+    if (hasState(window, ATSPI_STATE_FOCUSED))
+        return Ref(static_cast<AtspiAccessible*>(g_object_ref(window)));
+    // An application that answers the collection query has said where its focus is, even when nowhere.
+    if (auto found = focusedByCollection(window))
+        return std::move(*found);
+    return focusedByWalk(window, deadline);
+}
+
+QDBusMessage busCall(const QString& interface, const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kBusService, kBusPath, interface, method);
+    message.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, int(kCallTimeout.count()));
+}
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility() = default;
+
+bool AtspiAccessibility::isTrusted() {
+    const QDBusMessage address = busCall(kBusService, QStringLiteral("GetAddress"), {});
+    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty() ||
+        address.arguments().front().toString().isEmpty())
+        return false;
+    const QDBusMessage enabled = busCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                         {kStatusInterface, kIsEnabled});
+    if (enabled.type() != QDBusMessage::ReplyMessage || enabled.arguments().isEmpty())
+        return false;
+    const QVariant value = enabled.arguments().front().value<QDBusVariant>().variant();
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+bool AtspiAccessibility::enableToolkitAccessibility() {
+    const QDBusMessage reply = busCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                                       {kStatusInterface, kIsEnabled, QVariant::fromValue(QDBusVariant(true))});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool AtspiAccessibility::ensureInitialised() {
+    if (m_initialised)
+        return true;
+    if (atspi_init() > 1)
+        return false;
+    atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
+    // States and children change all the time and we do not follow the events that would keep a cache fresh.
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (desktop) {
+        atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_NONE);
+        g_object_unref(desktop);
+    }
+    m_initialised = true;
+    return true;
+}
+
+std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optional<qint64> processId) {
+    if (!ensureInitialised())
+        return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + kSearchLimit;
+    Ref desktop(atspi_get_desktop(0));
+    if (!desktop.accessible)
+        return nullptr;
+
+    // Our own windows never hold the selection, and asking ourselves synchronously would only time out.
+    const qint64 ownProcess = ::getpid();
+    std::vector<Ref> candidates;
+    std::vector<Ref> others;
+    for (Ref& app : children(desktop.accessible)) {
+        GError* error = nullptr;
+        const qint64 pid = atspi_accessible_get_process_id(app.accessible, &error);
+        if (failed(error) || pid == ownProcess)
+            continue;
+        (processId && pid == *processId ? candidates : others).push_back(std::move(app));
+    }
+    // Without a match for the window's process, any application with an active window will do.
+    const bool matched = !candidates.empty();
+    if (!matched)
+        candidates = std::move(others);
+
+    for (const Ref& app : candidates) {
+        std::vector<Ref> windows = children(app.accessible);
+        for (const Ref& window : windows) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return nullptr;
+            if (!hasState(window.accessible, ATSPI_STATE_ACTIVE))
+                continue;
+            Ref found = focusedWithin(window.accessible, deadline);
+            if (found.accessible)
+                return std::make_unique<AtspiElement>(found.take());
+        }
+        // The application of the active window may not mark its window active.
+        if (matched) {
+            for (const Ref& window : windows) {
+                Ref found = focusedWithin(window.accessible, deadline);
+                if (found.accessible)
+                    return std::make_unique<AtspiElement>(found.take());
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace vontel::platform

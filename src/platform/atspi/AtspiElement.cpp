@@ -1,0 +1,139 @@
+// GLib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
+#include <atspi/atspi.h>
+
+#include "AtspiElement.h"
+
+#include <algorithm>
+
+namespace vontel::platform {
+
+namespace {
+
+// Frees a GError the call reported and says whether there was one.
+bool failed(GError*& error) {
+    if (!error)
+        return false;
+    g_error_free(error);
+    error = nullptr;
+    return true;
+}
+
+struct TextInterface {
+    explicit TextInterface(AtspiAccessible* accessible) : text(atspi_accessible_get_text_iface(accessible)) {}
+    ~TextInterface() {
+        if (text)
+            g_object_unref(text);
+    }
+    TextInterface(const TextInterface&) = delete;
+    TextInterface& operator=(const TextInterface&) = delete;
+    AtspiText* text;
+};
+
+std::optional<TopLeftRect> takeRect(AtspiRect* rect) {
+    if (!rect)
+        return std::nullopt;
+    const TopLeftRect result{double(rect->x), double(rect->y), double(rect->width), double(rect->height)};
+    g_free(rect);
+    return result;
+}
+
+} // namespace
+
+AtspiElement::AtspiElement(_AtspiAccessible* accessible) : m_accessible(accessible) {}
+
+AtspiElement::~AtspiElement() {
+    if (m_accessible)
+        g_object_unref(m_accessible);
+}
+
+std::optional<TextRange> AtspiElement::firstSelection() const {
+    TextInterface iface(m_accessible);
+    if (!iface.text)
+        return std::nullopt;
+    GError* error = nullptr;
+    const int count = atspi_text_get_n_selections(iface.text, &error);
+    if (failed(error) || count < 1)
+        return std::nullopt;
+    AtspiRange* range = atspi_text_get_selection(iface.text, 0, &error);
+    if (failed(error) || !range)
+        return std::nullopt;
+    const TextRange result{std::min(range->start_offset, range->end_offset),
+                           std::max(range->start_offset, range->end_offset)};
+    g_free(range);
+    return result;
+}
+
+std::optional<QString> AtspiElement::selectedText() const {
+    const auto range = firstSelection();
+    if (!range)
+        return std::nullopt;
+    TextInterface iface(m_accessible);
+    if (!iface.text)
+        return std::nullopt;
+    GError* error = nullptr;
+    gchar* text = atspi_text_get_text(iface.text, range->start, range->end, &error);
+    if (failed(error) || !text)
+        return std::nullopt;
+    QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+std::optional<TextRange> AtspiElement::selectedTextRange() const {
+    if (auto range = firstSelection())
+        return range;
+    TextInterface iface(m_accessible);
+    if (!iface.text)
+        return std::nullopt;
+    GError* error = nullptr;
+    const int caret = atspi_text_get_caret_offset(iface.text, &error);
+    if (failed(error) || caret < 0)
+        return std::nullopt;
+    return TextRange{caret, caret};
+}
+
+std::optional<TopLeftRect> AtspiElement::boundsForRange(TextRange range) const {
+    TextInterface iface(m_accessible);
+    if (!iface.text)
+        return std::nullopt;
+    GError* error = nullptr;
+    AtspiRect* rect = atspi_text_get_range_extents(iface.text, range.start, range.end, ATSPI_COORD_TYPE_SCREEN, &error);
+    if (failed(error)) {
+        g_free(rect);
+        return std::nullopt;
+    }
+    return takeRect(rect);
+}
+
+std::optional<TopLeftRect> AtspiElement::frame() const {
+    AtspiComponent* component = atspi_accessible_get_component_iface(m_accessible);
+    if (!component)
+        return std::nullopt;
+    GError* error = nullptr;
+    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+    g_object_unref(component);
+    if (failed(error)) {
+        g_free(rect);
+        return std::nullopt;
+    }
+    return takeRect(rect);
+}
+
+std::unique_ptr<AccessibleElement> AtspiElement::parent() const {
+    GError* error = nullptr;
+    AtspiAccessible* parent = atspi_accessible_get_parent(m_accessible, &error);
+    if (failed(error) || !parent) {
+        if (parent)
+            g_object_unref(parent);
+        return nullptr;
+    }
+    return std::make_unique<AtspiElement>(parent);
+}
+
+bool AtspiElement::isTerminal() const {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(m_accessible, &error);
+    return !failed(error) && role == ATSPI_ROLE_TERMINAL;
+}
+
+} // namespace vontel::platform

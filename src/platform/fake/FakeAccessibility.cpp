@@ -1,0 +1,48 @@
+#include "FakeAccessibility.h"
+
+namespace vontel::platform {
+
+namespace {
+
+class FakeElement : public AccessibleElement {
+public:
+    FakeElement(std::shared_ptr<FakeElementNode> node, std::shared_ptr<int> reads)
+        : m_node(std::move(node)), m_reads(std::move(reads)) {}
+
+    std::optional<QString> selectedText() const override { return count(), m_node->selectedText; }
+    std::optional<TextRange> selectedTextRange() const override { return count(), m_node->selectedRange; }
+    std::optional<TopLeftRect> boundsForRange(TextRange) const override { return count(), m_node->rangeBounds; }
+    std::optional<TopLeftRect> frame() const override { return count(), m_node->frame; }
+    std::unique_ptr<AccessibleElement> parent() const override {
+        count();
+        if (!m_node->parent)
+            return nullptr;
+        return std::make_unique<FakeElement>(m_node->parent, m_reads);
+    }
+    bool isTerminal() const override { return count(), m_node->terminal; }
+
+private:
+    void count() const { ++*m_reads; }
+
+    std::shared_ptr<FakeElementNode> m_node;
+    std::shared_ptr<int> m_reads;
+};
+
+} // namespace
+
+bool FakeAccessibility::isTrusted() { return trusted; }
+
+bool FakeAccessibility::enableToolkitAccessibility() {
+    ++enableCalls;
+    return true;
+}
+
+std::unique_ptr<AccessibleElement> FakeAccessibility::focusedElement(std::optional<qint64> processId) {
+    ++focusedElementCalls;
+    lastProcessId = processId;
+    if (!focused)
+        return nullptr;
+    return std::make_unique<FakeElement>(focused, elementReads);
+}
+
+} // namespace vontel::platform

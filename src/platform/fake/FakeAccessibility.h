@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+
+#include <memory>
+
+namespace vontel::platform {
+
+// One node of a scripted accessibility tree; unset values read as failures.
+struct FakeElementNode {
+    std::optional<QString> selectedText;
+    std::optional<TextRange> selectedRange;
+    std::optional<TopLeftRect> rangeBounds;
+    std::optional<TopLeftRect> frame;
+    bool terminal = false;
+    std::shared_ptr<FakeElementNode> parent;
+};
+
+// Scripted accessibility for tests: the trust answer, the focused node, and counts of what was asked.
+class FakeAccessibility : public Accessibility {
+public:
+    bool isTrusted() override;
+    bool enableToolkitAccessibility() override;
+    std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override;
+
+    bool trusted = false;
+    std::shared_ptr<FakeElementNode> focused;
+    int enableCalls = 0;
+    int focusedElementCalls = 0;
+    std::optional<qint64> lastProcessId;
+    // Every element read (text, range, bounds, frame, parent, role) of every element handed out.
+    std::shared_ptr<int> elementReads = std::make_shared<int>(0);
+};
+
+} // namespace vontel::platform

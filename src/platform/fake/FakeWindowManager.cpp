@@ -1,0 +1,24 @@
+#include "FakeWindowManager.h"
+
+namespace vontel::platform {
+
+std::optional<WindowId> FakeWindowManager::activeWindow() { return active; }
+
+std::optional<qint64> FakeWindowManager::processId(WindowId window) {
+    const auto it = processIds.constFind(window.value);
+    if (it == processIds.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QStringList FakeWindowManager::windowClass(WindowId window) { return classes.value(window.value); }
+
+bool FakeWindowManager::activate(WindowId window, std::chrono::milliseconds) {
+    activations.push_back(window);
+    if (!activatable.contains(window.value))
+        return false;
+    active = window;
+    return true;
+}
+
+} // namespace vontel::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/WindowManager.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <vector>
+
+namespace vontel::platform {
+
+// Scripted windows: which is active, their processes and classes, and which may be activated.
+class FakeWindowManager : public WindowManager {
+public:
+    std::optional<WindowId> activeWindow() override;
+    std::optional<qint64> processId(WindowId window) override;
+    QStringList windowClass(WindowId window) override;
+    bool activate(WindowId window, std::chrono::milliseconds limit) override;
+
+    std::optional<WindowId> active;
+    QHash<quint64, qint64> processIds;
+    QHash<quint64, QStringList> classes;
+    QSet<quint64> activatable;
+    std::vector<WindowId> activations;
+};
+
+} // namespace vontel::platform

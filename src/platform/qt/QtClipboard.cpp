@@ -1,0 +1,33 @@
+#include "QtClipboard.h"
+
+#include "platform/MimeDataCopy.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace vontel::platform {
+
+std::optional<QString> QtClipboard::text() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
+void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard); }
+
+void QtClipboard::clear() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
+
+std::unique_ptr<QMimeData> QtClipboard::content() const {
+    return copyMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+}
+
+void QtClipboard::setContent(std::unique_ptr<QMimeData> content) {
+    if (!content) {
+        clear();
+        return;
+    }
+    QGuiApplication::clipboard()->setMimeData(content.release(), QClipboard::Clipboard);
+}
+
+} // namespace vontel::platform

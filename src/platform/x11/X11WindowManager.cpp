@@ -1,0 +1,93 @@
+#include "X11WindowManager.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace vontel::platform {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// EWMH source indication for a request on the user's behalf, which focus-stealing prevention lets through.
+constexpr quint32 kSourcePager = 2;
+constexpr std::chrono::milliseconds kActivationPoll = 10ms;
+
+} // namespace
+
+X11WindowManager::X11WindowManager() = default;
+
+std::optional<WindowId> X11WindowManager::activeWindow() {
+    if (!m_display.isValid())
+        return std::nullopt;
+    const auto values = m_display.cardinals(m_display.root(), m_display.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!values || values->empty() || values->front() == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return WindowId{values->front()};
+}
+
+std::optional<qint64> X11WindowManager::processId(WindowId window) {
+    if (!m_display.isValid())
+        return std::nullopt;
+    const auto values = m_display.cardinals(static_cast<xcb_window_t>(window.value), m_display.atom("_NET_WM_PID"),
+                                            XCB_ATOM_CARDINAL);
+    if (!values || values->empty() || values->front() == 0)
+        return std::nullopt;
+    return static_cast<qint64>(values->front());
+}
+
+QStringList X11WindowManager::windowClass(WindowId window) {
+    if (!m_display.isValid())
+        return {};
+    const auto value = m_display.bytes(static_cast<xcb_window_t>(window.value), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    if (!value)
+        return {};
+    // Instance and class, each ended by a NUL.
+    QStringList names;
+    for (const QByteArray& part : value->split('\0')) {
+        if (!part.isEmpty())
+            names << QString::fromLatin1(part);
+    }
+    return names;
+}
+
+bool X11WindowManager::exists(WindowId window) {
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        m_display.connection(),
+        xcb_get_window_attributes(m_display.connection(), static_cast<xcb_window_t>(window.value)), nullptr);
+    const bool found = reply != nullptr;
+    std::free(reply);
+    return found;
+}
+
+bool X11WindowManager::activate(WindowId window, std::chrono::milliseconds limit) {
+    if (!m_display.isValid() || !exists(window))
+        return false;
+    if (activeWindow() == window)
+        return true;
+
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window.value);
+    event.type = m_display.atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = kSourcePager;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[2] = XCB_WINDOW_NONE;
+    xcb_send_event(m_display.connection(), 0, m_display.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(m_display.connection());
+
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        if (activeWindow() == window)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kActivationPoll);
+    }
+}
+
+} // namespace vontel::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/WindowManager.h"
+#include "platform/x11/CaptureDisplay.h"
+
+namespace vontel::platform {
+
+// The active window and its owner through the window manager's EWMH properties. Main thread.
+class X11WindowManager : public WindowManager {
+public:
+    X11WindowManager();
+
+    std::optional<WindowId> activeWindow() override;
+    std::optional<qint64> processId(WindowId window) override;
+    QStringList windowClass(WindowId window) override;
+    bool activate(WindowId window, std::chrono::milliseconds limit) override;
+
+private:
+    bool exists(WindowId window);
+
+    CaptureDisplay m_display;
+};
+
+} // namespace vontel::platform

@@ -1,0 +1,263 @@
+#include "capture/SelectionCapture.h"
+
+#include "LogCapture.h"
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeKeyInjector.h"
+#include "platform/fake/FakeScreenInfo.h"
+#include "platform/fake/FakeWindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace vontel;
+using namespace vontel::platform;
+
+namespace {
+
+constexpr WindowId kEditor{11};
+constexpr WindowId kOther{22};
+
+class SelectionCaptureTest : public ::testing::Test {
+protected:
+    SelectionCaptureTest() {
+        screens.screenList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
+        screens.pointer = {640, 500};
+        windows.active = kEditor;
+        windows.activatable = {kEditor.value, kOther.value};
+    }
+
+    // The target application's answer to a synthetic copy.
+    void copyGives(std::optional<QString> text) {
+        keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key == Qt::Key_C && text)
+                clipboard.setText(*text);
+        };
+    }
+    void focus(std::optional<QString> selected) {
+        accessibility.focused = std::make_shared<FakeElementNode>();
+        accessibility.focused->selectedText = std::move(selected);
+    }
+
+    test::LogCapture log;
+    FakeAccessibility accessibility;
+    FakeClipboard clipboard;
+    FakeKeyInjector keys;
+    FakeWindowManager windows;
+    FakeScreenInfo screens;
+    AccessibilityService service{accessibility, windows, screens};
+    SelectionCapture capture{service, clipboard, keys, windows, screens};
+};
+
+TEST_F(SelectionCaptureTest, UntrustedCopiesWithoutAskingAccessibility) {
+    focus(QStringLiteral("never read"));
+    copyGives(QStringLiteral("copied"));
+    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("copied"));
+    EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{639, 488, 2, 24}));
+
+    EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: false",
+                                        "Falling back to clipboard...", "Clipboard text: copied",
+                                        "Anchor: pointer (640.0, 500.0)"}));
+    EXPECT_EQ(accessibility.focusedElementCalls, 0);
+    ASSERT_EQ(keys.sent.size(), 1u);
+    EXPECT_EQ(keys.sent[0].modifiers, Qt::ControlModifier);
+    EXPECT_EQ(keys.sent[0].key, Qt::Key_C);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("copied")) << "the copied selection stays on the clipboard";
+}
+
+TEST_F(SelectionCaptureTest, TrustedTakesTheAccessibleTextUntrimmed) {
+    accessibility.trusted = true;
+    for (const QString& selected : {QStringLiteral("hello world"), QStringLiteral("   ")}) {
+        SCOPED_TRACE(selected.toStdString());
+        focus(selected);
+        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("translation")), selected);
+    }
+    EXPECT_TRUE(keys.sent.empty());
+    EXPECT_EQ(log.lines().mid(0, 3), QStringList({"handleSelectionHotkey(translation) called",
+                                                  "Accessibility enabled: true", "AX selected text: hello world"}));
+}
+
+TEST_F(SelectionCaptureTest, TrustedWithoutAccessibleTextFallsBackToTheCopy) {
+    accessibility.trusted = true;
+    focus(std::nullopt);
+    copyGives(QStringLiteral("from copy"));
+    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("from copy"));
+    EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
+                                        "AX selected text: nil", "Falling back to clipboard...",
+                                        "Clipboard text: from copy"}));
+}
+
+TEST_F(SelectionCaptureTest, ACopyThatBringsNothingPutsBackEveryFormat) {
+    struct Case {
+        const char* name;
+        std::optional<QString> copied;
+        const char* logLine;
+    };
+    const Case cases[] = {{"nothing copied", std::nullopt, "Clipboard text: nil"},
+                          {"empty text copied", QString(""), "Clipboard text: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto earlier = std::make_unique<QMimeData>();
+        earlier->setText(QStringLiteral("earlier text"));
+        earlier->setImageData(QImage(4, 3, QImage::Format_ARGB32));
+        earlier->setData(QStringLiteral("text/html"), "<b>earlier</b>");
+        clipboard.setContent(std::move(earlier));
+        copyGives(c.copied);
+        test::LogCapture caseLog;
+
+        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), std::nullopt);
+        const QStringList lines = caseLog.lines();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({c.logLine, "No text selected, aborting"}));
+        const QMimeData* restored = clipboard.mimeData();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->text(), QStringLiteral("earlier text"));
+        EXPECT_EQ(restored->data(QStringLiteral("text/html")), QByteArray("<b>earlier</b>"));
+        ASSERT_TRUE(restored->hasImage());
+        EXPECT_EQ(qvariant_cast<QImage>(restored->imageData()).size(), QSize(4, 3));
+    }
+}
+
+TEST_F(SelectionCaptureTest, ACopyThatBringsNothingOnAnEmptyClipboardLeavesItEmpty) {
+    copyGives(std::nullopt);
+    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), std::nullopt);
+    EXPECT_EQ(clipboard.mimeData(), nullptr);
+}
+
+TEST_F(SelectionCaptureTest, TerminalsGetShiftAddedToCopyAndPaste) {
+    struct Case {
+        const char* name;
+        QStringList windowClass;
+        bool terminalRole;
+        bool trusted;
+        bool expectShift;
+    };
+    const Case cases[] = {
+        {"known terminal class", {"gnome-terminal-server", "Gnome-terminal"}, false, false, true},
+        {"terminal role", {"myterm", "MyTerm"}, true, true, true},
+        {"terminal role unasked without trust", {"myterm", "MyTerm"}, true, false, false},
+        {"editor", {"gedit", "Gedit"}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.classes.insert(kEditor.value, c.windowClass);
+        accessibility.trusted = c.trusted;
+        focus(std::nullopt);
+        accessibility.focused->terminal = c.terminalRole;
+        keys.sent.clear();
+        copyGives(QStringLiteral("ls -l"));
+
+        capture.captureSelectedText(QStringLiteral("grammar"));
+        capture.simulatePaste();
+        const Qt::KeyboardModifiers expected =
+            c.expectShift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier);
+        ASSERT_EQ(keys.sent.size(), 2u);
+        EXPECT_EQ(keys.sent[0].key, Qt::Key_C);
+        EXPECT_EQ(keys.sent[0].modifiers, expected);
+        EXPECT_EQ(keys.sent[1].key, Qt::Key_V);
+        EXPECT_EQ(keys.sent[1].modifiers, expected);
+    }
+}
+
+TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
+    copyGives(QStringLiteral("x"));
+    capture.captureSelectedText(QStringLiteral("grammar"));
+    ASSERT_EQ(keys.waits.size(), 1u);
+    EXPECT_EQ(keys.waits[0], std::chrono::milliseconds(1000));
+    EXPECT_FALSE(keys.sent.back().modifiersHeld);
+
+    keys.modifiersHeld = true; // still held after the wait: released first
+    capture.captureSelectedText(QStringLiteral("grammar"));
+    EXPECT_FALSE(keys.sent.back().modifiersHeld);
+    EXPECT_TRUE(log.lines().contains("Modifier keys still held after 1 s, releasing them before the synthetic keys"));
+}
+
+TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
+    copyGives(QStringLiteral("x"));
+    capture.captureSelectedText(QStringLiteral("grammar"));
+    windows.active = kOther;
+    keys.sent.clear();
+
+    capture.simulatePaste();
+    ASSERT_EQ(windows.activations.size(), 1u);
+    EXPECT_EQ(windows.activations[0], kEditor);
+    ASSERT_EQ(keys.sent.size(), 1u);
+    EXPECT_EQ(keys.sent[0].key, Qt::Key_V);
+
+    windows.activatable.remove(kEditor.value); // closed meanwhile
+    windows.active = kOther;
+    keys.sent.clear();
+    capture.simulatePaste();
+    EXPECT_TRUE(keys.sent.empty());
+    EXPECT_EQ(log.lines().back(), "Paste skipped: the window of the captured selection could not be made active "
+                                  "again; the text stays on the clipboard");
+}
+
+TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
+    capture.simulatePaste();
+    EXPECT_TRUE(windows.activations.empty());
+    ASSERT_EQ(keys.sent.size(), 1u);
+    EXPECT_EQ(keys.sent[0].modifiers, Qt::ControlModifier);
+    EXPECT_EQ(keys.sent[0].key, Qt::Key_V);
+}
+
+TEST_F(SelectionCaptureTest, AnchorFallsBackInOrder) {
+    struct Case {
+        const char* name;
+        std::optional<TopLeftRect> selectionBounds;
+        std::optional<TopLeftRect> frame;
+        BottomLeftRect expected;
+        const char* logLine;
+    };
+    // The pointer is at (640, 500) bottom-left, that is y = 580 from the top of the 1080-high screen.
+    const std::vector<Case> cases = {
+        {"selection bounds", TopLeftRect{100, 0, 300, 20}, TopLeftRect{0, 0, 700, 500},
+         BottomLeftRect{100, 1060, 300, 20}, "Anchor: selection bounds (100.0, 1060.0, 300.0, 20.0)"},
+        {"pointer inside the focused element", std::nullopt, TopLeftRect{200, 400, 600, 300},
+         BottomLeftRect{200, 488, 600, 24}, "Anchor: pointer line inside focused element (200.0, 380.0, 600.0, 300.0)"},
+        {"pointer outside the focused element", TopLeftRect{100, 0, 0, 20}, TopLeftRect{1000, 100, 300, 30},
+         BottomLeftRect{1000, 950, 300, 30}, "Anchor: focused element (1000.0, 950.0, 300.0, 30.0)"},
+        {"a 1200-point-wide web area", std::nullopt, TopLeftRect{0, 0, 1200, 500},
+         BottomLeftRect{639, 488, 2, 24}, "Anchor: pointer (640.0, 500.0)"},
+        {"a frame off every screen", std::nullopt, TopLeftRect{-900, 100, 300, 30},
+         BottomLeftRect{639, 488, 2, 24}, "Anchor: pointer (640.0, 500.0)"},
+    };
+    accessibility.trusted = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(std::nullopt);
+        accessibility.focused->selectedRange = TextRange{0, 5};
+        accessibility.focused->rangeBounds = c.selectionBounds;
+        accessibility.focused->frame = c.frame;
+        test::LogCapture caseLog;
+        EXPECT_EQ(capture.selectionAnchorRect(), c.expected);
+        EXPECT_EQ(caseLog.lines(), QStringList({c.logLine}));
+    }
+}
+
+TEST_F(SelectionCaptureTest, AnchorNudgesChromiumOnceAndDoesNotReadTheBoundsAgain) {
+    QTemporaryDir proc;
+    QDir().mkpath(proc.filePath("99"));
+    QFile(proc.filePath("chrome")).open(QIODevice::WriteOnly);
+    QFile(proc.filePath("chrome_100_percent.pak")).open(QIODevice::WriteOnly);
+    QFile::link(proc.filePath("chrome"), proc.filePath("99/exe"));
+    windows.processIds.insert(kEditor.value, 99);
+    AccessibilityService chromiumAware(accessibility, windows, screens, proc.path());
+    SelectionCapture chromiumCapture(chromiumAware, clipboard, keys, windows, screens);
+
+    accessibility.trusted = true;
+    focus(std::nullopt);
+    accessibility.focused->selectedRange = TextRange{0, 5};
+    accessibility.focused->frame = TopLeftRect{0, 0, 1200, 800};
+    EXPECT_EQ(chromiumCapture.selectionAnchorRect(), (BottomLeftRect{639, 488, 2, 24}));
+    EXPECT_EQ(accessibility.enableCalls, 1);
+    EXPECT_EQ(log.lines(), QStringList({"Anchor: no geometry, nudged Chromium accessibility",
+                                        "Anchor: pointer (640.0, 500.0)"}));
+    EXPECT_EQ(accessibility.focusedElementCalls, 2) << "bounds once, frame once";
+}
+
+} // namespace
