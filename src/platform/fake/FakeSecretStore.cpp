@@ -1,0 +1,35 @@
+#include "FakeSecretStore.h"
+
+namespace vontel::platform {
+
+namespace {
+const QString kFailure = QStringLiteral("the fake store was told to fail");
+}
+
+SecretStore::Result FakeSecretStore::read(const QString& account) {
+    calls << QStringLiteral("read:") + account;
+    if (failReads)
+        return {Status::failed, {}, kFailure};
+    const auto it = items.constFind(account);
+    if (it == items.cend())
+        return {Status::notFound, {}, {}};
+    return {Status::ok, *it, {}};
+}
+
+SecretStore::Result FakeSecretStore::write(const QString& account, const QByteArray& data) {
+    calls << QStringLiteral("write:") + account;
+    if (failWrites)
+        return {Status::failed, {}, kFailure};
+    items.insert(account, data);
+    return {Status::ok, {}, {}};
+}
+
+SecretStore::Result FakeSecretStore::remove(const QString& account) {
+    calls << QStringLiteral("remove:") + account;
+    if (failRemovals)
+        return {Status::failed, {}, kFailure};
+    items.remove(account);
+    return {Status::ok, {}, {}};
+}
+
+} // namespace vontel::platform

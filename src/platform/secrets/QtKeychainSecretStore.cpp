@@ -1,0 +1,131 @@
+#include "QtKeychainSecretStore.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <future>
+#include <mutex>
+
+namespace vontel::platform {
+
+namespace {
+
+enum class Operation { read, write, remove };
+
+// An object on the one thread on which every qtkeychain job of the process runs. The thread is
+// stopped when the application object goes away.
+QObject* keychainWorker() {
+    static std::mutex mutex;
+    static QThread* thread = nullptr;
+    static QObject* worker = nullptr;
+    std::lock_guard lock(mutex);
+    if (!thread) {
+        thread = new QThread;
+        thread->setObjectName(QStringLiteral("SecretStore"));
+        worker = new QObject;
+        worker->moveToThread(thread);
+        thread->start();
+        qAddPostRoutine([] {
+            std::lock_guard lock(mutex);
+            if (!thread)
+                return;
+            thread->quit();
+            thread->wait();
+            delete worker;
+            delete thread;
+            worker = nullptr;
+            thread = nullptr;
+        });
+    }
+    return worker;
+}
+
+QString describe(QKeychain::Error error) {
+    switch (error) {
+    case QKeychain::NoError: return {};
+    case QKeychain::EntryNotFound: return QStringLiteral("the item does not exist");
+    case QKeychain::CouldNotDeleteEntry: return QStringLiteral("the item could not be deleted");
+    case QKeychain::AccessDeniedByUser: return QStringLiteral("access was refused by the user");
+    case QKeychain::AccessDenied: return QStringLiteral("access was denied (the keyring may be locked)");
+    case QKeychain::NoBackendAvailable: return QStringLiteral("no secret service is available");
+    case QKeychain::NotImplemented: return QStringLiteral("the secret service does not support this operation");
+    case QKeychain::OtherError: return QStringLiteral("the secret service failed (it may not be running)");
+    }
+    return QStringLiteral("the secret service failed");
+}
+
+SecretStore::Result runJob(Operation operation, const QString& service, const QString& account,
+                           const QByteArray& data) {
+    if (!QCoreApplication::instance())
+        return {SecretStore::Status::failed, {}, QStringLiteral("no application object")};
+    auto promise = std::make_shared<std::promise<SecretStore::Result>>();
+    std::future<SecretStore::Result> answer = promise->get_future();
+    // The job is created on the worker thread so that it and qtkeychain's own executor live there.
+    auto start = [operation, service, account, data, promise] {
+        QKeychain::Job* job = nullptr;
+        switch (operation) {
+        case Operation::read: job = new QKeychain::ReadPasswordJob(service); break;
+        case Operation::write: {
+            auto* write = new QKeychain::WritePasswordJob(service);
+            // Text stays text in the keyring, so other Secret Service clients show it as it is.
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString text = decoder(data);
+            if (decoder.hasError())
+                write->setBinaryData(data);
+            else
+                write->setTextData(text);
+            job = write;
+            break;
+        }
+        case Operation::remove: job = new QKeychain::DeletePasswordJob(service); break;
+        }
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(account);
+        QObject::connect(job, &QKeychain::Job::finished, job, [operation, promise](QKeychain::Job* finished) {
+            SecretStore::Result result;
+            const QKeychain::Error error = finished->error();
+            if (error == QKeychain::NoError) {
+                result.status = SecretStore::Status::ok;
+                if (operation == Operation::read)
+                    result.data = static_cast<QKeychain::ReadPasswordJob*>(finished)->binaryData();
+            } else if (error == QKeychain::EntryNotFound) {
+                result.status = operation == Operation::remove ? SecretStore::Status::ok : SecretStore::Status::notFound;
+            } else {
+                result.status = SecretStore::Status::failed;
+                result.failure = describe(error);
+            }
+            promise->set_value(std::move(result));
+        });
+        job->start();
+    };
+    QMetaObject::invokeMethod(keychainWorker(), start, Qt::QueuedConnection);
+    if (answer.wait_for(QtKeychainSecretStore::kAnswerTimeout) != std::future_status::ready)
+        return {SecretStore::Status::failed, {}, QStringLiteral("the secret service did not answer in time")};
+    return answer.get();
+}
+
+} // namespace
+
+QtKeychainSecretStore::QtKeychainSecretStore(const QString& service) : m_service(service) {}
+
+SecretStore::Result QtKeychainSecretStore::read(const QString& account) {
+    return runJob(Operation::read, m_service, account, {});
+}
+
+SecretStore::Result QtKeychainSecretStore::write(const QString& account, const QByteArray& data) {
+    return runJob(Operation::write, m_service, account, data);
+}
+
+SecretStore::Result QtKeychainSecretStore::remove(const QString& account) {
+    return runJob(Operation::remove, m_service, account, {});
+}
+
+std::unique_ptr<SecretStore> createSystemSecretStore(const QString& service) {
+    return std::make_unique<QtKeychainSecretStore>(service);
+}
+
+} // namespace vontel::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/SecretStore.h"
+#include "providers/LLMProviderKind.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace vontel::providers {
+
+// The users' API keys: one secret item holding a JSON object from provider kind to key, cached
+// for the run, plus the per-kind items of the older layout, which are moved into the object once
+// read. Keys are kept exactly as given. A key never appears in a log line or a failure text.
+// Callers are on the main thread; the calls block while the secret store answers.
+class APIKeyStore {
+public:
+    static constexpr const char* kService = "com.vontel.app";
+    static constexpr const char* kKeysAccount = "llm_api_keys";
+    static constexpr const char* kLegacyAccountSuffix = "_api_key";
+
+    explicit APIKeyStore(std::shared_ptr<platform::SecretStore> store);
+
+    // The store over the desktop's secret service that the whole program shares.
+    static APIKeyStore& shared();
+
+    // The kind's key; none when missing or empty.
+    std::optional<QString> loadAPIKey(LLMProviderKind kind);
+    // Stores the key, or removes the kind's key when it is only white space. True when the secret
+    // store took the change; on false the failure has been logged and the cache is unchanged.
+    bool saveAPIKey(const QString& key, LLMProviderKind kind);
+
+    // One item's data as UTF-8 text; none when missing, unreadable or not UTF-8.
+    std::optional<QString> load(const QString& account);
+    bool save(const QString& account, const QString& value);
+    bool remove(const QString& account);
+
+    static QString legacyAccount(LLMProviderKind kind);
+
+private:
+    using Keys = QHash<QString, QString>;
+
+    // The cached object; read from the store once. A store that fails to answer is asked again
+    // next time (nullopt), so a passing failure never hides or overwrites the stored keys.
+    std::optional<Keys> loadAPIKeys();
+    bool saveAPIKeys(const Keys& keys);
+
+    std::shared_ptr<platform::SecretStore> m_store;
+    std::mutex m_cacheMutex;
+    std::optional<Keys> m_cache;
+};
+
+} // namespace vontel::providers
