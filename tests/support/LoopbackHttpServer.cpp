@@ -18,6 +18,7 @@ struct LoopbackHttpServer::Shared {
     QQueue<ScriptedResponse> queue;
     std::function<ScriptedResponse(const RecordedRequest&)> handler;
     quint16 port = 0;
+    int clientAborts = 0;
 };
 
 namespace {
@@ -96,8 +97,10 @@ public:
 
     void closeAll() {
         for (const QPointer<QTcpSocket>& s : std::as_const(sockets_)) {
-            if (s)
+            if (s) {
+                s->setProperty(kServerClosing, true);
                 s->abort();
+            }
         }
         sockets_.clear();
     }
@@ -108,11 +111,20 @@ private:
         bool busy = false;
     };
 
+    static constexpr const char* kServerClosing = "vontelServerClosing";
+
     void attach(QTcpSocket* socket) {
         sockets_.append(socket);
         auto* connection = new Connection;
         QObject::connect(socket, &QObject::destroyed, [connection] { delete connection; });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, connection] {
+            if (connection->busy && !socket->property(kServerClosing).toBool()) {
+                QMutexLocker lock(&shared_->mutex);
+                ++shared_->clientAborts;
+                shared_->arrived.wakeAll();
+            }
+            socket->deleteLater();
+        });
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
             connection->buffer += socket->readAll();
             serveIfComplete(socket, connection);
@@ -175,6 +187,7 @@ private:
                 return;
             if (index >= fragments.size()) {
                 if (response.closeAfterSending) {
+                    socket->setProperty(kServerClosing, true);
                     socket->flush();
                     socket->disconnectFromHost();
                 } else {
@@ -248,6 +261,21 @@ bool LoopbackHttpServer::waitForRequests(int count, std::chrono::milliseconds ti
     while (shared_->requests.size() < count) {
         if (!shared_->arrived.wait(&shared_->mutex, deadline))
             return shared_->requests.size() >= count;
+    }
+    return true;
+}
+
+int LoopbackHttpServer::clientAborts() const {
+    QMutexLocker lock(&shared_->mutex);
+    return shared_->clientAborts;
+}
+
+bool LoopbackHttpServer::waitForClientAborts(int count, std::chrono::milliseconds timeout) const {
+    QMutexLocker lock(&shared_->mutex);
+    QDeadlineTimer deadline(timeout);
+    while (shared_->clientAborts < count) {
+        if (!shared_->arrived.wait(&shared_->mutex, deadline))
+            return shared_->clientAborts >= count;
     }
     return true;
 }

@@ -64,6 +64,10 @@ public:
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // Closes every open connection now.
     void closeAllConnections();
+    // Connections the client closed before the server had finished with them (an aborted
+    // transfer), and a wait for that count without spinning the caller's event loop.
+    int clientAborts() const;
+    bool waitForClientAborts(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
     struct Shared;
 

@@ -89,3 +89,24 @@ TEST(LoopbackHttpServer, WaitsForRequestsWithoutTheCallersEventLoop) {
     LoopbackHttpServer server;
     EXPECT_FALSE(server.waitForRequests(1, std::chrono::milliseconds(50)));
 }
+
+TEST(LoopbackHttpServer, CountsTransfersTheClientAborted) {
+    LoopbackHttpServer server;
+    ScriptedResponse slow = ScriptedResponse::eventStream("data: one\n\ndata: two\n\n");
+    slow.fragmentSize = 4;
+    slow.fragmentDelay = std::chrono::milliseconds(50);
+    server.enqueue(slow);
+    server.enqueue(ScriptedResponse::make(200, "whole"));
+
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.post(QNetworkRequest(server.baseUrl()), QByteArray("{}"));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] { reply->abort(); });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    EXPECT_TRUE(server.waitForClientAborts(1));
+
+    EXPECT_EQ(post(server.baseUrl(), "{}").body, "whole");
+    EXPECT_EQ(server.clientAborts(), 1);
+}
