@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+#include <Qt>
+
+#include <optional>
+
+class QKeyEvent;
+
+namespace vontel::platform {
+
+// A global key combination: one key and its modifiers, in Qt's terms (Ctrl, Alt, Shift, Meta).
+// Equal when both the key and the modifiers are equal.
+class Shortcut {
+public:
+    Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers);
+
+    Qt::Key key() const { return key_; }
+    Qt::KeyboardModifiers modifiers() const { return modifiers_; }
+
+    // The modifiers followed by the key, as the desktop writes them ("Ctrl+Shift+G").
+    QString displayText() const;
+
+    // The form kept in the settings; fromPortableText reads it back, none when it is not one key.
+    QString portableText() const;
+    static std::optional<Shortcut> fromPortableText(const QString& text);
+
+    // The combination a key press forms; none for a lone modifier key or an unknown key.
+    static std::optional<Shortcut> fromKeyEvent(const QKeyEvent& event);
+
+    friend bool operator==(const Shortcut& a, const Shortcut& b) {
+        return a.key_ == b.key_ && a.modifiers_ == b.modifiers_;
+    }
+    friend bool operator!=(const Shortcut& a, const Shortcut& b) { return !(a == b); }
+    friend size_t qHash(const Shortcut& s, size_t seed = 0) {
+        return qHashMulti(seed, int(s.key_), s.modifiers_.toInt());
+    }
+
+private:
+    Qt::Key key_;
+    Qt::KeyboardModifiers modifiers_;
+};
+
+} // namespace vontel::platform

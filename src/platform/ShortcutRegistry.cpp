@@ -1,0 +1,133 @@
+#include "ShortcutRegistry.h"
+
+#include "core/UserDefaults.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+namespace vontel::platform {
+
+namespace {
+
+QString settingsKey(const QString& id) { return QStringLiteral("shortcuts/") + id; }
+
+// A cleared shortcut is stored as an empty text so that it stays cleared; a missing entry or one
+// that is not a shortcut reads as the default.
+std::optional<Shortcut> readStored(const ShortcutName& name) {
+    const QVariant value = UserDefaults::open()->value(settingsKey(name.id));
+    if (!value.isValid() || value.typeId() != QMetaType::QString)
+        return name.defaultShortcut;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (auto stored = Shortcut::fromPortableText(text))
+        return stored;
+    return name.defaultShortcut;
+}
+
+QKeySequence sequenceOf(const std::optional<Shortcut>& shortcut) {
+    if (!shortcut)
+        return {};
+    return QKeySequence(QKeyCombination(shortcut->modifiers(), shortcut->key()));
+}
+
+} // namespace
+
+ShortcutRegistry::ShortcutRegistry(std::unique_ptr<ShortcutBackend> backend, QObject* parent)
+    : QObject(parent), backend_(std::move(backend)) {
+    connect(backend_.get(), &ShortcutBackend::activated, this, &ShortcutRegistry::dispatch);
+}
+
+ShortcutRegistry::~ShortcutRegistry() = default;
+
+void ShortcutRegistry::onKeyUp(const ShortcutName& name, std::function<void()> handler) {
+    if (Entry* existing = entry(name.id)) {
+        existing->handler = std::move(handler);
+        existing->name = name;
+        sync(*existing);
+        return;
+    }
+    entries_.push_back(Entry{name, std::move(handler), std::nullopt});
+    sync(entries_.back());
+}
+
+std::optional<Shortcut> ShortcutRegistry::shortcut(const ShortcutName& name) const { return readStored(name); }
+
+void ShortcutRegistry::setShortcut(const ShortcutName& name, const std::optional<Shortcut>& shortcut) {
+    UserDefaults::open()->setValue(settingsKey(name.id), shortcut ? shortcut->portableText() : QString());
+    syncAll({name});
+    emit shortcutChanged(name.id);
+}
+
+void ShortcutRegistry::reset(const QList<ShortcutName>& names) {
+    {
+        auto settings = UserDefaults::open();
+        for (const ShortcutName& name : names)
+            settings->remove(settingsKey(name.id));
+    }
+    syncAll(names);
+    for (const ShortcutName& name : names)
+        emit shortcutChanged(name.id);
+}
+
+void ShortcutRegistry::disable(const QList<ShortcutName>& names) {
+    for (const ShortcutName& name : names)
+        disabled_.insert(name.id);
+    syncAll(names);
+}
+
+void ShortcutRegistry::enable(const QList<ShortcutName>& names) {
+    for (const ShortcutName& name : names)
+        disabled_.remove(name.id);
+    syncAll(names);
+}
+
+bool ShortcutRegistry::isEnabled(const ShortcutName& name) const { return !disabled_.contains(name.id); }
+
+void ShortcutRegistry::bindAction(QAction* action, const ShortcutName& name) {
+    action->setShortcut(sequenceOf(shortcut(name)));
+    connect(this, &ShortcutRegistry::shortcutChanged, action, [this, action, name](const QString& changed) {
+        if (changed == name.id)
+            action->setShortcut(sequenceOf(shortcut(name)));
+    });
+}
+
+ShortcutRegistry::Entry* ShortcutRegistry::entry(const QString& id) {
+    for (Entry& e : entries_) {
+        if (e.name.id == id)
+            return &e;
+    }
+    return nullptr;
+}
+
+void ShortcutRegistry::sync(Entry& e) {
+    const std::optional<Shortcut> wanted = disabled_.contains(e.name.id) ? std::nullopt : readStored(e.name);
+    if (wanted == e.held)
+        return;
+    // Grab the new combination before letting go of the old, so a shared one is never dropped.
+    if (wanted)
+        backend_->grab(*wanted);
+    if (e.held)
+        backend_->release(*e.held);
+    e.held = wanted;
+}
+
+void ShortcutRegistry::syncAll(const QList<ShortcutName>& names) {
+    for (const ShortcutName& name : names) {
+        if (Entry* e = entry(name.id))
+            sync(*e);
+    }
+}
+
+void ShortcutRegistry::dispatch(const Shortcut& shortcut) {
+    // Handlers may change the registry, so collect them first.
+    std::vector<std::function<void()>> handlers;
+    for (const Entry& e : entries_) {
+        if (e.held == shortcut && e.handler)
+            handlers.push_back(e.handler);
+    }
+    for (const auto& handler : handlers)
+        handler();
+}
+
+} // namespace vontel::platform

@@ -1,0 +1,9 @@
+vontel_add_test(shortcut_tests
+  SOURCES ShortcutTest.cpp ShortcutRegistryTest.cpp
+  LIBS vontel_platform vontel_shortcut_names)
+
+pkg_check_modules(VONTEL_SHORTCUT_TEST_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xtest)
+vontel_add_test(x11_shortcut_tests
+  SOURCES X11ShortcutBackendTest.cpp XTestKeyboard.cpp
+  LIBS vontel_platform PkgConfig::VONTEL_SHORTCUT_TEST_XCB
+  LABELS xvfb)
