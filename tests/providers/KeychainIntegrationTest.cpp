@@ -1,5 +1,6 @@
 // The API-key store over the session's real Secret Service (scripts/test-session).
 #include "providers/APIKeyStore.h"
+#include "providers/KeychainService.h"
 
 #include "core/VontelLog.h"
 #include "platform/secrets/QtKeychainSecretStore.h"
@@ -87,4 +88,18 @@ TEST_F(KeychainIntegrationTest, CorruptObjectKeepsItsValidEntries) {
     EXPECT_EQ(afterCorruption.loadAPIKey(LLMProviderKind::gemini), std::nullopt);
     ASSERT_TRUE(afterCorruption.saveAPIKey("sk-e", LLMProviderKind::custom));
     EXPECT_EQ(storedObject(), QJsonObject({{"custom", "sk-e"}}));
+}
+
+TEST(KeychainService, TheSharedStoreKeepsKeysUnderTheProgramsService) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "needs scripts/test-session";
+    QtKeychainSecretStore programItems(APIKeyStore::kService);
+    ASSERT_EQ(programItems.read(APIKeyStore::kKeysAccount).status, SecretStore::Status::notFound);
+
+    ASSERT_TRUE(KeychainService::saveAPIKey("sk-shared", LLMProviderKind::custom));
+    EXPECT_EQ(KeychainService::loadAPIKey(LLMProviderKind::custom), "sk-shared");
+    EXPECT_EQ(QJsonDocument::fromJson(programItems.read(APIKeyStore::kKeysAccount).data).object(),
+              QJsonObject({{"custom", "sk-shared"}}));
+
+    ASSERT_TRUE(KeychainService::saveAPIKey("", LLMProviderKind::custom));
+    EXPECT_EQ(programItems.read(APIKeyStore::kKeysAccount).status, SecretStore::Status::notFound);
 }
