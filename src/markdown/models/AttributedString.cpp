@@ -1,0 +1,95 @@
+#include "markdown/models/AttributedString.h"
+
+#include <algorithm>
+
+namespace vontel::markdown {
+
+bool TextAttributes::operator==(const TextAttributes& other) const {
+    const bool sameAttachment = attachment == other.attachment ||
+                                (attachment && other.attachment && attachment->isEqual(*other.attachment));
+    return sameAttachment && font == other.font && typography == other.typography && kern == other.kern &&
+           foregroundColor == other.foregroundColor && backgroundColor == other.backgroundColor &&
+           link == other.link && underlineStyle == other.underlineStyle && underlineColor == other.underlineColor &&
+           strikethroughStyle == other.strikethroughStyle && strikethroughColor == other.strikethroughColor &&
+           baselineOffset == other.baselineOffset;
+}
+
+AttributedString::AttributedString(const QString& text, const TextAttributes& attributes) : m_text(text) {
+    appendRun(text.size(), attributes);
+}
+
+AttributedString AttributedString::fromAttachment(std::shared_ptr<const TextAttachment> attachment,
+                                                  TextAttributes attributes) {
+    attributes.attachment = std::move(attachment);
+    return AttributedString(QString(TextAttachment::kCharacter), attributes);
+}
+
+TextAttributes AttributedString::attributesAt(qsizetype index) const {
+    for (const Run& run : m_runs) {
+        if (index >= run.start && index < run.start + run.length)
+            return run.attributes;
+    }
+    return {};
+}
+
+void AttributedString::appendRun(qsizetype length, const TextAttributes& attributes) {
+    if (length <= 0)
+        return;
+    if (!m_runs.isEmpty() && m_runs.constLast().attributes == attributes) {
+        m_runs.last().length += length;
+        return;
+    }
+    const qsizetype start = m_runs.isEmpty() ? 0 : m_runs.constLast().start + m_runs.constLast().length;
+    m_runs.append(Run{start, length, attributes});
+}
+
+void AttributedString::append(const AttributedString& other) {
+    m_text += other.m_text;
+    for (const Run& run : other.m_runs)
+        appendRun(run.length, run.attributes);
+}
+
+void AttributedString::append(const QString& text, const TextAttributes& attributes) {
+    m_text += text;
+    appendRun(text.size(), attributes);
+}
+
+void AttributedString::modifyAttributes(qsizetype start, qsizetype length,
+                                        const std::function<void(TextAttributes&)>& change) {
+    const qsizetype end = std::min(start + length, m_text.size());
+    start = std::max<qsizetype>(start, 0);
+    if (start >= end)
+        return;
+    QList<Run> split;
+    for (const Run& run : m_runs) {
+        const qsizetype runEnd = run.start + run.length;
+        const qsizetype overlapStart = std::max(run.start, start);
+        const qsizetype overlapEnd = std::min(runEnd, end);
+        if (overlapStart >= overlapEnd) {
+            split.append(run);
+            continue;
+        }
+        if (run.start < overlapStart)
+            split.append(Run{run.start, overlapStart - run.start, run.attributes});
+        Run changed{overlapStart, overlapEnd - overlapStart, run.attributes};
+        change(changed.attributes);
+        split.append(changed);
+        if (overlapEnd < runEnd)
+            split.append(Run{overlapEnd, runEnd - overlapEnd, run.attributes});
+    }
+    m_runs = split;
+    normalize();
+}
+
+void AttributedString::normalize() {
+    QList<Run> merged;
+    for (const Run& run : std::as_const(m_runs)) {
+        if (!merged.isEmpty() && merged.constLast().attributes == run.attributes)
+            merged.last().length += run.length;
+        else
+            merged.append(run);
+    }
+    m_runs = merged;
+}
+
+}  // namespace vontel::markdown

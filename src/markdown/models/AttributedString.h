@@ -1,0 +1,53 @@
+#pragma once
+
+#include "markdown/models/TextAttributes.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace vontel::markdown {
+
+// Text with attribute runs, a value. Runs cover the whole text in order; neighbouring runs with
+// equal attributes are merged, so equal texts with equal styling compare equal. Copies are
+// cheap (the text and the runs are shared until one side changes), and a value built on one
+// thread may be read on another.
+class AttributedString {
+public:
+    struct Run {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        TextAttributes attributes;
+        bool operator==(const Run& other) const = default;
+    };
+
+    AttributedString() = default;
+    explicit AttributedString(const QString& text, const TextAttributes& attributes = {});
+    // One attachment character carrying the attachment.
+    static AttributedString fromAttachment(std::shared_ptr<const TextAttachment> attachment,
+                                           TextAttributes attributes = {});
+
+    const QString& string() const { return m_text; }
+    qsizetype length() const { return m_text.size(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    const QList<Run>& runs() const { return m_runs; }
+    // The attributes of the character at index; empty attributes out of range.
+    TextAttributes attributesAt(qsizetype index) const;
+
+    void append(const AttributedString& other);
+    void append(const QString& text, const TextAttributes& attributes);
+    // Changes the attributes of every run in [start, start + length).
+    void modifyAttributes(qsizetype start, qsizetype length, const std::function<void(TextAttributes&)>& change);
+
+    bool operator==(const AttributedString& other) const { return m_text == other.m_text && m_runs == other.m_runs; }
+
+private:
+    void appendRun(qsizetype length, const TextAttributes& attributes);
+    void normalize();
+
+    QString m_text;
+    QList<Run> m_runs;
+};
+
+}  // namespace vontel::markdown

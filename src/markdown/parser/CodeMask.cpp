@@ -1,0 +1,185 @@
+#include "markdown/parser/CodeMask.h"
+
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace vontel::markdown {
+
+namespace {
+
+// Noncharacters: never meaningful in model text, so they cannot collide with real content.
+constexpr char16_t kOpen = u'\uFDD0';
+constexpr char16_t kClose = u'\uFDD1';
+
+struct Range {
+    qsizetype start;
+    qsizetype end;
+};
+
+const QRegularExpression& openingFence() {
+    // Quote and list markers may precede a fence that belongs to a quote or a list item.
+    static const QRegularExpression expression(
+        QStringLiteral(R"(^[ \t>]*(?:(?:[-+*]|\d{1,9}[.)])[ \t]+)*(`{3,}|~{3,})([^\n]*)$)"));
+    return expression;
+}
+
+const QRegularExpression& closingFence() {
+    static const QRegularExpression expression(QStringLiteral(R"(^[ \t>]*(`{3,}|~{3,})[ \t]*$)"));
+    return expression;
+}
+
+std::vector<Range> fencedRanges(const QString& text) {
+    std::vector<Range> ranges;
+    qsizetype lineStart = 0;
+    bool inFence = false;
+    QChar fenceChar;
+    qsizetype fenceLength = 0;
+    qsizetype fenceStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        if (!inFence) {
+            const QRegularExpressionMatch match = openingFence().match(line);
+            if (match.hasMatch()) {
+                const QStringView fence = match.capturedView(1);
+                if (fence.front() != QLatin1Char('`') || !match.capturedView(2).contains(QLatin1Char('`'))) {
+                    inFence = true;
+                    fenceChar = fence.front();
+                    fenceLength = fence.size();
+                    fenceStart = lineStart;
+                }
+            }
+        } else {
+            const QRegularExpressionMatch match = closingFence().match(line);
+            if (match.hasMatch() && match.capturedView(1).front() == fenceChar &&
+                match.capturedView(1).size() >= fenceLength) {
+                ranges.push_back({fenceStart, lineEnd});
+                inFence = false;
+            }
+        }
+        if (lineEnd >= text.size())
+            break;
+        lineStart = lineEnd + 1;
+    }
+    if (inFence)
+        ranges.push_back({fenceStart, text.size()});
+    return ranges;
+}
+
+qsizetype runLength(const QString& text, qsizetype at) {
+    qsizetype end = at;
+    while (end < text.size() && text[end] == QLatin1Char('`'))
+        ++end;
+    return end - at;
+}
+
+bool isBlankLineAt(const QString& text, qsizetype newline) {
+    qsizetype i = newline + 1;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    return i >= text.size() || text[i] == QLatin1Char('\n');
+}
+
+// Code spans between from and to: a backtick run closed by the next run of the same length
+// within the same paragraph. Backslash escapes hold outside spans only.
+void collectCodeSpans(const QString& text, qsizetype from, qsizetype to, std::vector<Range>& out) {
+    qsizetype i = from;
+    while (i < to) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\')) {
+            i += 2;
+            continue;
+        }
+        if (c != QLatin1Char('`')) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = runLength(text, i);
+        qsizetype j = i + length;
+        qsizetype closeEnd = -1;
+        while (j < to) {
+            if (text[j] == QLatin1Char('\n') && isBlankLineAt(text, j))
+                break;
+            if (text[j] == QLatin1Char('`')) {
+                const qsizetype other = runLength(text, j);
+                if (other == length) {
+                    closeEnd = j + other;
+                    break;
+                }
+                j += other;
+                continue;
+            }
+            ++j;
+        }
+        if (closeEnd < 0 || closeEnd > to) {
+            i += length;
+            continue;
+        }
+        out.push_back({i, closeEnd});
+        i = closeEnd;
+    }
+}
+
+}  // namespace
+
+CodeMask CodeMask::mask(const QString& text) {
+    CodeMask result;
+    if (text.contains(QChar(kOpen)) || text.contains(QChar(kClose)) ||
+        (!text.contains(QLatin1Char('`')) && !text.contains(QLatin1Char('~')))) {
+        result.m_masked = text;
+        return result;
+    }
+    std::vector<Range> ranges;
+    qsizetype cursor = 0;
+    for (const Range& fenced : fencedRanges(text)) {
+        collectCodeSpans(text, cursor, fenced.start, ranges);
+        ranges.push_back(fenced);
+        cursor = fenced.end;
+    }
+    collectCodeSpans(text, cursor, text.size(), ranges);
+
+    QString masked;
+    masked.reserve(text.size());
+    cursor = 0;
+    for (const Range& range : ranges) {
+        masked += QStringView(text).mid(cursor, range.start - cursor);
+        masked += QChar(kOpen) + QString::number(result.m_regions.size()) + QChar(kClose);
+        result.m_regions << text.mid(range.start, range.end - range.start);
+        cursor = range.end;
+    }
+    masked += QStringView(text).mid(cursor);
+    result.m_masked = masked;
+    return result;
+}
+
+QString CodeMask::restore(const QString& text) const {
+    if (m_regions.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype open = text.indexOf(QChar(kOpen), i);
+        if (open < 0) {
+            out += QStringView(text).mid(i);
+            break;
+        }
+        out += QStringView(text).mid(i, open - i);
+        const qsizetype close = text.indexOf(QChar(kClose), open + 1);
+        bool ok = false;
+        const int index = close < 0 ? -1 : QStringView(text).mid(open + 1, close - open - 1).toInt(&ok);
+        if (!ok || index < 0 || index >= m_regions.size()) {
+            out += text[open];
+            i = open + 1;
+            continue;
+        }
+        out += m_regions[index];
+        i = close + 1;
+    }
+    return out;
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,156 @@
+#include "markdown/parser/LaTexPreProcessor.h"
+
+#include "markdown/parser/CodeMask.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace vontel::markdown {
+
+namespace {
+
+constexpr auto kDisplayOptions =
+    QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption;
+
+// Group 1 is the opening line's indentation, group 2 the formula.
+const QRegularExpression& dollarBlockMath() {
+    static const QRegularExpression expression(QStringLiteral(R"(^(\h*)\$\$(.+?)\h*\$\$\h*$)"), kDisplayOptions);
+    return expression;
+}
+
+const QRegularExpression& slashBracketMath() {
+    static const QRegularExpression expression(QStringLiteral(R"(^(\h*)\\\[(.+?)\h*\\\]\h*$)"), kDisplayOptions);
+    return expression;
+}
+
+// Group 1 is the formula.
+const QRegularExpression& inlineParenthesisMath() {
+    static const QRegularExpression expression(QStringLiteral(R"(\\\((.+?)\\\))"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    return expression;
+}
+
+const QRegularExpression& primeRun() {
+    static const QRegularExpression expression(QStringLiteral("'+"));
+    return expression;
+}
+
+// Whole command names only: \dotsc and \dotsb are commands of their own.
+const QRegularExpression& dotsCommand() {
+    static const QRegularExpression expression(QStringLiteral(R"(\\dots(?![A-Za-z]))"));
+    return expression;
+}
+
+// Whole command names only, so \bigg, \bigm and \bigcup keep their names.
+const QRegularExpression& bracketSize() {
+    static const QRegularExpression expression(
+        QStringLiteral(R"(\\(?:bigl|biggl|Bigl|Biggl|bigr|biggr|Bigr|Biggr|big)(?![A-Za-z]))"));
+    return expression;
+}
+
+QString replaceEach(const QString& text, const QRegularExpression& expression,
+                    const std::function<QString(const QRegularExpressionMatch&)>& replacement) {
+    QRegularExpressionMatchIterator it = expression.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype cursor = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(cursor, match.capturedStart() - cursor);
+        out += replacement(match);
+        cursor = match.capturedEnd();
+    }
+    out += QStringView(text).mid(cursor);
+    return out;
+}
+
+bool isLineBreak(QChar c) {
+    switch (c.unicode()) {
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString trimmingLineBreaks(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isLineBreak(text[start]))
+        ++start;
+    while (end > start && isLineBreak(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString replaceDisplay(const QString& text, const QRegularExpression& expression) {
+    return replaceEach(text, expression, [](const QRegularExpressionMatch& match) {
+        return LaTexPreProcessorImpl::buildCodeBlock(match.captured(1), match.captured(2));
+    });
+}
+
+}  // namespace
+
+QString replacingFrac(const QString& latex) {
+    QString out = latex;
+    out.replace(QStringLiteral("\\dfrac"), QStringLiteral("\\frac"));
+    out.replace(QStringLiteral("\\tfrac"), QStringLiteral("\\frac"));
+    return out;
+}
+
+QString filteringUnsupportedSyntaxes(const QString& latex) {
+    QString out = latex;
+    out.remove(QStringLiteral("\\boxed"));
+    out = replacingFrac(out);
+    // A run of primes is one superscript: f'' must not become a double superscript.
+    out = replaceEach(out, primeRun(), [](const QRegularExpressionMatch& match) {
+        const qsizetype count = match.capturedLength();
+        if (count == 1)
+            return QStringLiteral("^\\prime");
+        return QStringLiteral("^{") + QStringLiteral("\\prime").repeated(count) + QLatin1Char('}');
+    });
+    out.replace(QStringLiteral("\\overrightarrow"), QStringLiteral("\\vec"));
+    out.replace(QStringLiteral("\\implies"), QStringLiteral("\\Rightarrow"));
+    out.replace(QStringLiteral("\\rightleftharpoons"), QStringLiteral("\\Leftrightarrow"));
+    out.replace(dotsCommand(), QStringLiteral("\\ldots"));
+    out.remove(bracketSize());
+    return out;
+}
+
+QString LaTexPreProcessorImpl::buildCodeBlock(const QString& indentation, const QString& latex) {
+    const QString body = filteringUnsupportedSyntaxes(trimmingLineBreaks(latex));
+    const QString prefix = latex.startsWith(QLatin1Char('\n')) ? QString() : indentation;
+    return indentation + QStringLiteral("```blockmath\n") + prefix + body + QLatin1Char('\n') + indentation +
+           QStringLiteral("```");
+}
+
+QString LaTexPreProcessorImpl::processBlockMath(const QString& input, const LatexMatchingSet& rules) const {
+    const bool dollar = rules.contains(LatexMatching::blockDollar);
+    const bool slashBracket = rules.contains(LatexMatching::blockSlashBracket);
+    if (!dollar && !slashBracket)
+        return input;
+    if ((!dollar || !input.contains(QStringLiteral("$$"))) && (!slashBracket || !input.contains(QStringLiteral("\\["))))
+        return input;
+    const CodeMask mask = CodeMask::mask(input);
+    QString text = mask.maskedText();
+    if (dollar)
+        text = replaceDisplay(text, dollarBlockMath());
+    if (slashBracket)
+        text = replaceDisplay(text, slashBracketMath());
+    return mask.restore(text);
+}
+
+QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const LatexMatchingSet& rules) const {
+    if (!rules.contains(LatexMatching::inlineSlashBracket) || !input.contains(QStringLiteral("\\(")))
+        return input;
+    const CodeMask mask = CodeMask::mask(input);
+    const QString text = replaceEach(mask.maskedText(), inlineParenthesisMath(), [](const QRegularExpressionMatch& match) {
+        return QStringLiteral("`\\(") + filteringUnsupportedSyntaxes(match.captured(1)) + QStringLiteral("\\)`");
+    });
+    return mask.restore(text);
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "markdown/parser/MarkdownParseOption.h"
+
+#include <QString>
+
+namespace vontel::markdown {
+
+// Rewrites complete LaTeX formulas of a raw Markdown text into Markdown that survives parsing:
+// a display formula becomes a fenced code block with the info string "blockmath", an inline
+// formula a code span that keeps its \( \) delimiters. Everything else, including code, stays
+// as written. Stateless; any thread may call it.
+class LaTexPreProcessor {
+public:
+    virtual ~LaTexPreProcessor() = default;
+    virtual QString processBlockMath(const QString& input, const LatexMatchingSet& rules) const = 0;
+    virtual QString processInlineMath(const QString& input, const LatexMatchingSet& rules) const = 0;
+};
+
+class LaTexPreProcessorImpl final : public LaTexPreProcessor {
+public:
+    QString processBlockMath(const QString& input, const LatexMatchingSet& rules) const override;
+    QString processInlineMath(const QString& input, const LatexMatchingSet& rules) const override;
+
+    // The replacement for one display formula from its two captures.
+    static QString buildCodeBlock(const QString& indentation, const QString& latex);
+};
+
+// The command rewrites that adapt a formula to what the math typesetter accepts.
+QString filteringUnsupportedSyntaxes(const QString& latex);
+// "\dfrac" and then "\tfrac" become "\frac".
+QString replacingFrac(const QString& latex);
+
+}  // namespace vontel::markdown

@@ -1,0 +1,187 @@
+#include "markdown/parser/MarkdownFormatter.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace vontel::markdown {
+
+namespace {
+
+constexpr int kMinDelimiterWidth = 3;
+
+QString escapeText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': case '|': case '*': case '_': case '`': case '[': case ']': case '<':
+            out += QLatin1Char('\\');
+            break;
+        default:
+            break;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString codeSpan(const QString& code) {
+    // The fence must be longer than any backtick run inside the code.
+    int longest = 0;
+    int run = 0;
+    for (const QChar c : code) {
+        run = c == QLatin1Char('`') ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const QString fence(longest + 1, QLatin1Char('`'));
+    QString body = code;
+    body.replace(QLatin1Char('|'), QStringLiteral("\\|"));
+    const bool pad = body.startsWith(QLatin1Char('`')) || body.endsWith(QLatin1Char('`'));
+    return pad ? fence + QLatin1Char(' ') + body + QLatin1Char(' ') + fence : fence + body + fence;
+}
+
+QString destination(const MarkdownNode& node) {
+    QString url = node.linkDestination().value_or(QString());
+    if (url.contains(QLatin1Char(' ')) || url.contains(QLatin1Char('(')) || url.contains(QLatin1Char(')')))
+        url = QLatin1Char('<') + url + QLatin1Char('>');
+    const QString title = node.linkTitle();
+    if (!title.isEmpty()) {
+        QString escaped = title;
+        escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        url += QStringLiteral(" \"") + escaped + QLatin1Char('"');
+    }
+    return url;
+}
+
+void formatInlineNode(const MarkdownNode& node, int depth, QString& out);
+
+void formatChildren(const MarkdownNode& node, int depth, QString& out) {
+    for (MarkdownNode child = node.firstChild(); child; child = child.nextSibling())
+        formatInlineNode(child, depth + 1, out);
+}
+
+void formatInlineNode(const MarkdownNode& node, int depth, QString& out) {
+    if (depth > MarkdownFormatter::kMaxInlineDepth) {
+        out += escapeText(node.plainText());
+        return;
+    }
+    switch (node.kind()) {
+    case MarkdownNodeKind::text:
+        out += escapeText(node.literal());
+        break;
+    case MarkdownNodeKind::softBreak:
+    case MarkdownNodeKind::lineBreak:
+        out += QLatin1Char(' ');
+        break;
+    case MarkdownNodeKind::inlineCode:
+        out += codeSpan(node.literal());
+        break;
+    case MarkdownNodeKind::inlineHtml:
+        out += node.literal();
+        break;
+    case MarkdownNodeKind::emphasis:
+        out += QLatin1Char('*');
+        formatChildren(node, depth, out);
+        out += QLatin1Char('*');
+        break;
+    case MarkdownNodeKind::strong:
+        out += QStringLiteral("**");
+        formatChildren(node, depth, out);
+        out += QStringLiteral("**");
+        break;
+    case MarkdownNodeKind::strikethrough:
+        out += QStringLiteral("~~");
+        formatChildren(node, depth, out);
+        out += QStringLiteral("~~");
+        break;
+    case MarkdownNodeKind::link:
+        out += QLatin1Char('[');
+        formatChildren(node, depth, out);
+        out += QStringLiteral("](") + destination(node) + QLatin1Char(')');
+        break;
+    case MarkdownNodeKind::image:
+        out += QStringLiteral("![");
+        formatChildren(node, depth, out);
+        out += QStringLiteral("](") + destination(node) + QLatin1Char(')');
+        break;
+    default:
+        formatChildren(node, depth, out);
+        break;
+    }
+}
+
+QString delimiter(TableColumnAlignment alignment, int width) {
+    switch (alignment) {
+    case TableColumnAlignment::left:
+        return QLatin1Char(':') + QString(width - 1, QLatin1Char('-'));
+    case TableColumnAlignment::center:
+        return QLatin1Char(':') + QString(width - 2, QLatin1Char('-')) + QLatin1Char(':');
+    case TableColumnAlignment::right:
+        return QString(width - 1, QLatin1Char('-')) + QLatin1Char(':');
+    case TableColumnAlignment::none:
+        break;
+    }
+    return QString(width, QLatin1Char('-'));
+}
+
+QString formatRow(const QStringList& cells, const std::vector<int>& widths) {
+    QString line = QStringLiteral("|");
+    for (size_t column = 0; column < widths.size(); ++column) {
+        const QString cell = column < static_cast<size_t>(cells.size()) ? cells[column] : QString();
+        line += QLatin1Char(' ') + cell.leftJustified(widths[column]) + QStringLiteral(" |");
+    }
+    return line;
+}
+
+}  // namespace
+
+QString MarkdownFormatter::formatInline(const MarkdownNode& container) {
+    QString out;
+    formatChildren(container, 0, out);
+    return out;
+}
+
+QString MarkdownFormatter::formatTable(const MarkdownNode& table) {
+    if (table.kind() != MarkdownNodeKind::table)
+        return {};
+    std::vector<QStringList> rows;
+    const MarkdownNode head = table.tableHead();
+    QStringList headCells;
+    for (MarkdownNode cell = head.firstChild(); cell; cell = cell.nextSibling())
+        headCells << formatInline(cell);
+    rows.push_back(headCells);
+    for (const MarkdownNode& row : table.tableBodyRows()) {
+        QStringList cells;
+        for (MarkdownNode cell = row.firstChild(); cell; cell = cell.nextSibling())
+            cells << formatInline(cell);
+        rows.push_back(cells);
+    }
+
+    std::vector<TableColumnAlignment> alignments = table.tableAlignments();
+    size_t columns = alignments.size();
+    for (const QStringList& cells : rows)
+        columns = std::max(columns, static_cast<size_t>(cells.size()));
+    alignments.resize(columns, TableColumnAlignment::none);
+
+    std::vector<int> widths(columns, kMinDelimiterWidth);
+    for (const QStringList& cells : rows) {
+        for (qsizetype column = 0; column < cells.size(); ++column)
+            widths[column] = std::max(widths[column], static_cast<int>(cells[column].size()));
+    }
+
+    QStringList lines;
+    lines << formatRow(rows.front(), widths);
+    QStringList delimiters;
+    for (size_t column = 0; column < columns; ++column)
+        delimiters << delimiter(alignments[column], widths[column]);
+    QString delimiterLine = QStringLiteral("|");
+    for (const QString& d : delimiters)
+        delimiterLine += QLatin1Char(' ') + d + QStringLiteral(" |");
+    lines << delimiterLine;
+    for (size_t i = 1; i < rows.size(); ++i)
+        lines << formatRow(rows[i], widths);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct cmark_node;
+
+namespace vontel::markdown {
+
+class MarkdownTree;
+
+enum class MarkdownNodeKind {
+    document,
+    blockQuote,
+    codeBlock,
+    htmlBlock,
+    heading,
+    thematicBreak,
+    paragraph,
+    orderedList,
+    unorderedList,
+    listItem,
+    table,
+    tableHead,
+    tableRow,
+    tableCell,
+    text,
+    emphasis,
+    strong,
+    strikethrough,
+    link,
+    image,
+    inlineCode,
+    inlineHtml,
+    softBreak,
+    lineBreak,
+    other,
+};
+
+enum class TaskState { none, checked, unchecked };
+
+enum class TableColumnAlignment { none, left, center, right };
+
+// A handle on one node of a parsed Markdown tree. Handles share ownership of their tree, so a
+// node stays valid as long as any handle to it lives. A tree is used by one thread at a time.
+// Identity is the node itself: two handles are equal when they name the very same node.
+class MarkdownNode {
+public:
+    MarkdownNode() = default;
+
+    bool isNull() const { return m_node == nullptr; }
+    explicit operator bool() const { return m_node != nullptr; }
+    bool operator==(const MarkdownNode& other) const { return m_node == other.m_node; }
+    const void* identity() const { return m_node; }
+
+    MarkdownNodeKind kind() const;
+    bool isInlineContainer() const;
+
+    MarkdownNode parent() const;
+    MarkdownNode firstChild() const;
+    MarkdownNode lastChild() const;
+    MarkdownNode nextSibling() const;
+    MarkdownNode previousSibling() const;
+    int childCount() const;
+    bool hasChildren() const { return !firstChild().isNull(); }
+    // A null node when the index is out of range.
+    MarkdownNode child(int index) const;
+    std::vector<MarkdownNode> children() const;
+    // -1 for a node without a parent.
+    int indexInParent() const;
+
+    // The string of a text node, the code of a code span or code block, the raw HTML of HTML nodes.
+    QString literal() const;
+    // The whole info string of a fenced code block; absent when there is none.
+    std::optional<QString> language() const;
+    int headingLevel() const;
+    int listStart() const;
+    TaskState taskState() const;
+    // Absent when the link or image has no destination.
+    std::optional<QString> linkDestination() const;
+    QString linkTitle() const;
+    // The inline content as plain text: text and code as written, soft breaks as spaces, hard
+    // breaks as line feeds; links and images give their text, inline HTML its markup.
+    QString plainText() const;
+
+    // Tables: the head row, the body rows and the column alignments.
+    MarkdownNode tableHead() const;
+    std::vector<MarkdownNode> tableBodyRows() const;
+    std::vector<TableColumnAlignment> tableAlignments() const;
+
+    // New nodes belong to this node's tree and carry no source positions.
+    MarkdownNode makeText(const QString& text) const;
+    MarkdownNode makeStrong(const std::vector<MarkdownNode>& children) const;
+    MarkdownNode makeEmphasis(const std::vector<MarkdownNode>& children) const;
+
+    // Replaces the children in [from, to) with the given nodes (which leave their old places).
+    // Returns false and changes nothing when the range is invalid or a node is from another tree.
+    bool replaceChildren(int from, int to, const std::vector<MarkdownNode>& nodes);
+    bool removeAllChildren() { return replaceChildren(0, childCount(), {}); }
+
+    cmark_node* raw() const { return m_node; }
+
+private:
+    friend class MarkdownTree;
+    MarkdownNode(std::shared_ptr<MarkdownTree> tree, cmark_node* node);
+    MarkdownNode wrap(cmark_node* node) const;
+    MarkdownNode makeContainer(int type, const std::vector<MarkdownNode>& children) const;
+
+    std::shared_ptr<MarkdownTree> m_tree;
+    cmark_node* m_node = nullptr;
+};
+
+// Owns one cmark-gfm tree and the nodes made for it that are not (or no longer) attached.
+class MarkdownTree {
+public:
+    ~MarkdownTree();
+    MarkdownTree(const MarkdownTree&) = delete;
+    MarkdownTree& operator=(const MarkdownTree&) = delete;
+
+    // Parses with smart punctuation and source positions on, footnotes off, and the "table",
+    // "strikethrough" and "tasklist" extensions attached in that order. Never fails.
+    static MarkdownNode parse(const QString& text);
+    static MarkdownNode parseUtf8(const QByteArray& utf8);
+
+private:
+    friend class MarkdownNode;
+    explicit MarkdownTree(cmark_node* root) : m_root(root) {}
+    void adopt(cmark_node* loose) { m_loose.push_back(loose); }
+
+    cmark_node* m_root;
+    std::vector<cmark_node*> m_loose;
+};
+
+}  // namespace vontel::markdown

@@ -1,0 +1,109 @@
+#include "markdown/parser/LaTexPreProcessor.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace vontel::markdown;
+
+namespace {
+
+const LatexMatchingSet kAllRules{LatexMatching::inlineSlashBracket, LatexMatching::blockDollar,
+                                 LatexMatching::blockSlashBracket};
+
+QString both(const QString& text, const LatexMatchingSet& rules = kAllRules) {
+    const LaTexPreProcessorImpl processor;
+    return processor.processInlineMath(processor.processBlockMath(text, rules), rules);
+}
+
+struct Case {
+    const char* name;
+    const char* input;
+    const char* output;
+};
+
+void runCases(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(both(QString::fromUtf8(c.input)), QString::fromUtf8(c.output));
+    }
+}
+
+}  // namespace
+
+TEST(LaTexPreProcessorTest, DisplayFormulasBecomeBlockmathFences) {
+    runCases({
+        {"one line", "$$x^2$$", "```blockmath\nx^2\n```"},
+        {"delimiters on their own lines", "$$\nx^2\n$$", "```blockmath\nx^2\n```"},
+        {"indented one line", "  $$x$$", "  ```blockmath\n  x\n  ```"},
+        {"indented lines keep their own indentation", "  $$\n  x = 1\n  $$", "  ```blockmath\n  x = 1\n  ```"},
+        {"leading space stays, trailing goes", "$$ x^2 $$", "```blockmath\n x^2\n```"},
+        {"spaces after the closer go, the line break stays", "$$x$$   \nnext", "```blockmath\nx\n```\nnext"},
+        {"inside running text nothing happens", "words $$x$$ more", "words $$x$$ more"},
+        {"two on one line are one formula", "$$a$$ $$b$$", "```blockmath\na$$ $$b\n```"},
+        {"unclosed stays", "$$\nx = 1\nmore", "$$\nx = 1\nmore"},
+        {"closed later across lines", "$$\na\nb\n$$\ntail", "```blockmath\na\nb\n```\ntail"},
+        {"four dollars are no formula", "$$$$", "$$$$"},
+        {"empty body", "$$\n$$", "```blockmath\n\n```"},
+        {"square brackets", "\\[\na+b\n\\]", "```blockmath\na+b\n```"},
+        {"both kinds", "$$a$$\n\n\\[b\\]", "```blockmath\na\n```\n\n```blockmath\nb\n```"},
+        {"commands are rewritten", "$$\\dfrac{1}{2}$$", "```blockmath\n\\frac{1}{2}\n```"},
+    });
+}
+
+TEST(LaTexPreProcessorTest, InlineFormulasBecomeCodeSpans) {
+    runCases({
+        {"two formulas, nearest closer", "\\(a\\) and \\(b\\)", "`\\(a\\)` and `\\(b\\)`"},
+        {"across a line break", "\\(a\nb\\)", "`\\(a\nb\\)`"},
+        {"unclosed stays", "\\(a and more", "\\(a and more"},
+        {"commands are rewritten", "\\(\\tfrac{a}{b} \\implies c\\)", "`\\(\\frac{a}{b} \\Rightarrow c\\)`"},
+        // cmark-gfm then ends the code span at the backtick; that is the parser's business.
+        {"a backtick inside", "\\(a`b\\)", "`\\(a`b\\)`"},
+    });
+}
+
+// Code is shown and copied as written: formulas inside code stay untouched.
+TEST(LaTexPreProcessorTest, LeavesCodeAsWritten) {
+    runCases({
+        {"fenced block", "```\n$$x$$\n\\(y'\\)\n```\n\\(z\\)", "```\n$$x$$\n\\(y'\\)\n```\n`\\(z\\)`"},
+        {"tilde fence", "~~~tex\n\\[a\\]\n~~~", "~~~tex\n\\[a\\]\n~~~"},
+        {"unclosed fence runs to the end", "```\n\\(a\\)\n$$b$$", "```\n\\(a\\)\n$$b$$"},
+        {"fence in a list item", "- ```\n  \\(a\\)\n  ```\n- \\(b\\)", "- ```\n  \\(a\\)\n  ```\n- `\\(b\\)`"},
+        {"code span", "use `\\(x\\)` for \\(x\\)", "use `\\(x\\)` for `\\(x\\)`"},
+        {"double backtick span", "``a ` \\(b\\)`` \\(c\\)", "``a ` \\(b\\)`` `\\(c\\)`"},
+        {"escaped backtick opens no span", "\\`\\(a\\)\\`", "\\``\\(a\\)`\\`"},
+        {"unmatched backtick opens no span", "a ` \\(b\\)", "a ` `\\(b\\)`"},
+        {"display formula inside a span stays", "`$$x$$`", "`$$x$$`"},
+        {"inline pair inside a display formula stays", "$$a \\(b\\)$$", "```blockmath\na \\(b\\)\n```"},
+    });
+}
+
+TEST(LaTexPreProcessorTest, RulesSwitchThePassesOnAndOff) {
+    const QString text = QStringLiteral("$$a$$\n\\[b\\]\n\\(c\\)");
+    EXPECT_EQ(both(text, {}), text);
+    EXPECT_EQ(both(text, {LatexMatching::inlineSlashBracket}), QStringLiteral("$$a$$\n\\[b\\]\n`\\(c\\)`"));
+    EXPECT_EQ(both(text, {LatexMatching::blockDollar}), QStringLiteral("```blockmath\na\n```\n\\[b\\]\n\\(c\\)"));
+    EXPECT_EQ(both(text, {LatexMatching::blockSlashBracket}),
+              QStringLiteral("$$a$$\n```blockmath\nb\n```\n\\(c\\)"));
+}
+
+TEST(LaTexPreProcessorTest, FiltersUnsupportedCommands) {
+    const Case cases[] = {
+        {"boxed keeps its braces", "\\boxed{x}", "{x}"},
+        {"fractions", "\\dfrac{1}{2}+\\tfrac{3}{4}", "\\frac{1}{2}+\\frac{3}{4}"},
+        {"one prime", "f'(x)", "f^\\prime(x)"},
+        {"two primes are one superscript", "f''(x)", "f^{\\prime\\prime}(x)"},
+        {"three primes", "g'''", "g^{\\prime\\prime\\prime}"},
+        {"prime in text", "\\text{it's}", "\\text{it^\\primes}"},
+        {"vectors and arrows", "\\overrightarrow{AB} \\implies \\rightleftharpoons",
+         "\\vec{AB} \\Rightarrow \\Leftrightarrow"},
+        {"dots", "1,\\dots,n", "1,\\ldots,n"},
+        {"dotsc is its own command", "1,\\dotsc,n", "1,\\dotsc,n"},
+        {"sized brackets", "\\bigl( \\Biggr] \\big| \\Bigl\\{", "( ] | \\{"},
+        {"other big commands stay", "\\bigg( \\bigm| \\bigcup \\Big( \\Bigg(", "\\bigg( \\bigm| \\bigcup \\Big( \\Bigg("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(filteringUnsupportedSyntaxes(QString::fromUtf8(c.input)), QString::fromUtf8(c.output));
+    }
+}

@@ -1,0 +1,254 @@
+#include "markdown/parser/MarkdownFormatter.h"
+#include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/MarkupRewriter.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace vontel::markdown;
+
+namespace {
+
+QString describe(const MarkdownNode& node);
+
+QString kindName(MarkdownNodeKind kind) {
+    switch (kind) {
+    case MarkdownNodeKind::document: return QStringLiteral("document");
+    case MarkdownNodeKind::blockQuote: return QStringLiteral("quote");
+    case MarkdownNodeKind::codeBlock: return QStringLiteral("codeBlock");
+    case MarkdownNodeKind::htmlBlock: return QStringLiteral("html");
+    case MarkdownNodeKind::heading: return QStringLiteral("heading");
+    case MarkdownNodeKind::thematicBreak: return QStringLiteral("hr");
+    case MarkdownNodeKind::paragraph: return QStringLiteral("p");
+    case MarkdownNodeKind::orderedList: return QStringLiteral("ol");
+    case MarkdownNodeKind::unorderedList: return QStringLiteral("ul");
+    case MarkdownNodeKind::listItem: return QStringLiteral("li");
+    case MarkdownNodeKind::table: return QStringLiteral("table");
+    case MarkdownNodeKind::tableHead: return QStringLiteral("head");
+    case MarkdownNodeKind::tableRow: return QStringLiteral("row");
+    case MarkdownNodeKind::tableCell: return QStringLiteral("cell");
+    case MarkdownNodeKind::text: return QStringLiteral("text");
+    case MarkdownNodeKind::emphasis: return QStringLiteral("em");
+    case MarkdownNodeKind::strong: return QStringLiteral("strong");
+    case MarkdownNodeKind::strikethrough: return QStringLiteral("del");
+    case MarkdownNodeKind::link: return QStringLiteral("link");
+    case MarkdownNodeKind::image: return QStringLiteral("img");
+    case MarkdownNodeKind::inlineCode: return QStringLiteral("code");
+    case MarkdownNodeKind::inlineHtml: return QStringLiteral("inlineHtml");
+    case MarkdownNodeKind::softBreak: return QStringLiteral("soft");
+    case MarkdownNodeKind::lineBreak: return QStringLiteral("br");
+    case MarkdownNodeKind::other: return QStringLiteral("other");
+    }
+    return {};
+}
+
+// A compact picture of a subtree: kind(children) or kind"literal".
+QString describe(const MarkdownNode& node) {
+    QString out = kindName(node.kind());
+    if (node.kind() == MarkdownNodeKind::text || node.kind() == MarkdownNodeKind::inlineCode)
+        return out + QLatin1Char('"') + node.literal() + QLatin1Char('"');
+    if (!node.hasChildren())
+        return out;
+    QStringList parts;
+    for (const MarkdownNode& child : node.children())
+        parts << describe(child);
+    return out + QLatin1Char('(') + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+}  // namespace
+
+TEST(MarkdownNodeTest, ParsesTheNodeKindsOfTheExtensions) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"paragraph with inline kinds", "a *b* **c** ~~d~~ `e`",
+         R"(document(p(text"a " em(text"b") text" " strong(text"c") text" " del(text"d") text" " code"e")))"},
+        {"soft and hard breaks", "a\nb  \nc", R"(document(p(text"a" soft text"b" br text"c")))"},
+        {"lists and tasks", "- [x] done\n- [ ] open\n\n3. three",
+         R"(document(ul(li(p(text"done")) li(p(text"open"))) ol(li(p(text"three")))))"},
+        {"table", "| A | B |\n|---|:-:|\n| 1 | 2 |",
+         R"(document(table(head(cell(text"A") cell(text"B")) row(cell(text"1") cell(text"2")))))"},
+        {"bare addresses stay text", "see https://example.com now",
+         R"(document(p(text"see https://example.com now")))"},
+        {"raw html is kept", "<div>x</div>\n\na <b>c</b>",
+         R"(document(html p(text"a " inlineHtml text"c" inlineHtml)))"},
+        {"smart punctuation", "\"quoted\" -- it's", "document(p(text\"\u201Cquoted\u201D \u2013 it\u2019s\"))"},
+        // With footnotes on, this would be a footnote reference and its definition.
+        {"footnotes are off", "a[^1]\n\n[^1]: note", R"(document(p(text"a" link(text"^1"))))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(MarkdownTree::parse(QString::fromUtf8(c.markdown))), QString::fromUtf8(c.tree));
+    }
+}
+
+TEST(MarkdownNodeTest, NavigatesChildrenParentsAndIndexes) {
+    const MarkdownNode document = MarkdownTree::parse(QStringLiteral("# Title\n\npara\n\n- a\n- b\n"));
+    ASSERT_EQ(document.childCount(), 3);
+    const MarkdownNode list = document.child(2);
+    EXPECT_EQ(list.kind(), MarkdownNodeKind::unorderedList);
+    EXPECT_EQ(list.indexInParent(), 2);
+    EXPECT_EQ(list.parent(), document);
+    EXPECT_TRUE(document.child(3).isNull());
+    EXPECT_TRUE(document.child(-1).isNull());
+    EXPECT_EQ(document.indexInParent(), -1);
+
+    const MarkdownNode second = list.child(1);
+    EXPECT_EQ(second.indexInParent(), 1);
+    EXPECT_EQ(second.previousSibling(), list.child(0));
+    EXPECT_EQ(second.parent().parent(), document);
+    EXPECT_EQ(document.child(0).headingLevel(), 1);
+    EXPECT_EQ(document.lastChild(), list);
+    // Two handles on one node are the same node; nodes with equal content are not.
+    EXPECT_EQ(list.child(0).identity(), list.firstChild().identity());
+    EXPECT_FALSE(list.child(0) == list.child(1));
+}
+
+TEST(MarkdownNodeTest, ReadsTheAccessorsOfEachKind) {
+    const MarkdownNode document = MarkdownTree::parse(
+        QStringLiteral("```blockmath\nx^2\n```\n\n```\nplain\n```\n\n7. [x] seven\n\n- [ ] open\n- plain\n\n"
+                       "[text](https://e.com/a \"T\") [](https://e.com/b) [none]()\n\n## Two"));
+    const MarkdownNode math = document.child(0);
+    EXPECT_EQ(math.language(), QStringLiteral("blockmath"));
+    EXPECT_EQ(math.literal(), QStringLiteral("x^2\n"));
+    EXPECT_EQ(document.child(1).language(), std::nullopt);
+
+    const MarkdownNode ordered = document.child(2);
+    EXPECT_EQ(ordered.kind(), MarkdownNodeKind::orderedList);
+    EXPECT_EQ(ordered.listStart(), 7);
+    EXPECT_EQ(ordered.child(0).taskState(), TaskState::checked);
+
+    const MarkdownNode bullets = document.child(3);
+    EXPECT_EQ(bullets.child(0).taskState(), TaskState::unchecked);
+    EXPECT_EQ(bullets.child(1).taskState(), TaskState::none);
+
+    const MarkdownNode paragraph = document.child(4);
+    const MarkdownNode link = paragraph.child(0);
+    EXPECT_EQ(link.linkDestination(), QStringLiteral("https://e.com/a"));
+    EXPECT_EQ(link.linkTitle(), QStringLiteral("T"));
+    EXPECT_EQ(link.plainText(), QStringLiteral("text"));
+    EXPECT_EQ(paragraph.child(2).plainText(), QString());
+    EXPECT_EQ(paragraph.child(4).linkDestination(), std::nullopt);
+    EXPECT_EQ(document.child(5).headingLevel(), 2);
+}
+
+TEST(MarkdownNodeTest, PlainTextOfInlineContent) {
+    const MarkdownNode paragraph =
+        MarkdownTree::parse(QStringLiteral("**a** `b`\nc  \nd ![alt *x*](i.png) [l](u)")).child(0);
+    EXPECT_EQ(paragraph.plainText(), QStringLiteral("a b c\nd alt x l"));
+}
+
+TEST(MarkdownNodeTest, TableHeadRowsAndAlignments) {
+    const MarkdownNode table =
+        MarkdownTree::parse(QStringLiteral("| a | b | c | d |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |\n| 5 |")).child(0);
+    ASSERT_EQ(table.kind(), MarkdownNodeKind::table);
+    EXPECT_EQ(table.tableHead().childCount(), 4);
+    const auto rows = table.tableBodyRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].child(0).plainText(), QStringLiteral("5"));
+    EXPECT_EQ(table.tableAlignments(),
+              (std::vector{TableColumnAlignment::left, TableColumnAlignment::center, TableColumnAlignment::right,
+                           TableColumnAlignment::none}));
+}
+
+TEST(MarkdownNodeTest, ReplacesARangeOfInlineChildrenWithNewNodes) {
+    const MarkdownNode document = MarkdownTree::parse(QStringLiteral("Hello **wor"));
+    MarkdownNode paragraph = document.child(0);
+    const MarkdownNode target = paragraph.lastChild();
+    ASSERT_EQ(target.literal(), QStringLiteral("Hello **wor"));
+
+    const MarkdownNode strong = paragraph.makeStrong({paragraph.makeText(QStringLiteral("wor"))});
+    ASSERT_TRUE(paragraph.replaceChildren(paragraph.childCount() - 1, paragraph.childCount(),
+                                          {paragraph.makeText(QStringLiteral("Hello ")), strong}));
+    EXPECT_EQ(describe(document), QStringLiteral(R"(document(p(text"Hello " strong(text"wor"))))"));
+    EXPECT_TRUE(target.parent().isNull());
+
+    // Making a node moves its children there; an empty range inserts.
+    const MarkdownNode emphasis = paragraph.makeEmphasis({paragraph.child(0)});
+    EXPECT_EQ(paragraph.childCount(), 1);
+    ASSERT_TRUE(paragraph.replaceChildren(0, 0, {emphasis}));
+    EXPECT_EQ(describe(document), QStringLiteral(R"(document(p(em(text"Hello ") strong(text"wor"))))"));
+    // Incoming nodes may come from the replaced range itself.
+    ASSERT_TRUE(paragraph.replaceChildren(0, 2, {paragraph.child(1), paragraph.child(0)}));
+    EXPECT_EQ(describe(document), QStringLiteral(R"(document(p(strong(text"wor") em(text"Hello "))))"));
+
+    EXPECT_FALSE(paragraph.replaceChildren(1, 5, {}));
+    EXPECT_FALSE(paragraph.replaceChildren(0, 1, {document}));
+    const MarkdownNode other = MarkdownTree::parse(QStringLiteral("x"));
+    EXPECT_FALSE(paragraph.replaceChildren(0, 1, {other.child(0)}));
+    EXPECT_TRUE(paragraph.removeAllChildren());
+    EXPECT_EQ(describe(document), QStringLiteral("document(p)"));
+}
+
+namespace {
+
+// Empties every paragraph holding exactly one text "drop" and swaps emphasis for strong.
+class SampleRewriter : public MarkupRewriter {
+protected:
+    MarkdownNode visitParagraph(const MarkdownNode& node) override {
+        if (node.childCount() == 1 && node.firstChild().literal() == QStringLiteral("drop")) {
+            MarkdownNode copy = node;
+            copy.removeAllChildren();
+            return copy;
+        }
+        return defaultVisit(node);
+    }
+    MarkdownNode visitEmphasis(const MarkdownNode& node) override {
+        return node.makeStrong(node.children());
+    }
+    MarkdownNode visitThematicBreak(const MarkdownNode&) override { return {}; }
+};
+
+}  // namespace
+
+TEST(MarkdownNodeTest, RewriterVisitsEveryKindAndRebuildsContainers) {
+    const MarkdownNode document = MarkdownTree::parse(QStringLiteral("> - a *b*\n\ndrop\n\n---\n\n# *h*"));
+    SampleRewriter rewriter;
+    EXPECT_EQ(rewriter.visit(document), document);
+    EXPECT_EQ(describe(document),
+              QStringLiteral(R"(document(quote(ul(li(p(text"a " strong(text"b"))))) p heading(strong(text"h"))))"));
+}
+
+TEST(MarkdownNodeTest, RewriterStopsDescendingBelowItsDepthLimit) {
+    const QString deep = QString(5000, QLatin1Char('>')) + QStringLiteral(" *x*");
+    const MarkdownNode document = MarkdownTree::parse(deep);
+    SampleRewriter rewriter;
+    EXPECT_EQ(rewriter.visit(document), document);
+    MarkdownNode node = document;
+    while (node.hasChildren() && node.kind() != MarkdownNodeKind::paragraph)
+        node = node.firstChild();
+    EXPECT_EQ(node.firstChild().kind(), MarkdownNodeKind::emphasis);
+}
+
+TEST(MarkdownNodeTest, PrintsTablesBackAsMarkdown) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"padded columns and alignments", "|Name|Qty|Note|\n|:-|-:|:-:|\n|apple|3|ok|\n|kiwi|12|x|",
+         "| Name  | Qty | Note |\n| :---- | --: | :--: |\n| apple | 3   | ok   |\n| kiwi  | 12  | x    |"},
+        {"inline markup survives", "| a | b |\n|---|---|\n| **x** *y* | [l](https://e.com) `c` |",
+         "| a         | b                      |\n| --------- | ---------------------- |\n"
+         "| **x** *y* | [l](https://e.com) `c` |"},
+        {"pipes and code are escaped", "| a |\n|---|\n| x \\| y |\n| `p\\|q` |",
+         "| a      |\n| ------ |\n| x \\| y |\n| `p\\|q` |"},
+        {"short rows are padded", "| a | b |\n|---|---|\n| 1 |", "| a   | b   |\n| --- | --- |\n| 1   |     |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MarkdownNode table = MarkdownTree::parse(QString::fromUtf8(c.markdown)).child(0);
+        const QString printed = MarkdownFormatter::formatTable(table);
+        EXPECT_EQ(printed, QString::fromUtf8(c.printed));
+        // What is printed parses back to the same table.
+        EXPECT_EQ(MarkdownFormatter::formatTable(MarkdownTree::parse(printed).child(0)), printed);
+    }
+    EXPECT_EQ(MarkdownFormatter::formatTable(MarkdownTree::parse(QStringLiteral("x")).child(0)), QString());
+}

@@ -1,0 +1,140 @@
+#include "markdown/models/AttributedString.h"
+#include "markdown/models/MarkdownRenderable.h"
+#include "markdown/style/ColorTokens.h"
+#include "markdown/style/Typography.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+using namespace vontel::markdown;
+
+namespace {
+
+TextAttributes bodyAttributes() {
+    TextAttributes attributes;
+    attributes.font = Typography::baseTextFonts().normal;
+    attributes.typography = Typography::baseTextFonts();
+    attributes.foregroundColor = ColorTokens::foregroundPrimary750();
+    return attributes;
+}
+
+AttributedString text(const QString& string) {
+    return AttributedString(string, bodyAttributes());
+}
+
+MarkdownListItem item(const QString& id, const QString& string) {
+    return MarkdownListItem{{MarkdownRenderable::Paragraph{id, text(string)}}, false, std::nullopt};
+}
+
+}  // namespace
+
+TEST(AttributedStringTest, MergesEqualNeighboursAndSplitsOnChange) {
+    AttributedString string = text(QStringLiteral("Hello "));
+    string.append(text(QStringLiteral("world")));
+    ASSERT_EQ(string.runs().size(), 1);
+    EXPECT_EQ(string.runs()[0].length, 11);
+
+    string.modifyAttributes(6, 5, [](TextAttributes& attributes) { attributes.link = QUrl(QStringLiteral("https://e.com")); });
+    ASSERT_EQ(string.runs().size(), 2);
+    EXPECT_EQ(string.runs()[1].start, 6);
+    EXPECT_FALSE(string.attributesAt(5).link.has_value());
+    EXPECT_TRUE(string.attributesAt(6).link.has_value());
+
+    // Built in different pieces, the same styled text is the same value.
+    AttributedString pieces = text(QStringLiteral("Hello"));
+    pieces.append(QStringLiteral(" "), bodyAttributes());
+    TextAttributes linked = bodyAttributes();
+    linked.link = QUrl(QStringLiteral("https://e.com"));
+    pieces.append(QStringLiteral("world"), linked);
+    EXPECT_EQ(pieces, string);
+}
+
+TEST(AttributedStringTest, AttachmentsCompareByContent) {
+    auto a = std::make_shared<TextAttachment>(QByteArray("{\"latex\":\"x\"}"), QString::fromLatin1(TextAttachment::kGenericDataType));
+    auto b = std::make_shared<TextAttachment>(QByteArray("{\"latex\":\"x\"}"), QString::fromLatin1(TextAttachment::kGenericDataType));
+    auto c = std::make_shared<TextAttachment>(QByteArray("{\"latex\":\"y\"}"), QString::fromLatin1(TextAttachment::kGenericDataType));
+    const AttributedString first = AttributedString::fromAttachment(a);
+    EXPECT_EQ(first.string(), QString(TextAttachment::kCharacter));
+    EXPECT_EQ(first, AttributedString::fromAttachment(b));
+    EXPECT_NE(first, AttributedString::fromAttachment(c));
+    EXPECT_NE(first, AttributedString(QString(TextAttachment::kCharacter)));
+}
+
+TEST(RenderModelTest, EqualityComparesCaseAndEveryField) {
+    using R = MarkdownRenderable;
+    const AttributedString body = text(QStringLiteral("body"));
+    AttributedString recoloured = body;
+    recoloured.modifyAttributes(0, 4, [](TextAttributes& attributes) { attributes.foregroundColor = ColorTokens::accent600(); });
+    AttributedString refaced = body;
+    refaced.modifyAttributes(0, 4, [](TextAttributes& attributes) { attributes.font = Typography::smallTextFonts().normal; });
+
+    struct Case {
+        const char* name;
+        R left;
+        R right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"equal paragraphs", R::Paragraph{"0", body}, R::Paragraph{"0", text(QStringLiteral("body"))}, true},
+        {"a colour changed", R::Paragraph{"0", body}, R::Paragraph{"0", recoloured}, false},
+        {"a font changed", R::Paragraph{"0", body}, R::Paragraph{"0", refaced}, false},
+        {"same text, other id", R::Paragraph{"0", body}, R::Paragraph{"1", body}, false},
+        {"absent language is not an empty one", R::CodeBlock{"0", std::nullopt, "x"}, R::CodeBlock{"0", QString(), "x"},
+         false},
+        {"equal code blocks", R::CodeBlock{"0", QStringLiteral("py"), "x"}, R::CodeBlock{"0", QStringLiteral("py"), "x"},
+         true},
+        {"table differing only in raw Markdown", R::Table{"0", {body}, {{body}}, "| a |"},
+         R::Table{"0", {body}, {{body}}, "| b |"}, false},
+        {"ordered is not unordered", R::OrderedList{"0", {item("0-0-0", "a")}},
+         R::UnorderedList{"0", {item("0-0-0", "a")}, 0}, false},
+        {"nesting level counts", R::UnorderedList{"0", {item("0-0-0", "a")}, 0},
+         R::UnorderedList{"0", {item("0-0-0", "a")}, 1}, false},
+        {"checkbox absent is not unchecked", R::UnorderedList{"0", {item("0-0-0", "a")}, 0},
+         R::UnorderedList{"0", {MarkdownListItem{item("0-0-0", "a").children, false, MarkdownListItem::Checkbox::unchecked}}, 0},
+         false},
+        {"startsWithBold counts", R::OrderedList{"0", {item("0-0-0", "a")}},
+         R::OrderedList{"0", {MarkdownListItem{item("0-0-0", "a").children, true, std::nullopt}}}, false},
+        {"latex by content", R::Latex{"0", "x^2"}, R::Latex{"0", "x^3"}, false},
+        {"thematic breaks by id", R::ThematicBreak{"3"}, R::ThematicBreak{"3"}, true},
+        {"text leaf is not a level holding it",
+         R::BlockQuote{"0", {BlockQuoteType::nested({BlockQuoteType::text("a")})}},
+         R::BlockQuote{"0", {BlockQuoteType::nested({BlockQuoteType::nested({BlockQuoteType::text("a")})})}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.left == c.right, c.equal);
+        EXPECT_EQ(c.left.id(), c.left.id());
+    }
+    EXPECT_NE(BlockQuoteType::text("a"), BlockQuoteType::nested({BlockQuoteType::text("a")}));
+    EXPECT_NE(qHash(BlockQuoteType::text("a")), qHash(BlockQuoteType::nested({BlockQuoteType::text("a")})));
+}
+
+TEST(RenderModelTest, IdentityIsTheIdOfWhicheverCase) {
+    const MarkdownRenderable heading = MarkdownRenderable::Heading{"2", 6, text(QStringLiteral("h"))};
+    EXPECT_EQ(heading.id(), QStringLiteral("2"));
+    ASSERT_NE(heading.as<MarkdownRenderable::Heading>(), nullptr);
+    EXPECT_EQ(heading.as<MarkdownRenderable::Heading>()->level, 6);
+    EXPECT_EQ(heading.as<MarkdownRenderable::Paragraph>(), nullptr);
+    EXPECT_EQ(heading.value.index(), 2u);
+}
+
+TEST(RenderModelTest, EmptyDocumentAndCrossThreadHandOver) {
+    EXPECT_EQ(RenderableDocument::empty(), RenderableDocument{});
+    EXPECT_TRUE(RenderableDocument::empty().renderables.empty());
+
+    // A document built on a worker thread reads the same on this one.
+    RenderableDocument built;
+    QThread* worker = QThread::create([&built] {
+        built.renderables.push_back(MarkdownRenderable::Paragraph{"0", text(QStringLiteral("from a worker"))});
+        built.renderables.push_back(MarkdownRenderable::OrderedList{"1", {item("0-0-1", "a")}});
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    const RenderableDocument expected{{MarkdownRenderable::Paragraph{"0", text(QStringLiteral("from a worker"))},
+                                       MarkdownRenderable::OrderedList{"1", {item("0-0-1", "a")}}}};
+    EXPECT_EQ(built, expected);
+}
