@@ -1,0 +1,42 @@
+#include "icons/VaskIconView.h"
+
+#include "icons/VaskIconPainter.h"
+#include "icons/VaskIconRender.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace vontel::icons {
+
+VaskIconView::VaskIconView(VaskIcon icon, VaskIconWeight weight, double size, std::optional<double> strokeWidth,
+                           QWidget* parent)
+    : QWidget(parent), icon_(icon), weight_(weight), size_(size), strokeWidth_(strokeWidth) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(rawValue(icon));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void VaskIconView::setForeground(const QColor& color) {
+    foreground_ = color;
+    update();
+}
+
+QColor VaskIconView::foreground() const { return foreground_.value_or(palette().color(QPalette::WindowText)); }
+
+QSize VaskIconView::sizeHint() const {
+    const int side = static_cast<int>(std::ceil(size_));
+    return {side, side};
+}
+
+QSize VaskIconView::minimumSizeHint() const { return sizeHint(); }
+
+void VaskIconView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The drawing keeps its size and sits centred when the widget is laid out larger.
+    painter.translate((width() - size_) / 2.0, (height() - size_) / 2.0);
+    VaskIconPainter::paintViewLayers(painter, resolvedLayers(icon_, weight_), size_ / kGridSize,
+                                     lineWidthFor(size_, strokeWidth_), foreground());
+}
+
+} // namespace vontel::icons
