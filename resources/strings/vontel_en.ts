@@ -47,6 +47,10 @@
         <source>error.baseURLEmpty</source>
         <translation>The custom endpoint has no base URL. Enter one in Settings.</translation>
     </message>
+    <message id="error.invalidAPIKey">
+        <source>error.invalidAPIKey</source>
+        <translation>The API key contains a line break or another character that cannot be sent. Enter it again in Settings.</translation>
+    </message>
     <message id="error.invalidBaseURL">
         <source>error.invalidBaseURL</source>
         <translation>Invalid base URL: %1</translation>

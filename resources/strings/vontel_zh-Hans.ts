@@ -47,6 +47,10 @@
         <source>error.baseURLEmpty</source>
         <translation>自定义接口缺少 API 地址，请在设置中填写。</translation>
     </message>
+    <message id="error.invalidAPIKey">
+        <source>error.invalidAPIKey</source>
+        <translation>API 密钥包含换行符或其他无法发送的字符，请在设置中重新填写。</translation>
+    </message>
     <message id="error.invalidBaseURL">
         <source>error.invalidBaseURL</source>
         <translation>API 地址无效：%1</translation>

@@ -47,6 +47,10 @@
         <source>error.baseURLEmpty</source>
         <translation>自訂端點缺少 API 網址，請在設定中填寫。</translation>
     </message>
+    <message id="error.invalidAPIKey">
+        <source>error.invalidAPIKey</source>
+        <translation>API 金鑰包含換行符或其他無法傳送的字元，請在設定中重新填寫。</translation>
+    </message>
     <message id="error.invalidBaseURL">
         <source>error.invalidBaseURL</source>
         <translation>API 網址無效：%1</translation>

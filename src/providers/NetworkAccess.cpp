@@ -1,5 +1,7 @@
 #include "providers/NetworkAccess.h"
 
+#include "providers/LLMCall.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,6 +72,13 @@ std::optional<QString> NetworkAccess::decodeUtf8(const QByteArray& bytes) {
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+void NetworkAccess::onMainThread(std::function<void()> fn) {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        fn();
+    else
+        postToMainThread(std::move(fn));
 }
 
 std::optional<QString> NetworkAccess::jsonErrorMessage(const QByteArray& bytes) {

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -44,6 +45,10 @@ public:
 
     // Strict UTF-8: none when the bytes are not valid UTF-8 (a sequence cut at the end included).
     static std::optional<QString> decodeUtf8(const QByteArray& bytes);
+
+    // Runs fn now when called on the main thread, else posts it there. For cancel handlers,
+    // which may be called from any thread but touch main-thread objects.
+    static void onMainThread(std::function<void()> fn);
 
     // The string at "error" → "message" when the bytes are a JSON object that has one.
     static std::optional<QString> jsonErrorMessage(const QByteArray& bytes);

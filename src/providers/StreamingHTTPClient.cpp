@@ -1,10 +1,9 @@
 #include "providers/StreamingHTTPClient.h"
 
+#include "providers/NetworkAccess.h"
 #include "providers/StreamReader.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThread>
 
 namespace vontel::providers {
 
@@ -30,16 +29,12 @@ LLMCall StreamingHTTPClient::stream(const QNetworkRequest& request, const QByteA
         reader->deleteLater();
     });
     pending.state()->setCancelHandler([guard = QPointer<StreamReader>(reader)] {
-        const auto stop = [guard] {
+        NetworkAccess::onMainThread([guard] {
             if (guard) {
                 guard->cancel();
                 guard->deleteLater();
             }
-        };
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            stop();
-        else
-            postToMainThread(stop);
+        });
     });
     return pending.call();
 }
