@@ -299,6 +299,27 @@ TEST(IconCatalogue, TotalsOfListsLayersAndKinds) {
     EXPECT_EQ(dimmed, 10);
 }
 
+// 416 layers draw 341 distinct shapes; 48 shapes serve more than one layer, 123 layers in all.
+TEST(IconCatalogue, RecurringShapesAreTheOnesTheSetNames) {
+    std::map<QString, int> uses;
+    for (VaskIcon icon : kAllVaskIcons)
+        for (VaskIconWeight w : weights(icon)) {
+            const auto list = layers(icon, w);
+            for (const VaskIconLayer& layer : *list)
+                ++uses[layer.path.toNotation()];
+        }
+    int shared = 0, sharedLayers = 0;
+    for (const auto& [path, count] : uses) {
+        if (count > 1) {
+            ++shared;
+            sharedLayers += count;
+        }
+    }
+    EXPECT_EQ(uses.size(), 341u);
+    EXPECT_EQ(shared, 48);
+    EXPECT_EQ(sharedLayers, 123);
+}
+
 TEST(IconCatalogue, SiblingIconsShareTheirCommonShapes) {
     struct Shared {
         const char* a;
