@@ -1,0 +1,6 @@
+# The Markdown pipeline per snapshot: LaTeX pre-processing, parsing and block conversion, next to
+# raw cmark-gfm and QTextDocument's own Markdown reader, plus a streamed replay and hostile input.
+add_executable(markdown_pipeline ${CMAKE_CURRENT_LIST_DIR}/markdown/MarkdownPipelineBench.cpp)
+target_link_libraries(markdown_pipeline PRIVATE vontel_markdown benchmark::benchmark Qt6::Gui vontel_warnings)
+target_compile_definitions(markdown_pipeline PRIVATE
+  VONTEL_MARKDOWN_CORPUS_DIR="${CMAKE_CURRENT_LIST_DIR}/markdown/corpus")

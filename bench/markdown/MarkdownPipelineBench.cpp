@@ -1,0 +1,196 @@
+// The Markdown pipeline on realistic answers of 1, 4, 16 and 64 KB: pre-process, parse, convert
+// and their sum; the floor (raw cmark-gfm on the same pre-processed text) and the peer
+// (QTextDocument's GitHub Markdown reader); a 32 KB answer replayed in 40-byte steps, every
+// prefix processed whole; and the hostile corpus, which must come through without a crash.
+#include "markdown/block/BlockConversion.h"
+#include "markdown/models/MarkdownRenderConfig.h"
+#include "markdown/parser/LaTexPreProcessor.h"
+#include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/MarkdownParser.h"
+#include "markdown/utilities/PlainTextExtraction.h"
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vontel::markdown;
+
+namespace {
+
+constexpr qsizetype kReplayStep = 40;
+const char* const kAnswerSizes[] = {"1k", "4k", "16k", "64k"};
+const char* const kHostile[] = {"deep_quotes", "deep_lists", "emphasis_bomb", "nested_emphasis", "long_pipe_rows",
+                                "unmatched_math"};
+
+QByteArray corpus(const QString& name) {
+    QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/") + name + QStringLiteral(".md"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read corpus %s\n", qPrintable(name));
+        std::exit(1);
+    }
+    return file.readAll();
+}
+
+QString answer(int sizeIndex) {
+    return QString::fromUtf8(corpus(QStringLiteral("answer_") + QLatin1String(kAnswerSizes[sizeIndex])));
+}
+
+LatexMatchingSet allRules() {
+    return LatexMatchingSet(kAllLatexMatchings.begin(), kAllLatexMatchings.end());
+}
+
+QString preprocess(const LaTexPreProcessorImpl& preprocessor, const QString& text) {
+    return MarkdownParserImpl::preprocess(preprocessor, text, allRules());
+}
+
+size_t pipeline(const LaTexPreProcessorImpl& preprocessor, const QString& text, const MarkdownRenderConfig& config) {
+    const MarkdownNode document = MarkdownTree::parse(preprocess(preprocessor, text));
+    return BlockConversion::convert(document, config).size();
+}
+
+void label(benchmark::State& state, qsizetype bytes) {
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(std::to_string(bytes) + " bytes");
+}
+
+void BM_Preprocess(benchmark::State& state) {
+    const QString text = answer(int(state.range(0)));
+    const LaTexPreProcessorImpl preprocessor;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(preprocess(preprocessor, text));
+    label(state, text.toUtf8().size());
+}
+
+void BM_Parse(benchmark::State& state) {
+    const LaTexPreProcessorImpl preprocessor;
+    const QString text = preprocess(preprocessor, answer(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownTree::parse(text));
+    label(state, text.toUtf8().size());
+}
+
+void BM_Convert(benchmark::State& state) {
+    const LaTexPreProcessorImpl preprocessor;
+    const QString text = preprocess(preprocessor, answer(int(state.range(0))));
+    const MarkdownNode document = MarkdownTree::parse(text);
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BlockConversion::convert(document, config));
+    label(state, text.toUtf8().size());
+}
+
+void BM_Pipeline(benchmark::State& state) {
+    const QString text = answer(int(state.range(0)));
+    const LaTexPreProcessorImpl preprocessor;
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pipeline(preprocessor, text, config));
+    label(state, text.toUtf8().size());
+}
+
+// Raw cmark-gfm with the same options and extensions on the same pre-processed bytes.
+void BM_CmarkFloor(benchmark::State& state) {
+    const LaTexPreProcessorImpl preprocessor;
+    const QByteArray bytes = preprocess(preprocessor, answer(int(state.range(0)))).toUtf8();
+    cmark_gfm_core_extensions_ensure_registered();
+    for (auto _ : state) {
+        cmark_parser* parser = cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS);
+        for (const char* name : {"table", "strikethrough", "tasklist"})
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
+        cmark_node* document = cmark_parser_finish(parser);
+        benchmark::DoNotOptimize(document);
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+    label(state, bytes.size());
+}
+
+void BM_QTextDocumentPeer(benchmark::State& state) {
+    const QString text = answer(int(state.range(0)));
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+        benchmark::DoNotOptimize(document.blockCount());
+    }
+    label(state, text.toUtf8().size());
+}
+
+// What streaming does: every 40-byte prefix of a 32 KB answer is processed whole.
+void BM_StreamReplay(benchmark::State& state) {
+    const QByteArray bytes = corpus(QStringLiteral("answer_32k"));
+    QList<QString> prefixes;
+    for (qsizetype end = kReplayStep;; end += kReplayStep) {
+        qsizetype cut = std::min(end, bytes.size());
+        while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
+            --cut;  // never split a character
+        prefixes.append(QString::fromUtf8(bytes.left(cut)));
+        if (cut >= bytes.size())
+            break;
+    }
+    const LaTexPreProcessorImpl preprocessor;
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    for (auto _ : state) {
+        size_t blocks = 0;
+        for (const QString& prefix : prefixes)
+            blocks += pipeline(preprocessor, prefix, config);
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.SetLabel(std::to_string(prefixes.size()) + " snapshots");
+}
+
+void BM_Hostile(benchmark::State& state) {
+    const QString name = QLatin1String(kHostile[state.range(0)]);
+    const QString text = QString::fromUtf8(corpus(name));
+    const LaTexPreProcessorImpl preprocessor;
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    const MarkdownParserImpl parser;
+    const MarkdownParseOption rewriting{true, MarkdownParser::defaultOption().latexMatchingRules};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pipeline(preprocessor, text, config));
+        const MarkdownParseResult rewritten = parser.parseNow(text, rewriting);
+        benchmark::DoNotOptimize(extractPlainText(rewritten.document, false, CitationCoder::defaultCoder()));
+    }
+    state.SetLabel(name.toStdString());
+}
+
+void answerSizes(benchmark::internal::Benchmark* bench) {
+    for (int i = 0; i < int(std::size(kAnswerSizes)); ++i)
+        bench->Arg(i);
+}
+
+void hostileFiles(benchmark::internal::Benchmark* bench) {
+    for (int i = 0; i < int(std::size(kHostile)); ++i)
+        bench->Arg(i);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Preprocess)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parse)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Convert)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pipeline)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CmarkFloor)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QTextDocumentPeer)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Hostile)->Apply(hostileFiles)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // Fonts need a GUI application; no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,37 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name></name>
+    <message id="a11y_task_list_item_checked">
+        <source>checked</source>
+        <extracomment>Accessibility suffix for a completed task list item</extracomment>
+        <translation>checked</translation>
+    </message>
+    <message id="a11y_task_list_item_unchecked">
+        <source>unchecked</source>
+        <extracomment>Accessibility suffix for an incomplete task list item</extracomment>
+        <translation>unchecked</translation>
+    </message>
+    <message id="code_block_copy">
+        <source>Copy</source>
+        <extracomment>Button label to copy a code block to clipboard</extracomment>
+        <translation>Copy</translation>
+    </message>
+    <message id="code_block_copied">
+        <source>Copied</source>
+        <extracomment>Button label shown after a code block has been copied to clipboard</extracomment>
+        <translation>Copied</translation>
+    </message>
+    <message id="markdown_list">
+        <source>List with %1 items</source>
+        <extracomment>Description for a list with some items</extracomment>
+        <translation>List with %1 items</translation>
+    </message>
+    <message id="a11y_item_position_in_table">
+        <source>Row %1 of %2, Column %3 of %4</source>
+        <extracomment>a11y understand their position in the table</extracomment>
+        <translation>Row %1 of %2, Column %3 of %4</translation>
+    </message>
+</context>
+</TS>

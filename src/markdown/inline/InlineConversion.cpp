@@ -1,0 +1,247 @@
+#include "markdown/inline/InlineConversion.h"
+
+#include "markdown/citation/InlineCitationAttachment.h"
+#include "markdown/inline/LatexAttachmentData.h"
+#include "markdown/utilities/ColorHex.h"
+#include "markdown/utilities/MixedEncodingUrl.h"
+
+namespace vontel::markdown {
+
+namespace {
+
+const QString kFormulaOpen = QStringLiteral("\\(");
+const QString kFormulaClose = QStringLiteral("\\)");
+const QString kLineFeed = QStringLiteral("\n");
+
+// Picks the face of a nested style: `paired` is the face that, together with the new style,
+// makes bold-italic (bold for emphasis, italic for strong).
+void chooseFace(TextAttributes& container, const std::optional<QFont>& paired, const std::optional<QFont>& face,
+                const std::optional<QFont>& fallback, const QFont& normal, const TextFonts* fonts) {
+    if (fonts == nullptr) {
+        container.font = fallback.value_or(normal);
+        return;
+    }
+    const bool combines = container.font &&
+                          ((paired && *container.font == *paired) ||
+                           (fonts->boldItalic && *container.font == *fonts->boldItalic));
+    const std::optional<QFont>& chosen = combines ? fonts->boldItalic : face;
+    container.font = chosen;
+}
+
+bool isListLeadIn(const MarkdownNode& strong) {
+    const MarkdownNode paragraph = strong.parent();
+    return strong.previousSibling().isNull() && paragraph.kind() == MarkdownNodeKind::paragraph &&
+           paragraph.previousSibling().isNull() && paragraph.parent().kind() == MarkdownNodeKind::listItem;
+}
+
+// The formula colours as text; a text has many formulas and one colour.
+const std::pair<QString, QString>& hexColors(const Color& color) {
+    thread_local std::optional<Color> cachedColor;
+    thread_local std::pair<QString, QString> cachedHex;
+    if (cachedColor != color) {
+        cachedHex = {toHexString(color.light(), false), toHexString(color.dark(), false)};
+        cachedColor = color;
+    }
+    return cachedHex;
+}
+
+AttributedString formula(const QString& code, const TextAttributes& container, const MarkdownRenderConfig& config) {
+    const MarkdownTextStyle& paragraph = config.paragraphStyle;
+    const auto& [light, dark] = hexColors(paragraph.textColor);
+    const LatexAttachmentData data{
+        code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size()),
+        fontPointSize(container.font ? *container.font : paragraph.textFonts.normal),
+        light,
+        dark,
+    };
+    const std::optional<QByteArray> json = data.toJson();
+    if (!json)
+        return {};
+    return AttributedString::fromAttachment(
+        std::make_shared<TextAttachment>(*json, QString::fromLatin1(TextAttachment::kGenericDataType)));
+}
+
+AttributedString codeSpan(const QString& code, TextAttributes container, const MarkdownRenderConfig& config) {
+    const MarkdownInlineTextStyle& style = config.inlineStyle;
+    container.font = style.codeTextFont;
+    container.foregroundColor = style.codeTextColor;
+    container.backgroundColor = style.codeBackgroundColor;
+    container.underlineStyle = TextAttributes::kUnderlinePatternDot;
+    container.underlineColor = style.codeUnderlineColor;
+    return AttributedString(code, container);
+}
+
+// Appends every node straight into one output, so runs are copied once, not once per level.
+class Converter {
+public:
+    Converter(const MarkdownRenderConfig& config, AttributedString& out) : m_config(config), m_out(out) {}
+
+    void node(const MarkdownNode& node, const TextAttributes& container, int depth) const {
+        if (depth >= InlineConversion::kMaxDepth) {
+            m_out.append(node.plainText(), container);
+            return;
+        }
+        switch (node.kind()) {
+        case MarkdownNodeKind::text:
+            m_out.append(node.literal(), container);
+            return;
+        case MarkdownNodeKind::softBreak:
+        case MarkdownNodeKind::lineBreak:
+            m_out.append(kLineFeed, container);
+            return;
+        case MarkdownNodeKind::tableCell:
+            children(node, container, depth);
+            return;
+        case MarkdownNodeKind::emphasis:
+            emphasis(node, container, depth);
+            return;
+        case MarkdownNodeKind::strong:
+            strong(node, container, depth);
+            return;
+        case MarkdownNodeKind::strikethrough:
+            strikethrough(node, container, depth);
+            return;
+        case MarkdownNodeKind::link:
+            link(node, container, depth);
+            return;
+        case MarkdownNodeKind::inlineCode:
+            code(node.literal(), container);
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    void children(const MarkdownNode& parent, const TextAttributes& container, int depth) const {
+        for (MarkdownNode child = parent.firstChild(); child; child = child.nextSibling()) {
+            if (InlineConversion::isInlineConvertible(child.kind()))
+                node(child, container, depth + 1);
+        }
+    }
+
+    void emphasis(const MarkdownNode& emphasis, TextAttributes container, int depth) const {
+        const TextFonts* fonts = container.typography ? &*container.typography : nullptr;
+        const TextFonts& paragraph = m_config.paragraphStyle.textFonts;
+        chooseFace(container, fonts ? fonts->bold : std::nullopt, fonts ? fonts->italic : std::nullopt,
+                   paragraph.italic, paragraph.normal, fonts);
+        children(emphasis, container, depth);
+    }
+
+    void strong(const MarkdownNode& strong, TextAttributes container, int depth) const {
+        const TextFonts* fonts = container.typography ? &*container.typography : nullptr;
+        const TextFonts& paragraph = m_config.paragraphStyle.textFonts;
+        chooseFace(container, fonts ? fonts->italic : std::nullopt, fonts ? fonts->bold : std::nullopt,
+                   paragraph.bold, paragraph.normal, fonts);
+        if (isListLeadIn(strong))
+            container.foregroundColor = m_config.inlineStyle.boldTextColor;
+        children(strong, container, depth);
+    }
+
+    void strikethrough(const MarkdownNode& node, TextAttributes container, int depth) const {
+        container.strikethroughStyle = TextAttributes::kStrikethroughStyleSingle;
+        container.strikethroughColor = container.foregroundColor;
+        children(node, container, depth);
+    }
+
+    void link(const MarkdownNode& link, TextAttributes container, int depth) const {
+        const std::optional<QString> destination = link.linkDestination();
+        const std::optional<QUrl> url = destination ? urlFromMixedEncodingString(*destination) : std::nullopt;
+        if (!url) {
+            children(link, container, depth);
+            return;
+        }
+        const CitationConfig& citation = m_config.citationConfig;
+        if (citation.isEnabled && InlineConversion::isInlineCitation(link, citation.coder)) {
+            if (const std::optional<InlineAttachmentData> data = citation.coder.decode(*destination)) {
+                if (auto attachment = InlineCitationAttachment::make(*data, citation))
+                    m_out.append(AttributedString::fromAttachment(std::move(attachment)));
+            }
+            return;
+        }
+        container.link = *url;
+        container.font = m_config.inlineStyle.linkTextFont;
+        container.foregroundColor = m_config.inlineStyle.linkTextColor;
+        container.underlineStyle = TextAttributes::kUnderlineStyleNone;
+        children(link, container, depth);
+    }
+
+    void code(const QString& code, const TextAttributes& container) const {
+        if (InlineConversion::isFormula(code)) {
+            AttributedString attachment = formula(code, container, m_config);
+            if (!attachment.isEmpty()) {
+                m_out.append(attachment);
+                return;
+            }
+            m_out.append(codeSpan(code.mid(kFormulaOpen.size(),
+                                           code.size() - kFormulaOpen.size() - kFormulaClose.size()),
+                                  container, m_config));
+            return;
+        }
+        m_out.append(codeSpan(code, container, m_config));
+    }
+
+    const MarkdownRenderConfig& m_config;
+    AttributedString& m_out;
+};
+
+}  // namespace
+
+bool InlineConversion::isInlineConvertible(MarkdownNodeKind kind) {
+    switch (kind) {
+    case MarkdownNodeKind::text:
+    case MarkdownNodeKind::emphasis:
+    case MarkdownNodeKind::strong:
+    case MarkdownNodeKind::strikethrough:
+    case MarkdownNodeKind::link:
+    case MarkdownNodeKind::softBreak:
+    case MarkdownNodeKind::lineBreak:
+    case MarkdownNodeKind::inlineCode:
+    case MarkdownNodeKind::tableCell:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<MarkdownNode> InlineConversion::inlineConvertibleChildren(const MarkdownNode& node) {
+    std::vector<MarkdownNode> result;
+    for (MarkdownNode child = node.firstChild(); child; child = child.nextSibling()) {
+        if (isInlineConvertible(child.kind()))
+            result.push_back(child);
+    }
+    return result;
+}
+
+AttributedString InlineConversion::convert(const MarkdownNode& node, const TextAttributes& container,
+                                           const MarkdownRenderConfig& config, int depth) {
+    AttributedString out;
+    appendConverted(out, node, container, config, depth);
+    return out;
+}
+
+void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode& node,
+                                       const TextAttributes& container, const MarkdownRenderConfig& config,
+                                       int depth) {
+    if (isInlineConvertible(node.kind()))
+        Converter(config, out).node(node, container, depth);
+}
+
+bool InlineConversion::isInlineCitation(const MarkdownNode& link, const CitationCoder& coder) {
+    const std::optional<QString> destination = link.linkDestination();
+    if (!destination)
+        return false;
+    const std::optional<QUrl> url = urlFromMixedEncodingString(*destination);
+    if (!url)
+        return false;
+    if (link.plainText() != coder.citationMarker)
+        return false;
+    return coder.isCitationURL(*url);
+}
+
+bool InlineConversion::isFormula(const QString& code) {
+    return code.size() >= kFormulaOpen.size() + kFormulaClose.size() && code.startsWith(kFormulaOpen) &&
+           code.endsWith(kFormulaClose);
+}
+
+}  // namespace vontel::markdown

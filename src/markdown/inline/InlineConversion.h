@@ -1,0 +1,38 @@
+#pragma once
+
+#include "markdown/citation/CitationCoder.h"
+#include "markdown/models/AttributedString.h"
+#include "markdown/models/MarkdownRenderConfig.h"
+#include "markdown/models/TextAttributes.h"
+#include "markdown/parser/MarkdownNode.h"
+
+#include <vector>
+
+namespace vontel::markdown {
+
+// Turns inline nodes into attributed text. Each node adds its attributes to its own copy of the
+// container and hands that copy to its children, so styles nest. Inline formulas (code spans
+// written as \( … \)) become formula attachments and citation links become pills. Runs on any
+// thread. Nesting below a fixed depth keeps its plain text with the attributes reached so far.
+class InlineConversion {
+public:
+    static constexpr int kMaxDepth = 64;
+
+    static bool isInlineConvertible(MarkdownNodeKind kind);
+    static std::vector<MarkdownNode> inlineConvertibleChildren(const MarkdownNode& node);
+
+    // Empty text for a node that is not inline-convertible.
+    static AttributedString convert(const MarkdownNode& node, const TextAttributes& container,
+                                    const MarkdownRenderConfig& config, int depth = 0);
+    // The same, appended to an existing text.
+    static void appendConverted(AttributedString& out, const MarkdownNode& node, const TextAttributes& container,
+                                const MarkdownRenderConfig& config, int depth = 0);
+
+    // A link whose text is the coder's marker and whose destination is a citation URL.
+    static bool isInlineCitation(const MarkdownNode& link, const CitationCoder& coder);
+
+    // True for a code span text of the form \( … \), which the LaTeX pre-processor writes.
+    static bool isFormula(const QString& code);
+};
+
+}  // namespace vontel::markdown

@@ -1,0 +1,117 @@
+#include "markdown/utilities/MarkdownStrings.h"
+
+#include "core/Localization.h"
+
+#include <QHash>
+#include <QTranslator>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace vontel::markdown {
+
+namespace {
+
+struct Entry {
+    const char* key;
+    const char* defaultValue;
+};
+
+constexpr std::array kEntries{
+    Entry{MarkdownStrings::kTaskListItemCheckedKey, "checked"},
+    Entry{MarkdownStrings::kTaskListItemUncheckedKey, "unchecked"},
+    Entry{MarkdownStrings::kCodeCopyKey, "Copy"},
+    Entry{MarkdownStrings::kCodeCopiedKey, "Copied"},
+    Entry{MarkdownStrings::kListKey, "List with %1 items"},
+    Entry{MarkdownStrings::kTablePositionKey, "Row %1 of %2, Column %3 of %4"},
+};
+
+const Entry* findEntry(const char* key) {
+    for (const Entry& entry : kEntries) {
+        if (std::strcmp(entry.key, key) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<QTranslator> tableFor(const QString& languageCode) {
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<QTranslator>> tables;
+    std::lock_guard lock(mutex);
+    auto& table = tables[languageCode];
+    if (!table) {
+        table = std::make_shared<QTranslator>();
+        if (!table->load(QStringLiteral(":/markdown/i18n/markdown_") + languageCode + QStringLiteral(".qm")))
+            (void)table->load(QStringLiteral(":/markdown/i18n/markdown_en.qm"));
+    }
+    return table;
+}
+
+// The package follows the interface language of the moment its texts are first needed.
+const QString& packageLanguage() {
+    static const QString code = Localization::effectiveCode();
+    return code;
+}
+
+}  // namespace
+
+QString MarkdownStrings::lookup(const char* key) {
+    return lookup(key, packageLanguage());
+}
+
+QString MarkdownStrings::lookup(const char* key, const QString& languageCode) {
+    const Entry* entry = findEntry(key);
+    if (entry == nullptr)
+        return QString::fromUtf8(key);
+    const QString text = tableFor(languageCode)->translate("", key);
+    return text.isEmpty() ? QString::fromUtf8(entry->defaultValue) : text;
+}
+
+QString MarkdownStrings::format(const char* key, const QStringList& arguments) {
+    return Localization::format(lookup(key), arguments);
+}
+
+QString MarkdownStrings::defaultValue(const char* key) {
+    const Entry* entry = findEntry(key);
+    return entry == nullptr ? QString() : QString::fromUtf8(entry->defaultValue);
+}
+
+QStringList MarkdownStrings::keys() {
+    QStringList result;
+    for (const Entry& entry : kEntries)
+        result << QString::fromUtf8(entry.key);
+    return result;
+}
+
+const QString& MarkdownStrings::taskListItemChecked() {
+    static const QString text = lookup(kTaskListItemCheckedKey);
+    return text;
+}
+
+const QString& MarkdownStrings::taskListItemUnchecked() {
+    static const QString text = lookup(kTaskListItemUncheckedKey);
+    return text;
+}
+
+const QString& MarkdownStrings::codeCopyLabel() {
+    static const QString text = lookup(kCodeCopyKey);
+    return text;
+}
+
+const QString& MarkdownStrings::codeCopiedLabel() {
+    static const QString text = lookup(kCodeCopiedKey);
+    return text;
+}
+
+QString MarkdownStrings::listDescription(int itemCount) {
+    return format(kListKey, {QString::number(itemCount)});
+}
+
+QString MarkdownStrings::tablePositionDescription(int row, int rowCount, int column, int columnCount) {
+    return format(kTablePositionKey, {QString::number(row), QString::number(rowCount), QString::number(column),
+                                      QString::number(columnCount)});
+}
+
+}  // namespace vontel::markdown

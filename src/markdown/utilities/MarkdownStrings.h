@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vontel::markdown {
+
+// The Markdown package's own texts, read from its string tables (English defaults, Simplified
+// and Traditional Chinese), separate from the application's tables. Any thread may call these.
+class MarkdownStrings {
+public:
+    static constexpr const char* kTaskListItemCheckedKey = "a11y_task_list_item_checked";
+    static constexpr const char* kTaskListItemUncheckedKey = "a11y_task_list_item_unchecked";
+    static constexpr const char* kCodeCopyKey = "code_block_copy";
+    static constexpr const char* kCodeCopiedKey = "code_block_copied";
+    static constexpr const char* kListKey = "markdown_list";
+    static constexpr const char* kTablePositionKey = "a11y_item_position_in_table";
+
+    // The text of a key in the table of the current interface language; the English default
+    // when that table lacks it; the key itself for a key the package does not know.
+    static QString lookup(const char* key);
+    // The same in the table of a given language ("en", "zh-Hans", "zh-Hant").
+    static QString lookup(const char* key, const QString& languageCode);
+    // lookup() with %1, %2 … filled in one pass.
+    static QString format(const char* key, const QStringList& arguments);
+
+    // The English default of a key, or an empty text for an unknown key.
+    static QString defaultValue(const char* key);
+    static QStringList keys();
+
+    // Looked up once, on first use, and kept for the life of the process.
+    static const QString& taskListItemChecked();
+    static const QString& taskListItemUnchecked();
+    static const QString& codeCopyLabel();
+    static const QString& codeCopiedLabel();
+
+    static QString listDescription(int itemCount);
+    static QString tablePositionDescription(int row, int rowCount, int column, int columnCount);
+};
+
+}  // namespace vontel::markdown

@@ -1,0 +1,48 @@
+#include "markdown/utilities/MarkdownStrings.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using vontel::markdown::MarkdownStrings;
+
+namespace {
+
+QStringList placeholders(const QString& text) {
+    QStringList found;
+    auto matches = QRegularExpression(QStringLiteral("%\\d")).globalMatch(text);
+    while (matches.hasNext())
+        found << matches.next().captured();
+    found.sort();
+    return found;
+}
+
+}  // namespace
+
+TEST(MarkdownStringsTest, EveryLanguageHasEveryTextWithTheSamePlaceholders) {
+    for (const QString& key : MarkdownStrings::keys()) {
+        const QByteArray name = key.toUtf8();
+        const QString english = MarkdownStrings::lookup(name.constData(), QStringLiteral("en"));
+        EXPECT_EQ(english, MarkdownStrings::defaultValue(name.constData())) << name.constData();
+        for (const char* language : {"zh-Hans", "zh-Hant"}) {
+            SCOPED_TRACE(std::string(language) + " " + name.constData());
+            const QString translated = MarkdownStrings::lookup(name.constData(), QString::fromLatin1(language));
+            EXPECT_FALSE(translated.isEmpty());
+            EXPECT_NE(translated, english);
+            EXPECT_EQ(placeholders(translated), placeholders(english));
+        }
+    }
+}
+
+TEST(MarkdownStringsTest, FormatsAndFallsBack) {
+    EXPECT_EQ(MarkdownStrings::lookup(MarkdownStrings::kCodeCopyKey, QStringLiteral("xx")), QStringLiteral("Copy"));
+    EXPECT_EQ(MarkdownStrings::lookup("no_such_key"), QStringLiteral("no_such_key"));
+    EXPECT_EQ(MarkdownStrings::lookup(MarkdownStrings::kCodeCopiedKey, QStringLiteral("zh-Hans")), QStringLiteral("已复制"));
+    // The test environment runs in English.
+    EXPECT_EQ(MarkdownStrings::listDescription(3), QStringLiteral("List with 3 items"));
+    EXPECT_EQ(MarkdownStrings::tablePositionDescription(1, 4, 2, 3), QStringLiteral("Row 1 of 4, Column 2 of 3"));
+    EXPECT_EQ(MarkdownStrings::codeCopyLabel(), QStringLiteral("Copy"));
+    EXPECT_EQ(&MarkdownStrings::codeCopyLabel(), &MarkdownStrings::codeCopyLabel());
+}
