@@ -182,12 +182,6 @@ bool AtspiAccessibility::ensureInitialised() {
     if (atspi_init() > 1)
         return false;
     atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
-    // States and children change all the time and we do not follow the events that would keep a cache fresh.
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (desktop) {
-        atspi_accessible_set_cache_mask(desktop, ATSPI_CACHE_NONE);
-        g_object_unref(desktop);
-    }
     m_initialised = true;
     return true;
 }
@@ -202,19 +196,18 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
 
     // Our own windows never hold the selection, and asking ourselves synchronously would only time out.
     const qint64 ownProcess = ::getpid();
+    // With the window's process known, only that application counts: when it is not on the bus, the
+    // active window is not accessible, and another application's stale active state must not stand in.
     std::vector<Ref> candidates;
-    std::vector<Ref> others;
     for (Ref& app : children(desktop.accessible)) {
         GError* error = nullptr;
         const qint64 pid = atspi_accessible_get_process_id(app.accessible, &error);
-        if (failed(error) || pid == ownProcess)
+        if (failed(error) || pid == ownProcess || (processId && pid != *processId))
             continue;
-        (processId && pid == *processId ? candidates : others).push_back(std::move(app));
+        // What libatspi remembers of the tree may be stale: states and children are asked afresh.
+        atspi_accessible_clear_cache(app.accessible);
+        candidates.push_back(std::move(app));
     }
-    // Without a match for the window's process, any application with an active window will do.
-    const bool matched = !candidates.empty();
-    if (!matched)
-        candidates = std::move(others);
 
     for (const Ref& app : candidates) {
         std::vector<Ref> windows = children(app.accessible);
@@ -228,7 +221,7 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
                 return std::make_unique<AtspiElement>(found.take());
         }
         // The application of the active window may not mark its window active.
-        if (matched) {
+        if (processId) {
             for (const Ref& window : windows) {
                 Ref found = focusedWithin(window.accessible, deadline);
                 if (found.accessible)

@@ -1,0 +1,186 @@
+// The real desktop paths: AT-SPI against a Qt and a GTK window, XTest copy and paste, the window
+// manager's active window, and the clipboard shared with other processes.
+#include "capture/SelectionCapture.h"
+
+#include "LogCapture.h"
+#include "TextWindowClient.h"
+#include "platform/CapturePlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#include <functional>
+
+using namespace vontel;
+using namespace vontel::platform;
+using test::TextWindowClient;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSentence = QStringLiteral("Hello brave new world");
+
+// Runs the event loop until condition holds or limit passes.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool runs(const QString& program, const QStringList& arguments) {
+    return QProcess::execute(program, arguments) == 0;
+}
+
+class CaptureIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        // The clients read the switch when they start, so it goes first.
+        ASSERT_TRUE(platform.accessibility->enableToolkitAccessibility());
+        ASSERT_TRUE(platform.accessibility->isTrusted());
+    }
+
+    BottomLeftRect bottomLeft(const QRect& r) const {
+        return toBottomLeft(TopLeftRect{double(r.x()), double(r.y()), double(r.width()), double(r.height())},
+                            QGuiApplication::primaryScreen()->geometry().height());
+    }
+    static bool inside(const BottomLeftRect& inner, const BottomLeftRect& outer) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX() && inner.maxY() <= outer.maxY();
+    }
+    std::unique_ptr<TextWindowClient> startWithSelection(TextWindowClient::Toolkit toolkit, bool accessible = true) {
+        auto client = TextWindowClient::start(toolkit, kSentence, accessible);
+        EXPECT_TRUE(client->waitReady());
+        EXPECT_EQ(client->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
+        return client;
+    }
+
+    CapturePlatform platform = CapturePlatform::create();
+    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
+    SelectionCapture capture{service, *platform.clipboard, *platform.keys, *platform.windows, *platform.screens};
+};
+
+class AccessibleWindowTest : public CaptureIntegrationTest,
+                             public ::testing::WithParamInterface<TextWindowClient::Toolkit> {};
+
+TEST_P(AccessibleWindowTest, ReadsTheSelectionAndWhereItIs) {
+    auto client = startWithSelection(GetParam());
+    ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }))
+        << "selected text: " << service.getSelectedText().value_or(QStringLiteral("nil")).toStdString();
+
+    const BottomLeftRect field = bottomLeft(client->fieldFrame());
+    const auto bounds = service.getSelectionBounds();
+    ASSERT_TRUE(bounds.has_value());
+    EXPECT_TRUE(inside(*bounds, field)) << describe(*bounds).toStdString() << " in " << describe(field).toStdString();
+    EXPECT_LT(bounds->width, field.width) << "the selected word, not the whole field";
+
+    const auto frame = service.getFocusedElementFrame();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_TRUE(frame->intersects(field));
+
+    const auto window = platform.windows->activeWindow();
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->value, client->windowId());
+    EXPECT_EQ(platform.windows->processId(*window), client->processId());
+    EXPECT_FALSE(platform.windows->windowClass(*window).isEmpty());
+    EXPECT_FALSE(service.focusedElementIsTerminal());
+
+    test::LogCapture log;
+    EXPECT_EQ(capture.selectionAnchorRect(), *bounds);
+    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("Anchor: selection bounds ") + describe(*bounds)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, AccessibleWindowTest,
+                         ::testing::Values(TextWindowClient::Toolkit::Qt, TextWindowClient::Toolkit::Gtk),
+                         [](const auto& info) {
+                             return info.param == TextWindowClient::Toolkit::Qt ? "Qt" : "Gtk";
+                         });
+
+TEST_F(CaptureIntegrationTest, CopiesFromAWindowWithoutAccessibility) {
+    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk, false);
+    test::LogCapture log;
+    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
+                                        "AX selected text: nil", "Falling back to clipboard...",
+                                        "Clipboard text: brave"}));
+    EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave")) << "the copy stays on the clipboard";
+    EXPECT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence) << "nothing typed into it";
+}
+
+TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
+    auto owner = TextWindowClient::start(TextWindowClient::Toolkit::Qt, QStringLiteral("owner"));
+    ASSERT_TRUE(owner->waitReady());
+    ASSERT_EQ(owner->request(QStringLiteral("own-clipboard")), QStringLiteral("ok"));
+    auto empty = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("no selection here"), false);
+    ASSERT_TRUE(empty->waitReady());
+
+    test::LogCapture log;
+    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("translation")), std::nullopt);
+    EXPECT_EQ(log.lines().mid(log.lines().size() - 2),
+              QStringList({"Clipboard text: nil", "No text selected, aborting"}));
+    EXPECT_EQ(owner->request(QStringLiteral("clipboard")), QStringLiteral("clipboard earlier text|7x5"));
+    EXPECT_EQ(empty->request(QStringLiteral("clipboard")), QStringLiteral("clipboard earlier text|7x5"));
+}
+
+TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
+    auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
+    ASSERT_TRUE(eventually([&] { return service.getSelectedText().has_value(); }));
+    ASSERT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+
+    auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
+    ASSERT_TRUE(other->waitReady());
+    ASSERT_EQ(platform.windows->activeWindow()->value, other->windowId());
+
+    platform.clipboard->setText(QStringLiteral("bold"));
+    capture.simulatePaste();
+    EXPECT_TRUE(eventually(
+        [&] { return source->request(QStringLiteral("text")) == QStringLiteral("text Hello bold new world"); }));
+    EXPECT_EQ(other->request(QStringLiteral("text")), QStringLiteral("text other window"));
+}
+
+TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
+    auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
+    ASSERT_TRUE(eventually([&] { return service.getSelectedText().has_value(); }));
+    ASSERT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    source.reset();
+    auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
+    ASSERT_TRUE(other->waitReady());
+
+    platform.clipboard->setText(QStringLiteral("bold"));
+    test::LogCapture log;
+    capture.simulatePaste();
+    EXPECT_EQ(log.lines(), QStringList({"Paste skipped: the window of the captured selection could not be made "
+                                        "active again; the text stays on the clipboard"}));
+    QThread::msleep(200);
+    EXPECT_EQ(other->request(QStringLiteral("text")), QStringLiteral("text other window"));
+    EXPECT_EQ(platform.clipboard->text(), QStringLiteral("bold"));
+}
+
+TEST_F(CaptureIntegrationTest, SyntheticKeysWaitForHeldModifiers) {
+    ASSERT_TRUE(platform.keys->waitForModifiersReleased(0ms));
+    ASSERT_TRUE(runs(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")}));
+    EXPECT_FALSE(platform.keys->waitForModifiersReleased(200ms));
+    platform.keys->releaseHeldModifiers();
+    EXPECT_TRUE(platform.keys->waitForModifiersReleased(0ms));
+
+    ASSERT_TRUE(runs(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Control_L")}));
+    QProcess release;
+    release.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3; xdotool keyup Control_L")});
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(platform.keys->waitForModifiersReleased(3000ms));
+    EXPECT_GE(timer.elapsed(), 250);
+    release.waitForFinished();
+}
+
+} // namespace

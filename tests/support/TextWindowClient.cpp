@@ -1,0 +1,73 @@
+#include "TextWindowClient.h"
+
+#include <QEventLoop>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+namespace vontel::test {
+
+std::unique_ptr<TextWindowClient> TextWindowClient::start(Toolkit toolkit, const QString& text, bool accessible) {
+    auto client = std::unique_ptr<TextWindowClient>(new TextWindowClient);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Our own test settings are not the client's.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!accessible) {
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    }
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (toolkit == Toolkit::Qt)
+        client->m_process.start(QStringLiteral(VONTEL_TEST_QT_TEXT_WINDOW), {QStringLiteral("--text"), text});
+    else
+        client->m_process.start(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral(VONTEL_TEST_GTK_TEXT_WINDOW), QStringLiteral("--text"), text});
+    return client;
+}
+
+TextWindowClient::~TextWindowClient() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.write("quit\n");
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+QString TextWindowClient::readLine(std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
+    QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+    timer.start(limit);
+    while (true) {
+        m_buffer += m_process.readAllStandardOutput();
+        if (const qsizetype end = m_buffer.indexOf('\n'); end >= 0) {
+            const QString line = QString::fromUtf8(m_buffer.left(end));
+            m_buffer.remove(0, end + 1);
+            return line;
+        }
+        if (!timer.isActive() || m_process.state() == QProcess::NotRunning)
+            return QString();
+        loop.exec();
+    }
+}
+
+bool TextWindowClient::waitReady(std::chrono::milliseconds limit) {
+    const QStringList words = readLine(limit).split(QLatin1Char(' '));
+    if (words.size() != 6 || words[0] != QLatin1String("ready"))
+        return false;
+    m_windowId = words[1].toULongLong();
+    m_fieldFrame = QRect(words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt());
+    return true;
+}
+
+QString TextWindowClient::request(const QString& command, std::chrono::milliseconds limit) {
+    m_process.write((command + QLatin1Char('\n')).toUtf8());
+    return readLine(limit);
+}
+
+} // namespace vontel::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace vontel::test {
+
+// A text window in another process (our Qt one or the GTK one), driven line by line. Waits run the
+// event loop, so this process keeps answering clipboard requests meanwhile.
+class TextWindowClient {
+public:
+    enum class Toolkit { Qt, Gtk };
+
+    // Starts the window showing text; without accessibility it never joins the accessibility bus.
+    static std::unique_ptr<TextWindowClient> start(Toolkit toolkit, const QString& text, bool accessible = true);
+    ~TextWindowClient();
+
+    // Waits until the window is active and focused; false on time-out or exit.
+    bool waitReady(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Sends one command and returns its one-line answer; empty on time-out.
+    QString request(const QString& command, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    qint64 processId() const { return m_process.processId(); }
+    quint64 windowId() const { return m_windowId; }
+    // The text field, in root-window coordinates.
+    QRect fieldFrame() const { return m_fieldFrame; }
+
+private:
+    QString readLine(std::chrono::milliseconds limit);
+
+    QProcess m_process;
+    QByteArray m_buffer;
+    quint64 m_windowId = 0;
+    QRect m_fieldFrame;
+};
+
+} // namespace vontel::test

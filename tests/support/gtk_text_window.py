@@ -1,0 +1,66 @@
+"""A small GTK 3 text window that tests drive over stdin and stdout, with the same commands as
+the Qt text window (select, text, clipboard, quit). Run with Debian's /usr/bin/python3."""
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
+
+
+def reply(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def main():
+    text = sys.argv[sys.argv.index("--text") + 1] if "--text" in sys.argv else ""
+    window = Gtk.Window(title="Vontel GTK test window")
+    window.set_default_size(480, 80)
+    entry = Gtk.Entry()
+    entry.set_text(text)
+    window.add(entry)
+    window.connect("destroy", Gtk.main_quit)
+    window.show_all()
+    entry.grab_focus()
+    entry.select_region(0, 0)
+
+    def check_ready():
+        if not window.is_active() or not entry.has_focus():
+            return True
+        allocation = entry.get_allocation()
+        _, x, y = entry.get_window().get_origin()
+        reply("ready %d %d %d %d %d" % (window.get_window().get_xid(), x + allocation.x, y + allocation.y,
+                                        allocation.width, allocation.height))
+        return False
+
+    GLib.timeout_add(20, check_ready)
+
+    def on_input(source, condition):
+        line = sys.stdin.readline()
+        if not line or line.strip() == "quit":
+            Gtk.main_quit()
+            return False
+        words = line.rstrip("\n").split(" ")
+        if words[0] == "select" and len(words) == 3:
+            entry.select_region(int(words[1]), int(words[2]))
+            reply("ok")
+        elif words[0] == "text":
+            reply("text " + entry.get_text())
+        elif words[0] == "clipboard":
+            clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+            image = clipboard.wait_for_image()
+            reply("clipboard %s|%dx%d" % (clipboard.wait_for_text() or "",
+                                          image.get_width() if image else 0, image.get_height() if image else 0))
+        else:
+            reply("unknown")
+        return True
+
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_input)
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main()
