@@ -200,9 +200,10 @@ TEST(ReferenceDrawings, QuotedAndDerivedShapesAreCopiedExactly) {
 }
 
 TEST(ReferenceDrawings, ExtractMatchesTheReferenceDocument) {
-    QString path = qEnvironmentVariable("VONTEL_ICON_REFERENCE_DOCUMENT");
+    // The drawings' source document is not part of the repository; point this variable at it to check the extract.
+    const QString path = qEnvironmentVariable("VONTEL_ICON_REFERENCE_DOCUMENT");
     if (path.isEmpty())
-        path = QStringLiteral(VONTEL_ICON_REFERENCE_DOCUMENT);
+        GTEST_SKIP() << "VONTEL_ICON_REFERENCE_DOCUMENT is not set; the committed extract was checked instead";
     const QString text = readFile(path);
     if (text.isEmpty())
         GTEST_SKIP() << "reference document not found at " << path.toStdString()
