@@ -61,14 +61,15 @@ AttributedString formula(const QString& code, const TextAttributes& container, c
         std::make_shared<TextAttachment>(*json, QString::fromLatin1(TextAttachment::kGenericDataType)));
 }
 
-AttributedString codeSpan(const QString& code, TextAttributes container, const MarkdownRenderConfig& config) {
+void appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
+                    const MarkdownRenderConfig& config) {
     const MarkdownInlineTextStyle& style = config.inlineStyle;
     container.font = style.codeTextFont;
     container.foregroundColor = style.codeTextColor;
     container.backgroundColor = style.codeBackgroundColor;
     container.underlineStyle = TextAttributes::kUnderlinePatternDot;
     container.underlineColor = style.codeUnderlineColor;
-    return AttributedString(code, container);
+    out.append(code, container);
 }
 
 // Appends every node straight into one output, so runs are copied once, not once per level.
@@ -173,12 +174,12 @@ private:
                 m_out.append(attachment);
                 return;
             }
-            m_out.append(codeSpan(code.mid(kFormulaOpen.size(),
-                                           code.size() - kFormulaOpen.size() - kFormulaClose.size()),
-                                  container, m_config));
+            appendCodeSpan(m_out,
+                           code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size()),
+                           container, m_config);
             return;
         }
-        m_out.append(codeSpan(code, container, m_config));
+        appendCodeSpan(m_out, code, container, m_config);
     }
 
     const MarkdownRenderConfig& m_config;
