@@ -202,7 +202,7 @@ LLMCall ChatCompletionsService::streamTranslation(const QString& text, const QSt
         return PendingStream::failed(std::move(handlers), prepared.error());
     const QJsonObject streamBody = body(Operation::stream, model, messages(systemPrompt, text));
     return StreamingHTTPClient::openAI(prepared.value(), QJsonDocument(streamBody).toJson(QJsonDocument::Compact),
-                                       std::move(handlers));
+                                       ProviderLog::masking(std::move(handlers), apiKey));
 }
 
 } // namespace vontel::providers

@@ -100,7 +100,7 @@ LLMCall CustomService::streamTranslation(const QString& text, const QString& sys
         std::function<void()> cancelFallback;
     };
     auto flow = std::make_shared<Flow>();
-    const PendingStream outer(std::move(handlers));
+    const PendingStream outer(ProviderLog::masking(std::move(handlers), apiKey));
 
     // The fallback goes to the address this call was started with, whatever another caller
     // hands the shared client meanwhile.

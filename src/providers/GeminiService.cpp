@@ -201,7 +201,7 @@ LLMCall GeminiService::streamTranslation(const QString& text, const QString& sys
         return PendingStream::failed(std::move(handlers), prepared.error());
     const QJsonObject streamBody = body(systemPrompt, text, QJsonObject{{QStringLiteral("temperature"), kTemperature}});
     return StreamingHTTPClient::gemini(prepared.value(), QJsonDocument(streamBody).toJson(QJsonDocument::Compact),
-                                       std::move(handlers));
+                                       ProviderLog::masking(std::move(handlers), apiKey));
 }
 
 } // namespace vontel::providers

@@ -50,4 +50,21 @@ QString ProviderLog::masked(const QString& text, const QString& apiKey) {
     return result.replace(apiKey, kKeyMask);
 }
 
+LLMError ProviderLog::masked(const LLMError& error, const QString& apiKey) {
+    if (error.kind() != LLMError::Kind::apiError)
+        return error;
+    return LLMError::apiError(masked(error.message(), apiKey));
+}
+
+StreamHandlers ProviderLog::masking(StreamHandlers handlers, const QString& apiKey) {
+    if (apiKey.size() < kMinimumMaskedKeyLength)
+        return handlers;
+    auto finished = std::move(handlers.finished);
+    handlers.finished = [finished = std::move(finished), apiKey](const std::optional<LLMError>& error) {
+        if (finished)
+            finished(error ? std::optional(masked(*error, apiKey)) : std::nullopt);
+    };
+    return handlers;
+}
+
 } // namespace vontel::providers

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "providers/LLMError.h"
+#include "providers/PendingStream.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,6 +30,10 @@ public:
     // would shred ordinary text.
     static QString masked(const QString& text, const QString& apiKey);
     static constexpr qsizetype kMinimumMaskedKeyLength = 8;
+    static LLMError masked(const LLMError& error, const QString& apiKey);
+    // Handlers whose end carries the error with the key masked: a stream's error text comes from
+    // the server.
+    static StreamHandlers masking(StreamHandlers handlers, const QString& apiKey);
 };
 
 } // namespace vontel::providers
