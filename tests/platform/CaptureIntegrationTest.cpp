@@ -106,6 +106,18 @@ INSTANTIATE_TEST_SUITE_P(Toolkits, AccessibleWindowTest,
                              return info.param == TextWindowClient::Toolkit::Qt ? "Qt" : "Gtk";
                          });
 
+TEST_F(CaptureIntegrationTest, KeepsAnsweringWhileTheSelectionChanges) {
+    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
+    ASSERT_EQ(client->request(QStringLiteral("flicker")), QStringLiteral("ok"));
+    int answers = 0;
+    for (int i = 0; i < 200; ++i) {
+        answers += service.getSelectedText().has_value();
+        answers += service.getSelectionBounds().has_value();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(answers, 400);
+}
+
 TEST_F(CaptureIntegrationTest, CopiesFromAWindowWithoutAccessibility) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk, false);
     test::LogCapture log;

@@ -7,6 +7,7 @@ endif()
 vontel_add_test(capture_logic_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScreenGeometryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CapturePlatformTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityServiceTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/SelectionCaptureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp

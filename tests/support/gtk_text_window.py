@@ -1,5 +1,7 @@
 """A small GTK 3 text window that tests drive over stdin and stdout, with the same commands as
-the Qt text window (select, text, clipboard, quit). Run with Debian's /usr/bin/python3."""
+the Qt text window (select, text, clipboard, quit), and
+  flicker                toggles the selection every few milliseconds from now on -> "ok"
+Run with Debian's /usr/bin/python3."""
 import sys
 
 import gi
@@ -46,6 +48,16 @@ def main():
         words = line.rstrip("\n").split(" ")
         if words[0] == "select" and len(words) == 3:
             entry.select_region(int(words[1]), int(words[2]))
+            reply("ok")
+        elif words[0] == "flicker":
+            wide = [False]
+
+            def toggle():
+                wide[0] = not wide[0]
+                entry.select_region(6, 11 if wide[0] else 9)
+                return True
+
+            GLib.timeout_add(3, toggle)
             reply("ok")
         elif words[0] == "text":
             reply("text " + entry.get_text())

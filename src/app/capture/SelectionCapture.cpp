@@ -154,7 +154,7 @@ void SelectionCapture::sendChord(Qt::KeyboardModifiers modifiers, Qt::Key key) {
         m_keys.releaseHeldModifiers();
     }
     if (!m_keys.sendKey(modifiers, key))
-        VontelLog::log(QStringLiteral("Synthetic key could not be typed: no key code for it"));
+        VontelLog::log(QStringLiteral("Synthetic key could not be sent"));
 }
 
 } // namespace vontel

@@ -204,7 +204,9 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
         const qint64 pid = atspi_accessible_get_process_id(app.accessible, &error);
         if (failed(error) || pid == ownProcess || (processId && pid != *processId))
             continue;
-        // What libatspi remembers of the tree may be stale: states and children are asked afresh.
+        // What libatspi remembers of the tree may be stale: states and children are asked afresh. Turning
+        // its cache off instead would hang: it handles state events inside our calls and, with nothing
+        // cached, asks the application again from within that handling.
         atspi_accessible_clear_cache(app.accessible);
         candidates.push_back(std::move(app));
     }
