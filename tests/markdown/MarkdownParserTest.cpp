@@ -43,6 +43,17 @@ TEST(MarkdownParserTest, ParsesThroughAFuture) {
     EXPECT_EQ(document.firstChild().language(), QStringLiteral("blockmath"));
 }
 
+TEST(MarkdownParserTest, AParseOutlivesItsParser) {
+    QFuture<MarkdownParseResult> future;
+    {
+        const MarkdownParserImpl parser;
+        future = parser.parse(QStringLiteral("para **x\n\n").repeated(2000), MarkdownParseOption{true, {}});
+    }
+    const MarkdownParseResult result = future.result();
+    EXPECT_EQ(result.document.childCount(), 2000);
+    EXPECT_TRUE(result.speculativeRewritten);
+}
+
 TEST(MarkdownParserTest, RewritersRunInOrderOnTheReplacedDocument) {
     MarkdownParseOption option = MarkdownParser::defaultOption();
     option.speculativeRewrite = true;

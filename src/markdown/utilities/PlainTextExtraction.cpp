@@ -38,10 +38,8 @@ public:
             return QStringLiteral("\n");
         case MarkdownNodeKind::softBreak:
             return QStringLiteral(" ");
-        case MarkdownNodeKind::htmlBlock:
-        case MarkdownNodeKind::inlineHtml:
-            return children(node, depth);  // HTML has no children: nothing
         default:
+            // HTML nodes have no children, so they give nothing; an image gives its alternative text.
             return children(node, depth);
         }
     }
