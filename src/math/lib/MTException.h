@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace vontel::math {
+
+// Breaches of the model's rules and failed internal checks. They never leave the engine:
+// the parser and the serialiser catch them at their public entry points.
+class MTException : public std::exception {
+public:
+    MTException(QString name, QString reason);
+
+    const QString& name() const { return name_; }
+    const QString& reason() const { return reason_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    QString name_;
+    QString reason_;
+    std::string what_;
+};
+
+inline const QString kMTInvalidMethodException = QStringLiteral("InvalidMethod");
+inline const QString kMTErrorException = QStringLiteral("Error");
+inline const QString kMTAssertionException = QStringLiteral("NSInternalInconsistencyException");
+
+[[noreturn]] void mtRaise(const QString& name, const QString& reason);
+
+// An assertion failure of the engine: always checked, always thrown.
+inline void mtAssert(bool condition, const QString& message) {
+    if (!condition)
+        mtRaise(kMTAssertionException, message);
+}
+
+} // namespace vontel::math

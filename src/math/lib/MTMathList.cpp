@@ -1,0 +1,151 @@
+#include "math/lib/MTMathList.h"
+
+#include "math/lib/MTException.h"
+#include "math/lib/MTMathStack.h"
+
+#include <QStringList>
+
+namespace vontel::math {
+
+MTMathListPtr MTMathList::mathListWithAtoms(std::initializer_list<MTMathAtomPtr> atoms) {
+    auto list = make();
+    for (const auto& atom : atoms)
+        list->addAtom(atom);
+    return list;
+}
+
+MTMathListPtr MTMathList::mathListWithAtomsArray(std::vector<MTMathAtomPtr> atoms) {
+    auto list = make();
+    list->atoms_ = std::move(atoms);
+    return list;
+}
+
+bool MTMathList::isAtomAllowed(const MTMathAtomPtr& atom) const {
+    return atom->type() != MTMathAtomType::Boundary;
+}
+
+void MTMathList::addAtom(const MTMathAtomPtr& atom) {
+    mtAssert(atom != nullptr, QStringLiteral("Invalid parameter not satisfying: atom"));
+    if (!isAtomAllowed(atom))
+        mtRaise(kMTErrorException,
+                QStringLiteral("Cannot add atom of type %1 in a mathlist").arg(typeToText(atom->type())));
+    atoms_.push_back(atom);
+}
+
+void MTMathList::insertAtom(const MTMathAtomPtr& atom, std::size_t index) {
+    mtAssert(index <= atoms_.size(), QStringLiteral("Index %1 out of bounds").arg(index));
+    mtAssert(atom != nullptr, QStringLiteral("Invalid parameter not satisfying: atom"));
+    if (!isAtomAllowed(atom))
+        mtRaise(kMTErrorException,
+                QStringLiteral("Cannot add atom of type %1 in a mathlist").arg(typeToText(atom->type())));
+    atoms_.insert(atoms_.begin() + static_cast<std::ptrdiff_t>(index), atom);
+}
+
+void MTMathList::append(const MTMathList& list) {
+    atoms_.insert(atoms_.end(), list.atoms_.begin(), list.atoms_.end());
+}
+
+void MTMathList::removeLastAtom() {
+    if (!atoms_.empty())
+        atoms_.pop_back();
+}
+
+void MTMathList::removeAtomAtIndex(std::size_t index) {
+    mtAssert(index < atoms_.size(), QStringLiteral("Index %1 out of bounds").arg(index));
+    atoms_.erase(atoms_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void MTMathList::removeAtomsInRange(MTRange range) {
+    mtAssert(range.location <= atoms_.size() && range.length <= atoms_.size() - range.location,
+             QStringLiteral("Range out of bounds"));
+    const auto first = atoms_.begin() + static_cast<std::ptrdiff_t>(range.location);
+    atoms_.erase(first, first + static_cast<std::ptrdiff_t>(range.length));
+}
+
+MTMathListPtr MTMathList::copy() const {
+    auto list = make();
+    list->atoms_.reserve(atoms_.size());
+    for (const auto& atom : atoms_)
+        list->atoms_.push_back(atom->copy());
+    return list;
+}
+
+namespace {
+
+// The class an atom takes part in the binary-operator rules with: a stack is spaced as its
+// display class, so it has to be treated as one here too.
+MTMathAtomType ruleClass(const MTMathAtom& atom) {
+    if (atom.type() == MTMathAtomType::Stack)
+        return static_cast<const MTMathStack&>(atom).displayClass;
+    return atom.type();
+}
+
+void makeUnary(MTMathAtom& atom) {
+    if (atom.type() == MTMathAtomType::Stack)
+        static_cast<MTMathStack&>(atom).displayClass = MTMathAtomType::UnaryOperator;
+    else
+        atom.setType(MTMathAtomType::UnaryOperator);
+}
+
+} // namespace
+
+MTMathListPtr MTMathList::finalized() const {
+    auto result = make();
+    MTMathAtomPtr prev;
+    for (const auto& source : atoms_) {
+        MTMathAtomPtr atom = source->finalized();
+        if (source->indexRange() == MTRange{})
+            atom->setIndexRange(prev ? MTRange{prev->indexRange().location + prev->indexRange().length, 1}
+                                     : MTRange{0, 1});
+        switch (ruleClass(*atom)) {
+        case MTMathAtomType::BinaryOperator:
+            if (!prev) {
+                makeUnary(*atom);
+            } else {
+                switch (ruleClass(*prev)) {
+                case MTMathAtomType::BinaryOperator:
+                case MTMathAtomType::Relation:
+                case MTMathAtomType::Open:
+                case MTMathAtomType::Punctuation:
+                case MTMathAtomType::LargeOperator: makeUnary(*atom); break;
+                default: break;
+                }
+            }
+            break;
+        case MTMathAtomType::Relation:
+        case MTMathAtomType::Close:
+        case MTMathAtomType::Punctuation:
+            if (prev && ruleClass(*prev) == MTMathAtomType::BinaryOperator)
+                makeUnary(*prev);
+            break;
+        case MTMathAtomType::Number:
+            if (prev && prev->type() == MTMathAtomType::Number && !prev->subScript() && !prev->superScript()) {
+                prev->fuse(atom);
+                continue;
+            }
+            break;
+        default: break;
+        }
+        result->addAtom(atom);
+        prev = atom;
+    }
+    if (prev && ruleClass(*prev) == MTMathAtomType::BinaryOperator)
+        makeUnary(*prev);
+    return result;
+}
+
+QString MTMathList::stringValue() const {
+    QString str;
+    for (const auto& atom : atoms_)
+        str += atom->stringValue();
+    return str;
+}
+
+QString MTMathList::description() const {
+    QStringList parts;
+    for (const auto& atom : atoms_)
+        parts << atom->description();
+    return QStringLiteral("(\n    %1\n)").arg(parts.join(QStringLiteral(",\n    ")));
+}
+
+} // namespace vontel::math

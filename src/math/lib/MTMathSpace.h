@@ -1,0 +1,41 @@
+#pragma once
+
+#include "math/lib/MTMathAtom.h"
+
+namespace vontel::math {
+
+class MTMathSpace : public MTMathAtom {
+public:
+    explicit MTMathSpace(double space);
+    MTMathSpace(MTMathAtomType type, const QString& value);
+
+    double space() const { return space_; } // in mu
+
+    void appendLaTeXToString(QString& str) const override;
+
+protected:
+    MTMathSpace(const MTMathSpace&) = default;
+    MTMathAtomPtr cloneShallow() const override { return MTMathAtomPtr(new MTMathSpace(*this)); }
+
+private:
+    double space_ = 0;
+};
+
+class MTMathStyle : public MTMathAtom {
+public:
+    explicit MTMathStyle(MTLineStyle style);
+    MTMathStyle(MTMathAtomType type, const QString& value);
+
+    MTLineStyle style() const { return style_; }
+
+    void appendLaTeXToString(QString& str) const override;
+
+protected:
+    MTMathStyle(const MTMathStyle&) = default;
+    MTMathAtomPtr cloneShallow() const override { return MTMathAtomPtr(new MTMathStyle(*this)); }
+
+private:
+    MTLineStyle style_ = MTLineStyle::Display;
+};
+
+} // namespace vontel::math

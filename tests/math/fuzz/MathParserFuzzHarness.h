@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vontel::math::fuzz {
+
+struct ParserRun {
+    bool parsed = false;
+    // False for the few parsed lists that have no LaTeX form (see the harness).
+    bool writable = true;
+    // The written-back LaTeX of a parsed input, and whether it parsed again.
+    QString latex;
+    bool reparsed = false;
+    QString reparseError;
+};
+
+// One fuzz input through the parser and, when it parses, through finalizing, the LaTeX
+// writer and a second parse. Bytes are UTF-8; a leading FE FF marks raw UTF-16 units
+// (little-endian), so lone surrogates can be reached too.
+ParserRun exerciseParser(const QByteArray& data);
+
+} // namespace vontel::math::fuzz
