@@ -15,7 +15,8 @@ namespace vontel::providers {
 // What the three chat-completions clients (DeepSeek, MiMo, the custom endpoint) share: the
 // request bodies, the whole-reply call with its status and envelope handling, and the plain
 // streamed translation. The subclasses supply the address and their few differences. Calls are
-// made on the main thread; the client holds no state that a call changes.
+// made on the main thread; the client holds no state that a call changes, and it must outlive
+// its calls (the shared clients live for the run).
 class ChatCompletionsService : public LLMProvider {
 public:
     LLMCall validate(const QString& apiKey, const QString& model, const CallSettings& settings,

@@ -31,7 +31,7 @@ std::function<void()> HttpPost::send(const QNetworkRequest& request, const QByte
         const std::optional<int> status = NetworkAccess::statusOf(reply);
         const QByteArray bytes = reply->readAll();
         if (!status || NetworkAccess::isTransportError(error)) {
-            // Cancelling disconnects first, so a cancelled transfer here is the idle time-out.
+            // Cancelling clears the callback first, so a cancelled transfer here is the idle time-out.
             if (error == QNetworkReply::OperationCanceledError)
                 finish(LLMError::timedOut());
             else

@@ -13,7 +13,7 @@ namespace {
 // time-out expiring.
 LLMError transportFailure(QNetworkReply::NetworkError error) {
     if (error == QNetworkReply::OperationCanceledError)
-        return LLMError::networkError(QNetworkReply::TimeoutError);
+        return LLMError::timedOut();
     return LLMError::networkError(error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error);
 }
 
@@ -92,7 +92,6 @@ bool StreamReader::handleLine(QByteArrayView line) {
     case StreamLineResult::Kind::ignore:
         return !done_;
     case StreamLineResult::Kind::finish:
-        finishMarker_ = true;
         return false;
     case StreamLineResult::Kind::error:
         lineError_ = LLMError::apiError(result.text);

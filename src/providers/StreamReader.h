@@ -30,7 +30,6 @@ public:
     ~StreamReader() override;
 
     void cancel();
-    bool isDone() const { return done_; }
 
 signals:
     void piece(const QString& text);
@@ -58,7 +57,6 @@ private:
     QByteArray errorBody_;
     qint64 bodyBytes_ = 0;
     std::optional<LLMError> lineError_;
-    bool finishMarker_ = false;
     bool done_ = false;
 };
 
