@@ -9,11 +9,15 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vontel::icons {
 
 namespace {
+
+// Side of the largest bitmap render() makes; QImage refuses far smaller ones anyway.
+constexpr double kMaxRenderPixels = 32768;
 
 bool isTemplateDrawing(const VaskIconImage::Drawing& d) { return !d.tint && !d.coloured; }
 
@@ -39,24 +43,33 @@ void paintDrawing(QPainter& painter, const VaskIconImage::Drawing& d, QIcon::Mod
     VaskIconPainter::paintImageLayers(painter, d.layers, d.pointSize / kGridSize, d.lineWidth, baseColor(d, mode));
 }
 
-// Paints the drawing on demand; the target rectangle stands for pointSize × pointSize points, so
-// line widths stay absolute however large the rectangle is in pixels.
+bool isDrawableSize(double pointSize) { return std::isfinite(pointSize) && pointSize > 0; }
+
+// The image is square: a wider or taller request gets the largest square that fits.
+QSize squareWithin(const QSize& size) {
+    const int side = std::max(0, std::min(size.width(), size.height()));
+    return {side, side};
+}
+
+// Paints the drawing on demand; the target square stands for pointSize × pointSize points, so
+// line widths stay absolute however large the square is in pixels.
 class VaskIconEngine final : public QIconEngine {
 public:
     explicit VaskIconEngine(std::shared_ptr<const VaskIconImage::Drawing> drawing) : drawing_(std::move(drawing)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const double side = drawing_->pointSize;
-        if (side <= 0 || rect.isEmpty())
+        const QSize square = squareWithin(rect.size());
+        if (!isDrawableSize(side) || square.isEmpty())
             return;
         painter->save();
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / side, rect.height() / side);
+        painter->translate(QRectF(rect).center() - QRectF(QPointF(), QSizeF(square)).center());
+        painter->scale(square.width() / side, square.height() / side);
         paintDrawing(*painter, *drawing_, mode);
         painter->restore();
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return squareWithin(size); }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return scaledPixmap(size, mode, state, 1.0);
@@ -64,11 +77,16 @@ public:
 
     // QIcon passes the size in device pixels here and sets the ratio on the result itself.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        const QSize square = squareWithin(size);
+        if (square.isEmpty() || !isDrawableSize(drawing_->pointSize))
+            return {};
+        QImage image(square, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
-            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+            paint(&painter, QRect(QPoint(0, 0), square), mode, state);
         }
         QPixmap pixmap = QPixmap::fromImage(std::move(image));
         pixmap.setDevicePixelRatio(scale);
@@ -96,8 +114,14 @@ QSizeF VaskIconImage::size() const { return {drawing_->pointSize, drawing_->poin
 bool VaskIconImage::isTemplate() const { return isTemplateDrawing(*drawing_); }
 
 QImage VaskIconImage::render(qreal devicePixelRatio, QIcon::Mode mode) const {
+    // A size that is not a positive finite number, or a bitmap too large to allocate, gives a null image.
+    const double pixels = std::ceil(drawing_->pointSize) * devicePixelRatio;
+    if (!isDrawableSize(drawing_->pointSize) || !(pixels >= 1 && pixels <= kMaxRenderPixels))
+        return {};
     const int side = static_cast<int>(std::ceil(drawing_->pointSize));
     QImage image(QSize(side, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image);

@@ -43,4 +43,8 @@ VaskIconImage platformImage(VaskIcon icon, double pointSize, VaskIconWeight weig
     return nsImage(icon, pointSize, weight, strokeWidth, std::nullopt, std::nullopt);
 }
 
+QIcon image(VaskIcon icon, double pointSize, VaskIconWeight weight, std::optional<double> strokeWidth) {
+    return platformImage(icon, pointSize, weight, strokeWidth).icon();
+}
+
 } // namespace vontel::icons

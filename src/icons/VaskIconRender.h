@@ -4,6 +4,7 @@
 #include "icons/VaskIconImage.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,9 @@ VaskIconImage nsImage(VaskIcon icon, double pointSize, VaskIconWeight weight, st
 // nsImage with no tint and no description.
 VaskIconImage platformImage(VaskIcon icon, double pointSize, VaskIconWeight weight,
                             std::optional<double> strokeWidth);
+
+// platformImage as a QIcon, the form widgets take.
+QIcon image(VaskIcon icon, double pointSize, VaskIconWeight weight, std::optional<double> strokeWidth);
 
 // The line width of a drawing of `size` points.
 double lineWidthFor(double size, std::optional<double> strokeWidth);

@@ -72,6 +72,14 @@ TEST(IconGenerator, RefusesDrawingsThatBreakTheRules) {
          "both fill and duotone"},
         {"unknown command", "icon a\nweight outline\nlayer stroke: M 4 4; Q 8 4 9 9\n", "unknown command"},
         {"no outline", "icon a\n", "every icon draws an outline"},
+        {"line without a keyword", "icon a\nweight outline\n: M 4 4; L 8 4\n", "a line starts with"},
+        {"outline layer not a number",
+         "icon a\nweight outline\nlayer stroke: M 4 4; L 8 4\nweight fill\nlayer stroke: @outline.x\n",
+         "no such outline layer"},
+        {"not a plain decimal", "icon a\nweight outline\nlayer stroke: M nan 4; L 8 4\n", "not a number"},
+        {"exponent", "icon a\nweight outline\nlayer stroke: M 1e1 4; L 8 4\n", "not a number"},
+        {"gradient location past the end", "gradient g from 1,1 to 2,2 stops FF0000@0 00FF00@1.5\n",
+         "gradient location"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

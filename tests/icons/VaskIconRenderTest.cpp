@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
+#include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 using namespace vontel::icons;
 using namespace vontel::icons::test;
@@ -90,6 +93,8 @@ TEST(VaskIconImage, StatusMenuImageIsATemplateWithTheRawValueAsDescription) {
     EXPECT_TRUE(platformImage(VaskIcon::pin, 14, VaskIconWeight::fill, std::nullopt).isTemplate());
     EXPECT_EQ(platformImage(VaskIcon::pin, 14, VaskIconWeight::fill, std::nullopt).accessibilityDescription(),
               QStringLiteral("pin"));
+    EXPECT_EQ(vontel::icons::image(VaskIcon::pin, 14, VaskIconWeight::fill, 1.0).pixmap(QSize(14, 14), 1.0).toImage(),
+              platformImage(VaskIcon::pin, 14, VaskIconWeight::fill, 1.0).render());
 }
 
 TEST(VaskIconImage, TemplatePaintsInThePaletteTextColours) {
@@ -111,6 +116,51 @@ TEST(VaskIconImage, IconEnginePaintsOnDemandAtTheScreenScale) {
     EXPECT_DOUBLE_EQ(two.devicePixelRatio(), 2.0);
     // A 1-point line covers twice as many device pixels at twice the scale.
     EXPECT_NEAR(inkArea(two.toImage()) / inkArea(one.toImage()), 4.0, 0.5);
+}
+
+// Columns [from, to) of an image that carry any ink.
+double columnInk(const QImage& image, int from, int to) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = from; x < to; ++x)
+            sum += alphaAt(image, x, y);
+    return sum / 255.0;
+}
+
+TEST(VaskIconImage, IconStaysSquareInAWideRectangle) {
+    const QIcon icon = nsImage(VaskIcon::circle, 14, VaskIconWeight::outline, 1.0, QColor(Qt::black), std::nullopt).icon();
+    EXPECT_EQ(icon.actualSize(QSize(40, 20)), QSize(20, 20));
+    EXPECT_EQ(icon.pixmap(QSize(40, 20), 1.0).size(), QSize(20, 20));
+
+    QImage wide(40, 20, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::transparent);
+    QPainter painter(&wide);
+    icon.paint(&painter, QRect(0, 0, 40, 20));
+    painter.end();
+    // The ring sits in the middle 20 × 20 square, as round as it is drawn, not stretched to the sides.
+    EXPECT_EQ(columnInk(wide, 0, 11), 0);
+    EXPECT_EQ(columnInk(wide, 29, 40), 0);
+    EXPECT_NEAR(columnInk(wide, 11, 20), columnInk(wide, 20, 29), 0.5);
+}
+
+TEST(VaskIconImage, SizeThatCannotBeDrawnGivesAnEmptyImageQuietly) {
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { sink->append(message); });
+    for (double size : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e12}) {
+        SCOPED_TRACE(size);
+        const VaskIconImage image = platformImage(VaskIcon::pin, size, VaskIconWeight::fill, std::nullopt);
+        EXPECT_TRUE(image.render().isNull());
+        // Only a bitmap of that many points is out of reach; the icon still draws at a usable size.
+        if (!std::isfinite(size) || size <= 0)
+            EXPECT_EQ(inkArea(image.icon().pixmap(QSize(16, 16), 1.0).toImage()), 0);
+        else
+            EXPECT_GT(inkArea(image.icon().pixmap(QSize(16, 16), 1.0).toImage()), 10);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(VaskIconImage, GivenStrokeWidthIsAbsoluteDefaultWidthScales) {

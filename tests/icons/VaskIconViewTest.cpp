@@ -7,6 +7,9 @@
 
 #include <QPixmap>
 
+#include <cmath>
+#include <limits>
+
 using namespace vontel::icons;
 using namespace vontel::icons::test;
 
@@ -23,6 +26,16 @@ TEST(VaskIconView, IsASquareOfItsSizeNamedByTheRawValue) {
     VaskIconView view(VaskIcon::pin, VaskIconWeight::fill, 15, 1.4);
     EXPECT_EQ(view.sizeHint(), QSize(15, 15));
     EXPECT_EQ(view.accessibleName(), QStringLiteral("pin"));
+}
+
+TEST(VaskIconView, SizeThatIsNotAPositiveNumberDrawsNothing) {
+    for (double size : {-4.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(size);
+        VaskIconView view(VaskIcon::pin, VaskIconWeight::outline, size, std::nullopt);
+        EXPECT_EQ(view.sizeHint(), QSize(0, 0));
+        view.resize(20, 20);
+        EXPECT_EQ(inkArea(view.grab().toImage()), 0);
+    }
 }
 
 TEST(VaskIconView, ForegroundColoursUncolouredParts) {

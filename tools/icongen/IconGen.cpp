@@ -118,18 +118,24 @@ std::string cppEnumerator(const std::string& caseName) {
     return keywords.count(caseName) ? caseName + "_" : caseName;
 }
 
+// Plain decimals only ("12", "0.552"): the text goes into the tables as a C++ literal unchanged.
 void checkNumber(const std::string& text, bool coordinate) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0')
-        throw Error("not a number: " + text);
     const auto dot = text.find('.');
+    const bool plain = !text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) &&
+                       std::isdigit(static_cast<unsigned char>(text.back())) &&
+                       text.find_first_not_of("0123456789.") == std::string::npos &&
+                       text.find('.', dot == std::string::npos ? dot : dot + 1) == std::string::npos;
+    if (!plain)
+        throw Error("not a number: " + text);
+    const double v = std::strtod(text.c_str(), nullptr);
     if (dot != std::string::npos && text.size() - dot - 1 > kMaxDecimals)
         throw Error("more than three decimals: " + text);
     if (dot != std::string::npos && text.back() == '0')
         throw Error("number not in its shortest form: " + text);
     if (coordinate && (v < 0 || v > kGridSize))
         throw Error("coordinate outside the grid: " + text);
+    if (!coordinate && v > 1)
+        throw Error("gradient location outside 0 to 1: " + text);
 }
 
 std::vector<Command> parseCommands(const std::string& text) {
@@ -229,6 +235,8 @@ private:
         const std::string head = trim(line.substr(0, colon));
         const std::string body = colon == std::string::npos ? std::string() : trim(line.substr(colon + 1));
         const auto w = words(head);
+        if (w.empty())
+            throw Error("a line starts with gradient, shape, icon, weight or layer: " + line);
         if (w[0] == "gradient")
             readGradient(w);
         else if (w[0] == "shape")
@@ -367,7 +375,10 @@ private:
         const std::string ref = body.substr(1);
         if (ref.rfind("outline.", 0) == 0) {
             const auto& outline = icons_.back().weights[0];
-            const int index = std::atoi(ref.c_str() + 8);
+            const std::string digits = ref.substr(8);
+            const bool numeric = !digits.empty() && digits.size() <= 3 &&
+                                 digits.find_first_not_of("0123456789") == std::string::npos;
+            const int index = numeric ? std::stoi(digits) : -1;
             if (weight_ == 0 || !outline || index < 0 || index >= static_cast<int>(outline->size()))
                 throw Error("no such outline layer: " + body);
             return (*outline)[index].shape;
