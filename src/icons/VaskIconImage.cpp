@@ -107,7 +107,12 @@ VaskIconImage::VaskIconImage(Drawing drawing, QString accessibilityDescription)
     : drawing_(std::make_shared<const Drawing>(std::move(drawing))),
       accessibilityDescription_(std::move(accessibilityDescription)) {}
 
-QIcon VaskIconImage::icon() const { return QIcon(new VaskIconEngine(drawing_)); }
+QIcon VaskIconImage::icon() const {
+    QIcon icon(new VaskIconEngine(drawing_));
+    // Qt's own mark for an icon that has no colour of its own and takes the surrounding text colour.
+    icon.setIsMask(isTemplate());
+    return icon;
+}
 
 QSizeF VaskIconImage::size() const { return {drawing_->pointSize, drawing_->pointSize}; }
 

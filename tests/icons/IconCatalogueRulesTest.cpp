@@ -292,8 +292,7 @@ TEST(IconCatalogue, TotalsOfListsLayersAndKinds) {
     EXPECT_EQ(kinds['f'], 73);
     EXPECT_EQ(kinds['b'], 14);
     EXPECT_EQ(kinds['e'], 10);
-    // The layer table lists ten layers with a fill colour (seven on the colour palette, three on the
-    // gradient palette), although its summary counts nine: the table is what the drawings follow.
+    // Ten layers have a fill colour: seven on the colour palette and the three white dots of the gradient palette.
     EXPECT_EQ(coloured, 10);
     EXPECT_EQ(gradients, 1);
     EXPECT_EQ(dimmed, 10);

@@ -88,8 +88,10 @@ TEST(VaskIconImage, StatusMenuImageIsATemplateWithTheRawValueAsDescription) {
     EXPECT_EQ(nsImage(VaskIcon::translate, 14, VaskIconWeight::outline, 1.0, std::nullopt, QStringLiteral("Translate"))
                   .accessibilityDescription(),
               QStringLiteral("Translate"));
-    EXPECT_FALSE(nsImage(VaskIcon::translate, 14, VaskIconWeight::outline, 1.0, QColor(Qt::red), std::nullopt)
-                     .isTemplate());
+    EXPECT_TRUE(image.icon().isMask());
+    const VaskIconImage tinted = nsImage(VaskIcon::translate, 14, VaskIconWeight::outline, 1.0, QColor(Qt::red), std::nullopt);
+    EXPECT_FALSE(tinted.isTemplate());
+    EXPECT_FALSE(tinted.icon().isMask());
     EXPECT_TRUE(platformImage(VaskIcon::pin, 14, VaskIconWeight::fill, std::nullopt).isTemplate());
     EXPECT_EQ(platformImage(VaskIcon::pin, 14, VaskIconWeight::fill, std::nullopt).accessibilityDescription(),
               QStringLiteral("pin"));
