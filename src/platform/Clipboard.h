@@ -20,6 +20,10 @@ public:
     // A copy of every format the clipboard offers; nullptr when it offers none.
     virtual std::unique_ptr<QMimeData> content() const = 0;
     virtual void setContent(std::unique_ptr<QMimeData> content) = 0;
+    // Takes note of what other applications did to the clipboard since our event loop last ran; until
+    // then the clipboard may still answer with what we put there ourselves. Runs pending events other
+    // than user input and socket notifications.
+    virtual void synchronize() = 0;
 };
 
 } // namespace vontel::platform

@@ -120,6 +120,8 @@ TEST_F(CaptureIntegrationTest, KeepsAnsweringWhileTheSelectionChanges) {
 
 TEST_F(CaptureIntegrationTest, CopiesFromAWindowWithoutAccessibility) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk, false);
+    // We own the clipboard beforehand, as after copying a result from the panel.
+    platform.clipboard->setText(QStringLiteral("our earlier result"));
     test::LogCapture log;
     EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
@@ -176,6 +178,20 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
     QThread::msleep(200);
     EXPECT_EQ(other->request(QStringLiteral("text")), QStringLiteral("text other window"));
     EXPECT_EQ(platform.clipboard->text(), QStringLiteral("bold"));
+}
+
+TEST_F(CaptureIntegrationTest, TerminalsGetCopyAndPasteWithShiftAndNeverAnInterrupt) {
+    auto terminal = TextWindowClient::startTerminal(kSentence);
+    ASSERT_TRUE(terminal->waitReady());
+    ASSERT_EQ(terminal->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
+    ASSERT_TRUE(platform.windows->windowClass(*platform.windows->activeWindow()).contains(QStringLiteral("xterm")));
+
+    EXPECT_EQ(capture.getSelectedTextViaClipboard(), QStringLiteral("brave"));
+    platform.clipboard->setText(QStringLiteral("bold"));
+    capture.simulatePaste();
+    EXPECT_TRUE(eventually(
+        [&] { return terminal->request(QStringLiteral("text")) == QStringLiteral("text Hello bold new world"); }));
+    EXPECT_EQ(terminal->request(QStringLiteral("interrupts")), QStringLiteral("interrupts 0"));
 }
 
 TEST_F(CaptureIntegrationTest, SyntheticKeysWaitForHeldModifiers) {

@@ -3,12 +3,15 @@
 //   text                   reports the line edit's text             -> "text <text>"
 //   own-clipboard          puts text, HTML and an image on the clipboard -> "ok"
 //   clipboard              reports what the clipboard holds         -> "clipboard <text>|<image width>x<height>"
+//   interrupts             how often Ctrl+C arrived in terminal mode -> "interrupts <count>"
 //   quit
 // Once its window is active it prints "ready <window id> <x> <y> <width> <height>" (the line edit, root
-// coordinates). Started with --text <text>.
+// coordinates). Started with --text <text>; --terminal makes it a terminal by its window class, copying
+// with Ctrl+Shift+C, pasting with Ctrl+Shift+V and counting Ctrl+C as an interrupt.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -17,7 +20,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -27,10 +32,53 @@ void reply(const QString& line) {
     std::fflush(stdout);
 }
 
+// Terminal keys: Shift added for copy and paste, Ctrl+C alone interrupts.
+class TerminalKeys : public QObject {
+public:
+    explicit TerminalKeys(QLineEdit* edit) : QObject(edit), m_edit(edit) { edit->installEventFilter(this); }
+    int interrupts = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        const bool press = event->type() == QEvent::KeyPress;
+        if (key->key() == Qt::Key_C && mods == Qt::ControlModifier) {
+            if (press)
+                ++interrupts;
+            return true;
+        }
+        if (key->key() == Qt::Key_C && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            if (press)
+                m_edit->copy();
+            return true;
+        }
+        if (key->key() == Qt::Key_V && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            if (press)
+                m_edit->paste();
+            return true;
+        }
+        if (key->key() == Qt::Key_V && mods == Qt::ControlModifier)
+            return true;
+        return false;
+    }
+
+private:
+    QLineEdit* m_edit;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool terminal = std::find_if(argv, argv + argc, [](const char* a) { return std::strcmp(a, "--terminal") == 0; }) != argv + argc;
+    // The window class comes from the resource name and the application name.
+    if (terminal)
+        qputenv("RESOURCE_NAME", "xterm");
     QApplication app(argc, argv);
+    if (terminal)
+        QApplication::setApplicationName(QStringLiteral("XTerm"));
     QString text;
     const QStringList args = app.arguments();
     if (const qsizetype i = args.indexOf(QStringLiteral("--text")); i >= 0 && i + 1 < args.size())
@@ -41,6 +89,7 @@ int main(int argc, char** argv) {
     auto* layout = new QVBoxLayout(&window);
     auto* edit = new QLineEdit(text);
     layout->addWidget(edit);
+    TerminalKeys* terminalKeys = terminal ? new TerminalKeys(edit) : nullptr;
     window.resize(480, 80);
     window.show();
     edit->setFocus();
@@ -91,6 +140,8 @@ int main(int argc, char** argv) {
                       .arg(data ? data->text() : QString())
                       .arg(image.width())
                       .arg(image.height()));
+        } else if (words.value(0) == QLatin1String("interrupts")) {
+            reply(QStringLiteral("interrupts %1").arg(terminalKeys ? terminalKeys->interrupts : -1));
         } else {
             reply(QStringLiteral("unknown"));
         }

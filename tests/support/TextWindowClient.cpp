@@ -25,6 +25,17 @@ std::unique_ptr<TextWindowClient> TextWindowClient::start(Toolkit toolkit, const
     return client;
 }
 
+std::unique_ptr<TextWindowClient> TextWindowClient::startTerminal(const QString& text) {
+    auto client = std::unique_ptr<TextWindowClient>(new TextWindowClient);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client->m_process.start(QStringLiteral(VONTEL_TEST_QT_TEXT_WINDOW),
+                            {QStringLiteral("--terminal"), QStringLiteral("--text"), text});
+    return client;
+}
+
 TextWindowClient::~TextWindowClient() {
     if (m_process.state() == QProcess::NotRunning)
         return;

@@ -17,6 +17,8 @@ public:
 
     // Starts the window showing text; without accessibility it never joins the accessibility bus.
     static std::unique_ptr<TextWindowClient> start(Toolkit toolkit, const QString& text, bool accessible = true);
+    // Our Qt window posing as a terminal emulator (see TextWindow.cpp).
+    static std::unique_ptr<TextWindowClient> startTerminal(const QString& text);
     ~TextWindowClient();
 
     // Waits until the window is active and focused; false on time-out or exit.

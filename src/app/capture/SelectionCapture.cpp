@@ -115,6 +115,7 @@ std::optional<QString> SelectionCapture::getSelectedTextViaClipboard() {
 
     // The target, a separate process, handles the copy meanwhile.
     std::this_thread::sleep_for(kCopyWait);
+    m_clipboard.synchronize();
 
     std::optional<QString> copied = m_clipboard.text();
     if (copied && !copied->isEmpty())

@@ -24,4 +24,14 @@ std::unique_ptr<QMimeData> FakeClipboard::content() const { return copyMimeData(
 
 void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) { m_data = std::move(content); }
 
+void FakeClipboard::setTextFromOtherApplication(const QString& text) {
+    m_pending = std::make_unique<QMimeData>();
+    m_pending->setText(text);
+}
+
+void FakeClipboard::synchronize() {
+    if (m_pending)
+        m_data = std::move(m_pending);
+}
+
 } // namespace vontel::platform

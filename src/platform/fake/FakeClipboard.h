@@ -12,12 +12,16 @@ public:
     void clear() override;
     std::unique_ptr<QMimeData> content() const override;
     void setContent(std::unique_ptr<QMimeData> content) override;
+    void synchronize() override;
 
     const QMimeData* mimeData() const { return m_data.get(); }
+    // Another application's copy: seen only once the clipboard is synchronised, as on X11.
+    void setTextFromOtherApplication(const QString& text);
     int clearCalls = 0;
 
 private:
     std::unique_ptr<QMimeData> m_data;
+    std::unique_ptr<QMimeData> m_pending;
 };
 
 } // namespace vontel::platform

@@ -3,6 +3,7 @@
 #include "platform/MimeDataCopy.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
 
 namespace vontel::platform {
@@ -28,6 +29,11 @@ void QtClipboard::setContent(std::unique_ptr<QMimeData> content) {
         return;
     }
     QGuiApplication::clipboard()->setMimeData(content.release(), QClipboard::Clipboard);
+}
+
+void QtClipboard::synchronize() {
+    // The X11 clipboard learns that another application took it over from an event.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 } // namespace vontel::platform

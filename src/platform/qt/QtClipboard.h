@@ -12,6 +12,7 @@ public:
     void clear() override;
     std::unique_ptr<QMimeData> content() const override;
     void setContent(std::unique_ptr<QMimeData> content) override;
+    void synchronize() override;
 };
 
 } // namespace vontel::platform

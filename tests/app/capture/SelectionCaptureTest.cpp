@@ -35,7 +35,7 @@ protected:
     void copyGives(std::optional<QString> text) {
         keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C && text)
-                clipboard.setText(*text);
+                clipboard.setTextFromOtherApplication(*text);
         };
     }
     void focus(std::optional<QString> selected) {
