@@ -23,7 +23,7 @@ struct TextAttributes {
 
     std::optional<QFont> font;
     // The enclosing block's fonts, so that emphasis and strong text find the right faces.
-    std::optional<TextFonts> typography;
+    SharedTextFonts typography;
     std::optional<qreal> kern;
     std::optional<Color> foregroundColor;
     std::optional<Color> backgroundColor;

@@ -1,7 +1,6 @@
 #include "markdown/parser/CodeMask.h"
 
-#include <QRegularExpression>
-
+#include <optional>
 #include <vector>
 
 namespace vontel::markdown {
@@ -17,54 +16,98 @@ struct Range {
     qsizetype end;
 };
 
-const QRegularExpression& openingFence() {
-    // Quote and list markers may precede a fence that belongs to a quote or a list item.
-    static const QRegularExpression expression(
-        QStringLiteral(R"(^[ \t>]*(?:(?:[-+*]|\d{1,9}[.)])[ \t]+)*(`{3,}|~{3,})([^\n]*)$)"));
-    return expression;
+bool isHorizontalSpace(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-const QRegularExpression& closingFence() {
-    static const QRegularExpression expression(QStringLiteral(R"(^[ \t>]*(`{3,}|~{3,})[ \t]*$)"));
-    return expression;
+// Skips the quote markers, indentation and list markers that may stand before a fence.
+qsizetype skipContainerMarkers(QStringView line) {
+    qsizetype i = 0;
+    while (i < line.size() && (isHorizontalSpace(line[i]) || line[i] == QLatin1Char('>')))
+        ++i;
+    for (;;) {
+        qsizetype j = i;
+        if (j < line.size() && (line[j] == QLatin1Char('-') || line[j] == QLatin1Char('+') || line[j] == QLatin1Char('*'))) {
+            ++j;
+        } else {
+            const qsizetype digitsStart = j;
+            while (j < line.size() && j - digitsStart < 10 && line[j].isDigit() && line[j].unicode() < 128)
+                ++j;
+            if (j == digitsStart || j - digitsStart > 9 || j >= line.size() ||
+                (line[j] != QLatin1Char('.') && line[j] != QLatin1Char(')')))
+                return i;
+            ++j;
+        }
+        if (j >= line.size() || !isHorizontalSpace(line[j]))
+            return i;
+        while (j < line.size() && isHorizontalSpace(line[j]))
+            ++j;
+        i = j;
+    }
+}
+
+struct Fence {
+    QChar character;
+    qsizetype length = 0;
+    qsizetype end = 0;  // just after the fence characters
+};
+
+std::optional<Fence> fenceAt(QStringView line, qsizetype start) {
+    if (start >= line.size() || (line[start] != QLatin1Char('`') && line[start] != QLatin1Char('~')))
+        return std::nullopt;
+    const QChar character = line[start];
+    qsizetype end = start;
+    while (end < line.size() && line[end] == character)
+        ++end;
+    if (end - start < 3)
+        return std::nullopt;
+    return Fence{character, end - start, end};
+}
+
+std::optional<Fence> openingFence(QStringView line) {
+    std::optional<Fence> fence = fenceAt(line, skipContainerMarkers(line));
+    // A backtick fence's info string may not hold a backtick.
+    if (fence && fence->character == QLatin1Char('`') && line.mid(fence->end).contains(QLatin1Char('`')))
+        return std::nullopt;
+    return fence;
+}
+
+bool closesFence(QStringView line, const Fence& opening) {
+    qsizetype i = 0;
+    while (i < line.size() && (isHorizontalSpace(line[i]) || line[i] == QLatin1Char('>')))
+        ++i;
+    const std::optional<Fence> fence = fenceAt(line, i);
+    if (!fence || fence->character != opening.character || fence->length < opening.length)
+        return false;
+    for (qsizetype j = fence->end; j < line.size(); ++j) {
+        if (!isHorizontalSpace(line[j]))
+            return false;
+    }
+    return true;
 }
 
 std::vector<Range> fencedRanges(const QString& text) {
     std::vector<Range> ranges;
     qsizetype lineStart = 0;
-    bool inFence = false;
-    QChar fenceChar;
-    qsizetype fenceLength = 0;
+    std::optional<Fence> open;
     qsizetype fenceStart = 0;
     while (lineStart <= text.size()) {
         qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
         if (lineEnd < 0)
             lineEnd = text.size();
         const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
-        if (!inFence) {
-            const QRegularExpressionMatch match = openingFence().match(line);
-            if (match.hasMatch()) {
-                const QStringView fence = match.capturedView(1);
-                if (fence.front() != QLatin1Char('`') || !match.capturedView(2).contains(QLatin1Char('`'))) {
-                    inFence = true;
-                    fenceChar = fence.front();
-                    fenceLength = fence.size();
-                    fenceStart = lineStart;
-                }
-            }
-        } else {
-            const QRegularExpressionMatch match = closingFence().match(line);
-            if (match.hasMatch() && match.capturedView(1).front() == fenceChar &&
-                match.capturedView(1).size() >= fenceLength) {
-                ranges.push_back({fenceStart, lineEnd});
-                inFence = false;
-            }
+        if (!open) {
+            open = openingFence(line);
+            fenceStart = lineStart;
+        } else if (closesFence(line, *open)) {
+            ranges.push_back({fenceStart, lineEnd});
+            open.reset();
         }
         if (lineEnd >= text.size())
             break;
         lineStart = lineEnd + 1;
     }
-    if (inFence)
+    if (open)
         ranges.push_back({fenceStart, text.size()});
     return ranges;
 }

@@ -102,21 +102,31 @@ QString replacingFrac(const QString& latex) {
 }
 
 QString filteringUnsupportedSyntaxes(const QString& latex) {
+    const bool hasCommand = latex.contains(QLatin1Char('\\'));
+    const bool hasPrime = latex.contains(QLatin1Char('\''));
+    if (!hasCommand && !hasPrime)
+        return latex;
     QString out = latex;
     out.remove(QStringLiteral("\\boxed"));
     out = replacingFrac(out);
     // A run of primes is one superscript: f'' must not become a double superscript.
-    out = replaceEach(out, primeRun(), [](const QRegularExpressionMatch& match) {
-        const qsizetype count = match.capturedLength();
-        if (count == 1)
-            return QStringLiteral("^\\prime");
-        return QStringLiteral("^{") + QStringLiteral("\\prime").repeated(count) + QLatin1Char('}');
-    });
+    if (hasPrime) {
+        out = replaceEach(out, primeRun(), [](const QRegularExpressionMatch& match) {
+            const qsizetype count = match.capturedLength();
+            if (count == 1)
+                return QStringLiteral("^\\prime");
+            return QStringLiteral("^{") + QStringLiteral("\\prime").repeated(count) + QLatin1Char('}');
+        });
+    }
+    if (!hasCommand)
+        return out;
     out.replace(QStringLiteral("\\overrightarrow"), QStringLiteral("\\vec"));
     out.replace(QStringLiteral("\\implies"), QStringLiteral("\\Rightarrow"));
     out.replace(QStringLiteral("\\rightleftharpoons"), QStringLiteral("\\Leftrightarrow"));
-    out.replace(dotsCommand(), QStringLiteral("\\ldots"));
-    out.remove(bracketSize());
+    if (out.contains(QStringLiteral("\\dots")))
+        out.replace(dotsCommand(), QStringLiteral("\\ldots"));
+    if (out.contains(QStringLiteral("\\big")) || out.contains(QStringLiteral("\\Big")))
+        out.remove(bracketSize());
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHashFunctions>
 
+#include <memory>
 #include <optional>
 
 namespace vontel::markdown {
@@ -25,6 +26,41 @@ struct TextFonts {
 };
 
 size_t qHash(const TextFonts& fonts, size_t seed = 0);
+
+// An optional TextFonts whose copies share one immutable value. Attribute containers carry the
+// block's fonts and are copied for every inline node; copying four fonts each time was the
+// largest single cost of conversion.
+class SharedTextFonts {
+public:
+    SharedTextFonts() = default;
+    SharedTextFonts(std::nullopt_t) {}                                                      // NOLINT
+    SharedTextFonts(const TextFonts& fonts) : m_fonts(std::make_shared<const TextFonts>(fonts)) {}  // NOLINT
+
+    SharedTextFonts& operator=(const TextFonts& fonts) {
+        m_fonts = std::make_shared<const TextFonts>(fonts);
+        return *this;
+    }
+    SharedTextFonts& operator=(std::nullopt_t) {
+        m_fonts.reset();
+        return *this;
+    }
+
+    bool has_value() const { return m_fonts != nullptr; }
+    explicit operator bool() const { return m_fonts != nullptr; }
+    const TextFonts& operator*() const { return *m_fonts; }
+    const TextFonts* operator->() const { return m_fonts.get(); }
+    const TextFonts& value() const { return *m_fonts; }
+    void reset() { m_fonts.reset(); }
+
+    bool operator==(const SharedTextFonts& other) const {
+        return m_fonts == other.m_fonts || (m_fonts && other.m_fonts && *m_fonts == *other.m_fonts);
+    }
+    bool operator==(const TextFonts& fonts) const { return m_fonts && *m_fonts == fonts; }
+    bool operator==(std::nullopt_t) const { return !m_fonts; }
+
+private:
+    std::shared_ptr<const TextFonts> m_fonts;
+};
 
 // The size of a font in points, whichever way the font states it.
 qreal fontPointSize(const QFont& font);
