@@ -1,6 +1,8 @@
 #include "markdown/style/Typography.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 #include <mutex>
 
@@ -32,6 +34,13 @@ QString family(QFontDatabase::SystemFont which) {
     return which == QFontDatabase::FixedFont ? fixed : general;
 }
 
+// The platform theme that answers systemFont() belongs to the main thread, while the first preset
+// is often built on a parse thread: look the families up as soon as the application exists.
+void primeFamilies() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        family(QFontDatabase::GeneralFont);
+}
+
 QFont makeFont(const QString& familyName, int pointSize, QFont::Weight weight, bool italic) {
     QFont font(familyName);
     // Points are logical pixels here, as on the platform the sizes were chosen for.
@@ -54,6 +63,8 @@ TextFonts build(const Preset& preset) {
 }
 
 }  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(primeFamilies)
 
 TextFonts Typography::baseTextFonts() { return build(kBase); }
 TextFonts Typography::extraLargeTextFonts() { return build(kExtraLarge); }
