@@ -1,6 +1,6 @@
 # Global keyboard shortcuts: the named registry kept in the settings, the X11 key-grab backend,
 # the null backend for sessions without X11 and a fake for tests.
-pkg_check_modules(VONTEL_SHORTCUTS_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xkb)
+pkg_check_modules(VONTEL_SHORTCUTS_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xkb xkbcommon)
 
 target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Shortcut.cpp

@@ -220,6 +220,23 @@ TEST_F(X11ShortcutTest, RecordedShortcutsSurviveARestart) {
     EXPECT_EQ(calls.value("other"), 0);
 }
 
+TEST_F(X11ShortcutTest, KeyOfANonLatinLayoutIsGrabbed) {
+    // A Cyrillic keymap lists its letters under X's own Cyrillic keysyms, not their Unicode form.
+    constexpr xcb_keysym_t kCyrillicZhe = 0x6d6;
+    const xcb_keycode_t spare = keyboard.unusedKeycode();
+    if (!spare)
+        GTEST_SKIP() << "the keymap has no unused keycode";
+    keyboard.setKeysym(spare, kCyrillicZhe);
+    start(); // reads the keymap afresh
+    const ShortcutName zhe{"zhe", Shortcut(Qt::Key(0x0416), kCtrlShift)};
+    registerCounting(zhe);
+
+    keyboard.tap(kCtrlShiftKeys, spare);
+    const bool fired = waitForCalls("zhe", 1);
+    keyboard.setKeysym(spare, 0);
+    EXPECT_TRUE(fired) << log().toStdString();
+}
+
 TEST_F(X11ShortcutTest, GrabsAgainAfterTheKeyboardMappingChanges) {
     int number = 0;
     for (int n = 35; n >= 13 && !number; --n) {

@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 // xkb.h names a struct member "explicit".
 #define explicit xcb_explicit
 #include <xcb/xkb.h>
@@ -64,11 +65,10 @@ xcb_keysym_t keysymForKey(Qt::Key key) {
     case Qt::Key_Help: return 0xff6a;
     default: break;
     }
-    // Printable keys: Latin-1 keysyms equal their code points, the rest use the Unicode range.
-    if (k >= 0x20 && k <= 0xff)
-        return xcb_keysym_t(k);
-    if (k > 0xff && k <= 0x10ffff)
-        return kUnicodeKeysymBase | xcb_keysym_t(k);
+    // Printable keys: the keysym X has for the character (Cyrillic, Greek and many others have
+    // their own, which keymaps use rather than the Unicode form).
+    if (k >= 0x20 && k <= 0x10ffff)
+        return xkb_utf32_to_keysym(uint32_t(k));
     return kNoKeysym;
 }
 
@@ -130,6 +130,9 @@ struct X11ShortcutBackend::Private {
         if (keysym == kNoKeysym)
             return codes;
         xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, keysym);
+        // Some keymaps carry a character as its Unicode keysym even where an older one exists.
+        if (!found && keysym < kUnicodeKeysymBase && int(key) > 0xff)
+            found = xcb_key_symbols_get_keycode(symbols, kUnicodeKeysymBase | xcb_keysym_t(key));
         if (!found)
             return codes;
         for (xcb_keycode_t* code = found; *code != XCB_NO_SYMBOL; ++code)
