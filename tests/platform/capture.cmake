@@ -1,9 +1,5 @@
 # Selection capture: pure logic against fakes, and the real X11 and AT-SPI paths against real clients
 # (the xvfb session also brings the accessibility bus).
-if(NOT TARGET vontel_capture)
-  include(${PROJECT_SOURCE_DIR}/src/app/capture.cmake)
-endif()
-
 vontel_add_test(capture_logic_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScreenGeometryTest.cpp
@@ -11,7 +7,7 @@ vontel_add_test(capture_logic_tests
     ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityServiceTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/SelectionCaptureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-  LIBS vontel_capture)
+  LIBS vontel_app)
 
 add_executable(vontel_test_text_window ${PROJECT_SOURCE_DIR}/tests/support/TextWindow.cpp)
 target_link_libraries(vontel_test_text_window PRIVATE Qt6::Widgets vontel_warnings)
@@ -21,7 +17,7 @@ vontel_add_test(capture_integration_tests
     ${CMAKE_CURRENT_LIST_DIR}/CaptureIntegrationTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-  LIBS vontel_capture
+  LIBS vontel_app
   LABELS xvfb)
 add_dependencies(capture_integration_tests vontel_test_text_window)
 target_compile_definitions(capture_integration_tests PRIVATE

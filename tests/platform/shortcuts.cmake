@@ -1,6 +1,6 @@
 vontel_add_test(shortcut_tests
   SOURCES ShortcutTest.cpp ShortcutRegistryTest.cpp
-  LIBS vontel_platform vontel_shortcut_names)
+  LIBS vontel_platform vontel_app)
 
 pkg_check_modules(VONTEL_SHORTCUT_TEST_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xtest)
 vontel_add_test(x11_shortcut_tests

@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 
+// Defined per test program by vontel_add_test: true for tests labelled "xvfb".
+extern const bool kVontelTestNeedsDisplay;
+
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vontel-test-XXXXXX"));
     if (!home.isValid())
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
-    if (qEnvironmentVariableIsEmpty("VONTEL_TEST_NEEDS_DISPLAY"))
+    if (!kVontelTestNeedsDisplay)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Keep test output deterministic whatever the machine's locale.
     if (qEnvironmentVariableIsEmpty("VONTEL_TEST_KEEP_LANG"))
