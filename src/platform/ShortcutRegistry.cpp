@@ -72,13 +72,16 @@ void ShortcutRegistry::reset(const QList<ShortcutName>& names) {
 
 void ShortcutRegistry::disable(const QList<ShortcutName>& names) {
     for (const ShortcutName& name : names)
-        disabled_.insert(name.id);
+        ++disabled_[name.id];
     syncAll(names);
 }
 
 void ShortcutRegistry::enable(const QList<ShortcutName>& names) {
-    for (const ShortcutName& name : names)
-        disabled_.remove(name.id);
+    for (const ShortcutName& name : names) {
+        auto it = disabled_.find(name.id);
+        if (it != disabled_.end() && --it.value() == 0)
+            disabled_.erase(it);
+    }
     syncAll(names);
 }
 

@@ -4,9 +4,9 @@
 #include "platform/ShortcutBackend.h"
 #include "platform/ShortcutName.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -20,7 +20,8 @@ namespace vontel::platform {
 
 // The named global shortcuts of the program: each name's shortcut is kept in the user's settings
 // (one entry per name), held globally while the name has a handler and is enabled, and its
-// handler runs when the shortcut's key is released. Lives on the main thread.
+// handler runs when the shortcut's key is released. Lives on the main thread, and ends before the
+// application object does (the X11 backend works on the application's X connection).
 class ShortcutRegistry : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ public:
     void reset(const QList<ShortcutName>& names);
 
     // While disabled a name's shortcut is not held: its combination reaches the focused window.
+    // Disables are counted: a name is enabled again once each disable has had its enable.
     void disable(const QList<ShortcutName>& names);
     void enable(const QList<ShortcutName>& names);
     bool isEnabled(const ShortcutName& name) const;
@@ -64,7 +66,7 @@ private:
 
     std::unique_ptr<ShortcutBackend> backend_;
     std::vector<Entry> entries_;
-    QSet<QString> disabled_;
+    QHash<QString, int> disabled_;
 };
 
 } // namespace vontel::platform

@@ -134,6 +134,27 @@ TEST_F(ShortcutRegistryTest, DisabledNamesAreNotHeldUntilEnabled) {
     EXPECT_EQ(calls.value("beta"), 1);
 }
 
+TEST_F(ShortcutRegistryTest, NamesStayDisabledUntilEveryDisableIsMatched) {
+    registerCounting(kAlpha);
+    // One recorder starts before another's stop has run: the late stop must not let the
+    // shortcuts fire while the second one records.
+    registry->disable({kAlpha});
+    registry->disable({kAlpha});
+    registry->enable({kAlpha});
+    EXPECT_FALSE(registry->isEnabled(kAlpha));
+    EXPECT_FALSE(backend->press(kCtrl1));
+
+    registry->enable({kAlpha});
+    EXPECT_TRUE(registry->isEnabled(kAlpha));
+    EXPECT_TRUE(backend->press(kCtrl1));
+
+    // An enable without a disable is no credit for a later disable.
+    registry->enable({kAlpha});
+    registry->disable({kAlpha});
+    EXPECT_FALSE(backend->press(kCtrl1));
+    EXPECT_EQ(calls.value("alpha"), 1);
+}
+
 TEST_F(ShortcutRegistryTest, NameDisabledBeforeRegistrationStartsDisabled) {
     registry->disable({kAlpha});
     registerCounting(kAlpha);
