@@ -24,7 +24,7 @@ public:
     virtual ~SecretStore() = default;
 
     virtual Result read(const QString& account) = 0;
-    // Creates the item or replaces its data.
+    // Creates the item or replaces its data, which must be UTF-8 text.
     virtual Result write(const QString& account, const QByteArray& data) = 0;
     // Removing an item that does not exist is not a failure.
     virtual Result remove(const QString& account) = 0;

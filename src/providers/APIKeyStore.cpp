@@ -37,7 +37,8 @@ std::optional<QString> APIKeyStore::load(const QString& account) {
     }
     if (result.status != SecretStore::Status::ok)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut at the end is an error, not state kept for a next call.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(result.data);
     if (decoder.hasError())
         return std::nullopt;

@@ -169,6 +169,10 @@ TEST_F(APIKeyStoreTest, ItemsThatAreNotUtf8ReadAsNone) {
     fake->items.insert("custom_api_key", QByteArray("\xc3\x28"));
     EXPECT_EQ(store.load("custom_api_key"), std::nullopt);
     EXPECT_EQ(store.loadAPIKey(LLMProviderKind::custom), std::nullopt);
+    // A character cut at the end is no shorter key.
+    fake->items.insert("mimo_api_key", QByteArray("sk-mimo\xe4\xb8"));
+    EXPECT_EQ(store.load("mimo_api_key"), std::nullopt);
+    EXPECT_EQ(store.loadAPIKey(LLMProviderKind::mimo), std::nullopt);
     fake->items.insert("x", QByteArray("caf\xc3\xa9"));
     EXPECT_EQ(store.load("x"), QString("café"));
 }

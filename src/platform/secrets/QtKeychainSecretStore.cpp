@@ -69,14 +69,10 @@ SecretStore::Result runJob(Operation operation, const QString& service, const QS
         switch (operation) {
         case Operation::read: job = new QKeychain::ReadPasswordJob(service); break;
         case Operation::write: {
-            auto* write = new QKeychain::WritePasswordJob(service);
             // Text stays text in the keyring, so other Secret Service clients show it as it is.
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            const QString text = decoder(data);
-            if (decoder.hasError())
-                write->setBinaryData(data);
-            else
-                write->setTextData(text);
+            // write() has already refused bytes that are not text.
+            auto* write = new QKeychain::WritePasswordJob(service);
+            write->setTextData(QString::fromUtf8(data));
             job = write;
             break;
         }
@@ -117,6 +113,12 @@ SecretStore::Result QtKeychainSecretStore::read(const QString& account) {
 }
 
 SecretStore::Result QtKeychainSecretStore::write(const QString& account, const QByteArray& data) {
+    // qtkeychain keeps binary data in an item of its own type beside a text item of the same
+    // account, and a read may then find either: only text is ever written.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return {Status::failed, {}, QStringLiteral("the secret is not UTF-8 text")};
     return runJob(Operation::write, m_service, account, data);
 }
 

@@ -47,6 +47,15 @@ TEST(QtKeychainSecretStore, WriteReadReplaceAndRemove) {
 
     ASSERT_EQ(store.write("llm_api_keys", "replaced").status, SecretStore::Status::ok);
     EXPECT_EQ(store.read("llm_api_keys").data, "replaced");
+    // Bytes that are not whole UTF-8 text (a character cut at the end included) are refused and
+    // the stored value stays as it was, neither shortened nor shadowed by a second item.
+    for (const QByteArray& bytes : {QByteArray("\xff\xfe-raw"), QByteArray("sk-cut\xe5\xaf")}) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        const SecretStore::Result refused = store.write("llm_api_keys", bytes);
+        EXPECT_EQ(refused.status, SecretStore::Status::failed);
+        EXPECT_FALSE(refused.failure.isEmpty());
+        EXPECT_EQ(store.read("llm_api_keys").data, "replaced");
+    }
     EXPECT_EQ(store.read("gemini_api_key").status, SecretStore::Status::notFound); // accounts are separate
 
     EXPECT_EQ(store.remove("llm_api_keys").status, SecretStore::Status::ok);
@@ -70,10 +79,6 @@ TEST(QtKeychainSecretStore, ItemsAreSecretServiceItemsOtherClientsSee) {
     EXPECT_EQ(lookup.readAllStandardOutput(), "{\"gemini\":\"sk-visible\"}");
     EXPECT_EQ(store.remove("llm_api_keys").status, SecretStore::Status::ok);
 
-    const QByteArray binary("\x00\xff\xfe", 3); // not text: still stored and read back whole
-    ASSERT_EQ(store.write("raw", binary).status, SecretStore::Status::ok);
-    EXPECT_EQ(store.read("raw").data, binary);
-    EXPECT_EQ(store.remove("raw").status, SecretStore::Status::ok);
 }
 
 TEST(QtKeychainSecretStore, ServicesAreSeparate) {
