@@ -348,6 +348,23 @@ TEST_F(ChatCompletionsTest, IdleTimeOutsAreTheTimedOutError) {
     EXPECT_EQ(stream(c).error, LLMError::timedOut());
 }
 
+TEST_F(ChatCompletionsTest, OnlyValidationHasTheShortTimeOut) {
+    ScriptedResponse late = ScriptedResponse::make(200, completion(kGrammarAnswer));
+    late.initialDelay = 800ms;
+    DeepSeekService quick(origin(), {.validateTimeout = 200ms, .requestTimeout = 10s});
+    const Client c{"DeepSeek", [&]() -> LLMProvider& { return quick; }, {}, "/chat/completions"};
+    server.enqueue(late);
+    const LLMResult<QString> validation = validate(c);
+    ASSERT_FALSE(validation);
+    EXPECT_TRUE(validation.error().isTimedOut());
+    server.enqueue(late);
+    EXPECT_TRUE(checkGrammar(c));
+    ScriptedResponse lateStream = ScriptedResponse::eventStream("data: [DONE]\n\n");
+    lateStream.initialDelay = 800ms;
+    server.enqueue(lateStream);
+    EXPECT_FALSE(stream(c).error);
+}
+
 TEST_F(ChatCompletionsTest, CancelledCallDeliversNothingAndAbortsTheTransfer) {
     ScriptedResponse slow = ScriptedResponse::make(200, completion(kGrammarAnswer));
     slow.initialDelay = 300ms;

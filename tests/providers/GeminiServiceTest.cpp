@@ -248,3 +248,17 @@ TEST_F(GeminiServiceTest, IdleTimeOutsAreTheTimedOutError) {
         readStream([&](StreamHandlers h) { return quick.streamTranslation("t", "s", kKey, kModel, {}, h); });
     EXPECT_EQ(out.error, LLMError::timedOut());
 }
+
+TEST_F(GeminiServiceTest, OnlyValidationHasTheShortTimeOut) {
+    GeminiService quick(base(), {.validateTimeout = 200ms, .requestTimeout = 10s});
+    ScriptedResponse late = ScriptedResponse::make(200, textReply(kGrammarAnswer));
+    late.initialDelay = 800ms;
+    server.enqueue(late);
+    const LLMResult<QString> validation =
+        await<QString>([&](ResultHandler<QString> done) { return quick.validate(kKey, kModel, {}, done); });
+    ASSERT_FALSE(validation);
+    EXPECT_TRUE(validation.error().isTimedOut());
+    server.enqueue(late);
+    EXPECT_TRUE(await<CorrectionResult>(
+        [&](ResultHandler<CorrectionResult> done) { return quick.checkGrammar(grammarRequest(), kKey, kModel, {}, done); }));
+}
