@@ -1,5 +1,6 @@
 #include "MathListDump.h"
 
+#include "math/lib/MTMathAtomFactory.h"
 #include "math/lib/MTMathAtoms.h"
 #include "math/lib/MTMathListBuilder.h"
 
@@ -199,8 +200,11 @@ TEST(MathParser, ImplicitTableEndsWithItsDelimiters) {
     EXPECT_EQ(list->atoms()[2]->nucleus(), "d");
 
     MTParseError error;
-    EXPECT_FALSE(MTMathListBuilder::buildFromString("\\left( {a & b \\right) }", &error));
-    EXPECT_EQ(error.localizedDescription, "Mismatched braces.");
+    for (const char* unclosed : {"\\left( {a & b \\right) }", "\\left| {a \\\\ b \\right) c"}) {
+        SCOPED_TRACE(unclosed);
+        EXPECT_FALSE(MTMathListBuilder::buildFromString(unclosed, &error));
+        EXPECT_EQ(error.localizedDescription, "Missing closing brace");
+    }
 }
 
 // A row break inside a one-character argument counts as a row break too; the rows it skips
@@ -248,4 +252,14 @@ TEST(MathParser, ConvenienceEntryLeavesErrorAloneOnSuccess) {
     EXPECT_EQ(error.localizedDescription, "untouched");
     EXPECT_FALSE(MTMathListBuilder::buildFromString("\\foo"));
     EXPECT_EQ(MTParseError::domain(), "ParseError");
+}
+
+// Exceptions raised inside the engine end at its entry point as an error value.
+TEST(MathParser, InternalFailuresBecomeErrors) {
+    // A symbol that the model refuses to put in a list: only possible through addLatexSymbol.
+    MTMathAtomFactory::addLatexSymbol("parserTestBoundary", MTMathAtom::atomWithType(MTMathAtomType::Boundary, "("));
+    MTParseError error;
+    EXPECT_NO_THROW(EXPECT_FALSE(MTMathListBuilder::buildFromString("x \\parserTestBoundary", &error)));
+    EXPECT_EQ(error.code, MTParseErrorCode::InternalError);
+    EXPECT_EQ(error.localizedDescription, "Internal error");
 }

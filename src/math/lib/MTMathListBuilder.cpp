@@ -279,10 +279,9 @@ void MTMathListBuilder::reportMissingStop(char16_t stopChar) {
 
 MTMathListPtr MTMathListBuilder::implicitTable(const MTMathListPtr& firstList, bool isRow, char16_t stopChar) {
     const MTMathAtomPtr table = buildTable(std::nullopt, firstList, isRow);
-    // Unless a \right ended it, the table read to the end of the input, so a group it was
-    // opened in never closed: the same error as running out of input there.
-    if (!hasCharacters())
-        reportMissingStop(stopChar);
+    // The table ends with the input or with the \right of its \left, and either way a group
+    // it was opened in was not closed before: the same error as running out of input there.
+    reportMissingStop(stopChar);
     return table ? MTMathList::mathListWithAtoms({table}) : MTMathList::make();
 }
 
