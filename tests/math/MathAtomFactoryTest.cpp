@@ -199,7 +199,8 @@ TEST(MathAtomFactory, Stacks) {
     MTMathStack stack;
     const auto list = MTMathList::mathListWithAtoms({MTMathAtomFactory::atomForCharacter('x')});
     stack.over = MTMathStackConstruction::mathListWithList(list);
-    for (auto [cls, name] : {std::pair{MTMathAtomType::Relation, "stackrel"}, {MTMathAtomType::BinaryOperator, "stackbin"},
+    for (auto [cls, name] : {std::pair{MTMathAtomType::Relation, "stackrel"},
+                             {MTMathAtomType::BinaryOperator, "stackbin"},
                              {MTMathAtomType::Ordinary, "overset"}}) {
         stack.displayClass = cls;
         EXPECT_EQ(MTMathAtomFactory::stackCommandForStack(stack), name);
@@ -209,7 +210,9 @@ TEST(MathAtomFactory, Stacks) {
     stack.over = nullptr;
     EXPECT_EQ(MTMathAtomFactory::stackCommandForStack(stack), "underset");
 
-    const auto one = [](char c) { return MTMathList::mathListWithAtoms({MTMathAtomFactory::atomForCharacter(QChar(c))}); };
+    const auto one = [](char c) {
+        return MTMathList::mathListWithAtoms({MTMathAtomFactory::atomForCharacter(QChar(c))});
+    };
     EXPECT_EQ(MTMathAtomFactory::inheritedDisplayClassForBase(MTMathList::make()), MTMathAtomType::Ordinary);
     EXPECT_EQ(MTMathAtomFactory::inheritedDisplayClassForBase(one('+')), MTMathAtomType::BinaryOperator);
     EXPECT_EQ(MTMathAtomFactory::inheritedDisplayClassForBase(one('=')), MTMathAtomType::Relation);

@@ -60,7 +60,8 @@ TEST(MathAtom, SubclassesRefuseForeignTypes) {
         {"fraction", [] { MTFraction(MTMathAtomType::Radical, {}); },
          "[MTFraction initWithType:value:] cannot be called. Use [MTFraction init] instead."},
         {"large operator", [] { MTLargeOperator(MTMathAtomType::Ordinary, {}); },
-         "[MTLargeOperator initWithType:value:] cannot be called. Use [MTLargeOperator initWithValue:limits:] instead."},
+         "[MTLargeOperator initWithType:value:] cannot be called. Use [MTLargeOperator initWithValue:limits:] "
+         "instead."},
         {"overline", [] { MTOverLine(MTMathAtomType::Underline, {}); },
          "[MTOverline initWithType:value:] cannot be called. Use [MTOverline init] instead."},
         {"large delimiter", [] { MTLargeDelimiter(MTMathAtomType::BinaryOperator, "("); },
@@ -121,8 +122,9 @@ TEST(MathAtom, ListChecksBoundaries) {
 }
 
 TEST(MathAtom, ListEditing) {
-    const auto list = MTMathList::mathListWithAtoms(
-        {atom(MTMathAtomType::Variable, "a"), atom(MTMathAtomType::Variable, "b"), atom(MTMathAtomType::Variable, "c")});
+    const auto list =
+        MTMathList::mathListWithAtoms({atom(MTMathAtomType::Variable, "a"), atom(MTMathAtomType::Variable, "b"),
+                                       atom(MTMathAtomType::Variable, "c")});
     list->insertAtom(atom(MTMathAtomType::Number, "1"), 1);
     EXPECT_EQ(list->stringValue(), "a1bc");
     list->removeAtomsInRange({1, 2});
@@ -174,7 +176,8 @@ TEST(MathAtom, CopiesAreDeep) {
     EXPECT_EQ(tableCopy->getAlignmentForColumn(0), MTColumnAlignment::Right);
 
     MTMathStack stack;
-    stack.over = MTMathStackConstruction::mathListWithList(MTMathList::mathListWithAtoms({atom(MTMathAtomType::Variable, "o")}));
+    stack.over =
+        MTMathStackConstruction::mathListWithList(MTMathList::mathListWithAtoms({atom(MTMathAtomType::Variable, "o")}));
     stack.innerList = MTMathList::make();
     stack.displayClass = MTMathAtomType::Relation;
     const auto stackCopy = std::dynamic_pointer_cast<MTMathStack>(stack.copy());

@@ -31,7 +31,8 @@ QString dumpAtom(const MTMathAtom& atom) {
     if (atom.fontStyle() != 0)
         fields << QStringLiteral("font=%1").arg(atom.fontStyle());
     if (const auto* f = dynamic_cast<const MTFraction*>(&atom)) {
-        fields << QStringLiteral("rule=%1").arg(f->hasRule()) << QStringLiteral("delims=%1,%2").arg(f->leftDelimiter, f->rightDelimiter)
+        fields << QStringLiteral("rule=%1").arg(f->hasRule())
+               << QStringLiteral("delims=%1,%2").arg(f->leftDelimiter, f->rightDelimiter)
                << QStringLiteral("style=%1 cont=%2 align=%3")
                       .arg(QString::number(f->styleOverride), QString::number(f->isContinuedFraction),
                            QString::number(f->numeratorAlignment))
@@ -41,15 +42,18 @@ QString dumpAtom(const MTMathAtom& atom) {
     } else if (const auto* op = dynamic_cast<const MTLargeOperator*>(&atom)) {
         fields << QStringLiteral("limits=%1").arg(op->limits);
     } else if (const auto* inner = dynamic_cast<const MTInner*>(&atom)) {
-        fields << QStringLiteral("left=") + (inner->leftBoundary() ? dumpAtom(*inner->leftBoundary()) : QStringLiteral("none"))
-               << QStringLiteral("right=") + (inner->rightBoundary() ? dumpAtom(*inner->rightBoundary()) : QStringLiteral("none"))
+        fields << QStringLiteral("left=")
+                      + (inner->leftBoundary() ? dumpAtom(*inner->leftBoundary()) : QStringLiteral("none"))
+               << QStringLiteral("right=")
+                      + (inner->rightBoundary() ? dumpAtom(*inner->rightBoundary()) : QStringLiteral("none"))
                << QStringLiteral("inner=") + dump(inner->innerList);
     } else if (const auto* table = dynamic_cast<const MTMathTable*>(&atom)) {
         QStringList aligns;
         for (auto a : table->alignments)
             aligns << QString::number(static_cast<quint64>(a));
         fields << QStringLiteral("env=") + table->environment << QStringLiteral("aligns=") + aligns.join(u',')
-               << QStringLiteral("spacing=%1,%2").arg(number(table->interColumnSpacing), number(table->interRowAdditionalSpacing));
+               << QStringLiteral("spacing=%1,%2")
+                      .arg(number(table->interColumnSpacing), number(table->interRowAdditionalSpacing));
         QStringList rows;
         for (const auto& row : table->cells) {
             QStringList cells;
@@ -60,7 +64,8 @@ QString dumpAtom(const MTMathAtom& atom) {
         fields << QStringLiteral("cells=") + rows.join(QStringLiteral("\\\\"));
     } else if (const auto* stack = dynamic_cast<const MTMathStack*>(&atom)) {
         fields << QStringLiteral("class=%1").arg(static_cast<quint64>(stack->displayClass))
-               << QStringLiteral("over=") + construction(stack->over) << QStringLiteral("under=") + construction(stack->under)
+               << QStringLiteral("over=") + construction(stack->over)
+               << QStringLiteral("under=") + construction(stack->under)
                << QStringLiteral("base=") + dump(stack->innerList);
     } else if (const auto* text = dynamic_cast<const MTTextAtom*>(&atom)) {
         fields << QStringLiteral("textstyle=%1").arg(static_cast<quint64>(text->textStyle));

@@ -67,7 +67,8 @@ TEST(MathListRange, Unions) {
     EXPECT_EQ(u->length(), 4u);
     EXPECT_EQ(u->description(), "([2], 4)");
     EXPECT_EQ(MTMathListRange::unionRanges({a})->length(), 2u);
-    EXPECT_EQ(MTMathListRange::unionRanges({a, b, MTMathListRange::makeRangeForIndex(9)})->finalRange(), (MTRange{2, 8}));
+    EXPECT_EQ(MTMathListRange::unionRanges({a, b, MTMathListRange::makeRangeForIndex(9)})->finalRange(),
+              (MTRange{2, 8}));
 
     const auto nested = MTMathListRange::makeRange(chain(1, 2, 3), 2);
     EXPECT_THROW(a->unionRange(*nested), MTException);

@@ -235,7 +235,8 @@ TEST(MathParser, NestingLimit) {
     EXPECT_EQ(error.localizedDescription, "LaTeX nesting too deep");
 
     // Every argument counts: hostile nesting of any construct ends with code 15, never a crash.
-    for (const char* unit : {"\\frac{", "\\sqrt{", "x^{", "\\left(", "\\begin{matrix}", "\\overset{", "\\color{#fff}{"}) {
+    for (const char* unit :
+         {"\\frac{", "\\sqrt{", "x^{", "\\left(", "\\begin{matrix}", "\\overset{", "\\color{#fff}{"}) {
         SCOPED_TRACE(unit);
         QString deep;
         for (int i = 0; i < 5000; ++i)

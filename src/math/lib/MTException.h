@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <type_traits>
 
 namespace vontel::math {
 
@@ -29,10 +30,16 @@ inline const QString kMTAssertionException = QStringLiteral("NSInternalInconsist
 
 [[noreturn]] void mtRaise(const QString& name, const QString& reason);
 
-// An assertion failure of the engine: always checked, always thrown.
-inline void mtAssert(bool condition, const QString& message) {
-    if (!condition)
-        mtRaise(kMTAssertionException, message);
+// An assertion failure of the engine: always checked, always thrown. The message may be a
+// callable, so that formatting costs nothing while the condition holds.
+template <typename Message>
+inline void mtAssert(bool condition, Message&& message) {
+    if (condition)
+        return;
+    if constexpr (std::is_invocable_v<Message>)
+        mtRaise(kMTAssertionException, message());
+    else
+        mtRaise(kMTAssertionException, QString(message));
 }
 
 } // namespace vontel::math

@@ -37,7 +37,9 @@ void MTLargeDelimiter::appendLaTeXToString(QString& str) const {
     case MTMathAtomType::Close: suffix = QStringLiteral("r"); break;
     case MTMathAtomType::Relation: suffix = QStringLiteral("m"); break;
     default:
-        mtAssert(false, QStringLiteral("Unsupported large delimiter class %1").arg(static_cast<quint64>(type_)));
+        mtAssert(false, [&] {
+            return QStringLiteral("Unsupported large delimiter class %1").arg(static_cast<quint64>(type_));
+        });
     }
     const QString sizeWord = QLatin1String(kSizeWords[qBound(kMinSize, delimiterSize_, kMaxSize) - 1]);
     const QString delimiter = latex::fromDelimiter(std::make_shared<MTMathAtom>(MTMathAtomType::Boundary, nucleus_));

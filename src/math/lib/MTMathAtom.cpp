@@ -126,19 +126,22 @@ MTMathAtomPtr MTMathAtom::finalized() const {
 }
 
 void MTMathAtom::fuse(const MTMathAtomPtr& other) {
-    mtAssert(!subScript_, QStringLiteral("Cannot fuse into an atom which has a subscript: %1").arg(description()));
+    mtAssert(!subScript_,
+             [&] { return QStringLiteral("Cannot fuse into an atom which has a subscript: %1").arg(description()); });
     mtAssert(!superScript_,
-             QStringLiteral("Cannot fuse into an atom which has a superscript: %1").arg(description()));
-    mtAssert(other && other->type_ == type_,
-             QStringLiteral("Only atoms of the same type can be fused. %1, %2")
-                 .arg(description(), other ? other->description() : QString()));
+             [&] { return QStringLiteral("Cannot fuse into an atom which has a superscript: %1").arg(description()); });
+    mtAssert(other && other->type_ == type_, [&] {
+        return QStringLiteral("Only atoms of the same type can be fused. %1, %2")
+            .arg(description(), other ? other->description() : QString());
+    });
     if (fusedAtoms_.empty())
         fusedAtoms_.push_back(copy());
     if (!other->fusedAtoms_.empty())
         fusedAtoms_.insert(fusedAtoms_.end(), other->fusedAtoms_.begin(), other->fusedAtoms_.end());
     else
         fusedAtoms_.push_back(other);
-    setNucleus(nucleus_ + other->nucleus_);
+    // Appended in place: a long run of digits fuses in linear time.
+    nucleus_ += other->nucleus_;
     indexRange_.length += other->indexRange_.length;
     subScript_ = other->subScript_;
     superScript_ = other->superScript_;

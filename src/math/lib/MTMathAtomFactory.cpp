@@ -164,7 +164,8 @@ MTMathAtomPtr MTMathAtomFactory::atomForCharacter(QChar ch) {
         return MTMathAtom::atomWithType(MTMathAtomType::Number, QString(ch));
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
         return MTMathAtom::atomWithType(MTMathAtomType::Variable, QString(ch));
-    mtAssert(false, QStringLiteral("Unknown ascii character %1. Should have been accounted for.").arg(ch));
+    mtAssert(false,
+             [&] { return QStringLiteral("Unknown ascii character %1. Should have been accounted for.").arg(ch); });
     return nullptr;
 }
 
@@ -249,7 +250,7 @@ quint64 MTMathAtomFactory::textStyleWithName(const QString& styleName) {
 QString MTMathAtomFactory::commandNameForTextStyle(MTTextStyle style) {
     static const char* const kNames[] = {"text", "textbf", "textit", "textsf", "texttt"};
     const auto index = static_cast<quint64>(style);
-    mtAssert(index < std::size(kNames), QStringLiteral("Unknown MTTextStyle %1").arg(index));
+    mtAssert(index < std::size(kNames), [&] { return QStringLiteral("Unknown MTTextStyle %1").arg(index); });
     return QLatin1String(kNames[index]);
 }
 

@@ -33,7 +33,7 @@ void MTMathList::addAtom(const MTMathAtomPtr& atom) {
 }
 
 void MTMathList::insertAtom(const MTMathAtomPtr& atom, std::size_t index) {
-    mtAssert(index <= atoms_.size(), QStringLiteral("Index %1 out of bounds").arg(index));
+    mtAssert(index <= atoms_.size(), [&] { return QStringLiteral("Index %1 out of bounds").arg(index); });
     mtAssert(atom != nullptr, QStringLiteral("Invalid parameter not satisfying: atom"));
     if (!isAtomAllowed(atom))
         mtRaise(kMTErrorException,
@@ -51,7 +51,7 @@ void MTMathList::removeLastAtom() {
 }
 
 void MTMathList::removeAtomAtIndex(std::size_t index) {
-    mtAssert(index < atoms_.size(), QStringLiteral("Index %1 out of bounds").arg(index));
+    mtAssert(index < atoms_.size(), [&] { return QStringLiteral("Index %1 out of bounds").arg(index); });
     atoms_.erase(atoms_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

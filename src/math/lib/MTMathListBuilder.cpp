@@ -274,7 +274,8 @@ void MTMathListBuilder::reportMissingStop(char16_t stopChar) {
     if (stopChar == u'}')
         setError(MTParseErrorCode::MismatchBraces, QStringLiteral("Missing closing brace"));
     else if (stopChar != 0)
-        setError(MTParseErrorCode::CharacterNotFound, QStringLiteral("Expected character not found: %1").arg(int(stopChar)));
+        setError(MTParseErrorCode::CharacterNotFound,
+                 QStringLiteral("Expected character not found: %1").arg(int(stopChar)));
 }
 
 MTMathListPtr MTMathListBuilder::implicitTable(const MTMathListPtr& firstList, bool isRow, char16_t stopChar) {
@@ -386,7 +387,9 @@ MTMathAtomPtr MTMathListBuilder::atomForCommand(const QString& command) {
                 stack->innerList = argument;
                 base = argument;
                 break;
-            case MTMathStackCommandSpec::kOver: stack->over = MTMathStackConstruction::mathListWithList(argument); break;
+            case MTMathStackCommandSpec::kOver:
+                stack->over = MTMathStackConstruction::mathListWithList(argument);
+                break;
             case MTMathStackCommandSpec::kUnder:
                 stack->under = MTMathStackConstruction::mathListWithList(argument);
                 break;
@@ -496,7 +499,8 @@ bool MTMathListBuilder::applyModifier(const QString& modifier, const MTMathAtomP
     if (auto op = std::dynamic_pointer_cast<MTLargeOperator>(atom); op && op->type() == MTMathAtomType::LargeOperator)
         op->limits = limits;
     else
-        setError(MTParseErrorCode::InvalidLimits, QStringLiteral("%1 can only be applied to an operator.").arg(modifier));
+        setError(MTParseErrorCode::InvalidLimits,
+                 QStringLiteral("%1 can only be applied to an operator.").arg(modifier));
     return true;
 }
 

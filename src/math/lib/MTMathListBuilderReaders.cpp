@@ -34,8 +34,8 @@ bool MTMathListBuilder::hasCharacters() const {
 }
 
 char16_t MTMathListBuilder::getNextCharacter() {
-    mtAssert(hasCharacters(), QStringLiteral("Retrieving character at index %1 beyond length %2")
-                                  .arg(QString::number(currentChar_), QString::number(length_)));
+    mtAssert(hasCharacters(), [&] { return QStringLiteral("Retrieving character at index %1 beyond length %2")
+                                  .arg(QString::number(currentChar_), QString::number(length_)); });
     return chars_.at(currentChar_++).unicode();
 }
 
@@ -55,7 +55,8 @@ void MTMathListBuilder::skipSpaces() {
 }
 
 bool MTMathListBuilder::expectCharacter(char16_t ch) {
-    mtAssert(ch >= 0x21 && ch <= 0x7E, QStringLiteral("Expected non space character %1").arg(QChar(ch)));
+    mtAssert(ch >= 0x21 && ch <= 0x7E,
+             [&] { return QStringLiteral("Expected non space character %1").arg(QChar(ch)); });
     skipSpaces();
     if (!hasCharacters())
         return false;

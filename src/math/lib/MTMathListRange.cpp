@@ -6,7 +6,8 @@
 
 namespace vontel::math {
 
-MTMathListRange::MTMathListRange(MTMathListIndexPtr start, quint64 length) : start_(std::move(start)), length_(length) {}
+MTMathListRange::MTMathListRange(MTMathListIndexPtr start, quint64 length)
+    : start_(std::move(start)), length_(length) {}
 
 MTMathListRangePtr MTMathListRange::makeRange(const MTMathListIndexPtr& start, quint64 length) {
     return std::make_shared<const MTMathListRange>(start, length);
@@ -39,8 +40,10 @@ MTRange MTMathListRange::finalRange() const {
 }
 
 MTMathListRangePtr MTMathListRange::unionRange(const MTMathListRange& other) const {
-    mtAssert(start_->isAtSameLevel(*other.start_),
-             QStringLiteral("Cannot union ranges at different levels: %1, %2").arg(description(), other.description()));
+    mtAssert(start_->isAtSameLevel(*other.start_), [&] {
+        return QStringLiteral("Cannot union ranges at different levels: %1, %2")
+            .arg(description(), other.description());
+    });
     const MTRange mine = finalRange();
     const MTRange theirs = other.finalRange();
     const quint64 location = std::min(mine.location, theirs.location);

@@ -401,19 +401,22 @@ QHash<QString, MTMathAtomPtr> makeSymbolTable() {
     for (const auto& entry : kBinaryOperators) {
         const auto name = QString::fromLatin1(entry.name);
         if (!table.contains(name))
-            table.insert(name, MTMathAtom::atomWithType(MTMathAtomType::BinaryOperator, fromCodePoint(entry.codePoint)));
+            table.insert(name,
+                         MTMathAtom::atomWithType(MTMathAtomType::BinaryOperator, fromCodePoint(entry.codePoint)));
     }
     addAll(table, kPunctuation, MTMathAtomType::Punctuation);
     for (const char* name : kNamedOperatorsWithoutLimits)
         table.insert(QString::fromLatin1(name), MTMathAtomFactory::operatorWithName(QString::fromLatin1(name), false));
     for (const auto& entry : kOperatorSymbolsWithoutLimits)
-        table.insert(QString::fromLatin1(entry.name), MTMathAtomFactory::operatorWithName(fromCodePoint(entry.codePoint), false));
+        table.insert(QString::fromLatin1(entry.name),
+                     MTMathAtomFactory::operatorWithName(fromCodePoint(entry.codePoint), false));
     for (const char* name : kNamedOperatorsWithLimits)
         table.insert(QString::fromLatin1(name), MTMathAtomFactory::operatorWithName(QString::fromLatin1(name), true));
     table.insert(QStringLiteral("limsup"), MTMathAtomFactory::operatorWithName(QStringLiteral("lim sup"), true));
     table.insert(QStringLiteral("liminf"), MTMathAtomFactory::operatorWithName(QStringLiteral("lim inf"), true));
     for (const auto& entry : kOperatorSymbolsWithLimits)
-        table.insert(QString::fromLatin1(entry.name), MTMathAtomFactory::operatorWithName(fromCodePoint(entry.codePoint), true));
+        table.insert(QString::fromLatin1(entry.name),
+                     MTMathAtomFactory::operatorWithName(fromCodePoint(entry.codePoint), true));
     for (const auto& entry : kSpaces)
         table.insert(QString::fromLatin1(entry.name), std::make_shared<MTMathSpace>(entry.mu));
     for (const auto& entry : kStyles)

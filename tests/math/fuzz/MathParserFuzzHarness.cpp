@@ -49,6 +49,7 @@ ParserRun exerciseParser(const QByteArray& data) {
         return run;
     run.parsed = true;
     list->finalized();
+    list->copy()->stringValue();
     run.writable = !hasUnwritableImplicitTable(list, true);
     run.latex = MTMathListBuilder::mathListToString(list);
     MTParseError reparseError;

@@ -15,7 +15,7 @@ struct ParserRun {
     QString reparseError;
 };
 
-// One fuzz input through the parser and, when it parses, through finalizing, the LaTeX
+// One fuzz input through the parser and, when it parses, through finalizing, copying, the LaTeX
 // writer and a second parse. Bytes are UTF-8; a leading FE FF marks raw UTF-16 units
 // (little-endian), so lone surrogates can be reached too.
 ParserRun exerciseParser(const QByteArray& data);
