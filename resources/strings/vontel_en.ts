@@ -63,6 +63,54 @@
         <source>error.modelEmpty</source>
         <translation>The custom endpoint has no model name. Enter one in Settings.</translation>
     </message>
+    <message id="error.network.cancelled">
+        <source>error.network.cancelled</source>
+        <translation>The request was cancelled.</translation>
+    </message>
+    <message id="error.network.connectionClosed">
+        <source>error.network.connectionClosed</source>
+        <translation>The server closed the connection.</translation>
+    </message>
+    <message id="error.network.connectionLost">
+        <source>error.network.connectionLost</source>
+        <translation>The network connection was lost.</translation>
+    </message>
+    <message id="error.network.connectionRefused">
+        <source>error.network.connectionRefused</source>
+        <translation>The connection was refused.</translation>
+    </message>
+    <message id="error.network.hostNotFound">
+        <source>error.network.hostNotFound</source>
+        <translation>The server could not be found.</translation>
+    </message>
+    <message id="error.network.other">
+        <source>error.network.other</source>
+        <translation>The request failed (code %1).</translation>
+    </message>
+    <message id="error.network.protocol">
+        <source>error.network.protocol</source>
+        <translation>The server's reply could not be read.</translation>
+    </message>
+    <message id="error.network.proxy">
+        <source>error.network.proxy</source>
+        <translation>The proxy could not be used.</translation>
+    </message>
+    <message id="error.network.redirect">
+        <source>error.network.redirect</source>
+        <translation>The server redirected the request too often or unsafely.</translation>
+    </message>
+    <message id="error.network.secureConnection">
+        <source>error.network.secureConnection</source>
+        <translation>A secure connection could not be established.</translation>
+    </message>
+    <message id="error.network.timedOut">
+        <source>error.network.timedOut</source>
+        <translation>The request timed out.</translation>
+    </message>
+    <message id="error.network.unavailable">
+        <source>error.network.unavailable</source>
+        <translation>The network is not available.</translation>
+    </message>
     <message id="error.networkError">
         <source>error.networkError</source>
         <translation>Network error: %1</translation>

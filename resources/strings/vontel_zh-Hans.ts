@@ -63,6 +63,54 @@
         <source>error.modelEmpty</source>
         <translation>自定义接口缺少模型名称，请在设置中填写。</translation>
     </message>
+    <message id="error.network.cancelled">
+        <source>error.network.cancelled</source>
+        <translation>请求已取消。</translation>
+    </message>
+    <message id="error.network.connectionClosed">
+        <source>error.network.connectionClosed</source>
+        <translation>服务器关闭了连接。</translation>
+    </message>
+    <message id="error.network.connectionLost">
+        <source>error.network.connectionLost</source>
+        <translation>网络连接已中断。</translation>
+    </message>
+    <message id="error.network.connectionRefused">
+        <source>error.network.connectionRefused</source>
+        <translation>连接被拒绝。</translation>
+    </message>
+    <message id="error.network.hostNotFound">
+        <source>error.network.hostNotFound</source>
+        <translation>找不到服务器。</translation>
+    </message>
+    <message id="error.network.other">
+        <source>error.network.other</source>
+        <translation>请求失败（代码 %1）。</translation>
+    </message>
+    <message id="error.network.protocol">
+        <source>error.network.protocol</source>
+        <translation>无法读取服务器的回复。</translation>
+    </message>
+    <message id="error.network.proxy">
+        <source>error.network.proxy</source>
+        <translation>无法使用代理服务器。</translation>
+    </message>
+    <message id="error.network.redirect">
+        <source>error.network.redirect</source>
+        <translation>服务器重定向次数过多或不安全。</translation>
+    </message>
+    <message id="error.network.secureConnection">
+        <source>error.network.secureConnection</source>
+        <translation>无法建立安全连接。</translation>
+    </message>
+    <message id="error.network.timedOut">
+        <source>error.network.timedOut</source>
+        <translation>请求超时。</translation>
+    </message>
+    <message id="error.network.unavailable">
+        <source>error.network.unavailable</source>
+        <translation>网络不可用。</translation>
+    </message>
     <message id="error.networkError">
         <source>error.networkError</source>
         <translation>网络错误：%1</translation>

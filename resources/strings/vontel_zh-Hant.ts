@@ -63,6 +63,54 @@
         <source>error.modelEmpty</source>
         <translation>自訂端點缺少模型名稱，請在設定中填寫。</translation>
     </message>
+    <message id="error.network.cancelled">
+        <source>error.network.cancelled</source>
+        <translation>要求已取消。</translation>
+    </message>
+    <message id="error.network.connectionClosed">
+        <source>error.network.connectionClosed</source>
+        <translation>伺服器關閉了連線。</translation>
+    </message>
+    <message id="error.network.connectionLost">
+        <source>error.network.connectionLost</source>
+        <translation>網路連線已中斷。</translation>
+    </message>
+    <message id="error.network.connectionRefused">
+        <source>error.network.connectionRefused</source>
+        <translation>連線遭到拒絕。</translation>
+    </message>
+    <message id="error.network.hostNotFound">
+        <source>error.network.hostNotFound</source>
+        <translation>找不到伺服器。</translation>
+    </message>
+    <message id="error.network.other">
+        <source>error.network.other</source>
+        <translation>要求失敗（代碼 %1）。</translation>
+    </message>
+    <message id="error.network.protocol">
+        <source>error.network.protocol</source>
+        <translation>無法讀取伺服器的回覆。</translation>
+    </message>
+    <message id="error.network.proxy">
+        <source>error.network.proxy</source>
+        <translation>無法使用 Proxy 伺服器。</translation>
+    </message>
+    <message id="error.network.redirect">
+        <source>error.network.redirect</source>
+        <translation>伺服器重新導向次數過多或不安全。</translation>
+    </message>
+    <message id="error.network.secureConnection">
+        <source>error.network.secureConnection</source>
+        <translation>無法建立安全連線。</translation>
+    </message>
+    <message id="error.network.timedOut">
+        <source>error.network.timedOut</source>
+        <translation>要求逾時。</translation>
+    </message>
+    <message id="error.network.unavailable">
+        <source>error.network.unavailable</source>
+        <translation>網路無法使用。</translation>
+    </message>
     <message id="error.networkError">
         <source>error.networkError</source>
         <translation>網路錯誤：%1</translation>

@@ -27,26 +27,26 @@ QString LLMError::localizedDescription() const {
 
 QString LLMError::networkErrorDescription(QNetworkReply::NetworkError code) {
     switch (code) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("The connection was refused.");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("The server closed the connection.");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("The server could not be found.");
-    case QNetworkReply::TimeoutError: return QStringLiteral("The request timed out.");
-    case QNetworkReply::OperationCanceledError: return QStringLiteral("The request was cancelled.");
-    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("A secure connection could not be established.");
+    case QNetworkReply::ConnectionRefusedError: return L(QStringLiteral("error.network.connectionRefused"));
+    case QNetworkReply::RemoteHostClosedError: return L(QStringLiteral("error.network.connectionClosed"));
+    case QNetworkReply::HostNotFoundError: return L(QStringLiteral("error.network.hostNotFound"));
+    case QNetworkReply::TimeoutError: return L(QStringLiteral("error.network.timedOut"));
+    case QNetworkReply::OperationCanceledError: return L(QStringLiteral("error.network.cancelled"));
+    case QNetworkReply::SslHandshakeFailedError: return L(QStringLiteral("error.network.secureConnection"));
     case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("The network connection was lost.");
-    case QNetworkReply::BackgroundRequestNotAllowedError: return QStringLiteral("The network is not available.");
+    case QNetworkReply::NetworkSessionFailedError: return L(QStringLiteral("error.network.connectionLost"));
+    case QNetworkReply::BackgroundRequestNotAllowedError: return L(QStringLiteral("error.network.unavailable"));
     case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError: return QStringLiteral("The server redirected the request too often or unsafely.");
+    case QNetworkReply::InsecureRedirectError: return L(QStringLiteral("error.network.redirect"));
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError: return QStringLiteral("The proxy could not be used.");
+    case QNetworkReply::ProxyAuthenticationRequiredError: return L(QStringLiteral("error.network.proxy"));
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::ProtocolFailure: return QStringLiteral("The server's reply could not be read.");
-    default: return QStringLiteral("The request failed (code %1).").arg(int(code));
+    case QNetworkReply::ProtocolFailure: return L(QStringLiteral("error.network.protocol"));
+    default: return L(QStringLiteral("error.network.other"), int(code));
     }
 }
 

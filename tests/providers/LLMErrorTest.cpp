@@ -57,3 +57,13 @@ TEST(LLMError, EqualityFollowsKindAndPayload) {
     EXPECT_EQ(LLMError::noAPIKey().kind(), LLMError::Kind::noAPIKey);
     EXPECT_EQ(LLMError::apiError("m").message(), "m");
 }
+
+TEST(LLMError, NetworkDescriptionFollowsTheInterfaceLanguage) {
+    vontel::Localization::apply(vontel::AppLanguage::zhHans);
+    const QString refused = LLMError::networkErrorDescription(QNetworkReply::ConnectionRefusedError);
+    const QString other = LLMError::networkErrorDescription(QNetworkReply::UnknownServerError);
+    vontel::Localization::apply(vontel::AppLanguage::system);
+    EXPECT_EQ(refused, QStringLiteral("连接被拒绝。"));
+    EXPECT_EQ(other, QStringLiteral("请求失败（代码 %1）。").arg(int(QNetworkReply::UnknownServerError)));
+    EXPECT_EQ(LLMError::networkErrorDescription(QNetworkReply::ConnectionRefusedError), "The connection was refused.");
+}

@@ -9,6 +9,16 @@
 
 #include <cstdlib>
 
+namespace {
+
+// Outside the private desktop session (plain ctest) the display tests skip instead of aborting.
+class NoDisplay : public ::testing::Environment {
+public:
+    void SetUp() override { GTEST_SKIP() << "needs an X display: run it through scripts/test or scripts/test-session"; }
+};
+
+} // namespace
+
 // Defined per test program by vontel_add_test: true for tests labelled "xvfb".
 extern const bool kVontelTestNeedsDisplay;
 
@@ -25,13 +35,16 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
-    if (!kVontelTestNeedsDisplay)
+    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!kVontelTestNeedsDisplay || !hasDisplay)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Keep test output deterministic whatever the machine's locale.
     if (qEnvironmentVariableIsEmpty("VONTEL_TEST_KEEP_LANG"))
         qputenv("LANGUAGE", "en_US");
 
     ::testing::InitGoogleTest(&argc, argv);
+    if (kVontelTestNeedsDisplay && !hasDisplay)
+        ::testing::AddGlobalTestEnvironment(new NoDisplay);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
