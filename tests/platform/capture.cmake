@@ -4,6 +4,7 @@ vontel_add_test(capture_logic_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScreenGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CapturePlatformTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AtspiAccessibilityTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityServiceTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/SelectionCaptureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp

@@ -66,13 +66,14 @@ bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
     return result;
 }
 
-std::vector<Ref> children(AtspiAccessible* accessible) {
+// Stops at the deadline: an application that stops answering costs a time-out per child.
+std::vector<Ref> children(AtspiAccessible* accessible, std::chrono::steady_clock::time_point deadline) {
     std::vector<Ref> result;
     GError* error = nullptr;
     const int count = atspi_accessible_get_child_count(accessible, &error);
     if (failed(error) || count <= 0)
         return result;
-    for (int i = 0; i < std::min(count, kMaxChildrenPerNode); ++i) {
+    for (int i = 0; i < std::min(count, kMaxChildrenPerNode) && std::chrono::steady_clock::now() < deadline; ++i) {
         AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error);
         if (failed(error)) {
             if (child)
@@ -132,7 +133,7 @@ Ref focusedByWalk(AtspiAccessible* root, std::chrono::steady_clock::time_point d
             return node;
         if (node.accessible != root && !hasState(node.accessible, ATSPI_STATE_SHOWING))
             continue;
-        for (Ref& child : children(node.accessible))
+        for (Ref& child : children(node.accessible, deadline))
             queue.push_back(std::move(child));
     }
     return Ref();
@@ -177,13 +178,16 @@ bool AtspiAccessibility::enableToolkitAccessibility() {
 }
 
 bool AtspiAccessibility::ensureInitialised() {
-    if (m_initialised)
-        return true;
-    if (atspi_init() > 1)
-        return false;
-    atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
-    m_initialised = true;
-    return true;
+    // libatspi connects once per process: after a failed connection it reports itself initialised, and any
+    // call then aborts the process. So the first outcome holds for every instance, for good.
+    enum class State { NotTried, Ready, Unavailable };
+    static State state = State::NotTried;
+    if (state == State::NotTried) {
+        state = atspi_init() > 1 ? State::Unavailable : State::Ready;
+        if (state == State::Ready)
+            atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
+    }
+    return state == State::Ready;
 }
 
 std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optional<qint64> processId) {
@@ -199,7 +203,7 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
     // With the window's process known, only that application counts: when it is not on the bus, the
     // active window is not accessible, and another application's stale active state must not stand in.
     std::vector<Ref> candidates;
-    for (Ref& app : children(desktop.accessible)) {
+    for (Ref& app : children(desktop.accessible, deadline)) {
         GError* error = nullptr;
         const qint64 pid = atspi_accessible_get_process_id(app.accessible, &error);
         if (failed(error) || pid == ownProcess || (processId && pid != *processId))
@@ -212,7 +216,7 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
     }
 
     for (const Ref& app : candidates) {
-        std::vector<Ref> windows = children(app.accessible);
+        std::vector<Ref> windows = children(app.accessible, deadline);
         for (const Ref& window : windows) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return nullptr;
@@ -225,6 +229,8 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
         // The application of the active window may not mark its window active.
         if (processId) {
             for (const Ref& window : windows) {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return nullptr;
                 Ref found = focusedWithin(window.accessible, deadline);
                 if (found.accessible)
                     return std::make_unique<AtspiElement>(found.take());

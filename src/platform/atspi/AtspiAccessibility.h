@@ -15,9 +15,7 @@ public:
     std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override;
 
 private:
-    bool ensureInitialised();
-
-    bool m_initialised = false;
+    static bool ensureInitialised();
 };
 
 } // namespace vontel::platform
