@@ -19,8 +19,14 @@ void appendJsonString(QByteArray& json, const QString& text) {
     static constexpr char kHexDigits[] = "0123456789abcdef";
     json += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
+    const char* const data = utf8.constData();
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        json.append(data + plain, i - plain);
+        plain = i + 1;
         switch (byte) {
         case '"': json += "\\\""; break;
         case '\\': json += "\\\\"; break;
@@ -28,16 +34,21 @@ void appendJsonString(QByteArray& json, const QString& text) {
         case '\r': json += "\\r"; break;
         case '\t': json += "\\t"; break;
         default:
-            if (byte < 0x20) {
-                json += "\\u00";
-                json += kHexDigits[byte >> 4];
-                json += kHexDigits[byte & 0xF];
-            } else {
-                json += c;
-            }
+            json += "\\u00";
+            json += kHexDigits[byte >> 4];
+            json += kHexDigits[byte & 0xF];
         }
     }
+    json.append(data + plain, utf8.size() - plain);
     json += '"';
+}
+
+// Sizes are nearly always whole points; those print without the general number formatter.
+QByteArray numberText(double value) {
+    constexpr double kExactIntegerLimit = 1e4;
+    if (std::abs(value) < kExactIntegerLimit && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+        return QByteArray::number(static_cast<qint64>(value));
+    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 }  // namespace
@@ -51,7 +62,7 @@ std::optional<QByteArray> LatexAttachmentData::toJson() const {
     json += "{\"latex\":";
     appendJsonString(json, latex);
     json += ",\"fontSize\":";
-    json += QByteArray::number(fontSize, 'g', QLocale::FloatingPointShortest);
+    json += numberText(fontSize);
     json += ",\"lightTextColor\":";
     appendJsonString(json, lightTextColor);
     json += ",\"darkTextColor\":";

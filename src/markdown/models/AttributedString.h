@@ -51,3 +51,7 @@ private:
 };
 
 }  // namespace vontel::markdown
+
+// Runs hold only handles (shared pointers, implicitly shared Qt values), so growing a list of them
+// may move their bytes instead of copying and destroying each run.
+Q_DECLARE_TYPEINFO(vontel::markdown::AttributedString::Run, Q_RELOCATABLE_TYPE);

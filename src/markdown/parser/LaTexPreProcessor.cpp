@@ -49,9 +49,20 @@ const QRegularExpression& bracketSize() {
     return expression;
 }
 
+// PCRE checks the whole subject for valid UTF-16 before each search; text without surrogates is
+// valid by construction, which a plain scan proves far more cheaply.
+QRegularExpression::MatchOptions matchOptions(const QString& text) {
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return QRegularExpression::NoMatchOption;
+    }
+    return QRegularExpression::DontCheckSubjectStringMatchOption;
+}
+
 QString replaceEach(const QString& text, const QRegularExpression& expression,
                     const std::function<QString(const QRegularExpressionMatch&)>& replacement) {
-    QRegularExpressionMatchIterator it = expression.globalMatch(text);
+    QRegularExpressionMatchIterator it =
+        expression.globalMatch(text, 0, QRegularExpression::NormalMatch, matchOptions(text));
     if (!it.hasNext())
         return text;
     QString out;

@@ -111,27 +111,29 @@ void formatInlineNode(const MarkdownNode& node, int depth, QString& out) {
     }
 }
 
-QString delimiter(TableColumnAlignment alignment, int width) {
-    switch (alignment) {
-    case TableColumnAlignment::left:
-        return QLatin1Char(':') + QString(width - 1, QLatin1Char('-'));
-    case TableColumnAlignment::center:
-        return QLatin1Char(':') + QString(width - 2, QLatin1Char('-')) + QLatin1Char(':');
-    case TableColumnAlignment::right:
-        return QString(width - 1, QLatin1Char('-')) + QLatin1Char(':');
-    case TableColumnAlignment::none:
-        break;
-    }
-    return QString(width, QLatin1Char('-'));
+void appendDelimiter(QString& out, TableColumnAlignment alignment, int width) {
+    const bool left = alignment == TableColumnAlignment::left || alignment == TableColumnAlignment::center;
+    const bool right = alignment == TableColumnAlignment::right || alignment == TableColumnAlignment::center;
+    if (left)
+        out += QLatin1Char(':');
+    out.resize(out.size() + width - int(left) - int(right), QLatin1Char('-'));
+    if (right)
+        out += QLatin1Char(':');
 }
 
-QString formatRow(const QStringList& cells, const std::vector<int>& widths) {
-    QString line = QStringLiteral("|");
+void appendPadded(QString& out, const QString& text, int width) {
+    out += text;
+    if (width > text.size())
+        out.resize(out.size() + width - text.size(), QLatin1Char(' '));
+}
+
+void appendRow(QString& out, const QStringList& cells, const std::vector<int>& widths) {
+    out += QLatin1Char('|');
     for (size_t column = 0; column < widths.size(); ++column) {
-        const QString cell = column < static_cast<size_t>(cells.size()) ? cells[column] : QString();
-        line += QLatin1Char(' ') + cell.leftJustified(widths[column]) + QStringLiteral(" |");
+        out += QLatin1Char(' ');
+        appendPadded(out, column < static_cast<size_t>(cells.size()) ? cells[column] : QString(), widths[column]);
+        out += QStringLiteral(" |");
     }
-    return line;
 }
 
 }  // namespace
@@ -170,18 +172,23 @@ QString MarkdownFormatter::formatTable(const MarkdownNode& table) {
             widths[column] = std::max(widths[column], static_cast<int>(cells[column].size()));
     }
 
-    QStringList lines;
-    lines << formatRow(rows.front(), widths);
-    QStringList delimiters;
-    for (size_t column = 0; column < columns; ++column)
-        delimiters << delimiter(alignments[column], widths[column]);
-    QString delimiterLine = QStringLiteral("|");
-    for (const QString& d : delimiters)
-        delimiterLine += QLatin1Char(' ') + d + QStringLiteral(" |");
-    lines << delimiterLine;
-    for (size_t i = 1; i < rows.size(); ++i)
-        lines << formatRow(rows[i], widths);
-    return lines.join(QLatin1Char('\n'));
+    qsizetype lineLength = 1;
+    for (const int width : widths)
+        lineLength += width + 3;
+    QString out;
+    out.reserve((lineLength + 1) * qsizetype(rows.size() + 1));
+    appendRow(out, rows.front(), widths);
+    out += QStringLiteral("\n|");
+    for (size_t column = 0; column < columns; ++column) {
+        out += QLatin1Char(' ');
+        appendDelimiter(out, alignments[column], widths[column]);
+        out += QStringLiteral(" |");
+    }
+    for (size_t i = 1; i < rows.size(); ++i) {
+        out += QLatin1Char('\n');
+        appendRow(out, rows[i], widths);
+    }
+    return out;
 }
 
 }  // namespace vontel::markdown
