@@ -18,7 +18,8 @@ struct TextRange {
 };
 
 // One node of another application's accessibility tree. Every read goes to that application and may fail;
-// a failure, a missing value and a value of the wrong kind all come back as nullopt.
+// a failure, a missing value and a value of the wrong kind all come back as nullopt. Meant for the question
+// at hand: reads may fail once it has been kept for a while.
 class AccessibleElement {
 public:
     virtual ~AccessibleElement() = default;

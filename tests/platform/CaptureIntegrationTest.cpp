@@ -118,6 +118,25 @@ TEST_F(CaptureIntegrationTest, KeepsAnsweringWhileTheSelectionChanges) {
     EXPECT_EQ(answers, 400);
 }
 
+TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
+    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
+    ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }));
+    const auto element = platform.accessibility->focusedElement(client->processId());
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(client->request(QStringLiteral("freeze 20")), QStringLiteral("ok"));
+
+    // As many reads as the walk up twelve elements makes; each would wait for its time-out.
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 12; ++i) {
+        element->selectedTextRange();
+        element->boundsForRange(TextRange{6, 11});
+        element->frame();
+    }
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_EQ(element->frame(), std::nullopt);
+}
+
 TEST_F(CaptureIntegrationTest, CopiesFromAWindowWithoutAccessibility) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk, false);
     // We own the clipboard beforehand, as after copying a result from the panel.

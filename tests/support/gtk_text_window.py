@@ -1,8 +1,10 @@
 """A small GTK 3 text window that tests drive over stdin and stdout, with the same commands as
 the Qt text window (select, text, clipboard, quit), and
   flicker                toggles the selection every few milliseconds from now on -> "ok"
+  freeze <seconds>       stops answering anything, accessibility included, for that long -> "ok" first
 Run with Debian's /usr/bin/python3."""
 import sys
+import time
 
 import gi
 
@@ -59,6 +61,9 @@ def main():
 
             GLib.timeout_add(3, toggle)
             reply("ok")
+        elif words[0] == "freeze" and len(words) == 2:
+            reply("ok")
+            GLib.idle_add(lambda: time.sleep(float(words[1])))
         elif words[0] == "text":
             reply("text " + entry.get_text())
         elif words[0] == "clipboard":

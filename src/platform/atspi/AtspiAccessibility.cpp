@@ -27,6 +27,9 @@ const QString kIsEnabled = QStringLiteral("IsEnabled");
 // Each call to another application may hang; the whole search for the focus is bounded too.
 constexpr std::chrono::milliseconds kCallTimeout = 500ms;
 constexpr std::chrono::milliseconds kSearchLimit = 1500ms;
+// What the capture then reads of the element found and its ancestors takes a few milliseconds from an
+// application that answers; one that stops answering mid-way would otherwise cost a time-out per read.
+constexpr std::chrono::milliseconds kReadLimit = 1500ms;
 // Past this many nodes a tree is too large to walk one call at a time.
 constexpr int kMaxVisitedNodes = 4000;
 constexpr int kMaxChildrenPerNode = 500;
@@ -224,7 +227,7 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
                 continue;
             Ref found = focusedWithin(window.accessible, deadline);
             if (found.accessible)
-                return std::make_unique<AtspiElement>(found.take());
+                return std::make_unique<AtspiElement>(found.take(), std::chrono::steady_clock::now() + kReadLimit);
         }
         // The application of the active window may not mark its window active.
         if (processId) {
@@ -233,7 +236,7 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
                     return nullptr;
                 Ref found = focusedWithin(window.accessible, deadline);
                 if (found.accessible)
-                    return std::make_unique<AtspiElement>(found.take());
+                    return std::make_unique<AtspiElement>(found.take(), std::chrono::steady_clock::now() + kReadLimit);
             }
         }
     }

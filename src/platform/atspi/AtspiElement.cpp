@@ -39,7 +39,8 @@ std::optional<TopLeftRect> takeRect(AtspiRect* rect) {
 
 } // namespace
 
-AtspiElement::AtspiElement(_AtspiAccessible* accessible) : m_accessible(accessible) {}
+AtspiElement::AtspiElement(_AtspiAccessible* accessible, std::chrono::steady_clock::time_point readDeadline)
+    : m_accessible(accessible), m_readDeadline(readDeadline) {}
 
 AtspiElement::~AtspiElement() {
     if (m_accessible)
@@ -47,6 +48,8 @@ AtspiElement::~AtspiElement() {
 }
 
 std::optional<TextRange> AtspiElement::firstSelection() const {
+    if (expired())
+        return std::nullopt;
     TextInterface iface(m_accessible);
     if (!iface.text)
         return std::nullopt;
@@ -65,7 +68,7 @@ std::optional<TextRange> AtspiElement::firstSelection() const {
 
 std::optional<QString> AtspiElement::selectedText() const {
     const auto range = firstSelection();
-    if (!range)
+    if (!range || expired())
         return std::nullopt;
     TextInterface iface(m_accessible);
     if (!iface.text)
@@ -82,6 +85,8 @@ std::optional<QString> AtspiElement::selectedText() const {
 std::optional<TextRange> AtspiElement::selectedTextRange() const {
     if (auto range = firstSelection())
         return range;
+    if (expired())
+        return std::nullopt;
     TextInterface iface(m_accessible);
     if (!iface.text)
         return std::nullopt;
@@ -93,6 +98,8 @@ std::optional<TextRange> AtspiElement::selectedTextRange() const {
 }
 
 std::optional<TopLeftRect> AtspiElement::boundsForRange(TextRange range) const {
+    if (expired())
+        return std::nullopt;
     TextInterface iface(m_accessible);
     if (!iface.text)
         return std::nullopt;
@@ -106,6 +113,8 @@ std::optional<TopLeftRect> AtspiElement::boundsForRange(TextRange range) const {
 }
 
 std::optional<TopLeftRect> AtspiElement::frame() const {
+    if (expired())
+        return std::nullopt;
     AtspiComponent* component = atspi_accessible_get_component_iface(m_accessible);
     if (!component)
         return std::nullopt;
@@ -120,6 +129,8 @@ std::optional<TopLeftRect> AtspiElement::frame() const {
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::parent() const {
+    if (expired())
+        return nullptr;
     GError* error = nullptr;
     AtspiAccessible* parent = atspi_accessible_get_parent(m_accessible, &error);
     if (failed(error) || !parent) {
@@ -127,10 +138,12 @@ std::unique_ptr<AccessibleElement> AtspiElement::parent() const {
             g_object_unref(parent);
         return nullptr;
     }
-    return std::make_unique<AtspiElement>(parent);
+    return std::make_unique<AtspiElement>(parent, m_readDeadline);
 }
 
 bool AtspiElement::isTerminal() const {
+    if (expired())
+        return false;
     GError* error = nullptr;
     const AtspiRole role = atspi_accessible_get_role(m_accessible, &error);
     return !failed(error) && role == ATSPI_ROLE_TERMINAL;

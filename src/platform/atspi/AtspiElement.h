@@ -2,15 +2,18 @@
 
 #include "platform/AccessibleElement.h"
 
+#include <chrono>
+
 struct _AtspiAccessible;
 
 namespace vontel::platform {
 
-// One accessible of another application, read over the AT-SPI bus. Holds a reference to it.
+// One accessible of another application, read over the AT-SPI bus. Holds a reference to it. Reads
+// fail without asking once readDeadline has passed; its ancestors share that deadline.
 class AtspiElement : public AccessibleElement {
 public:
     // Takes over one reference to accessible.
-    explicit AtspiElement(_AtspiAccessible* accessible);
+    AtspiElement(_AtspiAccessible* accessible, std::chrono::steady_clock::time_point readDeadline);
     ~AtspiElement() override;
     AtspiElement(const AtspiElement&) = delete;
     AtspiElement& operator=(const AtspiElement&) = delete;
@@ -24,8 +27,10 @@ public:
 
 private:
     std::optional<TextRange> firstSelection() const;
+    bool expired() const { return std::chrono::steady_clock::now() >= m_readDeadline; }
 
     _AtspiAccessible* m_accessible;
+    std::chrono::steady_clock::time_point m_readDeadline;
 };
 
 } // namespace vontel::platform
