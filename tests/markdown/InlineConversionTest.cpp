@@ -216,3 +216,9 @@ TEST(InlineConversionTest, FormulaJsonNeedsEveryMemberWithItsType) {
     }
     EXPECT_FALSE((LatexAttachmentData{QStringLiteral("x"), std::nan(""), {}, {}}.toJson().has_value()));
 }
+
+TEST(InlineConversionTest, TextKeepsEveryCharacterOfTheTree) {
+    // A byte-order mark inside the text is a character like any other; so are CJK and astral ones.
+    const char* markdown = "a *\xEF\xBB\xBF" "b* \xE4\xB8\xAD \xF0\x9D\x90\x80";
+    EXPECT_EQ(content(markdown).string(), QString::fromUtf8("a \xEF\xBB\xBF" "b \xE4\xB8\xAD \xF0\x9D\x90\x80"));
+}

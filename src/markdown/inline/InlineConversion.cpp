@@ -5,6 +5,8 @@
 #include "markdown/utilities/ColorHex.h"
 #include "markdown/utilities/MixedEncodingUrl.h"
 
+#include <cmark-gfm.h>
+
 namespace vontel::markdown {
 
 namespace {
@@ -26,6 +28,12 @@ void chooseFace(TextAttributes& container, const std::optional<QFont>& paired, c
                            (fonts->boldItalic && *container.font == *fonts->boldItalic));
     const std::optional<QFont>& chosen = combines ? fonts->boldItalic : face;
     container.font = chosen;
+}
+
+// A text node's string as the tree holds it, without a copy of our own.
+QByteArrayView cmarkLiteral(const MarkdownNode& node) {
+    const char* literal = cmark_node_get_literal(node.raw());
+    return literal == nullptr ? QByteArrayView() : QByteArrayView(literal);
 }
 
 bool isListLeadIn(const MarkdownNode& strong) {
@@ -84,7 +92,7 @@ public:
         }
         switch (node.kind()) {
         case MarkdownNodeKind::text:
-            m_out.append(node.literal(), container);
+            m_out.appendUtf8(cmarkLiteral(node), container);
             return;
         case MarkdownNodeKind::softBreak:
         case MarkdownNodeKind::lineBreak:

@@ -15,9 +15,44 @@ const QString kFontSize = QStringLiteral("fontSize");
 const QString kLightTextColor = QStringLiteral("lightTextColor");
 const QString kDarkTextColor = QStringLiteral("darkTextColor");
 
+// ASCII text, as colours and nearly all formulas are, is written straight into the buffer;
+// other text takes the general path.
+bool appendAscii(QByteArray& json, const QString& text) {
+    const qsizetype start = json.size();
+    json.resize(start + 2 * text.size());
+    char* const begin = json.data() + start;
+    char* out = begin;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        char escaped = 0;
+        switch (unit) {
+        case u'"': escaped = '"'; break;
+        case u'\\': escaped = '\\'; break;
+        case u'\n': escaped = 'n'; break;
+        case u'\r': escaped = 'r'; break;
+        case u'\t': escaped = 't'; break;
+        default:
+            if (unit < 0x20 || unit > 0x7E) {
+                json.truncate(start);
+                return false;
+            }
+            *out++ = static_cast<char>(unit);
+            continue;
+        }
+        *out++ = '\\';
+        *out++ = escaped;
+    }
+    json.truncate(start + (out - begin));
+    return true;
+}
+
 void appendJsonString(QByteArray& json, const QString& text) {
     static constexpr char kHexDigits[] = "0123456789abcdef";
     json += '"';
+    if (appendAscii(json, text)) {
+        json += '"';
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     const char* const data = utf8.constData();
     qsizetype plain = 0;

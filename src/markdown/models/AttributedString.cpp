@@ -1,5 +1,7 @@
 #include "markdown/models/AttributedString.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace vontel::markdown {
@@ -52,6 +54,18 @@ void AttributedString::append(const AttributedString& other) {
 void AttributedString::append(const QString& text, const TextAttributes& attributes) {
     m_text += text;
     appendRun(text.size(), attributes);
+}
+
+void AttributedString::appendUtf8(QByteArrayView utf8, const TextAttributes& attributes) {
+    const qsizetype before = m_text.size();
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    m_text.resize(before + utf8.size());
+    // A mark at the start of a piece is a character of the text here, as with QString::fromUtf8.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* end = decoder.appendToBuffer(m_text.data() + before, utf8);
+    m_text.truncate(end - m_text.constData());
+    appendRun(m_text.size() - before, attributes);
 }
 
 void AttributedString::modifyAttributes(qsizetype start, qsizetype length,

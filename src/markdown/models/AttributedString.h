@@ -37,6 +37,8 @@ public:
 
     void append(const AttributedString& other);
     void append(const QString& text, const TextAttributes& attributes);
+    // The same for UTF-8 text, decoded straight into this string.
+    void appendUtf8(QByteArrayView utf8, const TextAttributes& attributes);
     // Changes the attributes of every run in [start, start + length).
     void modifyAttributes(qsizetype start, qsizetype length, const std::function<void(TextAttributes&)>& change);
 

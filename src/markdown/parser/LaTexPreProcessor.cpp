@@ -24,13 +24,6 @@ const QRegularExpression& slashBracketMath() {
     return expression;
 }
 
-// Group 1 is the formula.
-const QRegularExpression& inlineParenthesisMath() {
-    static const QRegularExpression expression(QStringLiteral(R"(\\\((.+?)\\\))"),
-                                               QRegularExpression::DotMatchesEverythingOption);
-    return expression;
-}
-
 const QRegularExpression& primeRun() {
     static const QRegularExpression expression(QStringLiteral("'+"));
     return expression;
@@ -95,6 +88,33 @@ QString trimmingLineBreaks(const QString& text) {
     while (end > start && isLineBreak(text[end - 1]))
         --end;
     return text.mid(start, end - start);
+}
+
+// "\(" up to the nearest "\)" that leaves at least one character between them, across lines;
+// unclosed openers stay as written. Each becomes a code span of the filtered formula.
+QString replacingInlineFormulas(const QString& text) {
+    const QLatin1StringView open("\\(");
+    const QLatin1StringView close("\\)");
+    qsizetype start = text.indexOf(open);
+    if (start < 0)
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    qsizetype cursor = 0;
+    while (start >= 0) {
+        const qsizetype end = text.indexOf(close, start + open.size() + 1);
+        // No closer after this opener means none after any later one either.
+        if (end < 0)
+            break;
+        out += QStringView(text).mid(cursor, start - cursor);
+        out += QLatin1StringView("`\\(");
+        out += filteringUnsupportedSyntaxes(text.mid(start + open.size(), end - start - open.size()));
+        out += QLatin1StringView("\\)`");
+        cursor = end + close.size();
+        start = text.indexOf(open, cursor);
+    }
+    out += QStringView(text).mid(cursor);
+    return out;
 }
 
 QString replaceDisplay(const QString& text, const QRegularExpression& expression) {
@@ -168,10 +188,7 @@ QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const Lat
     if (!rules.contains(LatexMatching::inlineSlashBracket) || !input.contains(QStringLiteral("\\(")))
         return input;
     const CodeMask mask = CodeMask::mask(input);
-    const QString text = replaceEach(mask.maskedText(), inlineParenthesisMath(), [](const QRegularExpressionMatch& match) {
-        return QStringLiteral("`\\(") + filteringUnsupportedSyntaxes(match.captured(1)) + QStringLiteral("\\)`");
-    });
-    return mask.restore(text);
+    return mask.restore(replacingInlineFormulas(mask.maskedText()));
 }
 
 }  // namespace vontel::markdown
