@@ -16,6 +16,10 @@
 
 #include <functional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace vontel;
 using namespace vontel::platform;
 using test::TextWindowClient;
@@ -125,6 +129,10 @@ TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     ASSERT_NE(element, nullptr);
     ASSERT_EQ(client->request(QStringLiteral("freeze 20")), QStringLiteral("ok"));
 
+#if defined(__SANITIZE_ADDRESS__)
+    // libatspi leaks the little it set up for each call that timed out.
+    __lsan::ScopedDisabler libraryLeaks;
+#endif
     // As many reads as the walk up twelve elements makes; each would wait for its time-out.
     QElapsedTimer timer;
     timer.start();
