@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
+#include "platform/x11/XTestKeyInjector.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,25 @@ TEST_F(CaptureIntegrationTest, SyntheticKeysWaitForHeldModifiers) {
     EXPECT_TRUE(platform.keys->waitForModifiersReleased(3000ms));
     EXPECT_GE(timer.elapsed(), 250);
     release.waitForFinished();
+}
+
+TEST(XTestKeyInjector, ADisplayWithoutXTestTypesNothingAndSaysSo) {
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-extension"),
+                                          QStringLiteral("XTEST"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
+    ASSERT_TRUE(server.waitForStarted());
+    ASSERT_TRUE(eventually([&] { return server.canReadLine(); }));
+    const QByteArray display = ':' + server.readLine().trimmed();
+    const QByteArray ours = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display);
+    XTestKeyInjector keys;
+    qputenv("DISPLAY", ours);
+
+    EXPECT_FALSE(keys.sendKey(Qt::ControlModifier, Qt::Key_C));
+    keys.releaseHeldModifiers();
+    server.terminate();
+    server.waitForFinished();
 }
 
 } // namespace

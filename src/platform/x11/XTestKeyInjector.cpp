@@ -34,8 +34,12 @@ std::optional<xcb_keysym_t> keysymFor(Qt::Key key) {
 } // namespace
 
 XTestKeyInjector::XTestKeyInjector() {
-    if (m_display.isValid())
-        m_symbols = xcb_key_symbols_alloc(m_display.connection());
+    if (!m_display.isValid())
+        return;
+    m_symbols = xcb_key_symbols_alloc(m_display.connection());
+    // A request of a missing extension would close the connection.
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_display.connection(), &xcb_test_id);
+    m_hasXTest = xtest && xtest->present;
 }
 
 XTestKeyInjector::~XTestKeyInjector() {
@@ -82,6 +86,8 @@ bool XTestKeyInjector::waitForModifiersReleased(std::chrono::milliseconds limit)
 }
 
 void XTestKeyInjector::releaseHeldModifiers() {
+    if (!m_hasXTest)
+        return;
     for (const xcb_keycode_t code : heldModifierKeys())
         fake(XCB_KEY_RELEASE, code);
     m_display.sync();
@@ -103,7 +109,7 @@ void XTestKeyInjector::fake(uint8_t type, xcb_keycode_t keycode) {
 }
 
 bool XTestKeyInjector::sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key) {
-    if (!m_display.isValid())
+    if (!m_display.isValid() || !m_hasXTest)
         return false;
     const auto keysym = keysymFor(key);
     const xcb_keycode_t keyCode = keysym ? keycodeFor(*keysym) : 0;
@@ -130,7 +136,7 @@ bool XTestKeyInjector::sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key) {
     for (auto it = modifierCodes.rbegin(); it != modifierCodes.rend(); ++it)
         fake(XCB_KEY_RELEASE, *it);
     m_display.sync();
-    return true;
+    return !xcb_connection_has_error(m_display.connection());
 }
 
 } // namespace vontel::platform

@@ -26,6 +26,7 @@ private:
 
     CaptureDisplay m_display;
     xcb_key_symbols_t* m_symbols = nullptr;
+    bool m_hasXTest = false;
 };
 
 } // namespace vontel::platform
