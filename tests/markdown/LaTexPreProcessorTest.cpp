@@ -107,3 +107,41 @@ TEST(LaTexPreProcessorTest, FiltersUnsupportedCommands) {
         EXPECT_EQ(filteringUnsupportedSyntaxes(QString::fromUtf8(c.input)), QString::fromUtf8(c.output));
     }
 }
+
+// The combined pass hides the code once for both kinds of formula; it must give exactly what the
+// display pass followed by the inline pass gives, also where a formula swallows code or brackets.
+TEST(LaTexPreProcessorTest, CombinedPassEqualsBothPassesInTurn) {
+    const char* const inputs[] = {
+        "$$a$$\n\\(b\\)",
+        "no code $$x$$ inline \\(y\\)\n$$\nz\n$$\n\\[w\\]\nand \\(v\\)",
+        "text `code \\(x\\)` then\n$$\nx \\(q\\)\n$$\nand \\(y\\)",
+        "$$ a `c` b $$\n\\(x\\)",
+        "$$a\n```\ncode \\(z\\)\n```\nb$$\n\\(x\\)",
+        "$$\n\\[ a \\]\n$$\n\\(x\\)",
+        "\\[ p\n$$ a \\]\n$$ q \\]\n\\(x\\)",
+        "\\(a\n$$x$$\nb\\)",
+        "$$\\\\boxed(x)$$\n\\(y\\)",
+        "$$\\\\big[x$$\n\\]\n\\[y\\]\n\\(z\\)",
+        "\xEF\xB7\x90" "0\xEF\xB7\x91 $$x$$\n\\(y\\)",
+        "  $$\n  x\n  $$\n- \\(a\\)\n  - $$b$$",
+        "```\n$$x$$\n```\n\\(y\\)\n$$z$$",
+        "~~~\n\\(a\\)\n~~~\n$$b$$\n\\(c\\)",
+        "$$a$$\n```\n\\(b\\)",
+        "> $$a$$\n> \\(b\\)\n$$c$$ ``x`` \\(d\\) `e",
+        "\\(a`b\\) `c\n\n$$d$$` \\(e\\)",
+    };
+    const LatexMatchingSet ruleSets[] = {
+        kAllRules,
+        {LatexMatching::inlineSlashBracket, LatexMatching::blockDollar},
+        {LatexMatching::inlineSlashBracket, LatexMatching::blockSlashBracket},
+        {LatexMatching::blockDollar, LatexMatching::blockSlashBracket},
+    };
+    const LaTexPreProcessorImpl processor;
+    for (const char* input : inputs) {
+        for (const LatexMatchingSet& rules : ruleSets) {
+            SCOPED_TRACE(input);
+            const QString text = QString::fromUtf8(input);
+            EXPECT_EQ(processor.process(text, rules), both(text, rules));
+        }
+    }
+}

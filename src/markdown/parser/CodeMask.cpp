@@ -170,8 +170,8 @@ void collectCodeSpans(const QString& text, qsizetype from, qsizetype to, std::ve
 
 CodeMask CodeMask::mask(const QString& text) {
     CodeMask result;
-    if (text.contains(QChar(kOpen)) || text.contains(QChar(kClose)) ||
-        (!text.contains(QLatin1Char('`')) && !text.contains(QLatin1Char('~')))) {
+    result.m_canHide = !text.contains(QChar(kOpen)) && !text.contains(QChar(kClose));
+    if (!result.m_canHide || (!text.contains(QLatin1Char('`')) && !text.contains(QLatin1Char('~')))) {
         result.m_masked = text;
         return result;
     }
@@ -196,6 +196,18 @@ CodeMask CodeMask::mask(const QString& text) {
     masked += QStringView(text).mid(cursor);
     result.m_masked = masked;
     return result;
+}
+
+std::optional<QString> CodeMask::hide(const QString& piece) {
+    if (!m_canHide)
+        return std::nullopt;
+    const QString placeholder = QChar(kOpen) + QString::number(m_regions.size()) + QChar(kClose);
+    m_regions << piece;
+    return placeholder;
+}
+
+bool CodeMask::containsPlaceholder(QStringView text) {
+    return text.contains(QChar(kOpen));
 }
 
 QString CodeMask::restore(const QString& text) const {

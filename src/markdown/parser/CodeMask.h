@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vontel::markdown {
 
 // Hides fenced code blocks and code spans of a raw Markdown text behind placeholders, so that
@@ -17,9 +19,15 @@ public:
     // Puts the hidden code back into a text derived from the masked one.
     QString restore(const QString& text) const;
 
+    // Hides one more piece and returns its placeholder; absent when the text already held the
+    // placeholder characters, so that nothing can be hidden in it.
+    std::optional<QString> hide(const QString& piece);
+    static bool containsPlaceholder(QStringView text);
+
 private:
     QString m_masked;
     QStringList m_regions;
+    bool m_canHide = true;
 };
 
 }  // namespace vontel::markdown

@@ -191,4 +191,43 @@ QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const Lat
     return mask.restore(replacingInlineFormulas(mask.maskedText()));
 }
 
+QString LaTexPreProcessorImpl::process(const QString& input, const LatexMatchingSet& rules) const {
+    const bool dollar = rules.contains(LatexMatching::blockDollar) && input.contains(QStringLiteral("$$"));
+    const bool slashBracket = rules.contains(LatexMatching::blockSlashBracket) && input.contains(QStringLiteral("\\["));
+    const bool inlineMath = rules.contains(LatexMatching::inlineSlashBracket) && input.contains(QStringLiteral("\\("));
+    if (!inlineMath || (!dollar && !slashBracket))
+        return LaTexPreProcessor::process(input, rules);
+
+    // The inline pass would hide the code again, now with the new formula blocks as fenced code.
+    // Hiding each new block as it is made gives the same text, unless a formula took in hidden
+    // code or holds what the next pass would match; then the two passes run as they are.
+    CodeMask mask = CodeMask::mask(input);
+    bool ownPassesNeeded = false;
+    const auto hideBlock = [&](const QRegularExpressionMatch& match, bool slashBracketFollows) {
+        const QString latex = match.captured(2);
+        const QString block = buildCodeBlock(match.captured(1), latex);
+        const bool seenByNextPass = slashBracketFollows && (block.contains(QStringLiteral("\\[")) ||
+                                                            block.contains(QStringLiteral("\\]")));
+        const std::optional<QString> placeholder =
+            CodeMask::containsPlaceholder(latex) || seenByNextPass ? std::nullopt : mask.hide(block);
+        if (!placeholder)
+            ownPassesNeeded = true;
+        return placeholder.value_or(QString());
+    };
+    QString text = mask.maskedText();
+    if (dollar) {
+        text = replaceEach(text, dollarBlockMath(), [&](const QRegularExpressionMatch& match) {
+            return hideBlock(match, slashBracket);
+        });
+    }
+    if (slashBracket && !ownPassesNeeded) {
+        text = replaceEach(text, slashBracketMath(), [&](const QRegularExpressionMatch& match) {
+            return hideBlock(match, false);
+        });
+    }
+    if (ownPassesNeeded)
+        return LaTexPreProcessor::process(input, rules);
+    return mask.restore(replacingInlineFormulas(text));
+}
+
 }  // namespace vontel::markdown

@@ -15,12 +15,18 @@ public:
     virtual ~LaTexPreProcessor() = default;
     virtual QString processBlockMath(const QString& input, const LatexMatchingSet& rules) const = 0;
     virtual QString processInlineMath(const QString& input, const LatexMatchingSet& rules) const = 0;
+    // Display formulas, then inline ones: the two passes above in that order.
+    virtual QString process(const QString& input, const LatexMatchingSet& rules) const {
+        return processInlineMath(processBlockMath(input, rules), rules);
+    }
 };
 
 class LaTexPreProcessorImpl final : public LaTexPreProcessor {
 public:
     QString processBlockMath(const QString& input, const LatexMatchingSet& rules) const override;
     QString processInlineMath(const QString& input, const LatexMatchingSet& rules) const override;
+    // The same result as the two passes, with the code hidden once for both.
+    QString process(const QString& input, const LatexMatchingSet& rules) const override;
 
     // The replacement for one display formula from its two captures.
     static QString buildCodeBlock(const QString& indentation, const QString& latex);

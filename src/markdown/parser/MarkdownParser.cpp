@@ -52,7 +52,7 @@ MarkdownParseResult MarkdownParserImpl::parseNow(const QString& text, const Mark
 
 QString MarkdownParserImpl::preprocess(const LaTexPreProcessor& preprocessor, const QString& text,
                                        const LatexMatchingSet& rules) {
-    return preprocessor.processInlineMath(preprocessor.processBlockMath(text, rules), rules);
+    return preprocessor.process(text, rules);
 }
 
 MarkdownParseResult MarkdownParserImpl::Core::parse(const QString& text, const MarkdownParseOption& option) const {
