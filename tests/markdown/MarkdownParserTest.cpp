@@ -1,4 +1,5 @@
 #include "markdown/parser/MarkdownParser.h"
+#include "markdown/parser/rewriters/PartialTableMarkupPostParsingRewriter.h"
 
 #include "QtPrinters.h"
 #include "TreeDescription.h"
@@ -57,10 +58,14 @@ TEST(MarkdownParserTest, AParseOutlivesItsParser) {
 TEST(MarkdownParserTest, RewritersRunInOrderOnTheReplacedDocument) {
     MarkdownParseOption option = MarkdownParser::defaultOption();
     option.speculativeRewrite = true;
-    // The strong repair replaces the document; the table rewriter then empties the pipe paragraph.
+    // Alone, the table rewriter would empty this pipe paragraph; the strong repair runs first and
+    // replaces the document, and the table rewriter sees a paragraph that is no longer pipe text alone.
     const MarkdownParseResult result = MarkdownParserImpl().parse(QStringLiteral("| **a | b"), option).result();
     EXPECT_TRUE(result.speculativeRewritten);
     EXPECT_EQ(describe(result.document), QStringLiteral(R"(document(p(text"| " strong(text"a | b"))))"));
+    const MarkdownNode tableFirst =
+        PartialTableMarkupPostParsingRewriter().rewriteIfApplicable(MarkdownTree::parse(QStringLiteral("| **a | b")));
+    EXPECT_EQ(describe(tableFirst), QStringLiteral("document(p)"));
 }
 
 TEST(MarkdownParserTest, ParsesAndConvertsToADocument) {
