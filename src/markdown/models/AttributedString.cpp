@@ -60,11 +60,18 @@ void AttributedString::appendUtf8(QByteArrayView utf8, const TextAttributes& att
     const qsizetype before = m_text.size();
     // UTF-16 never needs more units than UTF-8 has bytes.
     m_text.resize(before + utf8.size());
-    // A mark at the start of a piece is a character of the text here, as with QString::fromUtf8.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QChar* end = decoder.appendToBuffer(m_text.data() + before, utf8);
-    m_text.truncate(end - m_text.constData());
+    QChar* out = m_text.data() + before;
+    // ASCII is copied unit by unit; the decoder takes over from the first other byte.
+    qsizetype ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+        *out++ = QLatin1Char(utf8[ascii++]);
+    if (ascii < utf8.size()) {
+        // A mark at the start of a piece is a character of the text here, as with QString::fromUtf8.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        out = decoder.appendToBuffer(out, utf8.sliced(ascii));
+    }
+    m_text.truncate(out - m_text.constData());
     appendRun(m_text.size() - before, attributes);
 }
 
