@@ -48,6 +48,9 @@ TEST(LaTexPreProcessorTest, DisplayFormulasBecomeBlockmathFences) {
         {"square brackets", "\\[\na+b\n\\]", "```blockmath\na+b\n```"},
         {"both kinds", "$$a$$\n\n\\[b\\]", "```blockmath\na\n```\n\n```blockmath\nb\n```"},
         {"commands are rewritten", "$$\\dfrac{1}{2}$$", "```blockmath\n\\frac{1}{2}\n```"},
+        {"carriage return and line feed end a line", "a\r\n$$x$$\r\nb", "a\r\n```blockmath\nx\n```\r\nb"},
+        {"other line breaks end a line", "a\u2028$$x$$\u2028b", "a\u2028```blockmath\nx\n```\u2028b"},
+        {"square brackets inside a dollar formula stay", "$$\n\\[x\\]\n$$", "```blockmath\n\\[x\\]\n```"},
     });
 }
 
@@ -74,6 +77,8 @@ TEST(LaTexPreProcessorTest, LeavesCodeAsWritten) {
         {"escaped backtick opens no span", "\\`\\(a\\)\\`", "\\``\\(a\\)`\\`"},
         {"unmatched backtick opens no span", "a ` \\(b\\)", "a ` `\\(b\\)`"},
         {"display formula inside a span stays", "`$$x$$`", "`$$x$$`"},
+        {"fence closed on a line ending in CR LF", "```\r\n\\(a\\)\r\n```\r\n\\(b\\)",
+         "```\r\n\\(a\\)\r\n```\r\n`\\(b\\)`"},
         {"inline pair inside a display formula stays", "$$a \\(b\\)$$", "```blockmath\na \\(b\\)\n```"},
     });
 }

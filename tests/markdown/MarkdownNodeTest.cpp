@@ -8,6 +8,9 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <thread>
+
 using namespace vontel::markdown;
 
 namespace {
@@ -184,6 +187,34 @@ TEST(MarkdownNodeTest, ReplacesARangeOfInlineChildrenWithNewNodes) {
     EXPECT_FALSE(paragraph.replaceChildren(0, 1, {other.child(0)}));
     EXPECT_TRUE(paragraph.removeAllChildren());
     EXPECT_EQ(describe(document), QStringLiteral("document(p)"));
+}
+
+// A node the new container cannot hold stays where it was instead of being lost.
+TEST(MarkdownNodeTest, MakingAContainerLeavesChildrenItCannotHoldInPlace) {
+    const MarkdownNode document = MarkdownTree::parse(QStringLiteral("a *b*\n\nsecond"));
+    const MarkdownNode paragraph = document.child(0);
+    const MarkdownNode strong = paragraph.makeStrong({document.child(1), paragraph.child(1)});
+    EXPECT_EQ(describe(strong), QStringLiteral(R"(strong(em(text"b")))"));
+    EXPECT_EQ(describe(document), QStringLiteral(R"(document(p(text"a ") p(text"second")))"));
+}
+
+// Parses on several threads at once see the same tree as a parse on its own.
+TEST(MarkdownNodeTest, ParsesOnSeveralThreadsAtOnce) {
+    const QString text = QStringLiteral("a ~~b~~ c\n\n| x | y |\n|---|---|\n| 1 | 2 |\n");
+    const QString expected = describe(MarkdownTree::parse(text));
+    std::atomic<int> mismatches = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 400; ++i) {
+                if (describe(MarkdownTree::parse(text)) != expected)
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, 0);
 }
 
 namespace {

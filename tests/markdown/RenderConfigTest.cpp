@@ -119,13 +119,28 @@ TEST(TextContextMenuTest, ImagesTakeNoPartInEquality) {
 }
 
 TEST(CodeBlockConfigTest, BuiltInStyleSheetIsExact) {
-    const QString& sheet = CodeBlockTheme::builtInStyleSheet();
-    EXPECT_EQ(sheet.size(), 559);
-    EXPECT_TRUE(sheet.startsWith(QStringLiteral("code {\ncolor: #FCFAF7\n}\n\n.hljs-comment,\n.hljs-meta {\n")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral(".hljs-literal {\ncolor: #67ABF1\n}\n.hljs-addition,\n")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral(".hljs-string {\ncolor: #00B360\n}\n.hljs-attr,\n")));
-    EXPECT_TRUE(sheet.endsWith(QStringLiteral(".hljs-title {\ncolor: #E3B5FA\n}")));
-    EXPECT_EQ(sheet.count(QLatin1Char('{')), 7);
+    // The seven rules, written out from their selectors and colours: each selector on its own
+    // line, an empty line between rules except after the fourth and the fifth, no final break.
+    const std::pair<QStringList, const char*> rules[] = {
+        {{"code"}, "#FCFAF7"},
+        {{".hljs-comment", ".hljs-meta"}, "#AA9C87"},
+        {{".hljs-built_in", ".hljs-class .hljs-title"}, "#FFC42F"},
+        {{".hljs-doctag", ".hljs-formula", ".hljs-keyword", ".hljs-literal"}, "#67ABF1"},
+        {{".hljs-addition", ".hljs-attribute", ".hljs-meta-string", ".hljs-regexp", ".hljs-string"}, "#00B360"},
+        {{".hljs-attr", ".hljs-number", ".hljs-selector-attr", ".hljs-selector-class", ".hljs-selector-pseudo",
+          ".hljs-template-variable", ".hljs-type", ".hljs-variable"},
+         "#F96C00"},
+        {{".hljs-bullet", ".hljs-link", ".hljs-selector-id", ".hljs-symbol", ".hljs-title"}, "#E3B5FA"},
+    };
+    QString expected;
+    for (size_t i = 0; i < std::size(rules); ++i) {
+        if (i > 0)
+            expected += (i == 4 || i == 5) ? QStringLiteral("\n") : QStringLiteral("\n\n");
+        expected += rules[i].first.join(QStringLiteral(",\n")) + QStringLiteral(" {\ncolor: ") +
+                    QLatin1String(rules[i].second) + QStringLiteral("\n}");
+    }
+    EXPECT_EQ(CodeBlockTheme::builtInStyleSheet(), expected);
+    EXPECT_EQ(expected.size(), 559);
 }
 
 TEST(CodeBlockConfigTest, HandsTheHighlighterTheRightColourSet) {

@@ -16,8 +16,9 @@ struct Range {
     qsizetype end;
 };
 
+// A carriage return counts as well: it is the first half of a CR LF line end.
 bool isHorizontalSpace(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
 }
 
 // Skips the quote markers, indentation and list markers that may stand before a fence.
@@ -121,7 +122,7 @@ qsizetype runLength(const QString& text, qsizetype at) {
 
 bool isBlankLineAt(const QString& text, qsizetype newline) {
     qsizetype i = newline + 1;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+    while (i < text.size() && isHorizontalSpace(text[i]))
         ++i;
     return i >= text.size() || text[i] == QLatin1Char('\n');
 }

@@ -13,14 +13,17 @@ namespace {
 constexpr auto kDisplayOptions =
     QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption;
 
-// Group 1 is the opening line's indentation, group 2 the formula.
+// Group 1 is the opening line's indentation, group 2 the formula. (*ANY) makes every line break
+// end a line for the anchors, CR LF and the Unicode separators too, not only a line feed.
 const QRegularExpression& dollarBlockMath() {
-    static const QRegularExpression expression(QStringLiteral(R"(^(\h*)\$\$(.+?)\h*\$\$\h*$)"), kDisplayOptions);
+    static const QRegularExpression expression(QStringLiteral(R"((*ANY)^(\h*)\$\$(.+?)\h*\$\$\h*$)"),
+                                               kDisplayOptions);
     return expression;
 }
 
 const QRegularExpression& slashBracketMath() {
-    static const QRegularExpression expression(QStringLiteral(R"(^(\h*)\\\[(.+?)\h*\\\]\h*$)"), kDisplayOptions);
+    static const QRegularExpression expression(QStringLiteral(R"((*ANY)^(\h*)\\\[(.+?)\h*\\\]\h*$)"),
+                                               kDisplayOptions);
     return expression;
 }
 
@@ -175,13 +178,17 @@ QString LaTexPreProcessorImpl::processBlockMath(const QString& input, const Late
         return input;
     if ((!dollar || !input.contains(QStringLiteral("$$"))) && (!slashBracket || !input.contains(QStringLiteral("\\["))))
         return input;
-    const CodeMask mask = CodeMask::mask(input);
-    QString text = mask.maskedText();
+    QString text = input;
+    // Each pass masks afresh, so the second leaves the first one's formulas alone, as it does code.
+    const auto pass = [&text](const QRegularExpression& expression) {
+        const CodeMask mask = CodeMask::mask(text);
+        text = mask.restore(replaceDisplay(mask.maskedText(), expression));
+    };
     if (dollar)
-        text = replaceDisplay(text, dollarBlockMath());
-    if (slashBracket)
-        text = replaceDisplay(text, slashBracketMath());
-    return mask.restore(text);
+        pass(dollarBlockMath());
+    if (slashBracket && text.contains(QStringLiteral("\\[")))
+        pass(slashBracketMath());
+    return text;
 }
 
 QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const LatexMatchingSet& rules) const {

@@ -15,6 +15,13 @@ namespace {
 constexpr int kParseOptions = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
 constexpr const char* kAttachedExtensions[] = {"table", "strikethrough", "tasklist"};
 
+// This cmark-gfm keeps the extensions' inline trigger characters in process-wide tables that
+// every parser switches on and off while it parses inlines, so two parses must not overlap.
+std::mutex& parseLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void ensureExtensionsRegistered() {
     static std::once_flag once;
     std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
@@ -78,14 +85,18 @@ MarkdownNode MarkdownTree::parse(const QString& text) {
 
 MarkdownNode MarkdownTree::parseUtf8(const QByteArray& utf8) {
     ensureExtensionsRegistered();
-    cmark_parser* parser = cmark_parser_new(kParseOptions);
-    for (const char* name : kAttachedExtensions) {
-        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser, extension);
+    cmark_node* root = nullptr;
+    {
+        const std::lock_guard lock(parseLock());
+        cmark_parser* parser = cmark_parser_new(kParseOptions);
+        for (const char* name : kAttachedExtensions) {
+            if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser, extension);
+        }
+        cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
+        root = cmark_parser_finish(parser);
+        cmark_parser_free(parser);
     }
-    cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
-    cmark_node* root = cmark_parser_finish(parser);
-    cmark_parser_free(parser);
     std::shared_ptr<MarkdownTree> tree(new MarkdownTree(root));
     return MarkdownNode(std::move(tree), root);
 }
@@ -310,11 +321,9 @@ MarkdownNode MarkdownNode::makeContainer(int type, const std::vector<MarkdownNod
     cmark_node* node = cmark_node_new(static_cast<cmark_node_type>(type));
     m_tree->adopt(node);
     for (const MarkdownNode& child : children) {
-        if (child.m_tree != m_tree || child.m_node == nullptr)
-            continue;
-        if (cmark_node_parent(child.m_node) != nullptr)
-            cmark_node_unlink(child.m_node);
-        cmark_node_append_child(node, child.m_node);
+        // Appending moves the child; a child the container cannot hold stays where it was.
+        if (child.m_tree == m_tree && child.m_node != nullptr)
+            cmark_node_append_child(node, child.m_node);
     }
     return wrap(node);
 }
