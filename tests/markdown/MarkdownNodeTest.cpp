@@ -271,6 +271,8 @@ TEST(MarkdownNodeTest, PrintsTablesBackAsMarkdown) {
          "| **x** *y* | [l](https://e.com) `c` |"},
         {"pipes and code are escaped", "| a |\n|---|\n| x \\| y |\n| `p\\|q` |",
          "| a      |\n| ------ |\n| x \\| y |\n| `p\\|q` |"},
+        {"tildes and a bang before a link stay text", "| a |\n|---|\n| \\~\\~x\\~\\~ wow\\![l](u) |",
+         "| a                     |\n| --------------------- |\n| \\~\\~x\\~\\~ wow\\![l](u) |"},
         {"short rows are padded", "| a | b |\n|---|---|\n| 1 |", "| a   | b   |\n| --- | --- |\n| 1   |     |"},
     };
     for (const Case& c : cases) {

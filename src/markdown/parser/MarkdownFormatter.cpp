@@ -15,7 +15,7 @@ QString escapeText(const QString& text) {
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': case '|': case '*': case '_': case '`': case '[': case ']': case '<':
+        case '\\': case '|': case '*': case '_': case '~': case '`': case '[': case ']': case '<':
             out += QLatin1Char('\\');
             break;
         default:
@@ -96,6 +96,9 @@ void formatInlineNode(const MarkdownNode& node, int depth, QString& out) {
         out += QStringLiteral("~~");
         break;
     case MarkdownNodeKind::link:
+        // A "!" just before would turn the link into an image.
+        if (out.endsWith(QLatin1Char('!')))
+            out.insert(out.size() - 1, QLatin1Char('\\'));
         out += QLatin1Char('[');
         formatChildren(node, depth, out);
         out += QStringLiteral("](") + destination(node) + QLatin1Char(')');

@@ -14,7 +14,7 @@ public:
     Color() = default;
     Color(const QColor& fixed) : m_light(fixed), m_dark(fixed) {}  // NOLINT: a fixed colour is a colour
     static Color dynamic(const Color& light, const Color& dark) { return Color(light.m_light, dark.m_dark); }
-    // The platform's window background (the palette's window colour in each appearance).
+    // A window background colour, light and dark (fixed values; nothing here reads the palette).
     static Color systemBackground();
 
     QColor light() const { return m_light; }
