@@ -106,7 +106,6 @@ TEST(RenderModelTest, EqualityComparesCaseAndEveryField) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.left == c.right, c.equal);
-        EXPECT_EQ(c.left.id(), c.left.id());
     }
     EXPECT_NE(BlockQuoteType::text("a"), BlockQuoteType::nested({BlockQuoteType::text("a")}));
     EXPECT_NE(qHash(BlockQuoteType::text("a")), qHash(BlockQuoteType::nested({BlockQuoteType::text("a")})));
