@@ -49,6 +49,7 @@ TEST(LaTexPreProcessorTest, DisplayFormulasBecomeBlockmathFences) {
         {"both kinds", "$$a$$\n\n\\[b\\]", "```blockmath\na\n```\n\n```blockmath\nb\n```"},
         {"commands are rewritten", "$$\\dfrac{1}{2}$$", "```blockmath\n\\frac{1}{2}\n```"},
         {"carriage return and line feed end a line", "a\r\n$$x$$\r\nb", "a\r\n```blockmath\nx\n```\r\nb"},
+        {"indented lines ending in CR LF", "  $$\r\n  x = 1\r\n  $$", "  ```blockmath\n  x = 1\n  ```"},
         {"other line breaks end a line", "a\u2028$$x$$\u2028b", "a\u2028```blockmath\nx\n```\u2028b"},
         {"square brackets inside a dollar formula stay", "$$\n\\[x\\]\n$$", "```blockmath\n\\[x\\]\n```"},
     });

@@ -166,7 +166,8 @@ QString filteringUnsupportedSyntaxes(const QString& latex) {
 
 QString LaTexPreProcessorImpl::buildCodeBlock(const QString& indentation, const QString& latex) {
     const QString body = filteringUnsupportedSyntaxes(trimmingLineBreaks(latex));
-    const QString prefix = latex.startsWith(QLatin1Char('\n')) ? QString() : indentation;
+    // A formula that starts on the line after its opening delimiter keeps that line's own indentation.
+    const QString prefix = !latex.isEmpty() && isLineBreak(latex.front()) ? QString() : indentation;
     return indentation + QStringLiteral("```blockmath\n") + prefix + body + QLatin1Char('\n') + indentation +
            QStringLiteral("```");
 }
