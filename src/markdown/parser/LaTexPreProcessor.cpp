@@ -93,19 +93,50 @@ QString trimmingLineBreaks(const QString& text) {
     return text.mid(start, end - start);
 }
 
+// The first backslash at or after `from` that `next` follows; a scan for the backslash alone is
+// far cheaper than a search for the pair.
+qsizetype indexOfEscape(QStringView text, char16_t next, qsizetype from) {
+    for (qsizetype at = text.indexOf(u'\\', from); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(u'\\', at + 1)) {
+        if (text[at + 1] == next)
+            return at;
+    }
+    return -1;
+}
+
+// Whether a formula names a command the rewrites below change. Most formulas name none, and
+// a rewrite never makes one where there was none, so those skip every replacement.
+bool namesRewrittenCommand(QStringView latex) {
+    static constexpr QLatin1StringView kNames[] = {
+        QLatin1StringView("boxed"),   QLatin1StringView("dfrac"),
+        QLatin1StringView("tfrac"),   QLatin1StringView("overrightarrow"),
+        QLatin1StringView("implies"), QLatin1StringView("rightleftharpoons"),
+        QLatin1StringView("dots"),    QLatin1StringView("big"),
+        QLatin1StringView("Big"),
+    };
+    for (qsizetype at = latex.indexOf(u'\\'); at >= 0; at = latex.indexOf(u'\\', at + 1)) {
+        const QStringView rest = latex.sliced(at + 1);
+        for (const QLatin1StringView name : kNames) {
+            if (rest.startsWith(name))
+                return true;
+        }
+    }
+    return false;
+}
+
 // "\(" up to the nearest "\)" that leaves at least one character between them, across lines;
 // unclosed openers stay as written. Each becomes a code span of the filtered formula.
 QString replacingInlineFormulas(const QString& text) {
     const QLatin1StringView open("\\(");
     const QLatin1StringView close("\\)");
-    qsizetype start = text.indexOf(open);
+    qsizetype start = indexOfEscape(text, u'(', 0);
     if (start < 0)
         return text;
     QString out;
     out.reserve(text.size() + text.size() / 8);
     qsizetype cursor = 0;
     while (start >= 0) {
-        const qsizetype end = text.indexOf(close, start + open.size() + 1);
+        const qsizetype end = indexOfEscape(text, u')', start + open.size() + 1);
         // No closer after this opener means none after any later one either.
         if (end < 0)
             break;
@@ -114,7 +145,7 @@ QString replacingInlineFormulas(const QString& text) {
         out += filteringUnsupportedSyntaxes(text.mid(start + open.size(), end - start - open.size()));
         out += QLatin1StringView("\\)`");
         cursor = end + close.size();
-        start = text.indexOf(open, cursor);
+        start = indexOfEscape(text, u'(', cursor);
     }
     out += QStringView(text).mid(cursor);
     return out;
@@ -136,9 +167,9 @@ QString replacingFrac(const QString& latex) {
 }
 
 QString filteringUnsupportedSyntaxes(const QString& latex) {
-    const bool hasCommand = latex.contains(QLatin1Char('\\'));
+    const bool rewritesCommands = namesRewrittenCommand(latex);
     const bool hasPrime = latex.contains(QLatin1Char('\''));
-    if (!hasCommand && !hasPrime)
+    if (!rewritesCommands && !hasPrime)
         return latex;
     QString out = latex;
     out.remove(QStringLiteral("\\boxed"));
@@ -152,7 +183,7 @@ QString filteringUnsupportedSyntaxes(const QString& latex) {
             return QStringLiteral("^{") + QStringLiteral("\\prime").repeated(count) + QLatin1Char('}');
         });
     }
-    if (!hasCommand)
+    if (!rewritesCommands)
         return out;
     out.replace(QStringLiteral("\\overrightarrow"), QStringLiteral("\\vec"));
     out.replace(QStringLiteral("\\implies"), QStringLiteral("\\Rightarrow"));
