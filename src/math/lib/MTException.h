@@ -26,7 +26,7 @@ private:
 
 inline const QString kMTInvalidMethodException = QStringLiteral("InvalidMethod");
 inline const QString kMTErrorException = QStringLiteral("Error");
-inline const QString kMTAssertionException = QStringLiteral("NSInternalInconsistencyException");
+inline const QString kMTAssertionException = QStringLiteral("AssertionFailure");
 
 [[noreturn]] void mtRaise(const QString& name, const QString& reason);
 
