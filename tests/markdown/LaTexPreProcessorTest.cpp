@@ -1,8 +1,13 @@
 #include "markdown/parser/LaTexPreProcessor.h"
 
+#include "markdown/parser/CodeMask.h"
+
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace vontel::markdown;
 
@@ -149,5 +154,59 @@ TEST(LaTexPreProcessorTest, CombinedPassEqualsBothPassesInTurn) {
             const QString text = QString::fromUtf8(input);
             EXPECT_EQ(processor.process(text, rules), both(text, rules));
         }
+    }
+}
+
+namespace {
+
+// The display pass as a line-anchored pattern, any line break ending a line: what the display
+// formula scanner must find, match for match.
+QString displayPassByPattern(const QString& input) {
+    constexpr auto options = QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption;
+    static const QRegularExpression dollar(QStringLiteral(R"((*ANY)^(\h*)\$\$(.+?)\h*\$\$\h*$)"), options);
+    static const QRegularExpression slashBracket(QStringLiteral(R"((*ANY)^(\h*)\\\[(.+?)\h*\\\]\h*$)"), options);
+    QString text = input;
+    for (const QRegularExpression* expression : {&dollar, &slashBracket}) {
+        const CodeMask mask = CodeMask::mask(text);
+        const QString masked = mask.maskedText();
+        QString out;
+        qsizetype cursor = 0;
+        for (QRegularExpressionMatchIterator it = expression->globalMatch(masked); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            out += masked.mid(cursor, match.capturedStart() - cursor);
+            out += LaTexPreProcessorImpl::buildCodeBlock(match.captured(1), match.captured(2));
+            cursor = match.capturedEnd();
+        }
+        text = mask.restore(out + masked.mid(cursor));
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(LaTexPreProcessorTest, DisplayFormulasAreFoundAsTheLineAnchoredPatternFindsThem) {
+    std::vector<QString> inputs = {
+        QStringLiteral("$$a$$ \t\n$$b$$x\n$$c\n$$"),
+        QStringLiteral("$$$$$\n$$$$\n$$ $$ $$"),
+        QStringLiteral("x $$a$$\n \u00a0\u3000$$b\u2003$$\u2028\\[c\\]\r\n\\[d \\] e\\]\u0085"),
+        QStringLiteral("$$a\r$$\r\n\\[\\]\\]\n\\[\\[x\\]"),
+        QStringLiteral("$$a$$\n") + QChar(0xD800),
+        QStringLiteral("$$") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("$$\n$$b$$"),
+    };
+    // Short texts over the characters that matter, many times over.
+    const QString alphabet = QStringLiteral("$$\\[] \t\n\r\u2028\u00a0x`");
+    QRandomGenerator random(20261214);
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int length = random.bounded(1, 24);
+        for (int j = 0; j < length; ++j)
+            text += alphabet[random.bounded(int(alphabet.size()))];
+        inputs.push_back(text);
+    }
+    const LaTexPreProcessorImpl processor;
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        ASSERT_EQ(processor.processBlockMath(input, kAllRules), displayPassByPattern(input));
+        ASSERT_EQ(processor.process(input, kAllRules), both(input));
     }
 }

@@ -10,23 +10,6 @@ namespace vontel::markdown {
 
 namespace {
 
-constexpr auto kDisplayOptions =
-    QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption;
-
-// Group 1 is the opening line's indentation, group 2 the formula. (*ANY) makes every line break
-// end a line for the anchors, CR LF and the Unicode separators too, not only a line feed.
-const QRegularExpression& dollarBlockMath() {
-    static const QRegularExpression expression(QStringLiteral(R"((*ANY)^(\h*)\$\$(.+?)\h*\$\$\h*$)"),
-                                               kDisplayOptions);
-    return expression;
-}
-
-const QRegularExpression& slashBracketMath() {
-    static const QRegularExpression expression(QStringLiteral(R"((*ANY)^(\h*)\\\[(.+?)\h*\\\]\h*$)"),
-                                               kDisplayOptions);
-    return expression;
-}
-
 const QRegularExpression& primeRun() {
     static const QRegularExpression expression(QStringLiteral("'+"));
     return expression;
@@ -151,9 +134,102 @@ QString replacingInlineFormulas(const QString& text) {
     return out;
 }
 
-QString replaceDisplay(const QString& text, const QRegularExpression& expression) {
-    return replaceEach(text, expression, [](const QRegularExpressionMatch& match) {
-        return LaTexPreProcessorImpl::buildCodeBlock(match.captured(1), match.captured(2));
+// The delimiters of one kind of display formula.
+struct DisplayDelimiters {
+    QLatin1StringView open;
+    QLatin1StringView close;
+};
+
+constexpr DisplayDelimiters kDollarDelimiters{QLatin1StringView("$$"), QLatin1StringView("$$")};
+constexpr DisplayDelimiters kSlashBracketDelimiters{QLatin1StringView("\\["), QLatin1StringView("\\]")};
+
+// Tab, space and the Unicode horizontal spaces.
+bool isHorizontalSpace(QChar c) {
+    switch (c.unicode()) {
+    case 0x09: case 0x20: case 0xA0: case 0x1680: case 0x180E: case 0x202F: case 0x205F: case 0x3000:
+        return true;
+    default:
+        return c.unicode() >= 0x2000 && c.unicode() <= 0x200A;
+    }
+}
+
+// A surrogate without its other half; text holding one is left as written.
+bool hasBrokenSurrogate(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The first place at or after `from` where the two-character `pair` starts.
+qsizetype indexOfPair(QStringView text, QLatin1StringView pair, qsizetype from) {
+    const QChar first(pair[0]);
+    const QChar second(pair[1]);
+    for (qsizetype at = text.indexOf(first, from); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(first, at + 1)) {
+        if (text[at + 1] == second)
+            return at;
+    }
+    return -1;
+}
+
+// Every display formula: on a line of its own after horizontal space, the opening delimiter, at
+// least one character (line breaks included), the nearest closing delimiter that only horizontal
+// space separates from the end of its line, the formula losing the space before that delimiter.
+// Any line break ends a line, CR LF and the Unicode separators included. `replacement` gets the
+// opening line's indentation and the formula.
+QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters,
+                               const std::function<QString(const QString&, const QString&)>& replacement) {
+    const QStringView view(text);
+    qsizetype open = indexOfPair(view, delimiters.open, 0);
+    if (open < 0 || hasBrokenSurrogate(view))
+        return text;
+    QString out;
+    qsizetype cursor = 0;
+    for (; open >= 0; open = indexOfPair(view, delimiters.open, open + 1)) {
+        qsizetype lineStart = open;
+        while (lineStart > 0 && isHorizontalSpace(view[lineStart - 1]))
+            --lineStart;
+        if (lineStart < cursor || (lineStart > 0 && !isLineBreak(view[lineStart - 1])))
+            continue;
+        const qsizetype formulaStart = open + delimiters.open.size();
+        qsizetype formulaEnd = -1;
+        qsizetype lineEnd = -1;
+        for (qsizetype close = indexOfPair(view, delimiters.close, formulaStart + 1); close >= 0;
+             close = indexOfPair(view, delimiters.close, close + 1)) {
+            qsizetype after = close + delimiters.close.size();
+            while (after < view.size() && isHorizontalSpace(view[after]))
+                ++after;
+            if (after == view.size() || isLineBreak(view[after])) {
+                formulaEnd = close;
+                while (formulaEnd > formulaStart + 1 && isHorizontalSpace(view[formulaEnd - 1]))
+                    --formulaEnd;
+                lineEnd = after;
+                break;
+            }
+        }
+        // A later opener has only these closers to choose from.
+        if (lineEnd < 0)
+            break;
+        if (out.isNull())
+            out.reserve(text.size() + text.size() / 8);
+        out += view.mid(cursor, lineStart - cursor);
+        out += replacement(text.mid(lineStart, open - lineStart), text.mid(formulaStart, formulaEnd - formulaStart));
+        cursor = lineEnd;
+        open = lineEnd - 1;
+    }
+    if (cursor == 0)
+        return text;
+    out += view.mid(cursor);
+    return out;
+}
+
+QString replaceDisplay(const QString& text, DisplayDelimiters delimiters) {
+    return replaceDisplayFormulas(text, delimiters, [](const QString& indentation, const QString& latex) {
+        return LaTexPreProcessorImpl::buildCodeBlock(indentation, latex);
     });
 }
 
@@ -212,14 +288,14 @@ QString LaTexPreProcessorImpl::processBlockMath(const QString& input, const Late
         return input;
     QString text = input;
     // Each pass masks afresh, so the second leaves the first one's formulas alone, as it does code.
-    const auto pass = [&text](const QRegularExpression& expression) {
+    const auto pass = [&text](DisplayDelimiters delimiters) {
         const CodeMask mask = CodeMask::mask(text);
-        text = mask.restore(replaceDisplay(mask.maskedText(), expression));
+        text = mask.restore(replaceDisplay(mask.maskedText(), delimiters));
     };
     if (dollar)
-        pass(dollarBlockMath());
+        pass(kDollarDelimiters);
     if (slashBracket && text.contains(QStringLiteral("\\[")))
-        pass(slashBracketMath());
+        pass(kSlashBracketDelimiters);
     return text;
 }
 
@@ -242,9 +318,8 @@ QString LaTexPreProcessorImpl::process(const QString& input, const LatexMatching
     // code or holds what the next pass would match; then the two passes run as they are.
     CodeMask mask = CodeMask::mask(input);
     bool ownPassesNeeded = false;
-    const auto hideBlock = [&](const QRegularExpressionMatch& match, bool slashBracketFollows) {
-        const QString latex = match.captured(2);
-        const QString block = buildCodeBlock(match.captured(1), latex);
+    const auto hideBlock = [&](const QString& indentation, const QString& latex, bool slashBracketFollows) {
+        const QString block = buildCodeBlock(indentation, latex);
         const bool seenByNextPass = slashBracketFollows && (block.contains(QStringLiteral("\\[")) ||
                                                             block.contains(QStringLiteral("\\]")));
         const std::optional<QString> placeholder =
@@ -255,14 +330,15 @@ QString LaTexPreProcessorImpl::process(const QString& input, const LatexMatching
     };
     QString text = mask.maskedText();
     if (dollar) {
-        text = replaceEach(text, dollarBlockMath(), [&](const QRegularExpressionMatch& match) {
-            return hideBlock(match, slashBracket);
+        text = replaceDisplayFormulas(text, kDollarDelimiters, [&](const QString& indentation, const QString& latex) {
+            return hideBlock(indentation, latex, slashBracket);
         });
     }
     if (slashBracket && !ownPassesNeeded) {
-        text = replaceEach(text, slashBracketMath(), [&](const QRegularExpressionMatch& match) {
-            return hideBlock(match, false);
-        });
+        text = replaceDisplayFormulas(text, kSlashBracketDelimiters,
+                                      [&](const QString& indentation, const QString& latex) {
+                                          return hideBlock(indentation, latex, false);
+                                      });
     }
     if (ownPassesNeeded)
         return LaTexPreProcessor::process(input, rules);
