@@ -3,6 +3,7 @@
 #include "markdown/parser/MarkupRewriter.h"
 
 #include "QtPrinters.h"
+#include "TreeDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -13,55 +14,7 @@
 
 using namespace vontel::markdown;
 
-namespace {
-
-QString describe(const MarkdownNode& node);
-
-QString kindName(MarkdownNodeKind kind) {
-    switch (kind) {
-    case MarkdownNodeKind::document: return QStringLiteral("document");
-    case MarkdownNodeKind::blockQuote: return QStringLiteral("quote");
-    case MarkdownNodeKind::codeBlock: return QStringLiteral("codeBlock");
-    case MarkdownNodeKind::htmlBlock: return QStringLiteral("html");
-    case MarkdownNodeKind::heading: return QStringLiteral("heading");
-    case MarkdownNodeKind::thematicBreak: return QStringLiteral("hr");
-    case MarkdownNodeKind::paragraph: return QStringLiteral("p");
-    case MarkdownNodeKind::orderedList: return QStringLiteral("ol");
-    case MarkdownNodeKind::unorderedList: return QStringLiteral("ul");
-    case MarkdownNodeKind::listItem: return QStringLiteral("li");
-    case MarkdownNodeKind::table: return QStringLiteral("table");
-    case MarkdownNodeKind::tableHead: return QStringLiteral("head");
-    case MarkdownNodeKind::tableRow: return QStringLiteral("row");
-    case MarkdownNodeKind::tableCell: return QStringLiteral("cell");
-    case MarkdownNodeKind::text: return QStringLiteral("text");
-    case MarkdownNodeKind::emphasis: return QStringLiteral("em");
-    case MarkdownNodeKind::strong: return QStringLiteral("strong");
-    case MarkdownNodeKind::strikethrough: return QStringLiteral("del");
-    case MarkdownNodeKind::link: return QStringLiteral("link");
-    case MarkdownNodeKind::image: return QStringLiteral("img");
-    case MarkdownNodeKind::inlineCode: return QStringLiteral("code");
-    case MarkdownNodeKind::inlineHtml: return QStringLiteral("inlineHtml");
-    case MarkdownNodeKind::softBreak: return QStringLiteral("soft");
-    case MarkdownNodeKind::lineBreak: return QStringLiteral("br");
-    case MarkdownNodeKind::other: return QStringLiteral("other");
-    }
-    return {};
-}
-
-// A compact picture of a subtree: kind(children) or kind"literal".
-QString describe(const MarkdownNode& node) {
-    QString out = kindName(node.kind());
-    if (node.kind() == MarkdownNodeKind::text || node.kind() == MarkdownNodeKind::inlineCode)
-        return out + QLatin1Char('"') + node.literal() + QLatin1Char('"');
-    if (!node.hasChildren())
-        return out;
-    QStringList parts;
-    for (const MarkdownNode& child : node.children())
-        parts << describe(child);
-    return out + QLatin1Char('(') + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
-}
-
-}  // namespace
+using vontel::markdown::testing::describe;
 
 TEST(MarkdownNodeTest, ParsesTheNodeKindsOfTheExtensions) {
     struct Case {
