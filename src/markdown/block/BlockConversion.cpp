@@ -9,14 +9,27 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <charconv>
+
 namespace vontel::markdown {
 
 namespace {
 
 const QString kBlockMathLanguage = QStringLiteral("blockmath");
 
+// Written into one buffer: ids are made for every block and list item.
 QString childId(int index, const QString& parentId) {
-    return parentId.isEmpty() ? QString::number(index) : QString::number(index) + QLatin1Char('-') + parentId;
+    char digits[12];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), index);
+    const QLatin1StringView number(digits, end - digits);
+    if (parentId.isEmpty())
+        return number;
+    QString id;
+    id.reserve(number.size() + 1 + parentId.size());
+    id += number;
+    id += QLatin1Char('-');
+    id += parentId;
+    return id;
 }
 
 TextAttributes styled(TextAttributes container, const TextFonts& fonts, const Color& color) {

@@ -14,6 +14,8 @@ namespace {
 const QString kFormulaOpen = QStringLiteral("\\(");
 const QString kFormulaClose = QStringLiteral("\\)");
 const QString kLineFeed = QStringLiteral("\n");
+const QString kAttachmentCharacter(TextAttachment::kCharacter);
+const QString kGenericDataType = QString::fromLatin1(TextAttachment::kGenericDataType);
 
 // Picks the face of a nested style: `paired` is the face that, together with the new style,
 // makes bold-italic (bold for emphasis, italic for strong).
@@ -53,7 +55,9 @@ const std::pair<QString, QString>& hexColors(const Color& color) {
     return cachedHex;
 }
 
-AttributedString formula(const QString& code, const TextAttributes& container, const MarkdownRenderConfig& config) {
+// The formula's attachment; null where the formula cannot be written out.
+std::shared_ptr<const TextAttachment> formula(const QString& code, const TextAttributes& container,
+                                              const MarkdownRenderConfig& config) {
     const MarkdownTextStyle& paragraph = config.paragraphStyle;
     const auto& [light, dark] = hexColors(paragraph.textColor);
     const LatexAttachmentData data{
@@ -62,11 +66,10 @@ AttributedString formula(const QString& code, const TextAttributes& container, c
         light,
         dark,
     };
-    const std::optional<QByteArray> json = data.toJson();
+    std::optional<QByteArray> json = data.toJson();
     if (!json)
-        return {};
-    return AttributedString::fromAttachment(
-        std::make_shared<TextAttachment>(*json, QString::fromLatin1(TextAttachment::kGenericDataType)));
+        return nullptr;
+    return std::make_shared<const TextAttachment>(std::move(*json), kGenericDataType);
 }
 
 void appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
@@ -177,9 +180,11 @@ private:
 
     void code(const QString& code, const TextAttributes& container) const {
         if (InlineConversion::isFormula(code)) {
-            AttributedString attachment = formula(code, container, m_config);
-            if (!attachment.isEmpty()) {
-                m_out.append(attachment);
+            if (auto attachment = formula(code, container, m_config)) {
+                // What fromAttachment would make, appended without a string of its own.
+                TextAttributes attributes;
+                attributes.attachment = std::move(attachment);
+                m_out.append(kAttachmentCharacter, attributes);
                 return;
             }
             appendCodeSpan(m_out,

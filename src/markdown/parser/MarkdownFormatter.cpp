@@ -10,20 +10,22 @@ namespace {
 
 constexpr int kMinDelimiterWidth = 3;
 
-QString escapeText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+// Appends the text with a backslash before each character Markdown would read as syntax; the
+// text between those goes in whole pieces.
+void appendEscaped(QString& out, QStringView text) {
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
         case '\\': case '|': case '*': case '_': case '~': case '`': case '[': case ']': case '<':
+            out += text.sliced(plain, i - plain);
             out += QLatin1Char('\\');
+            plain = i;
             break;
         default:
             break;
         }
-        out += c;
     }
-    return out;
+    out += text.sliced(plain);
 }
 
 QString codeSpan(const QString& code) {
@@ -63,12 +65,12 @@ void formatChildren(const MarkdownNode& node, int depth, QString& out) {
 
 void formatInlineNode(const MarkdownNode& node, int depth, QString& out) {
     if (depth > MarkdownFormatter::kMaxInlineDepth) {
-        out += escapeText(node.plainText());
+        appendEscaped(out, node.plainText());
         return;
     }
     switch (node.kind()) {
     case MarkdownNodeKind::text:
-        out += escapeText(node.literal());
+        appendEscaped(out, node.literal());
         break;
     case MarkdownNodeKind::softBreak:
     case MarkdownNodeKind::lineBreak:
