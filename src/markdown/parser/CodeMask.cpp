@@ -132,15 +132,19 @@ bool isBlankLineAt(const QString& text, qsizetype newline) {
 void collectCodeSpans(const QString& text, qsizetype from, qsizetype to, std::vector<Range>& out) {
     qsizetype i = from;
     while (i < to) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\\')) {
-            i += 2;
+        // Jump to the next backtick; the backslashes just before it, counted from i, tell
+        // whether it is escaped (each backslash escapes the character after it).
+        const qsizetype tick = text.indexOf(QLatin1Char('`'), i);
+        if (tick < 0 || tick >= to)
+            return;
+        qsizetype slash = tick;
+        while (slash > i && text[slash - 1] == QLatin1Char('\\'))
+            --slash;
+        if ((tick - slash) % 2 == 1) {
+            i = tick + 1;
             continue;
         }
-        if (c != QLatin1Char('`')) {
-            ++i;
-            continue;
-        }
+        i = tick;
         const qsizetype length = runLength(text, i);
         qsizetype j = i + length;
         qsizetype closeEnd = -1;

@@ -78,7 +78,7 @@ QString trimmingLineBreaks(const QString& text) {
 
 // The first backslash at or after `from` that `next` follows; a scan for the backslash alone is
 // far cheaper than a search for the pair.
-qsizetype indexOfEscape(QStringView text, char16_t next, qsizetype from) {
+qsizetype indexOfEscape(const QString& text, char16_t next, qsizetype from) {
     for (qsizetype at = text.indexOf(u'\\', from); at >= 0 && at + 1 < text.size();
          at = text.indexOf(u'\\', at + 1)) {
         if (text[at + 1] == next)
@@ -89,7 +89,7 @@ qsizetype indexOfEscape(QStringView text, char16_t next, qsizetype from) {
 
 // Whether a formula names a command the rewrites below change. Most formulas name none, and
 // a rewrite never makes one where there was none, so those skip every replacement.
-bool namesRewrittenCommand(QStringView latex) {
+bool namesRewrittenCommand(const QString& latex) {
     static constexpr QLatin1StringView kNames[] = {
         QLatin1StringView("boxed"),   QLatin1StringView("dfrac"),
         QLatin1StringView("tfrac"),   QLatin1StringView("overrightarrow"),
@@ -98,7 +98,10 @@ bool namesRewrittenCommand(QStringView latex) {
         QLatin1StringView("Big"),
     };
     for (qsizetype at = latex.indexOf(u'\\'); at >= 0; at = latex.indexOf(u'\\', at + 1)) {
-        const QStringView rest = latex.sliced(at + 1);
+        // Every name starts with one of these; most commands are ruled out by their first letter.
+        if (at + 1 >= latex.size() || !QStringView(u"bdtoirB").contains(latex[at + 1]))
+            continue;
+        const QStringView rest = QStringView(latex).sliced(at + 1);
         for (const QLatin1StringView name : kNames) {
             if (rest.startsWith(name))
                 return true;
@@ -165,7 +168,7 @@ bool hasBrokenSurrogate(QStringView text) {
 }
 
 // The first place at or after `from` where the two-character `pair` starts.
-qsizetype indexOfPair(QStringView text, QLatin1StringView pair, qsizetype from) {
+qsizetype indexOfPair(const QString& text, QLatin1StringView pair, qsizetype from) {
     const QChar first(pair[0]);
     const QChar second(pair[1]);
     for (qsizetype at = text.indexOf(first, from); at >= 0 && at + 1 < text.size();
@@ -184,12 +187,12 @@ qsizetype indexOfPair(QStringView text, QLatin1StringView pair, qsizetype from) 
 QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters,
                                const std::function<QString(const QString&, const QString&)>& replacement) {
     const QStringView view(text);
-    qsizetype open = indexOfPair(view, delimiters.open, 0);
+    qsizetype open = indexOfPair(text, delimiters.open, 0);
     if (open < 0 || hasBrokenSurrogate(view))
         return text;
     QString out;
     qsizetype cursor = 0;
-    for (; open >= 0; open = indexOfPair(view, delimiters.open, open + 1)) {
+    for (; open >= 0; open = indexOfPair(text, delimiters.open, open + 1)) {
         qsizetype lineStart = open;
         while (lineStart > 0 && isHorizontalSpace(view[lineStart - 1]))
             --lineStart;
@@ -198,8 +201,8 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
         const qsizetype formulaStart = open + delimiters.open.size();
         qsizetype formulaEnd = -1;
         qsizetype lineEnd = -1;
-        for (qsizetype close = indexOfPair(view, delimiters.close, formulaStart + 1); close >= 0;
-             close = indexOfPair(view, delimiters.close, close + 1)) {
+        for (qsizetype close = indexOfPair(text, delimiters.close, formulaStart + 1); close >= 0;
+             close = indexOfPair(text, delimiters.close, close + 1)) {
             qsizetype after = close + delimiters.close.size();
             while (after < view.size() && isHorizontalSpace(view[after]))
                 ++after;
