@@ -5,6 +5,8 @@
 #include "markdown/parser/MarkdownFormatter.h"
 #include "markdown/utilities/PlainTextExtraction.h"
 
+#include <cmark-gfm.h>
+
 #include <QFontMetricsF>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -265,6 +267,10 @@ QString BlockConversion::positionalId(const MarkdownNode& node) {
 AttributedString BlockConversion::buildParagraphContent(const MarkdownNode& block, const TextAttributes& container,
                                                         const MarkdownRenderConfig& config) {
     AttributedString content;
+    // A block on one line holds at most as many text units as its source has bytes.
+    cmark_node* const raw = block.raw();
+    if (raw != nullptr && cmark_node_get_start_line(raw) == cmark_node_get_end_line(raw))
+        content.reserve(std::max(0, cmark_node_get_end_column(raw) - cmark_node_get_start_column(raw) + 1));
     const CitationConfig& citation = config.citationConfig;
     for (MarkdownNode child = block.firstChild(); child; child = child.nextSibling()) {
         if (!InlineConversion::isInlineConvertible(child.kind()))

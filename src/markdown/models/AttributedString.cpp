@@ -6,6 +6,12 @@
 
 namespace vontel::markdown {
 
+namespace {
+
+constexpr qsizetype kRunsAfterTheFirst = 8;
+
+}  // namespace
+
 bool TextAttributes::operator==(const TextAttributes& other) const {
     const bool sameAttachment = attachment == other.attachment ||
                                 (attachment && other.attachment && attachment->isEqual(*other.attachment));
@@ -42,6 +48,9 @@ void AttributedString::appendRun(qsizetype length, const TextAttributes& attribu
         return;
     }
     const qsizetype start = m_runs.isEmpty() ? 0 : m_runs.constLast().start + m_runs.constLast().length;
+    // A text with a second run usually gets a few more; growing one run at a time reallocates often.
+    if (m_runs.size() == 1 && m_runs.capacity() < kRunsAfterTheFirst)
+        m_runs.reserve(kRunsAfterTheFirst);
     m_runs.append(Run{start, length, attributes});
 }
 

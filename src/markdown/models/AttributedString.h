@@ -35,6 +35,9 @@ public:
     // The attributes of the character at index; empty attributes out of range.
     TextAttributes attributesAt(qsizetype index) const;
 
+    // Room for this many more text units, so that appending them does not reallocate.
+    void reserve(qsizetype units) { m_text.reserve(m_text.size() + units); }
+
     void append(const AttributedString& other);
     void append(const QString& text, const TextAttributes& attributes);
     // The same for UTF-8 text, decoded straight into this string.
