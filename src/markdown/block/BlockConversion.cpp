@@ -34,9 +34,10 @@ QString childId(int index, const QString& parentId) {
     return id;
 }
 
-TextAttributes styled(TextAttributes container, const TextFonts& fonts, const Color& color) {
+TextAttributes styled(TextAttributes container, const TextFonts& fonts, const SharedTextFonts& typography,
+                      const Color& color) {
     container.font = fonts.normal;
-    container.typography = fonts;
+    container.typography = typography;
     if (fonts.preferredLetterSpacing)
         container.kern = *fonts.preferredLetterSpacing;
     container.foregroundColor = color;
@@ -64,6 +65,19 @@ std::optional<MarkdownListItem::Checkbox> checkbox(const MarkdownNode& item) {
 class Converter {
 public:
     explicit Converter(const MarkdownRenderConfig& config) : m_config(config) {}
+
+    // One shared copy of each style's fonts for every block of this conversion.
+    const SharedTextFonts& typography(const TextFonts& fonts) const {
+        for (const auto& [key, shared] : m_typography) {
+            if (key == &fonts)
+                return shared;
+        }
+        return m_typography.emplace_back(&fonts, SharedTextFonts(fonts)).second;
+    }
+
+    TextAttributes styled(const TextAttributes& container, const TextFonts& fonts, const Color& color) const {
+        return markdown::styled(container, fonts, typography(fonts), color);
+    }
 
     // `id` is the node's positional identifier, `listLevel` the number of unordered lists above it.
     std::optional<MarkdownRenderable> block(const MarkdownNode& node, const QString& id,
@@ -173,7 +187,7 @@ private:
     MarkdownRenderable table(const MarkdownNode& table, const QString& id, const TextAttributes& container) const {
         const TextFonts& fonts = m_config.tableStyle.textFonts;
         TextAttributes body = container;
-        body.typography = fonts;
+        body.typography = typography(fonts);
         body.font = fonts.normal;
         TextAttributes header = body;
         header.font = fonts.bold.value_or(fonts.normal);
@@ -203,6 +217,7 @@ private:
     }
 
     const MarkdownRenderConfig& m_config;
+    mutable std::vector<std::pair<const TextFonts*, SharedTextFonts>> m_typography;
 };
 
 // The top-level ancestor's index last: walk up to the document.
