@@ -3,24 +3,40 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// Qt aborts without a usable display; say so plainly instead.
-bool hasDisplay() {
+// Qt aborts with several lines of advice without a usable display; say so plainly instead.
+// Returns the one-line reason, or nothing when the display can be used.
+QByteArray displayProblem() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "xcb" && platform != "wayland")
-        return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        return {};
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform != "xcb")
+            return {};
+        return "no display found (DISPLAY is not set)";
+    }
+    if (platform == "wayland")
+        return {};
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (reachable)
+        return {};
+    return "cannot open the X display \"" + display + "\"";
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (!hasDisplay()) {
-        std::fputs("vontel: no display found (DISPLAY is not set); start Vontel inside a desktop session.\n", stderr);
+    if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;
     }
     QApplication app(argc, argv);

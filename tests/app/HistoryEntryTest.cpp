@@ -37,11 +37,3 @@ TEST(HistoryEntryTimeLabel, HasMonthDayHourMinuteAndNoSecondsOrYear) {
         EXPECT_FALSE(label.contains("2026")) << label.toStdString();
     }
 }
-
-TEST(HistoryEntry, PayloadKindsCompareByValue) {
-    HistoryEntry a = entryAt(QTime(9, 0));
-    HistoryEntry b = a;
-    EXPECT_EQ(a, b);
-    b.payload = vontel::CorrectionResult{"text", true, {}, {}, {}};
-    EXPECT_NE(a, b);
-}

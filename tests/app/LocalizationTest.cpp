@@ -6,6 +6,10 @@
 
 #include <QSignalSpy>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace vontel;
 
 namespace {
@@ -93,6 +97,28 @@ TEST_F(LocalizationTest, MissingKeyIsShownVerbatim) {
     EXPECT_EQ(L("settings.does.not.exist"), "settings.does.not.exist");
     Localization::apply(AppLanguage::zhHans);
     EXPECT_EQ(L("settings.does.not.exist"), "settings.does.not.exist");
+}
+
+TEST_F(LocalizationTest, LookupsFromOtherThreadsDuringSwitchesSeeOneWholeTable) {
+    const QStringList known{"Quit Vontel", "退出 Vontel", "結束 Vontel"};
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                if (!known.contains(L("menu.quit")) || L("menu.copy.%1", 7) != "menu.copy.7")
+                    ++unexpected;
+            }
+        });
+    }
+    const AppLanguage cycle[] = {AppLanguage::zhHans, AppLanguage::zhHant, AppLanguage::en, AppLanguage::system};
+    for (int i = 0; i < 200; ++i)
+        Localization::apply(cycle[i % 4]);
+    stop = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(unexpected.load(), 0);
 }
 
 TEST(LocalizationFormat, SubstitutesInOnePass) {
