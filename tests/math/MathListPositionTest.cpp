@@ -33,6 +33,16 @@ TEST(MathListIndex, NextAndPrevious) {
     EXPECT_EQ(MTMathListIndex::level0Index(5)->next()->atomIndex, 6u);
 }
 
+// The fields are writable, so a level may name a sub-list type without a sub-index.
+TEST(MathListIndex, LevelWithTypeButNoSubIndex) {
+    const auto open = MTMathListIndex::indexAtLocation(2, nullptr, 3);
+    EXPECT_FALSE(open->next());
+    EXPECT_FALSE(open->previous());
+    EXPECT_EQ(open->levelDown()->description(), "[2]");
+    EXPECT_EQ(open->levelUpWithSubIndex(MTMathListIndex::level0Index(5), 4)->description(), "[2, 4:[5]]");
+    EXPECT_EQ(open->finalIndex(), 2u);
+}
+
 TEST(MathListIndex, LevelsAndEquality) {
     const auto top = MTMathListIndex::level0Index(3);
     EXPECT_FALSE(top->levelDown());

@@ -20,7 +20,8 @@ MTMathListIndexPtr MTMathListIndex::indexAtLocation(quint64 location, MTMathList
 }
 
 MTMathListIndexPtr MTMathListIndex::levelUpWithSubIndex(const MTMathListIndexPtr& newSubIndex, quint32 type) const {
-    if (subIndexType == kNone)
+    // A level that names a sub-list without an index into it is the innermost one too.
+    if (subIndexType == kNone || !subIndex)
         return indexAtLocation(atomIndex, newSubIndex, type);
     return indexAtLocation(atomIndex, subIndex->levelUpWithSubIndex(newSubIndex, type), subIndexType);
 }
@@ -28,6 +29,8 @@ MTMathListIndexPtr MTMathListIndex::levelUpWithSubIndex(const MTMathListIndexPtr
 MTMathListIndexPtr MTMathListIndex::levelDown() const {
     if (subIndexType == kNone)
         return nullptr;
+    if (!subIndex)
+        return level0Index(atomIndex);
     if (const MTMathListIndexPtr subDown = subIndex->levelDown())
         return indexAtLocation(atomIndex, subDown, subIndexType);
     return level0Index(atomIndex);
@@ -36,6 +39,8 @@ MTMathListIndexPtr MTMathListIndex::levelDown() const {
 MTMathListIndexPtr MTMathListIndex::previous() const {
     if (subIndexType == kNone)
         return atomIndex > 0 ? level0Index(atomIndex - 1) : nullptr;
+    if (!subIndex)
+        return nullptr;
     if (const MTMathListIndexPtr subPrevious = subIndex->previous())
         return indexAtLocation(atomIndex, subPrevious, subIndexType);
     return nullptr;
@@ -46,6 +51,8 @@ MTMathListIndexPtr MTMathListIndex::next() const {
         return level0Index(atomIndex + 1);
     if (subIndexType == kSubIndexTypeWithNextAtomRule)
         return indexAtLocation(atomIndex + 1, subIndex, subIndexType);
+    if (!subIndex)
+        return nullptr;
     return indexAtLocation(atomIndex, subIndex->next(), subIndexType);
 }
 
