@@ -18,8 +18,6 @@ TEST(MathParserCorpus, SavedInputsStaySound) {
         QFile file(info.absoluteFilePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const auto run = vontel::math::fuzz::exerciseParser(file.readAll());
-        if (run.parsed && run.writable) {
-            EXPECT_TRUE(run.reparsed) << run.latex.toStdString() << ": " << run.reparseError.toStdString();
-        }
+        EXPECT_TRUE(run.soundRoundTrip()) << run.latex.toStdString() << ": " << run.reparseError.toStdString();
     }
 }

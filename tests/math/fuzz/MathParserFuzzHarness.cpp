@@ -57,8 +57,10 @@ ParserRun exerciseParser(const QByteArray& data) {
     run.reparsed = again != nullptr;
     if (again)
         again->finalized();
-    else
+    else {
         run.reparseError = reparseError.localizedDescription;
+        run.reparseTooDeep = reparseError.code == MTParseErrorCode::NestingTooDeep;
+    }
     return run;
 }
 

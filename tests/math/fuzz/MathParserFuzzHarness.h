@@ -13,6 +13,11 @@ struct ParserRun {
     QString latex;
     bool reparsed = false;
     QString reparseError;
+    // The writer braces every argument (\over becomes \frac{..}{..}), so the written form may
+    // nest up to twice as deep as the input and meet the nesting limit: that is no fault.
+    bool reparseTooDeep = false;
+
+    bool soundRoundTrip() const { return !parsed || !writable || reparsed || reparseTooDeep; }
 };
 
 // One fuzz input through the parser and, when it parses, through finalizing, copying, the LaTeX

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto run = vontel::math::fuzz::exerciseParser(
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    if (run.parsed && run.writable && !run.reparsed) {
+    if (!run.soundRoundTrip()) {
         std::fprintf(stderr, "written-back LaTeX does not parse: %s\n  error: %s\n", qPrintable(run.latex),
                      qPrintable(run.reparseError));
         std::abort();
