@@ -111,6 +111,18 @@ TEST(MathListFinalize, NestedListsAreFinalized) {
     EXPECT_EQ(source->superScript()->atoms().size(), 2u);
 }
 
+// The finalized copy is laid out while the label keeps the parsed list: they share no atom.
+TEST(MathListFinalize, InnerBoundariesAreCopied) {
+    const auto list = parse("\\left( x \\right)");
+    const auto source = std::dynamic_pointer_cast<MTInner>(list->atoms()[0]);
+    const auto finalized = std::dynamic_pointer_cast<MTInner>(list->finalized()->atoms()[0]);
+    ASSERT_TRUE(source && finalized);
+    EXPECT_NE(finalized->leftBoundary().get(), source->leftBoundary().get());
+    EXPECT_NE(finalized->rightBoundary().get(), source->rightBoundary().get());
+    EXPECT_EQ(finalized->leftBoundary()->nucleus(), "(");
+    EXPECT_EQ(finalized->rightBoundary()->nucleus(), ")");
+}
+
 // A stack is spaced by its display class, so it takes part in the binary-operator rules as
 // that class: no binary operator may end up next to a relation-like stack.
 TEST(MathListFinalize, StacksTakePartByTheirDisplayClass) {

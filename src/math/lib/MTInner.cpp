@@ -35,6 +35,8 @@ void MTInner::deepCopyOwnLists() {
 
 void MTInner::finalizeOwnLists() {
     innerList = finalizedOf(innerList);
+    leftBoundary_ = leftBoundary_ ? leftBoundary_->copy() : nullptr;
+    rightBoundary_ = rightBoundary_ ? rightBoundary_->copy() : nullptr;
 }
 
 QString MTInner::stringValue() const {
