@@ -100,6 +100,19 @@ void BM_LongImplicitTable(benchmark::State& state) {
 }
 BENCHMARK(BM_LongImplicitTable)->Range(1 << 10, 1 << 18)->Complexity();
 
+// Many rows and one long row: the column count must not be recounted over every row per column.
+void BM_TallAndWideImplicitTable(benchmark::State& state) {
+    const int half = static_cast<int>(state.range(0)) / 2;
+    QString latex;
+    for (int i = 0; i < half / 3; ++i)
+        latex += QStringLiteral("a\\\\");
+    latex += QString(half, u'&');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parse(latex)->finalized());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TallAndWideImplicitTable)->Range(1 << 10, 1 << 16)->Complexity();
+
 } // namespace
 
 BENCHMARK_MAIN();

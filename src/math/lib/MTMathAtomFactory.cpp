@@ -283,7 +283,9 @@ MTMathAtomPtr MTMathAtomFactory::tableWithEnvironment(const std::optional<QStrin
     if (!environment) {
         table->interRowAdditionalSpacing = 1;
         table->interColumnSpacing = 0;
-        for (std::size_t c = 0; c < table->numColumns(); ++c)
+        // Counted once: the count walks every row.
+        const std::size_t columns = table->numColumns();
+        for (std::size_t c = 0; c < columns; ++c)
             table->setAlignment(MTColumnAlignment::Left, c);
         return table;
     }
