@@ -62,8 +62,15 @@ def main():
             GLib.timeout_add(3, toggle)
             reply("ok")
         elif words[0] == "freeze" and len(words) == 2:
-            reply("ok")
-            GLib.idle_add(lambda: time.sleep(float(words[1])))
+            seconds = float(words[1])
+
+            # Answer from inside the freeze, so no request can slip in between the answer and the sleep.
+            def freeze():
+                reply("ok")
+                time.sleep(seconds)
+                return False
+
+            GLib.idle_add(freeze, priority=GLib.PRIORITY_HIGH)
         elif words[0] == "text":
             reply("text " + entry.get_text())
         elif words[0] == "clipboard":
