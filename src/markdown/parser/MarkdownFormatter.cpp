@@ -1,5 +1,7 @@
 #include "markdown/parser/MarkdownFormatter.h"
 
+#include <cmark-gfm.h>
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,22 +12,49 @@ namespace {
 
 constexpr int kMinDelimiterWidth = 3;
 
+bool needsEscape(char16_t c) {
+    switch (c) {
+    case '\\': case '|': case '*': case '_': case '~': case '`': case '[': case ']': case '<':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Appends the text with a backslash before each character Markdown would read as syntax; the
 // text between those goes in whole pieces.
 void appendEscaped(QString& out, QStringView text) {
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        switch (text[i].unicode()) {
-        case '\\': case '|': case '*': case '_': case '~': case '`': case '[': case ']': case '<':
+        if (needsEscape(text[i].unicode())) {
             out += text.sliced(plain, i - plain);
             out += QLatin1Char('\\');
             plain = i;
-            break;
-        default:
-            break;
         }
     }
     out += text.sliced(plain);
+}
+
+// The same for a text node, escaped straight from the tree's bytes when they are ASCII, as
+// nearly all table text is.
+void appendEscapedLiteral(QString& out, const MarkdownNode& node) {
+    const char* const literal = cmark_node_get_literal(node.raw());
+    const QByteArrayView bytes = literal == nullptr ? QByteArrayView() : QByteArrayView(literal);
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            appendEscaped(out, node.literal());
+            return;
+        }
+    }
+    const qsizetype before = out.size();
+    out.resize(before + 2 * bytes.size());
+    QChar* written = out.data() + before;
+    for (const char c : bytes) {
+        if (needsEscape(static_cast<unsigned char>(c)))
+            *written++ = QLatin1Char('\\');
+        *written++ = QLatin1Char(c);
+    }
+    out.truncate(written - out.constData());
 }
 
 QString codeSpan(const QString& code) {
@@ -70,7 +99,7 @@ void formatInlineNode(const MarkdownNode& node, int depth, QString& out) {
     }
     switch (node.kind()) {
     case MarkdownNodeKind::text:
-        appendEscaped(out, node.literal());
+        appendEscapedLiteral(out, node);
         break;
     case MarkdownNodeKind::softBreak:
     case MarkdownNodeKind::lineBreak:
