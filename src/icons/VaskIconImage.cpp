@@ -55,17 +55,17 @@ QSize squareWithin(const QSize& size) {
 // line widths stay absolute however large the square is in pixels.
 class VaskIconEngine final : public QIconEngine {
 public:
-    explicit VaskIconEngine(std::shared_ptr<const VaskIconImage::Drawing> drawing) : drawing_(std::move(drawing)) {}
+    explicit VaskIconEngine(std::shared_ptr<const VaskIconImage::Drawing> drawing) : m_drawing(std::move(drawing)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        const double side = drawing_->pointSize;
+        const double side = m_drawing->pointSize;
         const QSize square = squareWithin(rect.size());
         if (!isDrawableSize(side) || square.isEmpty())
             return;
         painter->save();
         painter->translate(QRectF(rect).center() - QRectF(QPointF(), QSizeF(square)).center());
         painter->scale(square.width() / side, square.height() / side);
-        paintDrawing(*painter, *drawing_, mode);
+        paintDrawing(*painter, *m_drawing, mode);
         painter->restore();
     }
 
@@ -78,7 +78,7 @@ public:
     // QIcon passes the size in device pixels here and sets the ratio on the result itself.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
         const QSize square = squareWithin(size);
-        if (square.isEmpty() || !isDrawableSize(drawing_->pointSize))
+        if (square.isEmpty() || !isDrawableSize(m_drawing->pointSize))
             return {};
         QImage image(square, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
@@ -93,44 +93,44 @@ public:
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new VaskIconEngine(drawing_); }
+    QIconEngine* clone() const override { return new VaskIconEngine(m_drawing); }
     QString key() const override { return QStringLiteral("VaskIconEngine"); }
     bool isNull() override { return false; }
 
 private:
-    std::shared_ptr<const VaskIconImage::Drawing> drawing_;
+    std::shared_ptr<const VaskIconImage::Drawing> m_drawing;
 };
 
 } // namespace
 
 VaskIconImage::VaskIconImage(Drawing drawing, QString accessibilityDescription)
-    : drawing_(std::make_shared<const Drawing>(std::move(drawing))),
-      accessibilityDescription_(std::move(accessibilityDescription)) {}
+    : m_drawing(std::make_shared<const Drawing>(std::move(drawing))),
+      m_accessibilityDescription(std::move(accessibilityDescription)) {}
 
 QIcon VaskIconImage::icon() const {
-    QIcon icon(new VaskIconEngine(drawing_));
+    QIcon icon(new VaskIconEngine(m_drawing));
     // Qt's own mark for an icon that has no colour of its own and takes the surrounding text colour.
     icon.setIsMask(isTemplate());
     return icon;
 }
 
-QSizeF VaskIconImage::size() const { return {drawing_->pointSize, drawing_->pointSize}; }
+QSizeF VaskIconImage::size() const { return {m_drawing->pointSize, m_drawing->pointSize}; }
 
-bool VaskIconImage::isTemplate() const { return isTemplateDrawing(*drawing_); }
+bool VaskIconImage::isTemplate() const { return isTemplateDrawing(*m_drawing); }
 
 QImage VaskIconImage::render(qreal devicePixelRatio, QIcon::Mode mode) const {
     // A size that is not a positive finite number, or a bitmap too large to allocate, gives a null image.
-    const double pixels = std::ceil(drawing_->pointSize) * devicePixelRatio;
-    if (!isDrawableSize(drawing_->pointSize) || !(pixels >= 1 && pixels <= kMaxRenderPixels))
+    const double pixels = std::ceil(m_drawing->pointSize) * devicePixelRatio;
+    if (!isDrawableSize(m_drawing->pointSize) || !(pixels >= 1 && pixels <= kMaxRenderPixels))
         return {};
-    const int side = static_cast<int>(std::ceil(drawing_->pointSize));
+    const int side = static_cast<int>(std::ceil(m_drawing->pointSize));
     QImage image(QSize(side, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image);
-    paintDrawing(painter, *drawing_, mode);
+    paintDrawing(painter, *m_drawing, mode);
     painter.end();
     return image;
 }

@@ -34,13 +34,13 @@ public:
     QIcon icon() const;
     QSizeF size() const;
     bool isTemplate() const;
-    QString accessibilityDescription() const { return accessibilityDescription_; }
+    QString accessibilityDescription() const { return m_accessibilityDescription; }
     // Draws the image into a new transparent bitmap of size × devicePixelRatio pixels.
     QImage render(qreal devicePixelRatio = 1.0, QIcon::Mode mode = QIcon::Normal) const;
 
 private:
-    std::shared_ptr<const Drawing> drawing_;
-    QString accessibilityDescription_;
+    std::shared_ptr<const Drawing> m_drawing;
+    QString m_accessibilityDescription;
 };
 
 } // namespace vontel::icons

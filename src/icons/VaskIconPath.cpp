@@ -36,27 +36,27 @@ bool VaskIconPath::Command::operator==(const Command& other) const {
     return true;
 }
 
-void VaskIconPath::moveTo(QPointF point) { commands_.push_back({Op::move, {point, {}, {}}}); }
+void VaskIconPath::moveTo(QPointF point) { m_commands.push_back({Op::move, {point, {}, {}}}); }
 
-void VaskIconPath::lineTo(QPointF point) { commands_.push_back({Op::line, {point, {}, {}}}); }
+void VaskIconPath::lineTo(QPointF point) { m_commands.push_back({Op::line, {point, {}, {}}}); }
 
 void VaskIconPath::cubicTo(QPointF control1, QPointF control2, QPointF end) {
-    commands_.push_back({Op::cubic, {control1, control2, end}});
+    m_commands.push_back({Op::cubic, {control1, control2, end}});
 }
 
-void VaskIconPath::closeSubpath() { commands_.push_back({Op::close, {}}); }
+void VaskIconPath::closeSubpath() { m_commands.push_back({Op::close, {}}); }
 
 void VaskIconPath::append(const VaskIconPath& other) {
-    commands_.insert(commands_.end(), other.commands_.begin(), other.commands_.end());
+    m_commands.insert(m_commands.end(), other.m_commands.begin(), other.m_commands.end());
 }
 
 VaskIconPath VaskIconPath::transformed(const QTransform& transform) const {
     VaskIconPath out;
-    out.commands_.reserve(commands_.size());
-    for (Command c : commands_) {
+    out.m_commands.reserve(m_commands.size());
+    for (Command c : m_commands) {
         for (int i = 0; i < pointCount(c.op); ++i)
             c.points[i] = transform.map(c.points[i]);
-        out.commands_.push_back(c);
+        out.m_commands.push_back(c);
     }
     return out;
 }
@@ -64,7 +64,7 @@ VaskIconPath VaskIconPath::transformed(const QTransform& transform) const {
 QPainterPath VaskIconPath::toPainterPath(Qt::FillRule rule) const {
     QPainterPath path;
     path.setFillRule(rule);
-    for (const Command& c : commands_) {
+    for (const Command& c : m_commands) {
         switch (c.op) {
         case Op::move:
             path.moveTo(c.points[0]);
@@ -85,7 +85,7 @@ QPainterPath VaskIconPath::toPainterPath(Qt::FillRule rule) const {
 
 QString VaskIconPath::toNotation() const {
     QString out;
-    for (const Command& c : commands_) {
+    for (const Command& c : m_commands) {
         if (!out.isEmpty())
             out += QStringLiteral("; ");
         switch (c.op) {

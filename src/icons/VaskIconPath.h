@@ -29,8 +29,8 @@ public:
     void cubicTo(QPointF control1, QPointF control2, QPointF end);
     void closeSubpath();
 
-    const std::vector<Command>& commands() const { return commands_; }
-    bool isEmpty() const { return commands_.empty(); }
+    const std::vector<Command>& commands() const { return m_commands; }
+    bool isEmpty() const { return m_commands.empty(); }
 
     // Appends the commands of `other` unchanged.
     void append(const VaskIconPath& other);
@@ -42,7 +42,7 @@ public:
     bool operator==(const VaskIconPath& other) const = default;
 
 private:
-    std::vector<Command> commands_;
+    std::vector<Command> m_commands;
 };
 
 } // namespace vontel::icons

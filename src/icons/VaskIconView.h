@@ -28,11 +28,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    VaskIcon icon_;
-    VaskIconWeight weight_;
-    double size_;
-    std::optional<double> strokeWidth_;
-    std::optional<QColor> foreground_;
+    VaskIcon m_icon;
+    VaskIconWeight m_weight;
+    double m_size;
+    std::optional<double> m_strokeWidth;
+    std::optional<QColor> m_foreground;
 };
 
 } // namespace vontel::icons

@@ -44,7 +44,7 @@ QKeySequence toSequence(const Shortcut& s) { return QKeySequence(QKeyCombination
 } // namespace
 
 Shortcut::Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers)
-    : key_(key), modifiers_(modifiers & kShortcutModifiers) {}
+    : m_key(key), m_modifiers(modifiers & kShortcutModifiers) {}
 
 QString Shortcut::displayText() const { return toSequence(*this).toString(QKeySequence::NativeText); }
 

@@ -16,8 +16,8 @@ class Shortcut {
 public:
     Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
-    Qt::Key key() const { return key_; }
-    Qt::KeyboardModifiers modifiers() const { return modifiers_; }
+    Qt::Key key() const { return m_key; }
+    Qt::KeyboardModifiers modifiers() const { return m_modifiers; }
 
     // The modifiers followed by the key, as the desktop writes them ("Ctrl+Shift+G").
     QString displayText() const;
@@ -30,16 +30,16 @@ public:
     static std::optional<Shortcut> fromKeyEvent(const QKeyEvent& event);
 
     friend bool operator==(const Shortcut& a, const Shortcut& b) {
-        return a.key_ == b.key_ && a.modifiers_ == b.modifiers_;
+        return a.m_key == b.m_key && a.m_modifiers == b.m_modifiers;
     }
     friend bool operator!=(const Shortcut& a, const Shortcut& b) { return !(a == b); }
     friend size_t qHash(const Shortcut& s, size_t seed = 0) {
-        return qHashMulti(seed, int(s.key_), s.modifiers_.toInt());
+        return qHashMulti(seed, int(s.m_key), s.m_modifiers.toInt());
     }
 
 private:
-    Qt::Key key_;
-    Qt::KeyboardModifiers modifiers_;
+    Qt::Key m_key;
+    Qt::KeyboardModifiers m_modifiers;
 };
 
 } // namespace vontel::platform

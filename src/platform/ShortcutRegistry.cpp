@@ -34,8 +34,8 @@ QKeySequence sequenceOf(const std::optional<Shortcut>& shortcut) {
 } // namespace
 
 ShortcutRegistry::ShortcutRegistry(std::unique_ptr<ShortcutBackend> backend, QObject* parent)
-    : QObject(parent), backend_(std::move(backend)) {
-    connect(backend_.get(), &ShortcutBackend::activated, this, &ShortcutRegistry::dispatch);
+    : QObject(parent), m_backend(std::move(backend)) {
+    connect(m_backend.get(), &ShortcutBackend::activated, this, &ShortcutRegistry::dispatch);
 }
 
 ShortcutRegistry::~ShortcutRegistry() = default;
@@ -47,8 +47,8 @@ void ShortcutRegistry::onKeyUp(const ShortcutName& name, std::function<void()> h
         sync(*existing);
         return;
     }
-    entries_.push_back(Entry{name, std::move(handler), std::nullopt});
-    sync(entries_.back());
+    m_entries.push_back(Entry{name, std::move(handler), std::nullopt});
+    sync(m_entries.back());
 }
 
 std::optional<Shortcut> ShortcutRegistry::shortcut(const ShortcutName& name) const { return readStored(name); }
@@ -72,20 +72,20 @@ void ShortcutRegistry::reset(const QList<ShortcutName>& names) {
 
 void ShortcutRegistry::disable(const QList<ShortcutName>& names) {
     for (const ShortcutName& name : names)
-        ++disabled_[name.id];
+        ++m_disabled[name.id];
     syncAll(names);
 }
 
 void ShortcutRegistry::enable(const QList<ShortcutName>& names) {
     for (const ShortcutName& name : names) {
-        auto it = disabled_.find(name.id);
-        if (it != disabled_.end() && --it.value() == 0)
-            disabled_.erase(it);
+        auto it = m_disabled.find(name.id);
+        if (it != m_disabled.end() && --it.value() == 0)
+            m_disabled.erase(it);
     }
     syncAll(names);
 }
 
-bool ShortcutRegistry::isEnabled(const ShortcutName& name) const { return !disabled_.contains(name.id); }
+bool ShortcutRegistry::isEnabled(const ShortcutName& name) const { return !m_disabled.contains(name.id); }
 
 void ShortcutRegistry::bindAction(QAction* action, const ShortcutName& name) {
     action->setShortcut(sequenceOf(shortcut(name)));
@@ -96,7 +96,7 @@ void ShortcutRegistry::bindAction(QAction* action, const ShortcutName& name) {
 }
 
 ShortcutRegistry::Entry* ShortcutRegistry::entry(const QString& id) {
-    for (Entry& e : entries_) {
+    for (Entry& e : m_entries) {
         if (e.name.id == id)
             return &e;
     }
@@ -104,14 +104,14 @@ ShortcutRegistry::Entry* ShortcutRegistry::entry(const QString& id) {
 }
 
 void ShortcutRegistry::sync(Entry& e) {
-    const std::optional<Shortcut> wanted = disabled_.contains(e.name.id) ? std::nullopt : readStored(e.name);
+    const std::optional<Shortcut> wanted = m_disabled.contains(e.name.id) ? std::nullopt : readStored(e.name);
     if (wanted == e.held)
         return;
     // Grab the new combination before letting go of the old, so a shared one is never dropped.
     if (wanted)
-        backend_->grab(*wanted);
+        m_backend->grab(*wanted);
     if (e.held)
-        backend_->release(*e.held);
+        m_backend->release(*e.held);
     e.held = wanted;
 }
 
@@ -125,7 +125,7 @@ void ShortcutRegistry::syncAll(const QList<ShortcutName>& names) {
 void ShortcutRegistry::dispatch(const Shortcut& shortcut) {
     // Handlers may change the registry, so collect them first.
     std::vector<std::function<void()>> handlers;
-    for (const Entry& e : entries_) {
+    for (const Entry& e : m_entries) {
         if (e.held == shortcut && e.handler)
             handlers.push_back(e.handler);
     }

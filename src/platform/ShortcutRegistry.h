@@ -64,9 +64,9 @@ private:
     void syncAll(const QList<ShortcutName>& names);
     void dispatch(const Shortcut& shortcut);
 
-    std::unique_ptr<ShortcutBackend> backend_;
-    std::vector<Entry> entries_;
-    QHash<QString, int> disabled_;
+    std::unique_ptr<ShortcutBackend> m_backend;
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_disabled;
 };
 
 } // namespace vontel::platform

@@ -40,7 +40,7 @@ std::optional<QString> answerOf(const QByteArray& body) {
 } // namespace
 
 ChatCompletionsService::ChatCompletionsService(Traits traits, ServiceOptions options)
-    : traits_(std::move(traits)), options_(std::move(options)) {}
+    : m_traits(std::move(traits)), m_options(std::move(options)) {}
 
 std::optional<LLMError> ChatCompletionsService::checkSettings(const QString&, const CallSettings&) const {
     return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<LLMError> ChatCompletionsService::checkSettings(const QString&, co
 LLMError ChatCompletionsService::statusError(int status, const QByteArray& body, const QString& apiKey) const {
     const std::optional<QString> text = NetworkAccess::decodeUtf8(body);
     if (text && !text->isEmpty())
-        ProviderLog::line(traits_.name + QStringLiteral(" HTTP %1: ").arg(status) + *text, apiKey);
+        ProviderLog::line(m_traits.name + QStringLiteral(" HTTP %1: ").arg(status) + *text, apiKey);
     return LLMError::apiError(QStringLiteral("HTTP %1").arg(status));
 }
 
@@ -70,12 +70,12 @@ QJsonArray ChatCompletionsService::messages(const QString& systemPrompt, const Q
 QJsonObject ChatCompletionsService::body(Operation operation, const QString& model, const QJsonArray& messages) const {
     QJsonObject body{{QStringLiteral("model"), model}, {QStringLiteral("messages"), messages}};
     if (operation == Operation::validate) {
-        if (traits_.validateTokenLimit == ValidateTokenLimit::maxTokens)
+        if (m_traits.validateTokenLimit == ValidateTokenLimit::maxTokens)
             body.insert(QStringLiteral("max_tokens"), kValidateTokenLimit);
-        else if (traits_.validateTokenLimit == ValidateTokenLimit::maxCompletionTokens)
+        else if (m_traits.validateTokenLimit == ValidateTokenLimit::maxCompletionTokens)
             body.insert(QStringLiteral("max_completion_tokens"), kValidateTokenLimit);
     }
-    if (traits_.sendsTemperature) {
+    if (m_traits.sendsTemperature) {
         if (operation == Operation::validate)
             body.insert(QStringLiteral("temperature"), 0);
         else
@@ -83,7 +83,7 @@ QJsonObject ChatCompletionsService::body(Operation operation, const QString& mod
     }
     if (operation == Operation::checkGrammar || operation == Operation::translate)
         body.insert(QStringLiteral("response_format"), QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}});
-    if (traits_.disablesThinking)
+    if (m_traits.disablesThinking)
         body.insert(QStringLiteral("thinking"), QJsonObject{{QStringLiteral("type"), QStringLiteral("disabled")}});
     body.insert(QStringLiteral("stream"), operation == Operation::stream);
     return body;
@@ -106,7 +106,7 @@ std::function<void()> ChatCompletionsService::postChatCompletion(const QJsonObje
         postToMainThread([done, error = prepared.error()] { done(error); });
         return [] {};
     }
-    const QString envelopeLine = QStringLiteral("ERROR: Failed to parse %1 response envelope").arg(traits_.name);
+    const QString envelopeLine = QStringLiteral("ERROR: Failed to parse %1 response envelope").arg(m_traits.name);
     return HttpPost::send(
         prepared.value(), QJsonDocument(body).toJson(QJsonDocument::Compact),
         [this, done, apiKey, envelopeLine](LLMResult<HttpReply> reply) {
@@ -145,7 +145,7 @@ LLMCall ChatCompletionsService::call(Operation operation, const QJsonArray& mess
         pending.deliver(url.error());
         return pending.call();
     }
-    const auto timeout = operation == Operation::validate ? options_.validateTimeout : options_.requestTimeout;
+    const auto timeout = operation == Operation::validate ? m_options.validateTimeout : m_options.requestTimeout;
     auto cancel = postChatCompletion(body(operation, model, messages), apiKey, timeout, url.value(),
                                      [pending, interpret](LLMResult<QString> answer) {
                                          if (answer)
@@ -168,7 +168,7 @@ LLMCall ChatCompletionsService::validate(const QString& apiKey, const QString& m
 LLMCall ChatCompletionsService::checkGrammar(const GrammarCheckRequest& request, const QString& apiKey,
                                              const QString& model, const CallSettings& settings,
                                              ResultHandler<CorrectionResult> done) {
-    const QString prefix = traits_.name + QStringLiteral(" raw JSON: ");
+    const QString prefix = m_traits.name + QStringLiteral(" raw JSON: ");
     return call<CorrectionResult>(Operation::checkGrammar,
                                   messages(GrammarPrompt::system(request), GrammarPrompt::userPrompt(request)), apiKey,
                                   model, settings, std::move(done), [prefix, apiKey](const QString& answer) {
@@ -180,7 +180,7 @@ LLMCall ChatCompletionsService::checkGrammar(const GrammarCheckRequest& request,
 LLMCall ChatCompletionsService::translate(const TranslationRequest& request, const QString& apiKey,
                                           const QString& model, const CallSettings& settings,
                                           ResultHandler<TranslationResult> done) {
-    const QString prefix = traits_.name + QStringLiteral(" translate JSON: ");
+    const QString prefix = m_traits.name + QStringLiteral(" translate JSON: ");
     return call<TranslationResult>(Operation::translate,
                                    messages(TranslationPrompt::systemPrompt(), TranslationPrompt::userPrompt(request.strings)),
                                    apiKey, model, settings, std::move(done), [prefix, apiKey](const QString& answer) {
@@ -197,7 +197,7 @@ LLMCall ChatCompletionsService::streamTranslation(const QString& text, const QSt
     const LLMResult<QUrl> url = address(settings, true);
     if (!url)
         return PendingStream::failed(std::move(handlers), url.error());
-    const LLMResult<QNetworkRequest> prepared = request(url.value(), apiKey, options_.requestTimeout);
+    const LLMResult<QNetworkRequest> prepared = request(url.value(), apiKey, m_options.requestTimeout);
     if (!prepared)
         return PendingStream::failed(std::move(handlers), prepared.error());
     const QJsonObject streamBody = body(Operation::stream, model, messages(systemPrompt, text));

@@ -62,8 +62,8 @@ protected:
     std::function<void()> postChatCompletion(const QJsonObject& body, const QString& apiKey,
                                              std::chrono::milliseconds timeout, const QUrl& url, AnswerDone done) const;
 
-    const Traits& traits() const { return traits_; }
-    const ServiceOptions& options() const { return options_; }
+    const Traits& traits() const { return m_traits; }
+    const ServiceOptions& options() const { return m_options; }
 
 private:
     template <typename T>
@@ -71,8 +71,8 @@ private:
                  const CallSettings& settings, ResultHandler<T> done,
                  std::function<LLMResult<T>(const QString& answer)> interpret);
 
-    Traits traits_;
-    ServiceOptions options_;
+    Traits m_traits;
+    ServiceOptions m_options;
 };
 
 } // namespace vontel::providers

@@ -13,8 +13,8 @@ DeepSeekService::DeepSeekService(QString origin, ServiceOptions options)
                               .sendsTemperature = true,
                               .disablesThinking = false},
                              std::move(options)),
-      url_(origin + QStringLiteral("/chat/completions")) {}
+      m_url(origin + QStringLiteral("/chat/completions")) {}
 
-LLMResult<QUrl> DeepSeekService::address(const CallSettings&, bool) const { return url_; }
+LLMResult<QUrl> DeepSeekService::address(const CallSettings&, bool) const { return m_url; }
 
 } // namespace vontel::providers

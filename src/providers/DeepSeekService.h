@@ -18,7 +18,7 @@ protected:
     LLMResult<QUrl> address(const CallSettings& settings, bool streamed) const override;
 
 private:
-    QUrl url_;
+    QUrl m_url;
 };
 
 } // namespace vontel::providers

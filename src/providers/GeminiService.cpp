@@ -57,7 +57,7 @@ GeminiService& GeminiService::shared() {
 }
 
 GeminiService::GeminiService(QString modelsBase, ServiceOptions options)
-    : modelsBase_(std::move(modelsBase)), options_(std::move(options)) {}
+    : m_modelsBase(std::move(modelsBase)), m_options(std::move(options)) {}
 
 std::optional<QJsonObject> GeminiService::lowThinkingConfig(const QString& model) {
     const QString name = model.toLower();
@@ -99,7 +99,7 @@ LLMResult<QNetworkRequest> GeminiService::request(const QString& model, Method m
                                                   std::chrono::milliseconds timeout) const {
     // The model is one path segment whatever it holds; the key goes in a header, where a control
     // character could end it early, so such a key is refused.
-    QByteArray address = modelsBase_.toUtf8() + '/' + QUrl::toPercentEncoding(model) +
+    QByteArray address = m_modelsBase.toUtf8() + '/' + QUrl::toPercentEncoding(model) +
                          (method == Method::generate ? QByteArrayLiteral(":generateContent")
                                                      : QByteArrayLiteral(":streamGenerateContent?alt=sse"));
     const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
@@ -159,7 +159,7 @@ LLMCall GeminiService::validate(const QString& apiKey, const QString& model, con
                                 ResultHandler<QString> done) {
     const QJsonObject config{{QStringLiteral("temperature"), 0.0}, {QStringLiteral("maxOutputTokens"), kValidateOutputTokens}};
     // The reply's body is not looked at: no envelope line.
-    return call<QString>(apiKey, model, options_.validateTimeout,
+    return call<QString>(apiKey, model, m_options.validateTimeout,
                          body(std::nullopt, QString::fromUtf8(kValidatePrompt), config), QString(), std::move(done),
                          [model](const QString&) -> LLMResult<QString> {
                              return L(QStringLiteral("provider.connected"), model);
@@ -169,7 +169,7 @@ LLMCall GeminiService::validate(const QString& apiKey, const QString& model, con
 LLMCall GeminiService::checkGrammar(const GrammarCheckRequest& request, const QString& apiKey, const QString& model,
                                     const CallSettings&, ResultHandler<CorrectionResult> done) {
     return call<CorrectionResult>(
-        apiKey, model, options_.requestTimeout,
+        apiKey, model, m_options.requestTimeout,
         body(GrammarPrompt::system(request), GrammarPrompt::userPrompt(request),
              structuredGenerationConfig(GrammarPrompt::responseSchema(), model)),
         QStringLiteral("ERROR: Failed to parse Gemini response envelope"), std::move(done),
@@ -182,7 +182,7 @@ LLMCall GeminiService::checkGrammar(const GrammarCheckRequest& request, const QS
 LLMCall GeminiService::translate(const TranslationRequest& request, const QString& apiKey, const QString& model,
                                  const CallSettings&, ResultHandler<TranslationResult> done) {
     return call<TranslationResult>(
-        apiKey, model, options_.requestTimeout,
+        apiKey, model, m_options.requestTimeout,
         body(TranslationPrompt::systemPrompt(), TranslationPrompt::userPrompt(request.strings),
              structuredGenerationConfig(TranslationPrompt::responseSchema(), model)),
         QStringLiteral("ERROR: Failed to parse Gemini translate response envelope"), std::move(done),
@@ -196,7 +196,7 @@ LLMCall GeminiService::streamTranslation(const QString& text, const QString& sys
                                          const QString& model, const CallSettings&, StreamHandlers handlers) {
     if (apiKey.isEmpty())
         return PendingStream::failed(std::move(handlers), LLMError::noAPIKey());
-    const LLMResult<QNetworkRequest> prepared = request(model, Method::streamGenerate, apiKey, options_.requestTimeout);
+    const LLMResult<QNetworkRequest> prepared = request(model, Method::streamGenerate, apiKey, m_options.requestTimeout);
     if (!prepared)
         return PendingStream::failed(std::move(handlers), prepared.error());
     const QJsonObject streamBody = body(systemPrompt, text, QJsonObject{{QStringLiteral("temperature"), kTemperature}});

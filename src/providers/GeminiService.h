@@ -52,8 +52,8 @@ private:
     LLMCall call(const QString& apiKey, const QString& model, std::chrono::milliseconds timeout, const QJsonObject& body,
                  const QString& envelopeLine, ResultHandler<T> done, std::function<LLMResult<T>(const QString&)> interpret);
 
-    QString modelsBase_;
-    ServiceOptions options_;
+    QString m_modelsBase;
+    ServiceOptions m_options;
 };
 
 } // namespace vontel::providers

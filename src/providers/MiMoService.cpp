@@ -18,10 +18,10 @@ MiMoService::MiMoService(ClusterOrigins origins, ServiceOptions options)
                               .sendsTemperature = true,
                               .disablesThinking = true},
                              std::move(options)),
-      origins_(std::move(origins)) {}
+      m_origins(std::move(origins)) {}
 
 LLMResult<QUrl> MiMoService::address(const CallSettings& settings, bool) const {
-    return QUrl(origins_[size_t(settings.mimoCluster)] + QStringLiteral("/v1/chat/completions"));
+    return QUrl(m_origins[size_t(settings.mimoCluster)] + QStringLiteral("/v1/chat/completions"));
 }
 
 } // namespace vontel::providers

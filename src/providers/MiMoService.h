@@ -23,7 +23,7 @@ protected:
     LLMResult<QUrl> address(const CallSettings& settings, bool streamed) const override;
 
 private:
-    ClusterOrigins origins_;
+    ClusterOrigins m_origins;
 };
 
 } // namespace vontel::providers

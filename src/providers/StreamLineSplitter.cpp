@@ -10,8 +10,8 @@ bool StreamLineSplitter::feed(QByteArrayView bytes, const LineHandler& onLine) {
     const char* data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype start = 0;
-    if (skipLeadingLF_ && size > 0) {
-        skipLeadingLF_ = false;
+    if (m_skipLeadingLF && size > 0) {
+        m_skipLeadingLF = false;
         if (data[0] == '\n')
             start = 1;
     }
@@ -33,11 +33,11 @@ bool StreamLineSplitter::feed(QByteArrayView bytes, const LineHandler& onLine) {
             break;
 
         bool keepGoing;
-        if (pending_.isEmpty()) {
+        if (m_pending.isEmpty()) {
             keepGoing = onLine(QByteArrayView(data + pos, end - pos));
         } else {
-            pending_.append(data + pos, end - pos);
-            const QByteArray line = std::exchange(pending_, {});
+            m_pending.append(data + pos, end - pos);
+            const QByteArray line = std::exchange(m_pending, {});
             keepGoing = onLine(line);
         }
         pos = end + 1;
@@ -46,22 +46,22 @@ bool StreamLineSplitter::feed(QByteArrayView bytes, const LineHandler& onLine) {
                 if (data[pos] == '\n')
                     ++pos;
             } else {
-                skipLeadingLF_ = true;
+                m_skipLeadingLF = true;
             }
         }
         if (!keepGoing)
             return false;
     }
     if (pos < size)
-        pending_.append(data + pos, size - pos);
+        m_pending.append(data + pos, size - pos);
     return true;
 }
 
 bool StreamLineSplitter::finish(const LineHandler& onLine) {
-    skipLeadingLF_ = false;
-    if (pending_.isEmpty())
+    m_skipLeadingLF = false;
+    if (m_pending.isEmpty())
         return true;
-    const QByteArray line = std::exchange(pending_, {});
+    const QByteArray line = std::exchange(m_pending, {});
     return onLine(line);
 }
 

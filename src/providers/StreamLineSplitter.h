@@ -23,9 +23,9 @@ public:
     bool finish(const LineHandler& onLine);
 
 private:
-    QByteArray pending_;
+    QByteArray m_pending;
     // The previous read ended with CR: an LF opening the next read belongs to that terminator.
-    bool skipLeadingLF_ = false;
+    bool m_skipLeadingLF = false;
 };
 
 } // namespace vontel::providers

@@ -21,7 +21,7 @@ LLMError transportFailure(QNetworkReply::NetworkError error) {
 
 StreamReader::StreamReader(const QNetworkRequest& request, const QByteArray& body, LineParser parseLine,
                            QObject* parent)
-    : QObject(parent), parseLine_(parseLine) {
+    : QObject(parent), m_parseLine(parseLine) {
     start(request, body);
 }
 
@@ -33,132 +33,132 @@ void StreamReader::start(const QNetworkRequest& request, const QByteArray& body)
         QMetaObject::invokeMethod(this, [this] { finishWith(LLMError::invalidResponse()); }, Qt::QueuedConnection);
         return;
     }
-    reply_ = NetworkAccess::manager().post(request, body);
-    connect(reply_, &QNetworkReply::readyRead, this, &StreamReader::onReadyRead);
-    connect(reply_, &QNetworkReply::finished, this, &StreamReader::onFinished);
+    m_reply = NetworkAccess::manager().post(request, body);
+    connect(m_reply, &QNetworkReply::readyRead, this, &StreamReader::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &StreamReader::onFinished);
 }
 
 void StreamReader::cancel() {
-    done_ = true;
+    m_done = true;
     release();
 }
 
 void StreamReader::release() {
-    if (!reply_)
+    if (!m_reply)
         return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
 }
 
 bool StreamReader::enterBody() {
-    const std::optional<int> status = NetworkAccess::statusOf(reply_);
+    const std::optional<int> status = NetworkAccess::statusOf(m_reply);
     if (!status) {
         finishWith(LLMError::invalidResponse());
         return false;
     }
-    status_ = *status;
-    phase_ = (status_ >= 200 && status_ <= 299) ? Phase::body : Phase::errorBody;
+    m_status = *status;
+    m_phase = (m_status >= 200 && m_status <= 299) ? Phase::body : Phase::errorBody;
     return true;
 }
 
 void StreamReader::onReadyRead() {
-    if (done_ || !reply_)
+    if (m_done || !m_reply)
         return;
-    if (phase_ == Phase::head && !enterBody())
+    if (m_phase == Phase::head && !enterBody())
         return;
-    if (phase_ == Phase::errorBody) {
+    if (m_phase == Phase::errorBody) {
         collectErrorBody();
-        if (errorBody_.size() >= kErrorBodyLimit)
+        if (m_errorBody.size() >= kErrorBodyLimit)
             failWithStatus();
         return;
     }
-    const QByteArray bytes = reply_->readAll();
-    bodyBytes_ += bytes.size();
-    if (!splitter_.feed(bytes, [this](QByteArrayView line) { return handleLine(line); }))
-        finishWith(lineError_);
+    const QByteArray bytes = m_reply->readAll();
+    m_bodyBytes += bytes.size();
+    if (!m_splitter.feed(bytes, [this](QByteArrayView line) { return handleLine(line); }))
+        finishWith(m_lineError);
 }
 
 bool StreamReader::handleLine(QByteArrayView line) {
-    const StreamLineResult result = parseLine_(line);
+    const StreamLineResult result = m_parseLine(line);
     switch (result.kind) {
     case StreamLineResult::Kind::chunk:
         if (!result.text.isEmpty())
             emit piece(result.text);
         // A consumer may cancel from inside the slot.
-        return !done_;
+        return !m_done;
     case StreamLineResult::Kind::ignore:
-        return !done_;
+        return !m_done;
     case StreamLineResult::Kind::finish:
         return false;
     case StreamLineResult::Kind::error:
-        lineError_ = LLMError::apiError(result.text);
+        m_lineError = LLMError::apiError(result.text);
         return false;
     }
     return false;
 }
 
 void StreamReader::collectErrorBody() {
-    const qsizetype wanted = kErrorBodyLimit - errorBody_.size();
+    const qsizetype wanted = kErrorBodyLimit - m_errorBody.size();
     if (wanted > 0)
-        errorBody_ += reply_->read(wanted);
+        m_errorBody += m_reply->read(wanted);
 }
 
 void StreamReader::failWithStatus() {
     std::optional<QString> message;
-    if (!errorBody_.isEmpty()) {
-        message = NetworkAccess::jsonErrorMessage(errorBody_);
+    if (!m_errorBody.isEmpty()) {
+        message = NetworkAccess::jsonErrorMessage(m_errorBody);
         if (!message)
-            message = NetworkAccess::decodeUtf8(errorBody_);
+            message = NetworkAccess::decodeUtf8(m_errorBody);
     }
-    finishWith(LLMError::apiError(message ? *message : QStringLiteral("HTTP %1").arg(status_)));
+    finishWith(LLMError::apiError(message ? *message : QStringLiteral("HTTP %1").arg(m_status)));
 }
 
 void StreamReader::onFinished() {
-    if (done_ || !reply_)
+    if (m_done || !m_reply)
         return;
-    const QNetworkReply::NetworkError error = reply_->error();
-    if (phase_ == Phase::head) {
-        if (!NetworkAccess::statusOf(reply_)) {
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (m_phase == Phase::head) {
+        if (!NetworkAccess::statusOf(m_reply)) {
             finishWith(transportFailure(error));
             return;
         }
         if (!enterBody())
             return;
     }
-    if (phase_ == Phase::errorBody) {
+    if (m_phase == Phase::errorBody) {
         collectErrorBody();
-        if (errorBody_.size() < kErrorBodyLimit && NetworkAccess::isTransportError(error))
+        if (m_errorBody.size() < kErrorBodyLimit && NetworkAccess::isTransportError(error))
             finishWith(transportFailure(error));
         else
             failWithStatus();
         return;
     }
     const auto onLine = [this](QByteArrayView line) { return handleLine(line); };
-    const QByteArray rest = reply_->readAll();
-    bodyBytes_ += rest.size();
-    if (!splitter_.feed(rest, onLine)) {
-        finishWith(lineError_);
+    const QByteArray rest = m_reply->readAll();
+    m_bodyBytes += rest.size();
+    if (!m_splitter.feed(rest, onLine)) {
+        finishWith(m_lineError);
         return;
     }
     if (error != QNetworkReply::NoError) {
         finishWith(transportFailure(error));
         return;
     }
-    if (NetworkAccess::isShortOfContentLength(reply_, bodyBytes_)) {
+    if (NetworkAccess::isShortOfContentLength(m_reply, m_bodyBytes)) {
         finishWith(LLMError::networkError(QNetworkReply::RemoteHostClosedError));
         return;
     }
-    splitter_.finish(onLine);
-    finishWith(lineError_);
+    m_splitter.finish(onLine);
+    finishWith(m_lineError);
 }
 
 void StreamReader::finishWith(std::optional<LLMError> error) {
-    if (done_)
+    if (m_done)
         return;
-    done_ = true;
+    m_done = true;
     release();
     if (error)
         emit failed(*error);

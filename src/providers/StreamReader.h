@@ -49,15 +49,15 @@ private:
     void finishWith(std::optional<LLMError> error);
     void release();
 
-    LineParser parseLine_;
-    QPointer<QNetworkReply> reply_;
-    StreamLineSplitter splitter_;
-    Phase phase_ = Phase::head;
-    int status_ = 0;
-    QByteArray errorBody_;
-    qint64 bodyBytes_ = 0;
-    std::optional<LLMError> lineError_;
-    bool done_ = false;
+    LineParser m_parseLine;
+    QPointer<QNetworkReply> m_reply;
+    StreamLineSplitter m_splitter;
+    Phase m_phase = Phase::head;
+    int m_status = 0;
+    QByteArray m_errorBody;
+    qint64 m_bodyBytes = 0;
+    std::optional<LLMError> m_lineError;
+    bool m_done = false;
 };
 
 } // namespace vontel::providers

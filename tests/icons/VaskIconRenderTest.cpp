@@ -23,18 +23,18 @@ constexpr QRgb kTextColor = qRgb(0x12, 0x34, 0x56);
 // Gives the application a recognisable text colour for the duration of a test.
 class PaletteScope {
 public:
-    PaletteScope() : saved_(QGuiApplication::palette()) {
-        QPalette palette = saved_;
+    PaletteScope() : m_saved(QGuiApplication::palette()) {
+        QPalette palette = m_saved;
         palette.setColor(QPalette::Active, QPalette::WindowText, QColor(kTextColor));
         palette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(kTextColor));
         palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x99, 0x99, 0x99));
         palette.setColor(QPalette::Active, QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
         QGuiApplication::setPalette(palette);
     }
-    ~PaletteScope() { QGuiApplication::setPalette(saved_); }
+    ~PaletteScope() { QGuiApplication::setPalette(m_saved); }
 
 private:
-    QPalette saved_;
+    QPalette m_saved;
 };
 
 QImage draw(VaskIcon icon, double size, VaskIconWeight weight = VaskIconWeight::outline,

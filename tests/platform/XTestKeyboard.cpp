@@ -11,18 +11,18 @@ XTestKeyboard::XTestKeyboard() {
         xcb_disconnect(c);
         return;
     }
-    connection_ = c;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    m_connection = c;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
 XTestKeyboard::~XTestKeyboard() {
-    if (connection_)
-        xcb_disconnect(connection_);
+    if (m_connection)
+        xcb_disconnect(m_connection);
 }
 
 xcb_keycode_t XTestKeyboard::keycode(xcb_keysym_t keysym) const {
     // Fresh symbols every time: tests change the mapping.
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
     const xcb_keycode_t first = codes ? codes[0] : 0;
     std::free(codes);
@@ -31,10 +31,10 @@ xcb_keycode_t XTestKeyboard::keycode(xcb_keysym_t keysym) const {
 }
 
 xcb_keycode_t XTestKeyboard::unusedKeycode() const {
-    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
     auto* reply = xcb_get_keyboard_mapping_reply(
-        connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
+        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
     if (!reply)
         return 0;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
@@ -54,7 +54,7 @@ xcb_keycode_t XTestKeyboard::unusedKeycode() const {
 
 void XTestKeyboard::setKeysym(xcb_keycode_t keycode, xcb_keysym_t keysym) {
     const xcb_keysym_t syms[] = {keysym, 0};
-    xcb_change_keyboard_mapping(connection_, 1, keycode, 2, syms);
+    xcb_change_keyboard_mapping(m_connection, 1, keycode, 2, syms);
     sync();
 }
 
@@ -78,7 +78,7 @@ void XTestKeyboard::tapKeysym(std::initializer_list<xcb_keysym_t> modifiers, xcb
 }
 
 bool XTestKeyboard::isLocked(xcb_keysym_t lockKey) const {
-    auto* reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
+    auto* reply = xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
     if (!reply)
         return false;
     const uint16_t mask = reply->mask;
@@ -88,8 +88,8 @@ bool XTestKeyboard::isLocked(xcb_keysym_t lockKey) const {
 }
 
 void XTestKeyboard::fake(uint8_t type, xcb_keycode_t keycode) {
-    xcb_test_fake_input(connection_, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
 }
 
-void XTestKeyboard::sync() const { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+void XTestKeyboard::sync() const { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }

@@ -22,9 +22,9 @@ public:
     XTestKeyboard(const XTestKeyboard&) = delete;
     XTestKeyboard& operator=(const XTestKeyboard&) = delete;
 
-    bool isValid() const { return connection_ != nullptr; }
-    xcb_connection_t* connection() const { return connection_; }
-    xcb_window_t root() const { return root_; }
+    bool isValid() const { return m_connection != nullptr; }
+    xcb_connection_t* connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
 
     // The first key that produces the keysym; 0 when none does.
     xcb_keycode_t keycode(xcb_keysym_t keysym) const;
@@ -47,6 +47,6 @@ private:
     void fake(uint8_t type, xcb_keycode_t keycode);
     void sync() const;
 
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = 0;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
 };

@@ -60,11 +60,11 @@ StreamOutcome readStream(Start start) {
 // Points the log at a fresh file for the lifetime of the object.
 class LogCapture {
 public:
-    LogCapture() { VontelLog::redirectForTesting(dir_.filePath(QStringLiteral("test.log"))); }
+    LogCapture() { VontelLog::redirectForTesting(m_dir.filePath(QStringLiteral("test.log"))); }
 
     // The messages written so far, without their time stamps; a message may span several lines.
     QStringList lines() const {
-        QFile file(dir_.filePath(QStringLiteral("test.log")));
+        QFile file(m_dir.filePath(QStringLiteral("test.log")));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         static const QRegularExpression stamp(QStringLiteral("(^|\\n)\\[\\d{4}-\\d\\d-\\d\\dT[^\\]\\n]*\\] "));
@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 inline QJsonObject jsonOf(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }

@@ -79,30 +79,30 @@ ScriptedResponse ScriptedResponse::truncated(int status, const QByteArray& parti
 // Lives on the server thread; owns the listening socket and the connections.
 class LoopbackHttpServer::Worker : public QObject {
 public:
-    explicit Worker(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    explicit Worker(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
 
     void start(QSemaphore* ready) {
-        server_ = new QTcpServer(this);
-        server_->listen(QHostAddress::LocalHost, 0);
+        m_server = new QTcpServer(this);
+        m_server->listen(QHostAddress::LocalHost, 0);
         {
-            QMutexLocker lock(&shared_->mutex);
-            shared_->port = server_->serverPort();
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->port = m_server->serverPort();
         }
-        QObject::connect(server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_->nextPendingConnection())
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server->nextPendingConnection())
                 attach(socket);
         });
         ready->release();
     }
 
     void closeAll() {
-        for (const QPointer<QTcpSocket>& s : std::as_const(sockets_)) {
+        for (const QPointer<QTcpSocket>& s : std::as_const(m_sockets)) {
             if (s) {
                 s->setProperty(kServerClosing, true);
                 s->abort();
             }
         }
-        sockets_.clear();
+        m_sockets.clear();
     }
 
 private:
@@ -114,14 +114,14 @@ private:
     static constexpr const char* kServerClosing = "vontelServerClosing";
 
     void attach(QTcpSocket* socket) {
-        sockets_.append(socket);
+        m_sockets.append(socket);
         auto* connection = new Connection;
         QObject::connect(socket, &QObject::destroyed, [connection] { delete connection; });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, connection] {
             if (connection->busy && !socket->property(kServerClosing).toBool()) {
-                QMutexLocker lock(&shared_->mutex);
-                ++shared_->clientAborts;
-                shared_->arrived.wakeAll();
+                QMutexLocker lock(&m_shared->mutex);
+                ++m_shared->clientAborts;
+                m_shared->arrived.wakeAll();
             }
             socket->deleteLater();
         });
@@ -156,15 +156,15 @@ private:
 
         ScriptedResponse response;
         {
-            QMutexLocker lock(&shared_->mutex);
-            shared_->requests.append(request);
-            if (!shared_->queue.isEmpty())
-                response = shared_->queue.dequeue();
-            else if (shared_->handler)
-                response = shared_->handler(request);
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->requests.append(request);
+            if (!m_shared->queue.isEmpty())
+                response = m_shared->queue.dequeue();
+            else if (m_shared->handler)
+                response = m_shared->handler(request);
             else
                 response = ScriptedResponse::make(404, "{\"error\":\"no scripted response\"}");
-            shared_->arrived.wakeAll();
+            m_shared->arrived.wakeAll();
         }
         send(QPointer<QTcpSocket>(socket), connection, response);
     }
@@ -205,35 +205,35 @@ private:
             step();
     }
 
-    std::shared_ptr<Shared> shared_;
-    QTcpServer* server_ = nullptr;
-    QList<QPointer<QTcpSocket>> sockets_;
+    std::shared_ptr<Shared> m_shared;
+    QTcpServer* m_server = nullptr;
+    QList<QPointer<QTcpSocket>> m_sockets;
 };
 
-LoopbackHttpServer::LoopbackHttpServer() : shared_(std::make_shared<Shared>()) {
-    thread_ = new QThread;
-    thread_->setObjectName(QStringLiteral("LoopbackHttpServer"));
-    worker_ = new Worker(shared_);
-    worker_->moveToThread(thread_);
-    thread_->start();
+LoopbackHttpServer::LoopbackHttpServer() : m_shared(std::make_shared<Shared>()) {
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("LoopbackHttpServer"));
+    m_worker = new Worker(m_shared);
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
     QSemaphore ready;
-    QMetaObject::invokeMethod(worker_, [this, &ready] { worker_->start(&ready); });
+    QMetaObject::invokeMethod(m_worker, [this, &ready] { m_worker->start(&ready); });
     ready.acquire();
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
-    QMetaObject::invokeMethod(worker_, [w = worker_] {
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] {
         w->closeAll();
         delete w;
     }, Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
 }
 
 quint16 LoopbackHttpServer::port() const {
-    QMutexLocker lock(&shared_->mutex);
-    return shared_->port;
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->port;
 }
 
 QUrl LoopbackHttpServer::baseUrl() const {
@@ -241,47 +241,47 @@ QUrl LoopbackHttpServer::baseUrl() const {
 }
 
 void LoopbackHttpServer::enqueue(const ScriptedResponse& response) {
-    QMutexLocker lock(&shared_->mutex);
-    shared_->queue.enqueue(response);
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->queue.enqueue(response);
 }
 
 void LoopbackHttpServer::setHandler(std::function<ScriptedResponse(const RecordedRequest&)> handler) {
-    QMutexLocker lock(&shared_->mutex);
-    shared_->handler = std::move(handler);
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->handler = std::move(handler);
 }
 
 QList<RecordedRequest> LoopbackHttpServer::requests() const {
-    QMutexLocker lock(&shared_->mutex);
-    return shared_->requests;
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->requests;
 }
 
 bool LoopbackHttpServer::waitForRequests(int count, std::chrono::milliseconds timeout) const {
-    QMutexLocker lock(&shared_->mutex);
+    QMutexLocker lock(&m_shared->mutex);
     QDeadlineTimer deadline(timeout);
-    while (shared_->requests.size() < count) {
-        if (!shared_->arrived.wait(&shared_->mutex, deadline))
-            return shared_->requests.size() >= count;
+    while (m_shared->requests.size() < count) {
+        if (!m_shared->arrived.wait(&m_shared->mutex, deadline))
+            return m_shared->requests.size() >= count;
     }
     return true;
 }
 
 int LoopbackHttpServer::clientAborts() const {
-    QMutexLocker lock(&shared_->mutex);
-    return shared_->clientAborts;
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->clientAborts;
 }
 
 bool LoopbackHttpServer::waitForClientAborts(int count, std::chrono::milliseconds timeout) const {
-    QMutexLocker lock(&shared_->mutex);
+    QMutexLocker lock(&m_shared->mutex);
     QDeadlineTimer deadline(timeout);
-    while (shared_->clientAborts < count) {
-        if (!shared_->arrived.wait(&shared_->mutex, deadline))
-            return shared_->clientAborts >= count;
+    while (m_shared->clientAborts < count) {
+        if (!m_shared->arrived.wait(&m_shared->mutex, deadline))
+            return m_shared->clientAborts >= count;
     }
     return true;
 }
 
 void LoopbackHttpServer::closeAllConnections() {
-    QMetaObject::invokeMethod(worker_, [w = worker_] { w->closeAll(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->closeAll(); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace vontel::test

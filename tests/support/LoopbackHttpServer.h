@@ -72,10 +72,10 @@ public:
     struct Shared;
 
 private:
-    std::shared_ptr<Shared> shared_;
-    QThread* thread_ = nullptr;
+    std::shared_ptr<Shared> m_shared;
+    QThread* m_thread = nullptr;
     class Worker;
-    Worker* worker_ = nullptr;
+    Worker* m_worker = nullptr;
 };
 
 } // namespace vontel::test

@@ -279,15 +279,15 @@ private:
         }
         if (g.colors.empty())
             throw Error("a gradient needs stops");
-        gradients_.push_back(g);
+        m_gradients.push_back(g);
     }
 
     void readShape(const std::vector<std::string>& w, const std::string& body) {
         if (w.size() != 2)
             throw Error("shape NAME: commands");
-        if (namedShapes_.count(w[1]))
+        if (m_namedShapes.count(w[1]))
             throw Error("shape defined twice: " + w[1]);
-        namedShapes_[w[1]] = internShape(parseCommands(body));
+        m_namedShapes[w[1]] = internShape(parseCommands(body));
     }
 
     void readIcon(const std::vector<std::string>& w) {
@@ -301,33 +301,33 @@ private:
         icon.caseName = caseNameOf(icon.rawValue);
         if (kebabOf(icon.caseName) != icon.rawValue)
             throw Error("raw value does not follow the kebab-case rule: " + icon.rawValue);
-        if (!icons_.empty() && !(icons_.back().caseName < icon.caseName))
+        if (!m_icons.empty() && !(m_icons.back().caseName < icon.caseName))
             throw Error("icons must be listed in alphabetical order of their case names: " + icon.rawValue);
         if (w.size() == 4)
             icon.sfSymbol = w[3];
-        icons_.push_back(icon);
-        weight_ = -1;
+        m_icons.push_back(icon);
+        m_weight = -1;
     }
 
     void readWeight(const std::vector<std::string>& w) {
-        if (icons_.empty() || w.size() != 2)
+        if (m_icons.empty() || w.size() != 2)
             throw Error("weight NAME, after an icon");
-        weight_ = -1;
+        m_weight = -1;
         for (int i = 0; i < kWeightCount; ++i)
             if (w[1] == kWeights[i])
-                weight_ = i;
-        if (weight_ < 0)
+                m_weight = i;
+        if (m_weight < 0)
             throw Error("unknown weight: " + w[1]);
-        auto& slot = icons_.back().weights[weight_];
+        auto& slot = m_icons.back().weights[m_weight];
         if (slot)
             throw Error("weight given twice: " + w[1]);
-        if (weight_ != 0 && !icons_.back().weights[0])
+        if (m_weight != 0 && !m_icons.back().weights[0])
             throw Error("the outline weight comes first");
         slot.emplace();
     }
 
     void readLayer(const std::vector<std::string>& w, const std::string& body) {
-        if (weight_ < 0)
+        if (m_weight < 0)
             throw Error("layer outside a weight");
         if (w.size() < 2)
             throw Error("layer KIND …: commands");
@@ -363,8 +363,8 @@ private:
         if (layer.fillRGB && layer.gradient >= 0)
             throw Error("a layer has a colour or a gradient, not both");
         layer.shape = resolveShape(body);
-        checkSubpaths(shapes_[layer.shape], layer.filled);
-        icons_.back().weights[weight_]->push_back(layer);
+        checkSubpaths(m_shapes[layer.shape], layer.filled);
+        m_icons.back().weights[m_weight]->push_back(layer);
     }
 
     int resolveShape(const std::string& body) {
@@ -374,34 +374,34 @@ private:
             return internShape(parseCommands(body));
         const std::string ref = body.substr(1);
         if (ref.rfind("outline.", 0) == 0) {
-            const auto& outline = icons_.back().weights[0];
+            const auto& outline = m_icons.back().weights[0];
             const std::string digits = ref.substr(8);
             const bool numeric = !digits.empty() && digits.size() <= 3 &&
                                  digits.find_first_not_of("0123456789") == std::string::npos;
             const int index = numeric ? std::stoi(digits) : -1;
-            if (weight_ == 0 || !outline || index < 0 || index >= static_cast<int>(outline->size()))
+            if (m_weight == 0 || !outline || index < 0 || index >= static_cast<int>(outline->size()))
                 throw Error("no such outline layer: " + body);
             return (*outline)[index].shape;
         }
-        const auto it = namedShapes_.find(ref);
-        if (it == namedShapes_.end())
+        const auto it = m_namedShapes.find(ref);
+        if (it == m_namedShapes.end())
             throw Error("unknown shape: " + body);
         return it->second;
     }
 
     int internShape(std::vector<Command> commands) {
         const std::string key = joinCommands(commands);
-        const auto it = shapeIndex_.find(key);
-        if (it != shapeIndex_.end())
+        const auto it = m_shapeIndex.find(key);
+        if (it != m_shapeIndex.end())
             return it->second;
-        shapes_.push_back(std::move(commands));
-        shapeIndex_[key] = static_cast<int>(shapes_.size()) - 1;
-        return static_cast<int>(shapes_.size()) - 1;
+        m_shapes.push_back(std::move(commands));
+        m_shapeIndex[key] = static_cast<int>(m_shapes.size()) - 1;
+        return static_cast<int>(m_shapes.size()) - 1;
     }
 
     int gradientIndex(const std::string& name) const {
-        for (std::size_t i = 0; i < gradients_.size(); ++i)
-            if (gradients_[i].name == name)
+        for (std::size_t i = 0; i < m_gradients.size(); ++i)
+            if (m_gradients[i].name == name)
                 return static_cast<int>(i);
         throw Error("unknown gradient: " + name);
     }
@@ -413,7 +413,7 @@ private:
     }
 
     void finish() {
-        for (const auto& icon : icons_) {
+        for (const auto& icon : m_icons) {
             if (!icon.weights[0] || icon.weights[0]->empty())
                 throw Error(icon.rawValue + ": every icon draws an outline");
             if (icon.weights[1] && icon.weights[2])
@@ -431,11 +431,11 @@ private:
                "namespace vontel::icons {\n\n"
                "// The icons in alphabetical order of their names; the underlying value is the icon's index.\n"
                "enum class VaskIcon : std::uint8_t {\n";
-        for (const auto& icon : icons_)
+        for (const auto& icon : m_icons)
             out << "    " << cppEnumerator(icon.caseName) << ",\n";
-        out << "};\n\ninline constexpr std::size_t kVaskIconCount = " << icons_.size() << ";\n\n"
+        out << "};\n\ninline constexpr std::size_t kVaskIconCount = " << m_icons.size() << ";\n\n"
             << "inline constexpr std::array<VaskIcon, kVaskIconCount> kAllVaskIcons{\n";
-        for (const auto& icon : icons_)
+        for (const auto& icon : m_icons)
             out << "    VaskIcon::" << cppEnumerator(icon.caseName) << ",\n";
         out << "};\n\n} // namespace vontel::icons\n";
         return out.str();
@@ -449,7 +449,7 @@ private:
         std::vector<std::size_t> shapeStart;
         std::size_t total = 0;
         out << "const Command kCommands[] = {\n";
-        for (const auto& shape : shapes_) {
+        for (const auto& shape : m_shapes) {
             shapeStart.push_back(total);
             for (const auto& c : shape) {
                 out << "    {'" << c.op << "', {";
@@ -461,36 +461,36 @@ private:
         }
         out << "};\n\n";
 
-        for (std::size_t g = 0; g < gradients_.size(); ++g) {
+        for (std::size_t g = 0; g < m_gradients.size(); ++g) {
             out << "static const std::uint32_t kGradientColors" << g << "[] = {";
-            for (std::size_t i = 0; i < gradients_[g].colors.size(); ++i)
-                out << (i ? ", " : "") << "0x" << std::hex << std::uppercase << gradients_[g].colors[i] << std::dec;
+            for (std::size_t i = 0; i < m_gradients[g].colors.size(); ++i)
+                out << (i ? ", " : "") << "0x" << std::hex << std::uppercase << m_gradients[g].colors[i] << std::dec;
             out << "};\nstatic const double kGradientLocations" << g << "[] = {";
-            for (std::size_t i = 0; i < gradients_[g].locations.size(); ++i)
-                out << (i ? ", " : "") << gradients_[g].locations[i];
+            for (std::size_t i = 0; i < m_gradients[g].locations.size(); ++i)
+                out << (i ? ", " : "") << m_gradients[g].locations[i];
             out << "};\n";
         }
         out << "const Gradient kGradients[] = {\n";
-        for (std::size_t g = 0; g < gradients_.size(); ++g) {
-            const auto& gr = gradients_[g];
+        for (std::size_t g = 0; g < m_gradients.size(); ++g) {
+            const auto& gr = m_gradients[g];
             out << "    {" << gr.x0 << ", " << gr.y0 << ", " << gr.x1 << ", " << gr.y1 << ", kGradientColors" << g
                 << ", " << gr.colors.size() << ", kGradientLocations" << g << ", " << gr.locations.size() << "},\n";
         }
-        if (gradients_.empty())
+        if (m_gradients.empty())
             out << "    {0, 0, 0, 0, nullptr, 0, nullptr, 0},\n";
         out << "};\n\n";
 
         out << "const Layer kLayers[] = {\n";
         std::vector<std::array<int, kWeightCount>> firstLayer;
         int layerCount = 0;
-        for (const auto& icon : icons_) {
+        for (const auto& icon : m_icons) {
             std::array<int, kWeightCount> first{-1, -1, -1};
             for (int w = 0; w < kWeightCount; ++w) {
                 if (!icon.weights[w])
                     continue;
                 first[w] = layerCount;
                 for (const auto& l : *icon.weights[w]) {
-                    out << "    {" << shapeStart[l.shape] << ", " << shapes_[l.shape].size() << ", "
+                    out << "    {" << shapeStart[l.shape] << ", " << m_shapes[l.shape].size() << ", "
                         << (l.filled ? "true" : "false") << ", " << (l.stroked ? "true" : "false") << ", "
                         << (l.evenOdd ? "true" : "false") << ", " << l.opacity << ", "
                         << (l.fillRGB ? "true" : "false") << ", 0x" << std::hex << std::uppercase
@@ -504,8 +504,8 @@ private:
         out << "};\n\n";
 
         out << "const Icon kIcons[] = {\n";
-        for (std::size_t i = 0; i < icons_.size(); ++i) {
-            const auto& icon = icons_[i];
+        for (std::size_t i = 0; i < m_icons.size(); ++i) {
+            const auto& icon = m_icons[i];
             out << "    {\"" << icon.rawValue << "\", ";
             if (icon.sfSymbol)
                 out << "\"" << *icon.sfSymbol << "\", ";
@@ -539,12 +539,12 @@ private:
             throw Error("cannot write " + file.string());
     }
 
-    std::vector<Gradient> gradients_;
-    std::vector<std::vector<Command>> shapes_;
-    std::map<std::string, int> shapeIndex_;
-    std::map<std::string, int> namedShapes_;
-    std::vector<Icon> icons_;
-    int weight_ = -1;
+    std::vector<Gradient> m_gradients;
+    std::vector<std::vector<Command>> m_shapes;
+    std::map<std::string, int> m_shapeIndex;
+    std::map<std::string, int> m_namedShapes;
+    std::vector<Icon> m_icons;
+    int m_weight = -1;
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 namespace vontel::math {
 
 MTException::MTException(QString name, QString reason)
-    : name_(std::move(name)), reason_(std::move(reason)),
-      what_((name_ + QStringLiteral(": ") + reason_).toStdString()) {}
+    : m_name(std::move(name)), m_reason(std::move(reason)),
+      m_what((m_name + QStringLiteral(": ") + m_reason).toStdString()) {}
 
 void mtRaise(const QString& name, const QString& reason) {
     throw MTException(name, reason);

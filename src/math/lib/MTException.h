@@ -14,14 +14,14 @@ class MTException : public std::exception {
 public:
     MTException(QString name, QString reason);
 
-    const QString& name() const { return name_; }
-    const QString& reason() const { return reason_; }
-    const char* what() const noexcept override { return what_.c_str(); }
+    const QString& name() const { return m_name; }
+    const QString& reason() const { return m_reason; }
+    const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
-    QString name_;
-    QString reason_;
-    std::string what_;
+    QString m_name;
+    QString m_reason;
+    std::string m_what;
 };
 
 inline const QString kMTInvalidMethodException = QStringLiteral("InvalidMethod");

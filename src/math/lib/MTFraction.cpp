@@ -6,7 +6,7 @@
 
 namespace vontel::math {
 
-MTFraction::MTFraction(bool hasRule) : MTMathAtom(MTMathAtomType::Fraction, QString()), hasRule_(hasRule) {}
+MTFraction::MTFraction(bool hasRule) : MTMathAtom(MTMathAtomType::Fraction, QString()), m_hasRule(hasRule) {}
 
 MTFraction::MTFraction(MTMathAtomType type, const QString&) : MTFraction(true) {
     if (type != MTMathAtomType::Fraction)
@@ -24,7 +24,7 @@ void MTFraction::finalizeOwnLists() {
 }
 
 QString MTFraction::stringValue() const {
-    QString str = hasRule_ ? QStringLiteral("\\frac") : QStringLiteral("\\atop");
+    QString str = m_hasRule ? QStringLiteral("\\frac") : QStringLiteral("\\atop");
     if (!leftDelimiter.isEmpty() || !rightDelimiter.isEmpty())
         str += QStringLiteral("[%1][%2]").arg(leftDelimiter, rightDelimiter);
     str += QStringLiteral("{%1}{%2}").arg(numerator ? numerator->stringValue() : QString(),
@@ -42,7 +42,7 @@ void MTFraction::appendLaTeXToString(QString& str) const {
         num = format.arg(command, num);
         den = format.arg(command, den);
     }
-    if (hasRule_) {
+    if (m_hasRule) {
         str += QStringLiteral("\\frac{%1}{%2}").arg(num, den);
         return;
     }

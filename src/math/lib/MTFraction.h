@@ -11,7 +11,7 @@ public:
 
     MTMathListPtr numerator;
     MTMathListPtr denominator;
-    bool hasRule() const { return hasRule_; }
+    bool hasRule() const { return m_hasRule; }
     QString leftDelimiter;  // delimiter names; empty when unset
     QString rightDelimiter;
     quint64 styleOverride = 0; // 0 none, else MTLineStyle + 1
@@ -28,7 +28,7 @@ protected:
     void finalizeOwnLists() override;
 
 private:
-    bool hasRule_ = true;
+    bool m_hasRule = true;
 };
 
 } // namespace vontel::math

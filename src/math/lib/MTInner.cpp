@@ -18,34 +18,34 @@ MTInner::MTInner(MTMathAtomType type, const QString&) : MTInner() {
 void MTInner::setLeftBoundary(const MTMathAtomPtr& boundary) {
     if (boundary && boundary->type() != MTMathAtomType::Boundary)
         mtRaise(kMTErrorException, QStringLiteral("Left boundary must be of type kMTMathAtomBoundary"));
-    leftBoundary_ = boundary;
+    m_leftBoundary = boundary;
 }
 
 void MTInner::setRightBoundary(const MTMathAtomPtr& boundary) {
     if (boundary && boundary->type() != MTMathAtomType::Boundary)
         mtRaise(kMTErrorException, QStringLiteral("Right boundary must be of type kMTMathAtomBoundary"));
-    rightBoundary_ = boundary;
+    m_rightBoundary = boundary;
 }
 
 void MTInner::deepCopyOwnLists() {
     innerList = copyOf(innerList);
-    leftBoundary_ = leftBoundary_ ? leftBoundary_->copy() : nullptr;
-    rightBoundary_ = rightBoundary_ ? rightBoundary_->copy() : nullptr;
+    m_leftBoundary = m_leftBoundary ? m_leftBoundary->copy() : nullptr;
+    m_rightBoundary = m_rightBoundary ? m_rightBoundary->copy() : nullptr;
 }
 
 void MTInner::finalizeOwnLists() {
     innerList = finalizedOf(innerList);
-    leftBoundary_ = leftBoundary_ ? leftBoundary_->copy() : nullptr;
-    rightBoundary_ = rightBoundary_ ? rightBoundary_->copy() : nullptr;
+    m_leftBoundary = m_leftBoundary ? m_leftBoundary->copy() : nullptr;
+    m_rightBoundary = m_rightBoundary ? m_rightBoundary->copy() : nullptr;
 }
 
 QString MTInner::stringValue() const {
     QString str = QStringLiteral("\\inner");
-    if (leftBoundary_)
-        str += QStringLiteral("[%1]").arg(leftBoundary_->nucleus());
+    if (m_leftBoundary)
+        str += QStringLiteral("[%1]").arg(m_leftBoundary->nucleus());
     str += QStringLiteral("{%1}").arg(innerList ? innerList->stringValue() : QString());
-    if (rightBoundary_)
-        str += QStringLiteral("[%1]").arg(rightBoundary_->nucleus());
+    if (m_rightBoundary)
+        str += QStringLiteral("[%1]").arg(m_rightBoundary->nucleus());
     return str + scriptsStringValue();
 }
 
@@ -77,14 +77,14 @@ void MTInner::appendLaTeXToString(QString& str) const {
         table->appendLaTeXToString(str);
         return;
     }
-    if (!leftBoundary_ && !rightBoundary_) {
+    if (!m_leftBoundary && !m_rightBoundary) {
         str += QStringLiteral("{%1}").arg(latex::fromList(innerList));
         return;
     }
-    str += leftBoundary_ ? QStringLiteral("\\left%1 ").arg(latex::fromDelimiter(leftBoundary_))
+    str += m_leftBoundary ? QStringLiteral("\\left%1 ").arg(latex::fromDelimiter(m_leftBoundary))
                          : QStringLiteral("\\left. ");
     str += latex::fromList(innerList);
-    str += rightBoundary_ ? QStringLiteral("\\right%1 ").arg(latex::fromDelimiter(rightBoundary_))
+    str += m_rightBoundary ? QStringLiteral("\\right%1 ").arg(latex::fromDelimiter(m_rightBoundary))
                           : QStringLiteral("\\right. ");
 }
 

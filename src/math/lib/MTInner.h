@@ -11,8 +11,8 @@ public:
     MTInner(MTMathAtomType type, const QString& value);
 
     MTMathListPtr innerList;
-    const MTMathAtomPtr& leftBoundary() const { return leftBoundary_; }
-    const MTMathAtomPtr& rightBoundary() const { return rightBoundary_; }
+    const MTMathAtomPtr& leftBoundary() const { return m_leftBoundary; }
+    const MTMathAtomPtr& rightBoundary() const { return m_rightBoundary; }
     // Only null or atoms of type Boundary.
     void setLeftBoundary(const MTMathAtomPtr& boundary);
     void setRightBoundary(const MTMathAtomPtr& boundary);
@@ -27,8 +27,8 @@ protected:
     void finalizeOwnLists() override;
 
 private:
-    MTMathAtomPtr leftBoundary_;
-    MTMathAtomPtr rightBoundary_;
+    MTMathAtomPtr m_leftBoundary;
+    MTMathAtomPtr m_rightBoundary;
 };
 
 } // namespace vontel::math

@@ -15,14 +15,14 @@ bool isDelimiterClass(MTMathAtomType type) {
 } // namespace
 
 MTLargeDelimiter::MTLargeDelimiter(const QString& nucleus, MTMathAtomType mathClass, quint64 size)
-    : MTMathAtom(mathClass, nucleus), delimiterSize_(size) {
+    : MTMathAtom(mathClass, nucleus), m_delimiterSize(size) {
     mtAssert(isDelimiterClass(mathClass),
              QStringLiteral("Large delimiter math class must be Ordinary, Open, Close, or Relation"));
     mtAssert(size >= kMinSize && size <= kMaxSize, QStringLiteral("Large delimiter size must be in the range 1…4"));
 }
 
 MTLargeDelimiter::MTLargeDelimiter(MTMathAtomType type, const QString& value)
-    : MTMathAtom(type, value), delimiterSize_(kMinSize) {
+    : MTMathAtom(type, value), m_delimiterSize(kMinSize) {
     if (!isDelimiterClass(type))
         mtRaise(kMTInvalidMethodException,
                 invalidInitReason("MTLargeDelimiter", "initWithDelimiterNucleus:mathClass:size:"));
@@ -31,18 +31,18 @@ MTLargeDelimiter::MTLargeDelimiter(MTMathAtomType type, const QString& value)
 void MTLargeDelimiter::appendLaTeXToString(QString& str) const {
     static const char* const kSizeWords[] = {"big", "Big", "bigg", "Bigg"};
     QString suffix;
-    switch (type_) {
+    switch (m_type) {
     case MTMathAtomType::Ordinary: break;
     case MTMathAtomType::Open: suffix = QStringLiteral("l"); break;
     case MTMathAtomType::Close: suffix = QStringLiteral("r"); break;
     case MTMathAtomType::Relation: suffix = QStringLiteral("m"); break;
     default:
         mtAssert(false, [&] {
-            return QStringLiteral("Unsupported large delimiter class %1").arg(static_cast<quint64>(type_));
+            return QStringLiteral("Unsupported large delimiter class %1").arg(static_cast<quint64>(m_type));
         });
     }
-    const QString sizeWord = QLatin1String(kSizeWords[qBound(kMinSize, delimiterSize_, kMaxSize) - 1]);
-    const QString delimiter = latex::fromDelimiter(std::make_shared<MTMathAtom>(MTMathAtomType::Boundary, nucleus_));
+    const QString sizeWord = QLatin1String(kSizeWords[qBound(kMinSize, m_delimiterSize, kMaxSize) - 1]);
+    const QString delimiter = latex::fromDelimiter(std::make_shared<MTMathAtom>(MTMathAtomType::Boundary, m_nucleus));
     str += QStringLiteral("\\%1%2%3").arg(sizeWord, suffix, delimiter);
     // A command-named delimiter would run into a following letter (\bigl\lceil x).
     if (delimiter.startsWith(u'\\') && delimiter.size() > 1 && delimiter.back().isLetter())

@@ -13,7 +13,7 @@ public:
     MTLargeDelimiter(const QString& nucleus, MTMathAtomType mathClass, quint64 size);
     MTLargeDelimiter(MTMathAtomType type, const QString& value);
 
-    quint64 delimiterSize() const { return delimiterSize_; }
+    quint64 delimiterSize() const { return m_delimiterSize; }
 
     void appendLaTeXToString(QString& str) const override;
 
@@ -22,7 +22,7 @@ protected:
     MTMathAtomPtr cloneShallow() const override { return MTMathAtomPtr(new MTLargeDelimiter(*this)); }
 
 private:
-    quint64 delimiterSize_ = 1;
+    quint64 m_delimiterSize = 1;
 };
 
 } // namespace vontel::math

@@ -17,7 +17,7 @@ void MTLargeOperator::appendLaTeXToString(QString& str) const {
     const QString name = MTMathAtomFactory::latexSymbolNameForAtom(*this);
     if (name.isEmpty()) {
         // Only hand-made operators lack a name; their nucleus is the best we can write.
-        str += nucleus_;
+        str += m_nucleus;
         return;
     }
     str += QStringLiteral("\\%1 ").arg(name);

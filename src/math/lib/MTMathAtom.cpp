@@ -57,7 +57,7 @@ QString invalidInitReason(const char* className, const char* designated) {
         .arg(QLatin1String(className), QLatin1String(designated));
 }
 
-MTMathAtom::MTMathAtom(MTMathAtomType type, const QString& value) : type_(type), nucleus_(value) {}
+MTMathAtom::MTMathAtom(MTMathAtomType type, const QString& value) : m_type(type), m_nucleus(value) {}
 
 MTMathAtom::~MTMathAtom() = default;
 
@@ -82,25 +82,25 @@ MTMathAtomPtr MTMathAtom::atomWithType(MTMathAtomType type, const QString& value
 }
 
 void MTMathAtom::setNucleus(const QString& nucleus) {
-    nucleus_ = nucleus;
+    m_nucleus = nucleus;
 }
 
 bool MTMathAtom::scriptsAllowed() const {
-    return static_cast<quint64>(type_) < static_cast<quint64>(MTMathAtomType::Boundary);
+    return static_cast<quint64>(m_type) < static_cast<quint64>(MTMathAtomType::Boundary);
 }
 
 void MTMathAtom::setSuperScript(const MTMathListPtr& list) {
     if (list && !scriptsAllowed())
         mtRaise(kMTErrorException,
-                QStringLiteral("Superscripts not allowed for atom of type %1").arg(typeToText(type_)));
-    superScript_ = list;
+                QStringLiteral("Superscripts not allowed for atom of type %1").arg(typeToText(m_type)));
+    m_superScript = list;
 }
 
 void MTMathAtom::setSubScript(const MTMathListPtr& list) {
     if (list && !scriptsAllowed())
         mtRaise(kMTErrorException,
-                QStringLiteral("Subscripts not allowed for atom of type %1").arg(typeToText(type_)));
-    subScript_ = list;
+                QStringLiteral("Subscripts not allowed for atom of type %1").arg(typeToText(m_type)));
+    m_subScript = list;
 }
 
 MTMathAtomPtr MTMathAtom::cloneShallow() const {
@@ -109,72 +109,72 @@ MTMathAtomPtr MTMathAtom::cloneShallow() const {
 
 MTMathAtomPtr MTMathAtom::copy() const {
     MTMathAtomPtr atom = cloneShallow();
-    atom->fusedAtoms_.clear();
-    atom->superScript_ = copyOf(superScript_);
-    atom->subScript_ = copyOf(subScript_);
+    atom->m_fusedAtoms.clear();
+    atom->m_superScript = copyOf(m_superScript);
+    atom->m_subScript = copyOf(m_subScript);
     atom->deepCopyOwnLists();
     return atom;
 }
 
 MTMathAtomPtr MTMathAtom::finalized() const {
     MTMathAtomPtr atom = cloneShallow();
-    atom->fusedAtoms_.clear();
-    atom->superScript_ = finalizedOf(superScript_);
-    atom->subScript_ = finalizedOf(subScript_);
+    atom->m_fusedAtoms.clear();
+    atom->m_superScript = finalizedOf(m_superScript);
+    atom->m_subScript = finalizedOf(m_subScript);
     atom->finalizeOwnLists();
     return atom;
 }
 
 void MTMathAtom::fuse(const MTMathAtomPtr& other) {
-    mtAssert(!subScript_,
+    mtAssert(!m_subScript,
              [&] { return QStringLiteral("Cannot fuse into an atom which has a subscript: %1").arg(description()); });
-    mtAssert(!superScript_,
+    mtAssert(!m_superScript,
              [&] { return QStringLiteral("Cannot fuse into an atom which has a superscript: %1").arg(description()); });
-    mtAssert(other && other->type_ == type_, [&] {
+    mtAssert(other && other->m_type == m_type, [&] {
         return QStringLiteral("Only atoms of the same type can be fused. %1, %2")
             .arg(description(), other ? other->description() : QString());
     });
-    if (fusedAtoms_.empty())
-        fusedAtoms_.push_back(copy());
-    if (!other->fusedAtoms_.empty())
-        fusedAtoms_.insert(fusedAtoms_.end(), other->fusedAtoms_.begin(), other->fusedAtoms_.end());
+    if (m_fusedAtoms.empty())
+        m_fusedAtoms.push_back(copy());
+    if (!other->m_fusedAtoms.empty())
+        m_fusedAtoms.insert(m_fusedAtoms.end(), other->m_fusedAtoms.begin(), other->m_fusedAtoms.end());
     else
-        fusedAtoms_.push_back(other);
+        m_fusedAtoms.push_back(other);
     // Appended in place: a long run of digits fuses in linear time.
-    nucleus_ += other->nucleus_;
-    indexRange_.length += other->indexRange_.length;
-    subScript_ = other->subScript_;
-    superScript_ = other->superScript_;
+    m_nucleus += other->m_nucleus;
+    m_indexRange.length += other->m_indexRange.length;
+    m_subScript = other->m_subScript;
+    m_superScript = other->m_superScript;
 }
 
 QString MTMathAtom::scriptsStringValue() const {
     QString str;
-    if (superScript_)
-        str += QStringLiteral("^{%1}").arg(superScript_->stringValue());
-    if (subScript_)
-        str += QStringLiteral("_{%1}").arg(subScript_->stringValue());
+    if (m_superScript)
+        str += QStringLiteral("^{%1}").arg(m_superScript->stringValue());
+    if (m_subScript)
+        str += QStringLiteral("_{%1}").arg(m_subScript->stringValue());
     return str;
 }
 
 QString MTMathAtom::stringValue() const {
-    return nucleus_ + scriptsStringValue();
+    return m_nucleus + scriptsStringValue();
 }
 
 QString MTMathAtom::description() const {
-    return typeToText(type_) + QStringLiteral(": ") + stringValue();
+    return typeToText(m_type) + QStringLiteral(": ") + stringValue();
 }
 
 void MTMathAtom::appendLaTeXToString(QString& str) const {
-    if (nucleus_.isEmpty()) {
+    if (m_nucleus.isEmpty()) {
         str += QStringLiteral("{}");
         return;
     }
     // The characters the factory makes for ':' and '-' go back as those characters.
-    if (nucleus_ == QChar(0x2236)) {
+    if (m_nucleus == QChar(0x2236)) {
         str += u':';
         return;
     }
-    if (nucleus_ == QChar(0x2212)) {
+    if (m_nucleus == QChar(0x2212)) {
         str += u'-';
         return;
     }
@@ -182,7 +182,7 @@ void MTMathAtom::appendLaTeXToString(QString& str) const {
     if (!name.isEmpty())
         str += QStringLiteral("\\%1 ").arg(name);
     else
-        str += nucleus_;
+        str += m_nucleus;
 }
 
 } // namespace vontel::math

@@ -74,19 +74,19 @@ public:
     // The right class for a type (large operators with limits, fractions with a rule, ...).
     static MTMathAtomPtr atomWithType(MTMathAtomType type, const QString& value);
 
-    MTMathAtomType type() const { return type_; }
-    void setType(MTMathAtomType type) { type_ = type; }
-    const QString& nucleus() const { return nucleus_; }
+    MTMathAtomType type() const { return m_type; }
+    void setType(MTMathAtomType type) { m_type = type; }
+    const QString& nucleus() const { return m_nucleus; }
     virtual void setNucleus(const QString& nucleus);
-    const MTMathListPtr& superScript() const { return superScript_; }
+    const MTMathListPtr& superScript() const { return m_superScript; }
     void setSuperScript(const MTMathListPtr& list);
-    const MTMathListPtr& subScript() const { return subScript_; }
+    const MTMathListPtr& subScript() const { return m_subScript; }
     void setSubScript(const MTMathListPtr& list);
-    MTFontStyle fontStyle() const { return fontStyle_; }
-    void setFontStyle(MTFontStyle style) { fontStyle_ = style; }
-    const std::vector<MTMathAtomPtr>& fusedAtoms() const { return fusedAtoms_; }
-    MTRange indexRange() const { return indexRange_; }
-    void setIndexRange(MTRange range) { indexRange_ = range; }
+    MTFontStyle fontStyle() const { return m_fontStyle; }
+    void setFontStyle(MTFontStyle style) { m_fontStyle = style; }
+    const std::vector<MTMathAtomPtr>& fusedAtoms() const { return m_fusedAtoms; }
+    MTRange indexRange() const { return m_indexRange; }
+    void setIndexRange(MTRange range) { m_indexRange = range; }
 
     bool scriptsAllowed() const;
 
@@ -113,15 +113,15 @@ protected:
 
     QString scriptsStringValue() const;
 
-    MTMathAtomType type_;
-    QString nucleus_;
+    MTMathAtomType m_type;
+    QString m_nucleus;
 
 private:
-    MTMathListPtr superScript_;
-    MTMathListPtr subScript_;
-    MTFontStyle fontStyle_ = 0;
-    std::vector<MTMathAtomPtr> fusedAtoms_;
-    MTRange indexRange_;
+    MTMathListPtr m_superScript;
+    MTMathListPtr m_subScript;
+    MTFontStyle m_fontStyle = 0;
+    std::vector<MTMathAtomPtr> m_fusedAtoms;
+    MTRange m_indexRange;
 };
 
 // Helpers for the subclasses' copies.

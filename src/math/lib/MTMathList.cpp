@@ -16,7 +16,7 @@ MTMathListPtr MTMathList::mathListWithAtoms(std::initializer_list<MTMathAtomPtr>
 
 MTMathListPtr MTMathList::mathListWithAtomsArray(std::vector<MTMathAtomPtr> atoms) {
     auto list = make();
-    list->atoms_ = std::move(atoms);
+    list->m_atoms = std::move(atoms);
     return list;
 }
 
@@ -29,44 +29,44 @@ void MTMathList::addAtom(const MTMathAtomPtr& atom) {
     if (!isAtomAllowed(atom))
         mtRaise(kMTErrorException,
                 QStringLiteral("Cannot add atom of type %1 in a mathlist").arg(typeToText(atom->type())));
-    atoms_.push_back(atom);
+    m_atoms.push_back(atom);
 }
 
 void MTMathList::insertAtom(const MTMathAtomPtr& atom, std::size_t index) {
-    mtAssert(index <= atoms_.size(), [&] { return QStringLiteral("Index %1 out of bounds").arg(index); });
+    mtAssert(index <= m_atoms.size(), [&] { return QStringLiteral("Index %1 out of bounds").arg(index); });
     mtAssert(atom != nullptr, QStringLiteral("Invalid parameter not satisfying: atom"));
     if (!isAtomAllowed(atom))
         mtRaise(kMTErrorException,
                 QStringLiteral("Cannot add atom of type %1 in a mathlist").arg(typeToText(atom->type())));
-    atoms_.insert(atoms_.begin() + static_cast<std::ptrdiff_t>(index), atom);
+    m_atoms.insert(m_atoms.begin() + static_cast<std::ptrdiff_t>(index), atom);
 }
 
 void MTMathList::append(const MTMathList& list) {
-    atoms_.insert(atoms_.end(), list.atoms_.begin(), list.atoms_.end());
+    m_atoms.insert(m_atoms.end(), list.m_atoms.begin(), list.m_atoms.end());
 }
 
 void MTMathList::removeLastAtom() {
-    if (!atoms_.empty())
-        atoms_.pop_back();
+    if (!m_atoms.empty())
+        m_atoms.pop_back();
 }
 
 void MTMathList::removeAtomAtIndex(std::size_t index) {
-    mtAssert(index < atoms_.size(), [&] { return QStringLiteral("Index %1 out of bounds").arg(index); });
-    atoms_.erase(atoms_.begin() + static_cast<std::ptrdiff_t>(index));
+    mtAssert(index < m_atoms.size(), [&] { return QStringLiteral("Index %1 out of bounds").arg(index); });
+    m_atoms.erase(m_atoms.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void MTMathList::removeAtomsInRange(MTRange range) {
-    mtAssert(range.location <= atoms_.size() && range.length <= atoms_.size() - range.location,
+    mtAssert(range.location <= m_atoms.size() && range.length <= m_atoms.size() - range.location,
              QStringLiteral("Range out of bounds"));
-    const auto first = atoms_.begin() + static_cast<std::ptrdiff_t>(range.location);
-    atoms_.erase(first, first + static_cast<std::ptrdiff_t>(range.length));
+    const auto first = m_atoms.begin() + static_cast<std::ptrdiff_t>(range.location);
+    m_atoms.erase(first, first + static_cast<std::ptrdiff_t>(range.length));
 }
 
 MTMathListPtr MTMathList::copy() const {
     auto list = make();
-    list->atoms_.reserve(atoms_.size());
-    for (const auto& atom : atoms_)
-        list->atoms_.push_back(atom->copy());
+    list->m_atoms.reserve(m_atoms.size());
+    for (const auto& atom : m_atoms)
+        list->m_atoms.push_back(atom->copy());
     return list;
 }
 
@@ -92,7 +92,7 @@ void makeUnary(MTMathAtom& atom) {
 MTMathListPtr MTMathList::finalized() const {
     auto result = make();
     MTMathAtomPtr prev;
-    for (const auto& source : atoms_) {
+    for (const auto& source : m_atoms) {
         MTMathAtomPtr atom = source->finalized();
         if (source->indexRange() == MTRange{})
             atom->setIndexRange(prev ? MTRange{prev->indexRange().location + prev->indexRange().length, 1}
@@ -136,14 +136,14 @@ MTMathListPtr MTMathList::finalized() const {
 
 QString MTMathList::stringValue() const {
     QString str;
-    for (const auto& atom : atoms_)
+    for (const auto& atom : m_atoms)
         str += atom->stringValue();
     return str;
 }
 
 QString MTMathList::description() const {
     QStringList parts;
-    for (const auto& atom : atoms_)
+    for (const auto& atom : m_atoms)
         parts << atom->description();
     return QStringLiteral("(\n    %1\n)").arg(parts.join(QStringLiteral(",\n    ")));
 }

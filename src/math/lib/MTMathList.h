@@ -18,7 +18,7 @@ public:
     // The atoms taken unchanged, without the checks of addAtom.
     static MTMathListPtr mathListWithAtomsArray(std::vector<MTMathAtomPtr> atoms);
 
-    const std::vector<MTMathAtomPtr>& atoms() const { return atoms_; }
+    const std::vector<MTMathAtomPtr>& atoms() const { return m_atoms; }
 
     bool isAtomAllowed(const MTMathAtomPtr& atom) const;
     void addAtom(const MTMathAtomPtr& atom);
@@ -35,7 +35,7 @@ public:
     QString description() const;
 
 private:
-    std::vector<MTMathAtomPtr> atoms_;
+    std::vector<MTMathAtomPtr> m_atoms;
 };
 
 } // namespace vontel::math

@@ -36,19 +36,19 @@ const QHash<QString, FractionCommand>& fractionCommands() {
 
 class DepthGuard {
 public:
-    explicit DepthGuard(qint64& depth) : depth_(depth) { ++depth_; }
-    ~DepthGuard() { --depth_; }
+    explicit DepthGuard(qint64& depth) : m_depth(depth) { ++m_depth; }
+    ~DepthGuard() { --m_depth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
 private:
-    qint64& depth_;
+    qint64& m_depth;
 };
 
 } // namespace
 
 MTMathListBuilder::MTMathListBuilder(const QString& string)
-    : chars_(string), length_(static_cast<quint64>(string.size())) {}
+    : m_chars(string), m_length(static_cast<quint64>(string.size())) {}
 
 MTMathListBuilder::~MTMathListBuilder() = default;
 
@@ -104,18 +104,18 @@ MTMathListPtr MTMathListBuilder::buildFromString(const QString& string, MTParseE
 
 MTMathListPtr MTMathListBuilder::build() {
     MTMathListPtr list = buildInternal(false);
-    if (hasCharacters() && !error_)
-        setError(MTParseErrorCode::MismatchBraces, QStringLiteral("Mismatched braces: %1").arg(chars_));
-    return error_ ? nullptr : list;
+    if (hasCharacters() && !m_error)
+        setError(MTParseErrorCode::MismatchBraces, QStringLiteral("Mismatched braces: %1").arg(m_chars));
+    return m_error ? nullptr : list;
 }
 
 MTMathListPtr MTMathListBuilder::buildInternal(bool oneCharOnly, char16_t stopChar) {
     mtAssert(!(oneCharOnly && stopChar != 0), QStringLiteral("Cannot set both oneCharOnly and stopChar."));
-    if (recursionDepth_ >= kMaxNestingDepth) {
+    if (m_recursionDepth >= kMaxNestingDepth) {
         setError(MTParseErrorCode::NestingTooDeep, QStringLiteral("LaTeX nesting too deep"));
         return nullptr;
     }
-    DepthGuard depth(recursionDepth_);
+    DepthGuard depth(m_recursionDepth);
 
     auto list = MTMathList::make();
     MTMathAtomPtr prev;
@@ -131,7 +131,7 @@ MTMathListPtr MTMathListBuilder::buildInternal(bool oneCharOnly, char16_t stopCh
     const auto prime = [&] {
         auto atom = MTMathAtomFactory::atomForLatexSymbolName(QStringLiteral("prime"));
         mtAssert(atom != nullptr, QStringLiteral("\\prime must be registered"));
-        atom->setFontStyle(currentFontStyle_);
+        atom->setFontStyle(m_currentFontStyle);
         return atom;
     };
     // Appends an atom made here; with oneCharOnly it is the whole argument.
@@ -147,7 +147,7 @@ MTMathListPtr MTMathListBuilder::buildInternal(bool oneCharOnly, char16_t stopCh
             reportMissingStop(stopChar);
             return list;
         }
-        if (error_)
+        if (m_error)
             return nullptr;
 
         const char16_t ch = getNextCharacter();
@@ -212,7 +212,7 @@ MTMathListPtr MTMathListBuilder::buildInternal(bool oneCharOnly, char16_t stopCh
             setError(MTParseErrorCode::MismatchBraces, QStringLiteral("Mismatched braces."));
             return nullptr;
         case u'&': {
-            if (currentEnv_)
+            if (m_currentEnv)
                 return list;
             return implicitTable(list, false, stopChar);
         }
@@ -220,7 +220,7 @@ MTMathListPtr MTMathListBuilder::buildInternal(bool oneCharOnly, char16_t stopCh
             const QString command = readCommand();
             if (MTMathListPtr done = stopCommand(command, list, stopChar, oneCharOnly))
                 return done;
-            if (error_)
+            if (m_error)
                 return nullptr;
             if (applyModifier(command, prev))
                 continue;
@@ -235,10 +235,10 @@ MTMathListPtr MTMathListBuilder::buildInternal(bool oneCharOnly, char16_t stopCh
             }
             if (const quint64 fontStyle = MTMathAtomFactory::fontStyleWithName(command);
                 fontStyle != MTMathAtomFactory::kNotFound) {
-                const MTFontStyle saved = currentFontStyle_;
-                currentFontStyle_ = fontStyle;
+                const MTFontStyle saved = m_currentFontStyle;
+                m_currentFontStyle = fontStyle;
                 const MTMathListPtr argument = buildInternal(true);
-                currentFontStyle_ = saved;
+                m_currentFontStyle = saved;
                 if (!argument)
                     return nullptr;
                 prev = argument->atoms().empty() ? nullptr : argument->atoms().back();
@@ -252,7 +252,7 @@ MTMathListPtr MTMathListBuilder::buildInternal(bool oneCharOnly, char16_t stopCh
                 setError(MTParseErrorCode::InternalError, QStringLiteral("Internal error"));
                 return nullptr;
             }
-            atom->setFontStyle(currentFontStyle_);
+            atom->setFontStyle(m_currentFontStyle);
             if (addMade(atom))
                 return list;
             continue;
@@ -261,7 +261,7 @@ MTMathListPtr MTMathListBuilder::buildInternal(bool oneCharOnly, char16_t stopCh
             const MTMathAtomPtr atom = MTMathAtomFactory::atomForCharacter(QChar(ch));
             if (!atom)
                 continue;
-            atom->setFontStyle(currentFontStyle_);
+            atom->setFontStyle(m_currentFontStyle);
             if (addMade(atom))
                 return list;
             continue;
@@ -303,7 +303,7 @@ MTMathAtomPtr MTMathListBuilder::atomForCommand(const QString& command) {
         if (it->acceptsAlign) {
             quint64 alignment = 0;
             if (readOptionalAlignment(&alignment)) {
-                if (error_)
+                if (m_error)
                     return nullptr;
                 fraction->numeratorAlignment = alignment;
             }
@@ -341,9 +341,9 @@ MTMathAtomPtr MTMathListBuilder::atomForCommand(const QString& command) {
     }
 
     if (command == u"left") {
-        const std::shared_ptr<MTInner> saved = currentInnerAtom_;
+        const std::shared_ptr<MTInner> saved = m_currentInnerAtom;
         auto inner = std::make_shared<MTInner>();
-        currentInnerAtom_ = inner;
+        m_currentInnerAtom = inner;
         const MTMathAtomPtr left = getBoundaryAtom(QStringLiteral("left"));
         if (!left)
             return nullptr;
@@ -355,7 +355,7 @@ MTMathAtomPtr MTMathListBuilder::atomForCommand(const QString& command) {
         }
         if (!inner->innerList)
             return nullptr;
-        currentInnerAtom_ = saved;
+        m_currentInnerAtom = saved;
         return inner;
     }
 
@@ -380,7 +380,7 @@ MTMathAtomPtr MTMathListBuilder::atomForCommand(const QString& command) {
         MTMathListPtr base;
         for (const quint64 role : spec->argRoles()) {
             const MTMathListPtr argument = buildInternal(true);
-            if (!argument || error_)
+            if (!argument || m_error)
                 return nullptr;
             switch (role) {
             case MTMathStackCommandSpec::kBase:
@@ -434,14 +434,14 @@ MTMathAtomPtr MTMathListBuilder::atomForCommand(const QString& command) {
 MTMathListPtr MTMathListBuilder::stopCommand(const QString& command, const MTMathListPtr& list, char16_t stopChar,
                                              bool oneCharOnly) {
     if (command == u"right") {
-        if (!currentInnerAtom_) {
+        if (!m_currentInnerAtom) {
             setError(MTParseErrorCode::MissingLeft, QStringLiteral("Missing \\left"));
             return nullptr;
         }
         const MTMathAtomPtr right = getBoundaryAtom(QStringLiteral("right"));
         if (!right)
             return nullptr;
-        currentInnerAtom_->setRightBoundary(right);
+        m_currentInnerAtom->setRightBoundary(right);
         return list;
     }
 
@@ -458,35 +458,35 @@ MTMathListPtr MTMathListBuilder::stopCommand(const QString& command, const MTMat
         fraction->rightDelimiter = it->rightDelim;
         fraction->numerator = list;
         fraction->denominator = buildInternal(false, stopChar);
-        if (error_ || !fraction->denominator)
+        if (m_error || !fraction->denominator)
             return nullptr;
         return MTMathList::mathListWithAtoms({fraction});
     }
 
     if (command == u"\\" || command == u"cr") {
-        if (currentEnv_) {
-            ++currentEnv_->numRows;
+        if (m_currentEnv) {
+            ++m_currentEnv->numRows;
             return list;
         }
         return implicitTable(list, true, stopChar);
     }
 
     if (command == u"end") {
-        if (!currentEnv_) {
+        if (!m_currentEnv) {
             setError(MTParseErrorCode::MissingBegin, QStringLiteral("Missing \\begin"));
             return nullptr;
         }
         const auto environment = readEnvironment();
         if (!environment)
             return nullptr;
-        if (currentEnv_->envName == environment) {
-            currentEnv_->ended = true;
+        if (m_currentEnv->envName == environment) {
+            m_currentEnv->ended = true;
             return list;
         }
         // An implicit table has no name: the message shows an empty one.
         setError(MTParseErrorCode::InvalidEnv,
                  QStringLiteral("Begin environment name %1 does not match end name: %2")
-                     .arg(currentEnv_->envName.value_or(QString()), *environment));
+                     .arg(m_currentEnv->envName.value_or(QString()), *environment));
         return nullptr;
     }
     return nullptr;
@@ -506,8 +506,8 @@ bool MTMathListBuilder::applyModifier(const QString& modifier, const MTMathAtomP
 
 MTMathAtomPtr MTMathListBuilder::buildTable(const std::optional<QString>& environment, const MTMathListPtr& firstList,
                                             bool isRow) {
-    const std::shared_ptr<EnvProperties> saved = currentEnv_;
-    currentEnv_ = std::make_shared<EnvProperties>(environment);
+    const std::shared_ptr<EnvProperties> saved = m_currentEnv;
+    m_currentEnv = std::make_shared<EnvProperties>(environment);
 
     MTMathTableRows rows(1);
     std::size_t row = 0;
@@ -515,7 +515,7 @@ MTMathAtomPtr MTMathListBuilder::buildTable(const std::optional<QString>& enviro
     if (firstList) {
         rows[0].push_back(firstList);
         if (isRow) {
-            currentEnv_->numRows = 1;
+            m_currentEnv->numRows = 1;
             rows.emplace_back();
             row = 1;
         } else {
@@ -523,37 +523,37 @@ MTMathAtomPtr MTMathListBuilder::buildTable(const std::optional<QString>& enviro
         }
     }
     // A table opened by & or \\ inside \left ... \right ends with the group, not with the input.
-    const std::shared_ptr<MTInner> enclosingInner = environment ? nullptr : currentInnerAtom_;
+    const std::shared_ptr<MTInner> enclosingInner = environment ? nullptr : m_currentInnerAtom;
     const auto innerClosed = [&] { return enclosingInner && enclosingInner->rightBoundary(); };
-    while (!currentEnv_->ended && hasCharacters() && !innerClosed()) {
+    while (!m_currentEnv->ended && hasCharacters() && !innerClosed()) {
         const MTMathListPtr cell = buildInternal(false);
         if (!cell)
             return nullptr;
         if (rows[row].size() <= column)
             rows[row].resize(column + 1);
         rows[row][column] = cell;
-        if (currentEnv_->numRows > static_cast<qint64>(row)) {
+        if (m_currentEnv->numRows > static_cast<qint64>(row)) {
             // A row break inside a script of the cell counts too, so rows may be skipped:
             // they stay empty rather than being written past the end.
-            row = static_cast<std::size_t>(currentEnv_->numRows);
+            row = static_cast<std::size_t>(m_currentEnv->numRows);
             rows.resize(row + 1);
             column = 0;
         } else {
             ++column;
         }
     }
-    if (environment && !currentEnv_->ended) {
+    if (environment && !m_currentEnv->ended) {
         setError(MTParseErrorCode::MissingEnd, QStringLiteral("Missing \\end"));
         return nullptr;
     }
     MTParseError tableError;
     MTMathAtomPtr table = MTMathAtomFactory::tableWithEnvironment(environment, rows, &tableError);
     if (!table) {
-        if (!error_)
-            error_ = tableError;
+        if (!m_error)
+            m_error = tableError;
         return nullptr;
     }
-    currentEnv_ = saved;
+    m_currentEnv = saved;
     return table;
 }
 

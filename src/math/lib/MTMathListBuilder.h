@@ -43,7 +43,7 @@ public:
     // Null on failure, with error() set. May throw the engine's internal exceptions; the
     // class methods below do not.
     MTMathListPtr build();
-    const std::optional<MTParseError>& error() const { return error_; }
+    const std::optional<MTParseError>& error() const { return m_error; }
 
     static MTMathListPtr buildFromString(const QString& string);
     // On failure null, and *error (when given) receives the first error; untouched on success.
@@ -85,14 +85,14 @@ private:
     MTMathAtomPtr buildTable(const std::optional<QString>& environment, const MTMathListPtr& firstList, bool isRow);
     void setError(MTParseErrorCode code, const QString& message);
 
-    QString chars_;
-    qint32 currentChar_ = 0;
-    quint64 length_ = 0;
-    std::shared_ptr<MTInner> currentInnerAtom_;
-    std::shared_ptr<EnvProperties> currentEnv_;
-    MTFontStyle currentFontStyle_ = 0;
-    qint64 recursionDepth_ = 0;
-    std::optional<MTParseError> error_;
+    QString m_chars;
+    qint32 m_currentChar = 0;
+    quint64 m_length = 0;
+    std::shared_ptr<MTInner> m_currentInnerAtom;
+    std::shared_ptr<EnvProperties> m_currentEnv;
+    MTFontStyle m_currentFontStyle = 0;
+    qint64 m_recursionDepth = 0;
+    std::optional<MTParseError> m_error;
 };
 
 } // namespace vontel::math

@@ -30,18 +30,18 @@ bool isHexDigit(QChar ch) {
 } // namespace
 
 bool MTMathListBuilder::hasCharacters() const {
-    return static_cast<quint64>(currentChar_) < length_;
+    return static_cast<quint64>(m_currentChar) < m_length;
 }
 
 char16_t MTMathListBuilder::getNextCharacter() {
     mtAssert(hasCharacters(), [&] { return QStringLiteral("Retrieving character at index %1 beyond length %2")
-                                  .arg(QString::number(currentChar_), QString::number(length_)); });
-    return chars_.at(currentChar_++).unicode();
+                                  .arg(QString::number(m_currentChar), QString::number(m_length)); });
+    return m_chars.at(m_currentChar++).unicode();
 }
 
 void MTMathListBuilder::unlookCharacter() {
-    mtAssert(currentChar_ > 0, QStringLiteral("Unlooking when at the first character."));
-    --currentChar_;
+    mtAssert(m_currentChar > 0, QStringLiteral("Unlooking when at the first character."));
+    --m_currentChar;
 }
 
 void MTMathListBuilder::skipSpaces() {
@@ -284,8 +284,8 @@ std::optional<QString> MTMathListBuilder::readUnbracedTextToken(char16_t first) 
 }
 
 void MTMathListBuilder::setError(MTParseErrorCode code, const QString& message) {
-    if (!error_)
-        error_ = MTParseError{code, message};
+    if (!m_error)
+        m_error = MTParseError{code, message};
 }
 
 } // namespace vontel::math

@@ -7,7 +7,7 @@
 namespace vontel::math {
 
 MTMathListRange::MTMathListRange(MTMathListIndexPtr start, quint64 length)
-    : start_(std::move(start)), length_(length) {}
+    : m_start(std::move(start)), m_length(length) {}
 
 MTMathListRangePtr MTMathListRange::makeRange(const MTMathListIndexPtr& start, quint64 length) {
     return std::make_shared<const MTMathListRange>(start, length);
@@ -26,21 +26,21 @@ MTMathListRangePtr MTMathListRange::makeRangeForRange(MTRange range) {
 }
 
 QString MTMathListRange::description() const {
-    return QStringLiteral("(%1, %2)").arg(start_->description(), QString::number(length_));
+    return QStringLiteral("(%1, %2)").arg(m_start->description(), QString::number(m_length));
 }
 
 MTMathListRangePtr MTMathListRange::subIndexRange() const {
-    if (start_->subIndexType == MTMathListIndex::kNone || !start_->subIndex)
+    if (m_start->subIndexType == MTMathListIndex::kNone || !m_start->subIndex)
         return nullptr;
-    return makeRange(start_->subIndex, length_);
+    return makeRange(m_start->subIndex, m_length);
 }
 
 MTRange MTMathListRange::finalRange() const {
-    return {start_->finalIndex(), length_};
+    return {m_start->finalIndex(), m_length};
 }
 
 MTMathListRangePtr MTMathListRange::unionRange(const MTMathListRange& other) const {
-    mtAssert(start_->isAtSameLevel(*other.start_), [&] {
+    mtAssert(m_start->isAtSameLevel(*other.m_start), [&] {
         return QStringLiteral("Cannot union ranges at different levels: %1, %2")
             .arg(description(), other.description());
     });
@@ -48,7 +48,7 @@ MTMathListRangePtr MTMathListRange::unionRange(const MTMathListRange& other) con
     const MTRange theirs = other.finalRange();
     const quint64 location = std::min(mine.location, theirs.location);
     const quint64 end = std::max(mine.location + mine.length, theirs.location + theirs.length);
-    const MTMathListIndexPtr& start = theirs.location < mine.location ? other.start_ : start_;
+    const MTMathListIndexPtr& start = theirs.location < mine.location ? other.m_start : m_start;
     return makeRange(start, end - location);
 }
 

@@ -22,8 +22,8 @@ public:
     // Needs at least one range, all at the same level.
     static MTMathListRangePtr unionRanges(const std::vector<MTMathListRangePtr>& ranges);
 
-    const MTMathListIndexPtr& start() const { return start_; }
-    quint64 length() const { return length_; }
+    const MTMathListIndexPtr& start() const { return m_start; }
+    quint64 length() const { return m_length; }
 
     QString description() const;
     MTMathListRangePtr subIndexRange() const;
@@ -31,8 +31,8 @@ public:
     MTMathListRangePtr unionRange(const MTMathListRange& other) const;
 
 private:
-    MTMathListIndexPtr start_;
-    quint64 length_;
+    MTMathListIndexPtr m_start;
+    quint64 m_length;
 };
 
 } // namespace vontel::math

@@ -5,7 +5,7 @@
 
 namespace vontel::math {
 
-MTMathSpace::MTMathSpace(double space) : MTMathAtom(MTMathAtomType::Space, QString()), space_(space) {}
+MTMathSpace::MTMathSpace(double space) : MTMathAtom(MTMathAtomType::Space, QString()), m_space(space) {}
 
 MTMathSpace::MTMathSpace(MTMathAtomType type, const QString&) : MTMathSpace(0.0) {
     if (type != MTMathAtomType::Space)
@@ -14,14 +14,14 @@ MTMathSpace::MTMathSpace(MTMathAtomType type, const QString&) : MTMathSpace(0.0)
 
 void MTMathSpace::appendLaTeXToString(QString& str) const {
     const auto& commands = MTMathListBuilder::spaceToCommands();
-    const auto it = commands.find(space_);
+    const auto it = commands.find(m_space);
     if (it != commands.end())
         str += QStringLiteral("\\%1 ").arg(it->second);
     else
-        str += QStringLiteral("\\mkern%1mu").arg(space_, 0, 'f', 1);
+        str += QStringLiteral("\\mkern%1mu").arg(m_space, 0, 'f', 1);
 }
 
-MTMathStyle::MTMathStyle(MTLineStyle style) : MTMathAtom(MTMathAtomType::Style, QString()), style_(style) {}
+MTMathStyle::MTMathStyle(MTLineStyle style) : MTMathAtom(MTMathAtomType::Style, QString()), m_style(style) {}
 
 MTMathStyle::MTMathStyle(MTMathAtomType type, const QString&) : MTMathStyle(MTLineStyle::Display) {
     if (type != MTMathAtomType::Style)
@@ -30,7 +30,7 @@ MTMathStyle::MTMathStyle(MTMathAtomType type, const QString&) : MTMathStyle(MTLi
 
 void MTMathStyle::appendLaTeXToString(QString& str) const {
     const auto& commands = MTMathListBuilder::styleToCommands();
-    const auto it = commands.find(style_);
+    const auto it = commands.find(m_style);
     if (it != commands.end())
         str += QStringLiteral("\\%1 ").arg(it->second);
 }

@@ -9,7 +9,7 @@ public:
     explicit MTMathSpace(double space);
     MTMathSpace(MTMathAtomType type, const QString& value);
 
-    double space() const { return space_; } // in mu
+    double space() const { return m_space; } // in mu
 
     void appendLaTeXToString(QString& str) const override;
 
@@ -18,7 +18,7 @@ protected:
     MTMathAtomPtr cloneShallow() const override { return MTMathAtomPtr(new MTMathSpace(*this)); }
 
 private:
-    double space_ = 0;
+    double m_space = 0;
 };
 
 class MTMathStyle : public MTMathAtom {
@@ -26,7 +26,7 @@ public:
     explicit MTMathStyle(MTLineStyle style);
     MTMathStyle(MTMathAtomType type, const QString& value);
 
-    MTLineStyle style() const { return style_; }
+    MTLineStyle style() const { return m_style; }
 
     void appendLaTeXToString(QString& str) const override;
 
@@ -35,7 +35,7 @@ protected:
     MTMathAtomPtr cloneShallow() const override { return MTMathAtomPtr(new MTMathStyle(*this)); }
 
 private:
-    MTLineStyle style_ = MTLineStyle::Display;
+    MTLineStyle m_style = MTLineStyle::Display;
 };
 
 } // namespace vontel::math

@@ -9,29 +9,29 @@ namespace vontel::math {
 
 MTMathStackConstructionPtr MTMathStackConstruction::extensibleWithGlyph(const QString& glyph) {
     auto construction = std::shared_ptr<MTMathStackConstruction>(new MTMathStackConstruction);
-    construction->kind_ = Kind::ExtensibleGlyph;
-    construction->glyph_ = glyph;
+    construction->m_kind = Kind::ExtensibleGlyph;
+    construction->m_glyph = glyph;
     return construction;
 }
 
 MTMathStackConstructionPtr MTMathStackConstruction::mathListWithList(const MTMathListPtr& list) {
     mtAssert(list != nullptr, QStringLiteral("Invalid parameter not satisfying: list"));
     auto construction = std::shared_ptr<MTMathStackConstruction>(new MTMathStackConstruction);
-    construction->kind_ = Kind::MathList;
-    construction->list_ = list->copy();
+    construction->m_kind = Kind::MathList;
+    construction->m_list = list->copy();
     return construction;
 }
 
 MTMathStackConstructionPtr MTMathStackConstruction::ruleWithThickness(double thickness) {
     auto construction = std::shared_ptr<MTMathStackConstruction>(new MTMathStackConstruction);
-    construction->kind_ = Kind::Rule;
-    construction->ruleThickness_ = thickness;
+    construction->m_kind = Kind::Rule;
+    construction->m_ruleThickness = thickness;
     return construction;
 }
 
 MTMathStackConstructionPtr MTMathStackConstruction::copy() const {
     auto construction = std::shared_ptr<MTMathStackConstruction>(new MTMathStackConstruction(*this));
-    construction->list_ = copyOf(list_);
+    construction->m_list = copyOf(m_list);
     return construction;
 }
 

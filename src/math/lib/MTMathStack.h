@@ -16,21 +16,21 @@ public:
     static MTMathStackConstructionPtr mathListWithList(const MTMathListPtr& list);
     static MTMathStackConstructionPtr ruleWithThickness(double thickness);
 
-    Kind kind() const { return kind_; }
-    const QString& glyph() const { return glyph_; }
+    Kind kind() const { return m_kind; }
+    const QString& glyph() const { return m_glyph; }
     // Shared, never to be changed: copy before changing.
-    const MTMathListPtr& list() const { return list_; }
-    double ruleThickness() const { return ruleThickness_; }
+    const MTMathListPtr& list() const { return m_list; }
+    double ruleThickness() const { return m_ruleThickness; }
 
     MTMathStackConstructionPtr copy() const;
 
 private:
     MTMathStackConstruction() = default;
 
-    Kind kind_ = Kind::ExtensibleGlyph;
-    QString glyph_;
-    MTMathListPtr list_;
-    double ruleThickness_ = 0;
+    Kind m_kind = Kind::ExtensibleGlyph;
+    QString m_glyph;
+    MTMathListPtr m_list;
+    double m_ruleThickness = 0;
 };
 
 class MTMathStack : public MTMathAtom {

@@ -5,7 +5,7 @@ namespace vontel::math {
 MTMathStackCommandSpec::MTMathStackCommandSpec(MTMathStackConstructionPtr over, MTMathStackConstructionPtr under,
                                                MTMathAtomType displayClass, std::vector<quint64> argRoles,
                                                bool inheritsClass)
-    : over_(std::move(over)), under_(std::move(under)), displayClass_(displayClass), argRoles_(std::move(argRoles)),
-      inheritsClass_(inheritsClass) {}
+    : m_over(std::move(over)), m_under(std::move(under)), m_displayClass(displayClass), m_argRoles(std::move(argRoles)),
+      m_inheritsClass(inheritsClass) {}
 
 } // namespace vontel::math

@@ -15,19 +15,19 @@ public:
     MTMathStackCommandSpec(MTMathStackConstructionPtr over, MTMathStackConstructionPtr under,
                            MTMathAtomType displayClass, std::vector<quint64> argRoles, bool inheritsClass);
 
-    const MTMathStackConstructionPtr& overConstruction() const { return over_; }
-    const MTMathStackConstructionPtr& underConstruction() const { return under_; }
-    MTMathAtomType displayClass() const { return displayClass_; }
+    const MTMathStackConstructionPtr& overConstruction() const { return m_over; }
+    const MTMathStackConstructionPtr& underConstruction() const { return m_under; }
+    MTMathAtomType displayClass() const { return m_displayClass; }
     // One entry per braced argument, in order; other values are read and dropped.
-    const std::vector<quint64>& argRoles() const { return argRoles_; }
-    bool inheritsClass() const { return inheritsClass_; }
+    const std::vector<quint64>& argRoles() const { return m_argRoles; }
+    bool inheritsClass() const { return m_inheritsClass; }
 
 private:
-    MTMathStackConstructionPtr over_;
-    MTMathStackConstructionPtr under_;
-    MTMathAtomType displayClass_;
-    std::vector<quint64> argRoles_;
-    bool inheritsClass_;
+    MTMathStackConstructionPtr m_over;
+    MTMathStackConstructionPtr m_under;
+    MTMathAtomType m_displayClass;
+    std::vector<quint64> m_argRoles;
+    bool m_inheritsClass;
 };
 
 using MTMathStackCommandSpecPtr = std::shared_ptr<const MTMathStackCommandSpec>;

@@ -24,7 +24,7 @@ const QString& MTTextAtom::latexEscapableCharacterSet() {
 void MTTextAtom::appendLaTeXToString(QString& str) const {
     str += QStringLiteral("\\%1{").arg(MTMathAtomFactory::commandNameForTextStyle(textStyle));
     const QString& escapable = latexEscapableCharacterSet();
-    for (QChar unit : nucleus_) {
+    for (QChar unit : m_nucleus) {
         if (escapable.contains(unit))
             str += u'\\';
         str += unit;

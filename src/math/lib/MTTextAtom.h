@@ -10,7 +10,7 @@ public:
     MTTextAtom(const QString& text, MTTextStyle style);
     MTTextAtom(MTMathAtomType type, const QString& value);
 
-    const QString& text() const { return nucleus_; }
+    const QString& text() const { return m_nucleus; }
     void setText(const QString& text) { setNucleus(text); }
     MTTextStyle textStyle = MTTextStyle::Plain;
 

@@ -2,23 +2,23 @@
 
 namespace vontel::platform {
 
-void FakeShortcutBackend::grab(const Shortcut& shortcut) { ++counts_[shortcut]; }
+void FakeShortcutBackend::grab(const Shortcut& shortcut) { ++m_counts[shortcut]; }
 
 void FakeShortcutBackend::release(const Shortcut& shortcut) {
-    auto it = counts_.find(shortcut);
-    if (it == counts_.end())
+    auto it = m_counts.find(shortcut);
+    if (it == m_counts.end())
         return;
     if (--it.value() == 0)
-        counts_.erase(it);
+        m_counts.erase(it);
 }
 
-int FakeShortcutBackend::grabCount(const Shortcut& shortcut) const { return counts_.value(shortcut); }
+int FakeShortcutBackend::grabCount(const Shortcut& shortcut) const { return m_counts.value(shortcut); }
 
 bool FakeShortcutBackend::isHeld(const Shortcut& shortcut) const {
-    return counts_.contains(shortcut) && !taken_.contains(shortcut);
+    return m_counts.contains(shortcut) && !m_taken.contains(shortcut);
 }
 
-void FakeShortcutBackend::setTakenByOther(const Shortcut& shortcut) { taken_.insert(shortcut); }
+void FakeShortcutBackend::setTakenByOther(const Shortcut& shortcut) { m_taken.insert(shortcut); }
 
 bool FakeShortcutBackend::press(const Shortcut& shortcut) {
     if (!isHeld(shortcut))

@@ -25,8 +25,8 @@ public:
     bool press(const Shortcut& shortcut);
 
 private:
-    QHash<Shortcut, int> counts_;
-    QSet<Shortcut> taken_;
+    QHash<Shortcut, int> m_counts;
+    QSet<Shortcut> m_taken;
 };
 
 } // namespace vontel::platform
