@@ -1,0 +1,72 @@
+#include "platform/Appearance.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <atomic>
+
+namespace vontel::platform {
+
+namespace {
+
+std::atomic<Appearance> g_current{Appearance::light};
+std::atomic<bool> g_reduceMotion{false};
+
+} // namespace
+
+AppearanceValue& AppearanceValue::shared() {
+    static AppearanceValue* value = new AppearanceValue;
+    return *value;
+}
+
+AppearanceValue::AppearanceValue() {
+    if (qgetenv("VONTEL_SETTINGS_APPEARANCE") == "dark")
+        m_forced = Appearance::dark;
+    if (auto* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    refresh();
+}
+
+Appearance AppearanceValue::current() {
+    return g_current.load(std::memory_order_acquire);
+}
+
+void AppearanceValue::setForced(std::optional<Appearance> appearance) {
+    m_forced = appearance;
+    refresh();
+}
+
+bool AppearanceValue::reduceMotion() {
+    return g_reduceMotion.load(std::memory_order_acquire);
+}
+
+void AppearanceValue::setReduceMotion(bool reduce) {
+    if (g_reduceMotion.exchange(reduce) != reduce)
+        emit reduceMotionChanged(reduce);
+}
+
+Appearance AppearanceValue::appearanceOf(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness()
+               ? Appearance::dark
+               : Appearance::light;
+}
+
+bool AppearanceValue::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        refresh();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppearanceValue::refresh() {
+    Appearance next = Appearance::light;
+    if (m_forced)
+        next = *m_forced;
+    else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        next = appearanceOf(QGuiApplication::palette());
+    if (g_current.exchange(next) != next)
+        emit changed(next);
+}
+
+} // namespace vontel::platform
