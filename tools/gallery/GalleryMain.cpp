@@ -1,0 +1,180 @@
+// Renders every registered scene to PNG files with the offscreen platform (see Gallery.h).
+#include "Gallery.h"
+
+#include "core/Localization.h"
+#include "platform/Appearance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+
+using namespace vontel;
+using namespace vontel::gallery;
+
+namespace {
+
+struct Options {
+    bool list = false;
+    QString only;
+    QString scale;
+    QString output;
+};
+
+// Window colours of the two appearances, taken from the sand scale so Qt's own widgets sit well
+// beside the kit's.
+QPalette paletteFor(platform::Appearance appearance) {
+    const bool dark = appearance == platform::Appearance::dark;
+    QPalette p;
+    const QColor window = dark ? QColor(0x19, 0x19, 0x18) : QColor(0xf9, 0xf9, 0xf8);
+    const QColor base = dark ? QColor(0x11, 0x11, 0x10) : QColor(0xfd, 0xfd, 0xfc);
+    const QColor text = dark ? QColor(0xee, 0xee, 0xec) : QColor(0x21, 0x20, 0x1c);
+    const QColor button = dark ? QColor(0x22, 0x22, 0x21) : QColor(0xf1, 0xf0, 0xef);
+    const QColor mid = dark ? QColor(0x62, 0x60, 0x5b) : QColor(0xbc, 0xbb, 0xb5);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, button);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, mid);
+    p.setColor(QPalette::Mid, mid);
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x90, 0xff));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, mid);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, mid);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, mid);
+    return p;
+}
+
+QString fileName(const QString& group, const Scene& scene, const SceneState& state) {
+    QStringList parts{group, scene.name};
+    if (!state.variant.isEmpty())
+        parts << state.variant;
+    parts << (state.isDark() ? QStringLiteral("dark") : QStringLiteral("light"));
+    parts << rawValue(state.language);
+    return parts.join(QLatin1Char('-')) + QStringLiteral(".png");
+}
+
+bool render(const Scene& scene, const SceneState& state, const QString& path) {
+    platform::AppearanceValue::shared().setForced(state.appearance);
+    QApplication::setPalette(paletteFor(state.appearance));
+    Localization::apply(state.language);
+
+    auto host = std::make_unique<QWidget>();
+    host->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(scene.margins);
+    QWidget* view = scene.build(state);
+    if (!view)
+        return false;
+    if (scene.size.isValid())
+        view->setFixedSize(scene.size);
+    layout->addWidget(view);
+    // Not adjustSize(): it caps the size at a share of the (small) offscreen screen.
+    layout->activate();
+    host->resize(host->sizeHint().expandedTo(host->minimumSizeHint()));
+    host->show();
+    QApplication::processEvents();
+    if (scene.prepare) {
+        scene.prepare(view, state);
+        QApplication::processEvents();
+    }
+    const QImage image = host->grab().toImage();
+    return !image.isNull() && image.save(path, "PNG");
+}
+
+int run(const Options& options) {
+    const QDir out(options.output);
+    if (!options.list && !QDir().mkpath(options.output)) {
+        std::fprintf(stderr, "gallery: cannot create %s\n", qPrintable(options.output));
+        return 1;
+    }
+    // Animations jump to their end, so every image shows a settled state.
+    platform::AppearanceValue::shared().setReduceMotion(true);
+
+    int written = 0;
+    int failed = 0;
+    for (const SceneGroup& group : sceneGroups()) {
+        SceneList list;
+        group.function(list);
+        for (const Scene& scene : list.scenes()) {
+            const QStringList variants = scene.variants.isEmpty() ? QStringList{QString()} : scene.variants;
+            for (const QString& variant : variants) {
+                for (auto appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+                    for (auto language : {AppLanguage::en, AppLanguage::zhHans}) {
+                        const SceneState state{appearance, language, variant};
+                        const QString name = fileName(group.name, scene, state);
+                        if (!options.only.isEmpty() && !name.contains(options.only))
+                            continue;
+                        if (options.list) {
+                            std::printf("%s\n", qPrintable(name));
+                            continue;
+                        }
+                        if (render(scene, state, out.filePath(name))) {
+                            ++written;
+                        } else {
+                            ++failed;
+                            std::fprintf(stderr, "gallery: could not render %s\n", qPrintable(name));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (!options.list)
+        std::printf("gallery: %d images written to %s, %d failed\n", written, qPrintable(options.output), failed);
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--list"))
+            options.list = true;
+        else if (arg == QLatin1String("--only") && i + 1 < argc)
+            options.only = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--scale") && i + 1 < argc)
+            options.scale = QString::fromLocal8Bit(argv[++i]);
+        else if (!arg.startsWith(QLatin1String("--")) && options.output.isEmpty())
+            options.output = arg;
+        else {
+            options.output.clear();
+            break;
+        }
+    }
+    if (options.output.isEmpty() && !options.list) {
+        std::fprintf(stderr, "usage: vontel_gallery [--list] [--only TEXT] [--scale N] OUTPUT_FOLDER\n");
+        return 2;
+    }
+
+    // A throwaway home: switching languages writes the language choice to the settings.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vontel-gallery-XXXXXX"));
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!options.scale.isEmpty())
+        qputenv("QT_SCALE_FACTOR", options.scale.toLocal8Bit());
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vontel"));
+    QApplication::setApplicationName(QStringLiteral("Vontel"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    return run(options);
+}
