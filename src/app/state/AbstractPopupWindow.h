@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ScreenGeometry.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace vontel {
+
+// What the application state needs of the floating panel's controller. PopupWindow implements it;
+// the state creates it on the first show through its factory and keeps it (closed and shown again,
+// never recreated). Main thread.
+class AbstractPopupWindow : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AbstractPopupWindow() override = default;
+
+    // Builds and shows a new panel next to the selection rectangle, or at the remembered or a
+    // default place without one (bottom-left screen coordinates).
+    virtual void show(const std::optional<platform::BottomLeftRect>& anchor) = 0;
+    // Remembers the height, removes the monitors and hides the panel; no-op without one.
+    virtual void close() = 0;
+    // Whether a panel is shown right now.
+    virtual bool isPanelVisible() const = 0;
+    // Moves the shown panel to the state's toolPanelWidth (animated unless motion is reduced).
+    virtual void applyLayoutWidth() = 0;
+    // The monitor of clicks into other applications that dismisses an unpinned panel.
+    virtual void removeClickMonitor() = 0;
+    // Installs it unless one is installed or the state says the panel is pinned.
+    virtual void installClickMonitor() = 0;
+};
+
+} // namespace vontel

@@ -1,0 +1,182 @@
+// The actions of the application state that the global shortcuts, the status menu and the panel
+// trigger, and the registration of the shortcuts.
+#include "state/AppState.h"
+
+#include "capture/SelectionCapture.h"
+#include "core/VontelLog.h"
+#include "platform/Clipboard.h"
+#include "platform/ShortcutRegistry.h"
+#include "shortcuts/ShortcutNames.h"
+
+#include <QPointer>
+
+namespace vontel {
+
+void AppState::registerShortcuts() {
+    if (!m_services.shortcuts)
+        return;
+    // The handlers hold the state weakly: a press after it is gone does nothing.
+    const QPointer<AppState> self(this);
+    const auto handler = [self](auto action) {
+        return [self, action] {
+            if (self)
+                action(*self);
+        };
+    };
+    platform::ShortcutRegistry& registry = *m_services.shortcuts;
+    registry.onKeyUp(ShortcutNames::translateClipboard(),
+                     handler([](AppState& state) { state.handleTranslateClipboardShortcut(); }));
+    registry.onKeyUp(ShortcutNames::openTranslation(),
+                     handler([](AppState& state) { state.openTool(Mode::translation); }));
+    registry.onKeyUp(ShortcutNames::openGrammar(), handler([](AppState& state) { state.openTool(Mode::grammar); }));
+    registry.onKeyUp(ShortcutNames::checkGrammar(),
+                     handler([](AppState& state) { state.handleSelectionHotkey(Mode::grammar); }));
+    registry.onKeyUp(ShortcutNames::translate(),
+                     handler([](AppState& state) { state.handleSelectionHotkey(Mode::translation); }));
+}
+
+bool AppState::isPinnedAndVisible() const {
+    return m_isPinned && m_popupWindow && m_popupWindow->isPanelVisible();
+}
+
+void AppState::showPanel(const std::optional<platform::BottomLeftRect>& anchor) {
+    // A pinned panel on screen already shows the new content where it is.
+    if (isPinnedAndVisible())
+        return;
+    if (!m_popupWindow) {
+        if (!m_services.makePopupWindow)
+            qFatal("AppState: no panel window factory was given");
+        m_popupWindow = m_services.makePopupWindow(*this);
+    }
+    m_popupWindow->show(anchor);
+}
+
+void AppState::handleSelectionHotkey(Mode mode) {
+    if (!m_services.capture)
+        return;
+    const std::optional<QString> text = m_services.capture->captureSelectedText(rawValue(mode));
+    if (!text || text->isEmpty())
+        return;
+    const platform::BottomLeftRect anchor = m_services.capture->selectionAnchorRect();
+    m_activeHistoryID.reset();
+
+    AbstractToolPanelModel& model = toolPanelModel();
+    model.activate(mode, *text, true);
+    if (isPinnedAndVisible())
+        VontelLog::log(QStringLiteral("Pinned: updating content in place"));
+    else
+        showPanel(anchor);
+
+    if (mode == Mode::grammar)
+        startGrammarCheck(*text, model.selectedProvider());
+    else
+        model.submit();
+}
+
+void AppState::handleTranslateClipboardShortcut() {
+    const QString text = m_services.clipboard ? m_services.clipboard->text().value_or(QString()) : QString();
+    if (text.trimmed().isEmpty()) {
+        openTool(Mode::translation);
+        return;
+    }
+    AbstractToolPanelModel& model = toolPanelModel();
+    model.activate(Mode::translation, text, true);
+    showPanel(std::nullopt);
+    model.submit();
+}
+
+void AppState::openTool(Mode mode) {
+    toolPanelModel().activate(mode, QString(), true);
+    showPanel(std::nullopt);
+}
+
+void AppState::dismissPopup() {
+    if (m_popupWindow)
+        m_popupWindow->close();
+    // A model that was never created has no translation to stop.
+    if (m_toolPanelModel)
+        m_toolPanelModel->cancelTranslation(false);
+    m_grammarTask.cancel();
+    m_grammarTask = {};
+    m_grammarTaskRunning = false;
+    ++m_grammarGeneration;
+    setIsLoading(false);
+}
+
+void AppState::togglePin() {
+    const bool pinned = !m_isPinned;
+    setIsPinned(pinned);
+    settings()->setValue(QLatin1String(kPinnedKey), pinned);
+    if (!m_popupWindow)
+        return;
+    if (pinned)
+        m_popupWindow->removeClickMonitor();
+    else
+        m_popupWindow->installClickMonitor();
+}
+
+void AppState::toggleWideLayout() {
+    const bool wide = !m_isWideLayout;
+    setIsWideLayout(wide);
+    settings()->setValue(QLatin1String(kWideKey), wide);
+    if (m_popupWindow)
+        m_popupWindow->applyLayoutWidth();
+}
+
+void AppState::copyCorrectedText() {
+    if (!m_correctionResult || !m_services.clipboard)
+        return;
+    m_services.clipboard->clear();
+    m_services.clipboard->setText(m_correctionResult->correctedText);
+}
+
+void AppState::replaceSelection(const QString& text) {
+    if (text.isEmpty())
+        return;
+    if (m_services.clipboard) {
+        m_services.clipboard->clear();
+        m_services.clipboard->setText(text);
+    }
+    dismissPopup();
+    // The paste waits until the panel has gone and the captured window can take the focus back.
+    m_services.schedule(kPasteDelay, [self = QPointer<AppState>(this)] {
+        if (self && self->m_services.capture)
+            self->m_services.capture->simulatePaste();
+    });
+}
+
+void AppState::openHistory(const HistoryEntry& entry) {
+    AbstractToolPanelModel& model = toolPanelModel();
+    if (const auto* translation = std::get_if<HistoryEntry::Translation>(&entry.payload)) {
+        model.activate(Mode::translation, entry.originalText, true);
+        model.restoreTranslation(entry.originalText, entry.contextNotes, entry.id, translation->text);
+    } else {
+        model.activate(Mode::grammar, entry.originalText, true);
+        m_activeHistoryID = entry.id;
+        setOriginalText(entry.originalText);
+        setContextNotes(entry.contextNotes);
+        setCorrectionResult(std::get<CorrectionResult>(entry.payload));
+        setIsLoading(false);
+        setErrorMessage(std::nullopt);
+    }
+    showPanel(std::nullopt);
+}
+
+AbstractSettingsWindowController& AppState::ensureSettingsController() {
+    if (!m_settingsController) {
+        if (!m_services.makeSettingsController)
+            qFatal("AppState: no settings window factory was given");
+        m_settingsController = m_services.makeSettingsController(*this);
+    }
+    return *m_settingsController;
+}
+
+void AppState::openSettings(const std::optional<QString>& paneIdentifier) {
+    ensureSettingsController().showWindow(paneIdentifier);
+}
+
+void AppState::snapshotSettings(const QString& folder, AbstractSettingsWindowController::SnapshotDone done) {
+    ensureSettingsController().snapshotPanes(folder, std::move(done));
+}
+
+} // namespace vontel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "providers/LLMProvider.h"
+#include "providers/PendingResult.h"
+
+#include <vector>
+
+namespace vontel::test {
+
+// A provider whose calls wait until the test answers them; the answer travels to the main thread
+// as a real client's does, and a cancelled call's answer is dropped.
+class FakeProvider : public providers::LLMProvider {
+public:
+    template <typename Request, typename T>
+    struct Call {
+        Request request;
+        QString apiKey;
+        QString model;
+        providers::CallSettings settings;
+        providers::PendingResult<T> pending;
+    };
+    using GrammarCall = Call<providers::GrammarCheckRequest, CorrectionResult>;
+    using TranslateCall = Call<providers::TranslationRequest, providers::TranslationResult>;
+
+    providers::LLMCall validate(const QString& apiKey, const QString& model, const providers::CallSettings& settings,
+                                providers::ResultHandler<QString> done) override;
+    providers::LLMCall checkGrammar(const providers::GrammarCheckRequest& request, const QString& apiKey,
+                                    const QString& model, const providers::CallSettings& settings,
+                                    providers::ResultHandler<CorrectionResult> done) override;
+    providers::LLMCall translate(const providers::TranslationRequest& request, const QString& apiKey,
+                                 const QString& model, const providers::CallSettings& settings,
+                                 providers::ResultHandler<providers::TranslationResult> done) override;
+    providers::LLMCall streamTranslation(const QString& text, const QString& systemPrompt, const QString& apiKey,
+                                         const QString& model, const providers::CallSettings& settings,
+                                         providers::StreamHandlers handlers) override;
+
+    // Answers the call and runs the main thread's queue, so its handler has run (unless cancelled).
+    void answerGrammar(size_t index, providers::LLMResult<CorrectionResult> result);
+    void answerTranslate(size_t index, providers::LLMResult<providers::TranslationResult> result);
+
+    std::vector<GrammarCall> grammarCalls;
+    std::vector<TranslateCall> translateCalls;
+};
+
+} // namespace vontel::test
