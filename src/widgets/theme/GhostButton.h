@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <chrono>
+
+class QVariantAnimation;
+
+namespace vontel::widgets {
+
+// The ghost button style of the panel's small buttons, as a button: any label widget inset by
+// 5 points on a rounded rectangle (radius 6) that is clear at rest, filled with the hover token
+// under the pointer and the active token while pressed (pressing wins). The whole button shrinks
+// to 0.97 while pressed, easing in and out over 0.1 s; hover changes are not animated. Only the
+// rounded rectangle takes clicks. Main thread.
+class GhostButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int kInset = 5;
+    static constexpr qreal kCornerRadius = 6;
+    static constexpr qreal kPressedScale = 0.97;
+    static constexpr std::chrono::milliseconds kPressAnimation{100};
+
+    explicit GhostButton(QWidget* label = nullptr, QWidget* parent = nullptr);
+
+    // Takes ownership; the label never takes the pointer's events from the button.
+    void setLabel(QWidget* label);
+    QWidget* label() const { return m_label; }
+
+    bool isHovered() const { return m_isHovered; }
+    // The scale drawn now, between kPressedScale and 1.
+    qreal scale() const { return m_scale; }
+    // The fill drawn now, resolved for the current appearance; transparent at rest.
+    QColor currentFill() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void animatePress(bool pressed);
+    void applyScale(qreal scale);
+    QPainterPath shape() const;
+
+    QWidget* m_label = nullptr;
+    bool m_isHovered = false;
+    qreal m_scale = 1;
+    QVariantAnimation* m_pressAnimation = nullptr;
+};
+
+} // namespace vontel::widgets
