@@ -22,11 +22,17 @@ add_custom_command(
   VERBATIM)
 
 target_sources(vontel_math PRIVATE
+  render/MTConstructionDisplays.cpp
+  render/MTDisplay.cpp
   render/MTFont.cpp
   render/MTFontMathTable.cpp
+  render/MTGlyphDisplays.cpp
   render/MTPlatformExtensions.cpp
   render/internal/MTFontData.cpp
   render/internal/MTPlistReader.cpp
+  render/internal/MTStyleConversion.cpp
+  render/internal/MTTypesetter.cpp
+  render/internal/MTTypesetterConstructions.cpp
 )
 target_link_libraries(vontel_math PUBLIC Qt6::Gui Qt6::Widgets vontel_core PRIVATE PkgConfig::VONTEL_HARFBUZZ)
 

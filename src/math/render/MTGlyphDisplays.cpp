@@ -1,0 +1,83 @@
+#include "math/render/MTGlyphDisplays.h"
+
+#include "math/lib/MTException.h"
+
+#include <QPainter>
+
+namespace vontel::math {
+
+namespace {
+
+void drawGlyphRun(QPainter& painter, const MTFontPtr& font, const QList<quint32>& glyphs,
+                  const QList<QPointF>& points, const QColor& color) {
+    if (!font || glyphs.isEmpty())
+        return;
+    QList<QPointF> painterPoints;
+    painterPoints.reserve(points.size());
+    for (const QPointF& p : points)
+        painterPoints.append(toPainter(p));
+    QGlyphRun run;
+    run.setRawFont(font->rawFont());
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(painterPoints);
+    painter.setPen(color);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+} // namespace
+
+void MTShiftedGlyphsDisplay::drawGlyphs(QPainter& painter, const MTFontPtr& font, const QList<quint32>& glyphs,
+                                        const QList<QPointF>& points) const {
+    painter.save();
+    painter.translate(toPainter(QPointF(m_position.x(), m_position.y() - m_shiftDown)));
+    drawGlyphRun(painter, font, glyphs, points, drawingColor());
+    painter.restore();
+}
+
+MTGlyphDisplay::MTGlyphDisplay(MTGlyph glyph, MTRange range, MTFontPtr font) : m_glyph(glyph), m_font(std::move(font)) {
+    m_range = range;
+}
+
+void MTGlyphDisplay::draw(QPainter& painter) const {
+    MTDisplay::draw(painter);
+    drawGlyphs(painter, m_font, {m_glyph}, {QPointF(0, 0)});
+}
+
+MTGlyphConstructionDisplay::MTGlyphConstructionDisplay(const std::vector<MTGlyph>& glyphs,
+                                                       const std::vector<float>& offsets, MTFontPtr font)
+    : m_font(std::move(font)) {
+    mtAssert(glyphs.size() == offsets.size(), "Glyphs and offsets need to match");
+    m_glyphs.reserve(qsizetype(glyphs.size()));
+    m_points.reserve(qsizetype(glyphs.size()));
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        m_glyphs.append(glyphs[i]);
+        m_points.append(QPointF(0, double(offsets[i])));
+    }
+}
+
+void MTGlyphConstructionDisplay::draw(QPainter& painter) const {
+    MTDisplay::draw(painter);
+    drawGlyphs(painter, m_font, m_glyphs, m_points);
+}
+
+MTHorizontalGlyphAssemblyDisplay::MTHorizontalGlyphAssemblyDisplay(const std::vector<MTGlyph>& glyphs,
+                                                                   const std::vector<QPointF>& positions,
+                                                                   MTFontPtr font, MTRange range)
+    : m_font(std::move(font)) {
+    mtAssert(glyphs.size() == positions.size(), "Glyphs and positions need to match");
+    m_range = range;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        m_glyphs.append(glyphs[i]);
+        m_points.append(positions[i]);
+    }
+}
+
+void MTHorizontalGlyphAssemblyDisplay::draw(QPainter& painter) const {
+    MTDisplay::draw(painter);
+    painter.save();
+    painter.translate(toPainter(m_position));
+    drawGlyphRun(painter, m_font, m_glyphs, m_points, drawingColor());
+    painter.restore();
+}
+
+} // namespace vontel::math

@@ -1,0 +1,88 @@
+// Drawing formulas offscreen: ink stays inside the measured box, colours reach the pixels, and an
+// empty list draws nothing.
+#include "MathRenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+using namespace vontel::math;
+using namespace vontel::math::test;
+
+namespace {
+
+constexpr int kMargin = 20;
+
+struct Drawn {
+    QImage image;
+    QRect ink; // painted pixels
+    QRectF box; // the measured box in image pixels
+};
+
+Drawn draw(const MTMathListDisplay& display) {
+    const int width = int(std::ceil(display.width())) + 2 * kMargin;
+    const int height = int(std::ceil(display.ascent() + display.descent())) + 2 * kMargin;
+    Drawn drawn{QImage(width, height, QImage::Format_ARGB32_Premultiplied), QRect(), QRectF()};
+    drawn.image.fill(Qt::transparent);
+    const double baseline = kMargin + display.ascent();
+    {
+        QPainter painter(&drawn.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(kMargin, baseline);
+        display.draw(painter);
+    }
+    drawn.box = QRectF(kMargin, baseline - display.ascent(), display.width(), display.ascent() + display.descent());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (qAlpha(drawn.image.pixel(x, y)) > 0) {
+                const QRect pixel(x, y, 1, 1);
+                drawn.ink = drawn.ink.isNull() ? pixel : drawn.ink.united(pixel);
+            }
+    return drawn;
+}
+
+TEST(MathDrawingTest, InkStaysInsideTheMeasuredBox) {
+    for (const char* latex : {"x+y=z", "x^2+y^2=z^2", "a_i^2", "e^{i\\pi}+1=0", "\\alpha\\beta\\gamma",
+                              "f(x)=\\text{if }x", "\\mathbf{v}\\cdot\\mathbb{R}^n", "12345", "\\color{#ff0000}{x}y"}) {
+        SCOPED_TRACE(latex);
+        const auto display = typeset(QString::fromLatin1(latex));
+        ASSERT_TRUE(display);
+        const Drawn drawn = draw(*display);
+        ASSERT_FALSE(drawn.ink.isNull()) << "nothing drawn";
+        // Antialiasing may touch the pixel next to an edge.
+        const QRectF allowed = drawn.box.adjusted(-1.5, -1.5, 1.5, 1.5);
+        EXPECT_TRUE(allowed.contains(QRectF(drawn.ink))) << "ink " << drawn.ink.x() << "," << drawn.ink.y() << " "
+                                                         << drawn.ink.width() << "x" << drawn.ink.height() << " box "
+                                                         << drawn.box.x() << "," << drawn.box.y() << " "
+                                                         << drawn.box.width() << "x" << drawn.box.height();
+        // And the box is not much larger than the ink.
+        EXPECT_LT(drawn.box.height() - drawn.ink.height(), 3);
+    }
+}
+
+TEST(MathDrawingTest, EmptyListDrawsNothing) {
+    const auto display = typeset(QString());
+    const Drawn drawn = draw(*display);
+    EXPECT_TRUE(drawn.ink.isNull());
+}
+
+TEST(MathDrawingTest, TextColourAndLocalColourReachThePixels) {
+    const auto display = typeset(QStringLiteral("x\\color{#ff0000}{y}"));
+    display->setTextColor(QColor(0, 0, 255));
+    const Drawn drawn = draw(*display);
+    bool blue = false;
+    bool red = false;
+    for (int y = 0; y < drawn.image.height(); ++y)
+        for (int x = 0; x < drawn.image.width(); ++x) {
+            const QColor c = QColor::fromRgba(drawn.image.pixel(x, y));
+            if (c.alpha() == 255 && c == QColor(0, 0, 255))
+                blue = true;
+            if (c.alpha() == 255 && c == QColor(255, 0, 0))
+                red = true;
+        }
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(red);
+}
+
+} // namespace
