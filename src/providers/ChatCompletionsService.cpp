@@ -185,7 +185,7 @@ LLMCall ChatCompletionsService::translate(const TranslationRequest& request, con
                                    messages(TranslationPrompt::systemPrompt(), TranslationPrompt::userPrompt(request.strings)),
                                    apiKey, model, settings, std::move(done), [prefix, apiKey](const QString& answer) {
                                        ProviderLog::answerStart(prefix, answer, apiKey);
-                                       return TranslationPrompt::decode(answer);
+                                       return TranslationPrompt::decode(answer, apiKey);
                                    });
 }
 

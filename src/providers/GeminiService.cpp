@@ -188,7 +188,7 @@ LLMCall GeminiService::translate(const TranslationRequest& request, const QStrin
         QStringLiteral("ERROR: Failed to parse Gemini translate response envelope"), std::move(done),
         [apiKey](const QString& text) -> LLMResult<TranslationResult> {
             ProviderLog::answerStart(QStringLiteral("Gemini translate JSON: "), text, apiKey);
-            return TranslationPrompt::decode(text);
+            return TranslationPrompt::decode(text, apiKey);
         });
 }
 

@@ -1,8 +1,8 @@
 #include "TranslationPrompt.h"
 
-#include "core/VontelLog.h"
 #include "providers/GrammarPrompt.h"
 #include "providers/PromptText.h"
+#include "providers/ProviderLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,7 +54,7 @@ QString TranslationPrompt::userPrompt(const QStringList& strings) {
         .join(QLatin1Char('\n'));
 }
 
-LLMResult<TranslationResult> TranslationPrompt::decode(const QString& reply) {
+LLMResult<TranslationResult> TranslationPrompt::decode(const QString& reply, const QString& apiKey) {
     const QString text = GrammarPrompt::stripCodeFence(reply).trimmed();
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     const QJsonValue list = document.isObject() ? document.object().value(QStringLiteral("translations")) : QJsonValue();
@@ -71,7 +71,7 @@ LLMResult<TranslationResult> TranslationPrompt::decode(const QString& reply) {
         if (allStrings)
             return result;
     }
-    VontelLog::log(QStringLiteral("ERROR: Translation JSON decode failed: ") + text);
+    ProviderLog::line(QStringLiteral("ERROR: Translation JSON decode failed: ") + text, apiKey);
     return LLMError::invalidResponse();
 }
 

@@ -16,8 +16,9 @@ public:
     // The system message of every fragment translation.
     static QString systemPrompt();
     static QString userPrompt(const QStringList& strings);
-    // Fails with invalidResponse after an "ERROR: Translation JSON decode failed: " log line.
-    static LLMResult<TranslationResult> decode(const QString& reply);
+    // Fails with invalidResponse after an "ERROR: Translation JSON decode failed: " log line, in
+    // which the key is masked like in every other answer log (a reply may echo it back).
+    static LLMResult<TranslationResult> decode(const QString& reply, const QString& apiKey);
     // Rebuilt on every call.
     static QJsonObject responseSchema();
 };

@@ -143,7 +143,7 @@ TEST(TranslationPrompt, DecodeFragmentReplies) {
     for (const auto& [name, reply, expected] : cases) {
         SCOPED_TRACE(name);
         VontelLog::redirectForTesting(dir.filePath("log"));
-        const auto result = TranslationPrompt::decode(reply);
+        const auto result = TranslationPrompt::decode(reply, QStringLiteral("sk-test-0000000000"));
         if (expected) {
             ASSERT_TRUE(result.ok());
             EXPECT_EQ(result.value().translations, *expected);
@@ -156,4 +156,17 @@ TEST(TranslationPrompt, DecodeFragmentReplies) {
                 << readLog().toStdString();
         }
     }
+}
+
+TEST(TranslationPrompt, DecodeFailureLogMasksTheKey) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    VontelLog::redirectForTesting(dir.filePath("log"));
+    const QString key = QStringLiteral("sk-secret-1234567890");
+    EXPECT_FALSE(TranslationPrompt::decode("Invalid key " + key + " rejected", key).ok());
+    QFile f(dir.filePath("log"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(log.contains("ERROR: Translation JSON decode failed: Invalid key ")) << log.toStdString();
+    EXPECT_FALSE(log.contains(key)) << log.toStdString();
 }

@@ -121,6 +121,11 @@ void AppState::setTranslationContentHeightValue(double height) {
 
 #undef VONTEL_PUBLISH
 
+void AppState::announceSettingsChange() {
+    emit settingsChanged();
+    emit changed();
+}
+
 // Owned objects -----------------------------------------------------------------------------
 
 AbstractToolPanelModel& AppState::toolPanelModel() {
@@ -141,7 +146,7 @@ AppState::Kind AppState::providerKind() const {
 
 void AppState::setProviderKind(Kind kind) {
     settings()->setValue(QLatin1String(kProviderKindKey), providers::rawValue(kind));
-    emit settingsChanged();
+    announceSettingsChange();
 }
 
 WritingScene AppState::writingScene() const {
@@ -151,7 +156,7 @@ WritingScene AppState::writingScene() const {
 
 void AppState::setWritingScene(WritingScene scene) {
     settings()->setValue(QLatin1String(kWritingSceneKey), rawValue(scene));
-    emit settingsChanged();
+    announceSettingsChange();
 }
 
 providers::MiMoCluster AppState::mimoCluster() const {
@@ -161,7 +166,7 @@ providers::MiMoCluster AppState::mimoCluster() const {
 
 void AppState::setMimoCluster(providers::MiMoCluster cluster) {
     settings()->setValue(QLatin1String(providers::kMiMoClusterKey), providers::rawValue(cluster));
-    emit settingsChanged();
+    announceSettingsChange();
 }
 
 QString AppState::customBaseURL() const { return settings()->value(QLatin1String(kCustomBaseURLKey)).toString(); }
@@ -172,7 +177,7 @@ void AppState::setCustomBaseURL(const QString& value) {
         settings()->remove(QLatin1String(kCustomBaseURLKey));
     else
         settings()->setValue(QLatin1String(kCustomBaseURLKey), normalized);
-    emit settingsChanged();
+    announceSettingsChange();
 }
 
 QString AppState::apiKey() const { return loadAPIKey(providerKind()).value_or(QString()); }
@@ -181,7 +186,7 @@ void AppState::setApiKey(const QString& key) {
     providers::APIKeyStore& store = m_services.keyStore ? *m_services.keyStore : providers::APIKeyStore::shared();
     // A failure of the secret store is logged by the store itself.
     store.saveAPIKey(key, providerKind());
-    emit settingsChanged();
+    announceSettingsChange();
 }
 
 QString AppState::modelKey(Kind kind) { return providers::rawValue(kind) + kModelKeySuffix; }
@@ -213,7 +218,7 @@ void AppState::setModel(const QString& value) {
         settings()->remove(key);
     else
         settings()->setValue(key, trimmed);
-    emit settingsChanged();
+    announceSettingsChange();
 }
 
 QList<AppState::Kind> AppState::configuredProviderKinds() const {

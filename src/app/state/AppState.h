@@ -216,7 +216,7 @@ public:
     void snapshotSettings(const QString& folder, AbstractSettingsWindowController::SnapshotDone done);
 
 signals:
-    // Any published value changed.
+    // Any published value or setting changed.
     void changed();
     // A setting written through an accessor.
     void settingsChanged();
@@ -242,6 +242,7 @@ private:
     std::optional<platform::Screen> mainScreen() const;
     double loadTranslationContentHeight() const;
     void registerShortcuts();
+    void announceSettingsChange();
 
     void checkGrammar(const providers::GrammarCheckRequest& request, std::optional<Kind> kind);
     void finishGrammarCheck(quint64 generation, providers::LLMResult<CorrectionResult> result);

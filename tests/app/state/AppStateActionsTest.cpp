@@ -1,0 +1,364 @@
+#include "AppStateFixture.h"
+
+#include "LogCapture.h"
+#include "shortcuts/ShortcutNames.h"
+
+#include <QKeySequence>
+
+using namespace vontel;
+using namespace vontel::test;
+using Kind = providers::LLMProviderKind;
+using platform::BottomLeftRect;
+
+namespace {
+
+const BottomLeftRect kPointerAnchor{639, 488, 2, 24};
+
+class AppStateActionsTest : public AppStateFixture {
+protected:
+    AppStateActionsTest() { configure(Kind::gemini); }
+
+    // The focused application answers the synthetic copy with this selection.
+    void selectInOtherApplication(std::optional<QString> text) {
+        keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key == Qt::Key_C && text)
+                clipboard.setTextFromOtherApplication(*text);
+        };
+    }
+    // The panel is up (and, when asked, pinned) before the action under test.
+    void showPinnedPanel() {
+        if (!state().isPinned())
+            state().togglePin();
+        state().openTool(ToolPanelMode::grammar);
+        panelModel->calls.clear();
+        popup->calls.clear();
+        popup->shows.clear();
+    }
+    QStringList sentKeys() const {
+        QStringList sent;
+        for (const auto& key : keys.sent)
+            sent.append(QKeySequence(key.modifiers | key.key).toString());
+        return sent;
+    }
+
+    LogCapture log;
+};
+
+TEST_F(AppStateActionsTest, SelectionHotkeyOpensThePanelAtTheSelectionAndStartsTheTool) {
+    struct Case {
+        ToolPanelMode mode;
+        QStringList panelCalls;
+        size_t grammarCalls;
+    };
+    const std::vector<Case> cases = {
+        {ToolPanelMode::grammar, {QStringLiteral("activate(grammar, She go home., clear)")}, 1},
+        {ToolPanelMode::translation,
+         {QStringLiteral("activate(translation, She go home., clear)"), QStringLiteral("submit")},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.mode).toStdString());
+        provider(Kind::gemini).grammarCalls.clear();
+        selectInOtherApplication(QStringLiteral("She go home."));
+        initialPanelProvider = Kind::gemini;
+        state().handleSelectionHotkey(c.mode);
+        EXPECT_EQ(panelModel->calls, c.panelCalls);
+        ASSERT_FALSE(popup->shows.empty());
+        EXPECT_EQ(popup->shows.back(), kPointerAnchor);
+        EXPECT_EQ(provider(Kind::gemini).grammarCalls.size(), c.grammarCalls);
+        panelModel->calls.clear();
+    }
+    EXPECT_EQ(state().originalText(), QString()) << "the translation's activation cleared the grammar tool";
+}
+
+TEST_F(AppStateActionsTest, GrammarHotkeyUsesThePanelsProvider) {
+    configure(Kind::deepseek);
+    initialPanelProvider = Kind::deepseek;
+    selectInOtherApplication(QStringLiteral("She go home."));
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    EXPECT_EQ(provider(Kind::deepseek).grammarCalls.size(), 1u);
+    EXPECT_TRUE(provider(Kind::gemini).grammarCalls.empty());
+}
+
+TEST_F(AppStateActionsTest, NothingSelectedShowsNothing) {
+    selectInOtherApplication(std::nullopt);
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    EXPECT_EQ(popup, nullptr);
+    EXPECT_EQ(panelModel, nullptr);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("No text selected, aborting")));
+}
+
+TEST_F(AppStateActionsTest, SpacesOnlyOpenThePanelWithoutACheck) {
+    selectInOtherApplication(QStringLiteral("   "));
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    EXPECT_EQ(panelModel->calls, QStringList{QStringLiteral("activate(grammar,    , clear)")});
+    EXPECT_TRUE(popup->visible);
+    EXPECT_TRUE(provider(Kind::gemini).grammarCalls.empty());
+    EXPECT_FALSE(state().isLoading());
+}
+
+TEST_F(AppStateActionsTest, APinnedVisiblePanelIsUpdatedInPlace) {
+    showPinnedPanel();
+    selectInOtherApplication(QStringLiteral("New text"));
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    EXPECT_TRUE(popup->shows.empty());
+    EXPECT_EQ(panelModel->calls, QStringList{QStringLiteral("activate(grammar, New text, clear)")});
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Pinned: updating content in place")));
+    EXPECT_EQ(provider(Kind::gemini).grammarCalls.size(), 1u);
+
+    // Pinned but closed: shown again at the selection.
+    state().dismissPopup();
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    ASSERT_EQ(popup->shows.size(), 1u);
+    EXPECT_EQ(popup->shows[0], kPointerAnchor);
+}
+
+TEST_F(AppStateActionsTest, ClipboardShortcutTranslatesTheClipboardOrOpensTheEmptyTool) {
+    struct Case {
+        const char* name;
+        std::optional<QString> clipboardText;
+        bool pinnedAndVisible;
+        QStringList panelCalls;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"no text", std::nullopt, false, {QStringLiteral("activate(translation, , clear)")}, true},
+        {"blanks", QStringLiteral(" \n\t\n"), false, {QStringLiteral("activate(translation, , clear)")}, true},
+        {"text",
+         QStringLiteral(" Hallo\n"),
+         false,
+         {QStringLiteral("activate(translation,  Hallo\n, clear)"), QStringLiteral("submit")},
+         true},
+        {"text, pinned panel",
+         QStringLiteral("Hallo"),
+         true,
+         {QStringLiteral("activate(translation, Hallo, clear)"), QStringLiteral("submit")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.pinnedAndVisible) {
+            showPinnedPanel();
+        } else if (popup) {
+            popup->visible = false;
+            popup->shows.clear();
+        }
+        if (panelModel)
+            panelModel->calls.clear();
+        clipboard.clear();
+        if (c.clipboardText)
+            clipboard.setText(*c.clipboardText);
+        state().handleTranslateClipboardShortcut();
+        EXPECT_EQ(panelModel->calls, c.panelCalls);
+        EXPECT_EQ(popup->shows.size(), c.shown ? 1u : 0u);
+        if (c.shown)
+            EXPECT_EQ(popup->shows[0], std::nullopt);
+    }
+}
+
+TEST_F(AppStateActionsTest, OpenToolSwitchesToolsWithEmptyInputAndSubmitsNothing) {
+    state().openTool(ToolPanelMode::translation);
+    state().openTool(ToolPanelMode::grammar);
+    EXPECT_EQ(panelModel->calls, (QStringList{QStringLiteral("activate(translation, , clear)"),
+                                              QStringLiteral("activate(grammar, , clear)")}));
+    EXPECT_EQ(popup->shows.size(), 2u);
+    EXPECT_EQ(popup->shows[0], std::nullopt);
+
+    showPinnedPanel();
+    state().openTool(ToolPanelMode::translation);
+    EXPECT_TRUE(popup->shows.empty());
+}
+
+TEST_F(AppStateActionsTest, DismissClosesStopsTheTranslationAndCancelsTheCheckKeepingResults) {
+    state().startGrammarCheck(QStringLiteral("first"), Kind::gemini);
+    provider(Kind::gemini).answerGrammar(0, result(QStringLiteral("First.")));
+    state().openTool(ToolPanelMode::grammar);
+    state().setOriginalText(QStringLiteral("first"));
+    state().startGrammarCheck(QStringLiteral("second"), Kind::gemini);
+    panelModel->calls.clear();
+
+    state().dismissPopup();
+    EXPECT_FALSE(popup->visible);
+    EXPECT_EQ(panelModel->calls, QStringList{QStringLiteral("cancelTranslation(keep)")});
+    EXPECT_FALSE(state().isLoading());
+    provider(Kind::gemini).answerGrammar(1, result(QStringLiteral("Second.")));
+    EXPECT_FALSE(state().correctionResult()) << "the cancelled check published nothing";
+    EXPECT_EQ(state().history().size(), 1);
+}
+
+TEST_F(AppStateActionsTest, PinAndLayoutTogglesReachAnExistingWindowOnly) {
+    state().togglePin();
+    EXPECT_TRUE(state().isPinned());
+    EXPECT_EQ(popup, nullptr) << "toggling never creates the window";
+    state().toggleWideLayout();
+    EXPECT_EQ(popup, nullptr);
+
+    state().openTool(ToolPanelMode::grammar);
+    popup->calls.clear();
+    state().togglePin();
+    state().togglePin();
+    state().toggleWideLayout();
+    EXPECT_EQ(popup->calls, (QStringList{QStringLiteral("installClickMonitor"), QStringLiteral("removeClickMonitor"),
+                                         QStringLiteral("applyLayoutWidth")}));
+    EXPECT_FALSE(state().isWideLayout());
+}
+
+TEST_F(AppStateActionsTest, CopyPutsTheCorrectedTextOnTheClipboard) {
+    clipboard.setText(QStringLiteral("before"));
+    state().copyCorrectedText();
+    EXPECT_EQ(clipboard.text(), QStringLiteral("before"));
+    EXPECT_EQ(clipboard.clearCalls, 0);
+
+    state().startGrammarCheck(QStringLiteral("She go home."), Kind::gemini);
+    provider(Kind::gemini).answerGrammar(0, result(QStringLiteral("She goes home.")));
+    state().copyCorrectedText();
+    EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
+}
+
+TEST_F(AppStateActionsTest, ReplacePastesIntoTheCapturedWindowAfterTheDelay) {
+    selectInOtherApplication(QStringLiteral("She go home."));
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    keys.sent.clear();
+    windows.active = platform::WindowId{99};
+
+    state().replaceSelection(QString());
+    EXPECT_EQ(clock.pendingCount(), 0u);
+    EXPECT_TRUE(popup->visible);
+
+    state().replaceSelection(QStringLiteral("She goes home."));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
+    EXPECT_FALSE(popup->visible);
+    clock.advance(std::chrono::milliseconds(199));
+    EXPECT_TRUE(keys.sent.empty());
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(sentKeys(), QStringList{QStringLiteral("Ctrl+V")});
+    ASSERT_FALSE(windows.activations.empty());
+    EXPECT_EQ(windows.activations.back(), platform::WindowId{11});
+    EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home.")) << "the clipboard keeps the replacement";
+}
+
+TEST_F(AppStateActionsTest, ReplaceDoesNotPasteWhenTheCapturedWindowIsGone) {
+    selectInOtherApplication(QStringLiteral("She go home."));
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    keys.sent.clear();
+    windows.activatable.clear();
+    state().replaceSelection(QStringLiteral("She goes home."));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(keys.sent.empty());
+    EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
+}
+
+TEST_F(AppStateActionsTest, OpeningAGrammarEntryShowsItsResultAndCancelsTheRunningCheck) {
+    state().startGrammarCheck(QStringLiteral("old"), Kind::gemini);
+    provider(Kind::gemini).answerGrammar(0, result(QStringLiteral("Old.")));
+    state().refineGrammar(QStringLiteral("note"));
+    provider(Kind::gemini).answerGrammar(1, result(QStringLiteral("Old!")));
+    const HistoryEntry entry = state().history()[0];
+    state().startGrammarCheck(QStringLiteral("running"), Kind::gemini);
+
+    state().openHistory(entry);
+    EXPECT_TRUE(provider(Kind::gemini).grammarCalls[2].pending.isCancelled());
+    EXPECT_EQ(panelModel->calls, QStringList{QStringLiteral("activate(grammar, old, clear)")});
+    EXPECT_EQ(state().activeHistoryID(), entry.id);
+    EXPECT_EQ(state().originalText(), QStringLiteral("old"));
+    EXPECT_EQ(state().contextNotes(), QStringList{QStringLiteral("note")});
+    EXPECT_EQ(state().correctionResult(), result(QStringLiteral("Old!")));
+    EXPECT_FALSE(state().isLoading());
+    EXPECT_FALSE(state().errorMessage());
+    ASSERT_EQ(popup->shows.size(), 1u);
+    EXPECT_EQ(popup->shows[0], std::nullopt);
+}
+
+TEST_F(AppStateActionsTest, OpeningATranslationEntryRestoresItInThePanel) {
+    const auto id = state().recordHistory(std::nullopt, QStringLiteral("Hallo"), {QStringLiteral("kurz")},
+                                          HistoryEntry::Translation{QStringLiteral("你好")});
+    state().openHistory(state().history()[0]);
+    EXPECT_EQ(panelModel->calls,
+              (QStringList{QStringLiteral("activate(translation, Hallo, clear)"),
+                           QStringLiteral("restoreTranslation(Hallo, [kurz], %1, 你好)").arg(id->toString(QUuid::WithoutBraces))}));
+    EXPECT_TRUE(popup->visible);
+}
+
+TEST_F(AppStateActionsTest, ClearingTheHistoryMakesTheNextRefinementANewEntry) {
+    state().startGrammarCheck(QStringLiteral("text"), Kind::gemini);
+    provider(Kind::gemini).answerGrammar(0, result(QStringLiteral("Text.")));
+    const QUuid first = state().history()[0].id;
+    state().clearHistory();
+    EXPECT_TRUE(state().history().isEmpty());
+    EXPECT_EQ(state().activeHistoryID(), std::nullopt);
+    state().refineGrammar(QStringLiteral("shorter"));
+    provider(Kind::gemini).answerGrammar(1, result(QStringLiteral("Short.")));
+    ASSERT_EQ(state().history().size(), 1);
+    EXPECT_NE(state().history()[0].id, first);
+    EXPECT_EQ(state().history()[0].originalText, QStringLiteral("text"));
+}
+
+TEST_F(AppStateActionsTest, SettingsWindowIsCreatedOnceAndShownOrSnapshotted) {
+    state().openSettings();
+    AbstractSettingsWindowController* first = state().settingsController();
+    state().openSettings(QStringLiteral("provider"));
+    EXPECT_EQ(state().settingsController(), first);
+    EXPECT_EQ(settingsWindow->shownPanes, (std::vector<std::optional<QString>>{std::nullopt, QStringLiteral("provider")}));
+
+    settingsWindow->snapshotError = QStringLiteral("folder not writable");
+    std::optional<QString> reported;
+    state().snapshotSettings(QStringLiteral("/tmp/out"), [&](const std::optional<QString>& error) { reported = error; });
+    EXPECT_EQ(settingsWindow->snapshotFolders, QStringList{QStringLiteral("/tmp/out")});
+    EXPECT_EQ(reported, QStringLiteral("folder not writable"));
+}
+
+// A backend that also records the order in which combinations are grabbed.
+class RecordingShortcutBackend : public platform::FakeShortcutBackend {
+public:
+    void grab(const platform::Shortcut& shortcut) override {
+        grabbed.append(shortcut.portableText());
+        FakeShortcutBackend::grab(shortcut);
+    }
+    QStringList grabbed;
+};
+
+TEST(AppStateStartTest, RegistersTheFiveShortcutsInOrderAndAsksForTrustOnlyWhenUntrusted) {
+    for (bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted" : "untrusted");
+        auto* backend = new RecordingShortcutBackend;
+        platform::ShortcutRegistry registry{std::unique_ptr<platform::ShortcutBackend>(backend)};
+        platform::FakeAccessibility accessibility;
+        accessibility.trusted = trusted;
+        platform::FakeWindowManager windows;
+        platform::FakeScreenInfo screens;
+        AccessibilityService service{accessibility, windows, screens};
+        platform::FakeClipboard clipboard;
+
+        FakePopupWindow* popup = nullptr;
+        AppState::Services services;
+        QTemporaryDir dir;
+        services.openSettings = [&] {
+            return std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
+        };
+        services.shortcuts = &registry;
+        services.accessibility = &service;
+        services.clipboard = &clipboard;
+        services.makeToolPanelModel = [](AppState& s) { return std::make_unique<FakeToolPanelModel>(s); };
+        services.makePopupWindow = [&](AppState&) {
+            auto made = std::make_unique<FakePopupWindow>();
+            popup = made.get();
+            return made;
+        };
+        auto state = std::make_unique<AppState>(services);
+
+        QStringList expected;
+        for (const auto& name : ShortcutNames::all())
+            expected.append(name.defaultShortcut->portableText());
+        EXPECT_EQ(backend->grabbed, expected);
+        EXPECT_EQ(accessibility.enableCalls, trusted ? 0 : 1);
+
+        // Command-2 opens the translation tool; once the state is gone a press does nothing.
+        EXPECT_TRUE(backend->press(*ShortcutNames::openTranslation().defaultShortcut));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->visible);
+        state.reset();
+        backend->press(*ShortcutNames::openGrammar().defaultShortcut);
+    }
+}
+
+} // namespace
