@@ -4,6 +4,7 @@
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtScreenInfo.h"
+#include "platform/x11/X11PrimarySelection.h"
 #include "platform/x11/X11WindowManager.h"
 #include "platform/x11/XTestKeyInjector.h"
 
@@ -26,6 +27,12 @@ public:
     bool activate(WindowId, std::chrono::milliseconds) override { return false; }
 };
 
+class NullPrimarySelection : public PrimarySelection {
+public:
+    std::optional<QString> textOwnedBy(WindowId) override { return std::nullopt; }
+    void setText(const QString&) override {}
+};
+
 } // namespace
 
 CapturePlatform CapturePlatform::create() {
@@ -36,9 +43,11 @@ CapturePlatform CapturePlatform::create() {
     if (hasX11Display()) {
         platform.keys = std::make_unique<XTestKeyInjector>();
         platform.windows = std::make_unique<X11WindowManager>();
+        platform.primarySelection = std::make_unique<X11PrimarySelection>();
     } else {
         platform.keys = std::make_unique<NullKeyInjector>();
         platform.windows = std::make_unique<NullWindowManager>();
+        platform.primarySelection = std::make_unique<NullPrimarySelection>();
     }
     return platform;
 }

@@ -3,6 +3,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Clipboard.h"
 #include "platform/KeyInjector.h"
+#include "platform/PrimarySelection.h"
 #include "platform/ScreenInfo.h"
 #include "platform/WindowManager.h"
 
@@ -15,6 +16,7 @@ namespace vontel::platform {
 struct CapturePlatform {
     std::unique_ptr<Accessibility> accessibility;
     std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<PrimarySelection> primarySelection;
     std::unique_ptr<KeyInjector> keys;
     std::unique_ptr<WindowManager> windows;
     std::unique_ptr<ScreenInfo> screens;

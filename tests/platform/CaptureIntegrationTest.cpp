@@ -63,16 +63,21 @@ protected:
     static bool inside(const BottomLeftRect& inner, const BottomLeftRect& outer) {
         return inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX() && inner.maxY() <= outer.maxY();
     }
+    // A window says it is active before the window manager does.
+    bool becomesActive(const TextWindowClient& client) {
+        return eventually([&] { return platform.windows->activeWindow() == WindowId{client.windowId()}; });
+    }
     std::unique_ptr<TextWindowClient> startWithSelection(TextWindowClient::Toolkit toolkit, bool accessible = true) {
         auto client = TextWindowClient::start(toolkit, kSentence, accessible);
         EXPECT_TRUE(client->waitReady());
+        EXPECT_TRUE(becomesActive(*client));
         EXPECT_EQ(client->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
         return client;
     }
 
     CapturePlatform platform = CapturePlatform::create();
     AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
-    SelectionCapture capture{service, *platform.clipboard, *platform.keys, *platform.windows, *platform.screens};
+    SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys, *platform.windows, *platform.screens};
 };
 
 class AccessibleWindowTest : public CaptureIntegrationTest,
@@ -146,17 +151,30 @@ TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     EXPECT_EQ(element->frame(), std::nullopt);
 }
 
-TEST_F(CaptureIntegrationTest, CopiesFromAWindowWithoutAccessibility) {
-    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk, false);
-    // We own the clipboard beforehand, as after copying a result from the panel.
-    platform.clipboard->setText(QStringLiteral("our earlier result"));
-    test::LogCapture log;
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
-    EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
-                                        "AX selected text: nil", "Falling back to clipboard...",
-                                        "Clipboard text: brave"}));
-    EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave")) << "the copy stays on the clipboard";
-    EXPECT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence) << "nothing typed into it";
+TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesItsPrimarySelectionOrACopy) {
+    struct Case {
+        const char* name;
+        TextWindowClient::Toolkit toolkit;
+        QString clipboardAfter;
+    };
+    // GTK puts a selection into the primary selection at once; our Qt window's selection by command does not.
+    const Case cases[] = {
+        {"primary selection, clipboard untouched", TextWindowClient::Toolkit::Gtk, QStringLiteral("our earlier result")},
+        {"copy, which stays on the clipboard", TextWindowClient::Toolkit::Qt, QStringLiteral("brave")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = startWithSelection(c.toolkit, false);
+        // We own the clipboard beforehand, as after copying a result from the panel.
+        platform.clipboard->setText(QStringLiteral("our earlier result"));
+        test::LogCapture log;
+        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+        EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
+                                            "AX selected text: nil", "Falling back to clipboard...",
+                                            "Clipboard text: brave"}));
+        EXPECT_EQ(platform.clipboard->text(), c.clipboardAfter);
+        EXPECT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence) << "nothing typed into it";
+    }
 }
 
 TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
@@ -165,6 +183,7 @@ TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
     ASSERT_EQ(owner->request(QStringLiteral("own-clipboard")), QStringLiteral("ok"));
     auto empty = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("no selection here"), false);
     ASSERT_TRUE(empty->waitReady());
+    ASSERT_TRUE(becomesActive(*empty));
 
     test::LogCapture log;
     EXPECT_EQ(capture.captureSelectedText(QStringLiteral("translation")), std::nullopt);
@@ -181,7 +200,7 @@ TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
 
     auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
     ASSERT_TRUE(other->waitReady());
-    ASSERT_EQ(platform.windows->activeWindow()->value, other->windowId());
+    ASSERT_TRUE(becomesActive(*other));
 
     platform.clipboard->setText(QStringLiteral("bold"));
     capture.simulatePaste();
@@ -208,11 +227,12 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
     EXPECT_EQ(platform.clipboard->text(), QStringLiteral("bold"));
 }
 
-TEST_F(CaptureIntegrationTest, TerminalsGetCopyAndPasteWithShiftAndNeverAnInterrupt) {
+TEST_F(CaptureIntegrationTest, ChordTerminalsGetCopyAndPasteWithShiftAndNeverAnInterrupt) {
     auto terminal = TextWindowClient::startTerminal(kSentence);
     ASSERT_TRUE(terminal->waitReady());
     ASSERT_EQ(terminal->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
-    ASSERT_TRUE(platform.windows->windowClass(*platform.windows->activeWindow()).contains(QStringLiteral("xterm")));
+    ASSERT_TRUE(becomesActive(*terminal));
+    ASSERT_TRUE(platform.windows->windowClass(WindowId{terminal->windowId()}).contains(QStringLiteral("gnome-terminal-server")));
 
     EXPECT_EQ(capture.getSelectedTextViaClipboard(), QStringLiteral("brave"));
     platform.clipboard->setText(QStringLiteral("bold"));

@@ -24,3 +24,17 @@ add_dependencies(capture_integration_tests vontel_test_text_window)
 target_compile_definitions(capture_integration_tests PRIVATE
   VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
   VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py")
+
+vontel_add_test(capture_real_client_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/RealClientCaptureTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
+  LIBS vontel_app
+  LABELS xvfb)
+add_dependencies(capture_real_client_tests vontel_test_text_window)
+target_compile_definitions(capture_real_client_tests PRIVATE
+  VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
+  VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
+  VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py")

@@ -6,8 +6,9 @@
 //   interrupts             how often Ctrl+C arrived in terminal mode -> "interrupts <count>"
 //   quit
 // Once its window is active it prints "ready <window id> <x> <y> <width> <height>" (the line edit, root
-// coordinates). Started with --text <text>; --terminal makes it a terminal by its window class, copying
-// with Ctrl+Shift+C, pasting with Ctrl+Shift+V and counting Ctrl+C as an interrupt.
+// coordinates). Started with --text <text>; --terminal makes it a terminal by its window class (one that
+// copies with a chord, as VTE terminals do), copying with Ctrl+Shift+C, pasting with Ctrl+Shift+V and
+// counting Ctrl+C as an interrupt. Selecting by command leaves the primary selection alone.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -75,10 +76,10 @@ int main(int argc, char** argv) {
     const bool terminal = std::find_if(argv, argv + argc, [](const char* a) { return std::strcmp(a, "--terminal") == 0; }) != argv + argc;
     // The window class comes from the resource name and the application name.
     if (terminal)
-        qputenv("RESOURCE_NAME", "xterm");
+        qputenv("RESOURCE_NAME", "gnome-terminal-server");
     QApplication app(argc, argv);
     if (terminal)
-        QApplication::setApplicationName(QStringLiteral("XTerm"));
+        QApplication::setApplicationName(QStringLiteral("Gnome-terminal"));
     QString text;
     const QStringList args = app.arguments();
     if (const qsizetype i = args.indexOf(QStringLiteral("--text")); i >= 0 && i + 1 < args.size())

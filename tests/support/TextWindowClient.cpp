@@ -14,6 +14,8 @@ std::unique_ptr<TextWindowClient> TextWindowClient::start(Toolkit toolkit, const
     if (!accessible) {
         env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        // Qt finds the accessibility bus through the session bus; with none it stays off the bus.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     }
     client->m_process.setProcessEnvironment(env);
     client->m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

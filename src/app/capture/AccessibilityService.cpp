@@ -26,19 +26,52 @@ AccessibilityService::AccessibilityService(platform::Accessibility& accessibilit
                                            const platform::ScreenInfo& screens, QString procRoot)
     : m_accessibility(accessibility), m_windows(windows), m_screens(screens), m_procRoot(std::move(procRoot)) {}
 
-bool AccessibilityService::isTrusted() { return m_accessibility.isTrusted(); }
+void AccessibilityService::beginCapture() { m_capture.emplace(); }
 
-void AccessibilityService::requestTrust() { m_accessibility.enableToolkitAccessibility(); }
+void AccessibilityService::endCapture() { m_capture.reset(); }
 
-std::unique_ptr<platform::AccessibleElement> AccessibilityService::focusedElement() {
+bool AccessibilityService::isTrusted() {
+    if (m_capture && m_capture->trusted)
+        return *m_capture->trusted;
+    const bool trusted = m_accessibility.isTrusted();
+    if (m_capture)
+        m_capture->trusted = trusted;
+    return trusted;
+}
+
+void AccessibilityService::requestTrust() {
+    m_accessibility.enableToolkitAccessibility();
+    if (m_capture)
+        m_capture->trusted.reset();
+}
+
+std::optional<qint64> AccessibilityService::activeProcessId() {
+    if (m_capture && m_capture->processId)
+        return *m_capture->processId;
     std::optional<qint64> processId;
     if (const auto window = m_windows.activeWindow())
         processId = m_windows.processId(*window);
-    return m_accessibility.focusedElement(processId);
+    if (m_capture)
+        m_capture->processId = processId;
+    return processId;
+}
+
+const platform::AccessibleElement* AccessibilityService::focusedElement(
+    std::unique_ptr<platform::AccessibleElement>& holder) {
+    if (!m_capture) {
+        holder = m_accessibility.focusedElement(activeProcessId());
+        return holder.get();
+    }
+    if (!m_capture->searched) {
+        m_capture->element = m_accessibility.focusedElement(activeProcessId());
+        m_capture->searched = true;
+    }
+    return m_capture->element.get();
 }
 
 std::optional<QString> AccessibilityService::getSelectedText() {
-    const auto element = focusedElement();
+    std::unique_ptr<platform::AccessibleElement> holder;
+    const auto* element = focusedElement(holder);
     if (!element)
         return std::nullopt;
     auto text = element->selectedText();
@@ -73,21 +106,23 @@ std::optional<BottomLeftRect> AccessibilityService::boundsForSelectedTextRange(c
 }
 
 std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() {
-    auto element = focusedElement();
-    if (!element)
-        return std::nullopt;
+    std::unique_ptr<platform::AccessibleElement> holder;
+    const platform::AccessibleElement* element = focusedElement(holder);
     // The focused element may be a leaf inside the text that holds the selection (a paragraph of a web
     // page): look for the nearest element with a selection, the focused one first.
+    std::unique_ptr<platform::AccessibleElement> ancestor;
     for (int tried = 0; tried < kMaxAncestorWalk && element; ++tried) {
         if (auto bounds = boundsForSelectedTextRange(*element))
             return bounds;
-        element = element->parent();
+        ancestor = element->parent();
+        element = ancestor.get();
     }
     return std::nullopt;
 }
 
 std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() {
-    const auto element = focusedElement();
+    std::unique_ptr<platform::AccessibleElement> holder;
+    const auto* element = focusedElement(holder);
     if (!element)
         return std::nullopt;
     const auto frame = element->frame();
@@ -99,7 +134,8 @@ std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() {
 }
 
 bool AccessibilityService::focusedElementIsTerminal() {
-    const auto element = focusedElement();
+    std::unique_ptr<platform::AccessibleElement> holder;
+    const auto* element = focusedElement(holder);
     return element && element->isTerminal();
 }
 
@@ -115,10 +151,7 @@ bool AccessibilityService::isChromiumBased(qint64 processId) const {
 }
 
 bool AccessibilityService::wakeChromiumAccessibilityIfNeeded() {
-    const auto window = m_windows.activeWindow();
-    if (!window)
-        return false;
-    const auto processId = m_windows.processId(*window);
+    const auto processId = activeProcessId();
     if (!processId || !isChromiumBased(*processId))
         return false;
     // Chromium builds its accessibility tree once toolkit accessibility is announced on the bus.

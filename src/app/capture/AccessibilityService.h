@@ -13,18 +13,23 @@
 namespace vontel {
 
 // Reads the selection and the focused element of the frontmost application through the accessibility
-// interface and turns what it reports into checked bottom-left screen rectangles. Keeps no state of its
-// own; every question goes to the platform again. Main thread.
+// interface and turns what it reports into checked bottom-left screen rectangles. Outside a capture every
+// question goes to the platform again; within one, each is asked once. Main thread.
 class AccessibilityService {
 public:
     AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
                          const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
 
+    // From here to endCapture(), the trust, the active window and the focused element are asked for once
+    // and kept, and each value of the element is read once: a slow application answers a handful of
+    // questions per capture instead of a search per question.
+    void beginCapture();
+    void endCapture();
+
     bool isTrusted();
     // The prompt of a desktop that asks the user: here it switches toolkit accessibility on.
     void requestTrust();
 
-    std::unique_ptr<platform::AccessibleElement> focusedElement();
     // Nullopt when nothing or an empty string is selected.
     std::optional<QString> getSelectedText();
     std::optional<platform::BottomLeftRect> getSelectionBounds();
@@ -42,12 +47,23 @@ public:
     bool wakeChromiumAccessibilityIfNeeded();
 
 private:
+    struct Capture {
+        std::optional<bool> trusted;
+        std::optional<std::optional<qint64>> processId;
+        bool searched = false;
+        std::unique_ptr<platform::AccessibleElement> element;
+    };
+
+    std::optional<qint64> activeProcessId();
+    // The focused element; within a capture the one found first, otherwise found afresh into holder.
+    const platform::AccessibleElement* focusedElement(std::unique_ptr<platform::AccessibleElement>& holder);
     std::optional<platform::BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element);
 
     platform::Accessibility& m_accessibility;
     platform::WindowManager& m_windows;
     const platform::ScreenInfo& m_screens;
     QString m_procRoot;
+    std::optional<Capture> m_capture;
 };
 
 } // namespace vontel

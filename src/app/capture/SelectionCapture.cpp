@@ -25,19 +25,24 @@ constexpr double kPointerLineHeight = 24;
 constexpr double kPointerHalfWidth = 1;
 constexpr double kPointerWidth = 2;
 
-// Terminals read Ctrl+C as an interrupt for the running program; they copy and paste with Shift added.
-constexpr std::array kTerminalClasses{
-    "xterm", "uxterm", "gnome-terminal", "gnome-terminal-server", "konsole", "xfce4-terminal",
-    "terminator", "tilix", "alacritty", "kitty", "urxvt", "rxvt", "st", "st-256color", "lxterminal",
-    "mate-terminal", "qterminal", "terminology", "sakura", "guake", "yakuake", "tilda", "wezterm",
-    "org.wezfurlong.wezterm", "foot", "eterm", "cool-retro-term", "deepin-terminal", "x-terminal-emulator",
-    "kgx", "org.gnome.console", "blackbox", "org.gnome.ptyxis", "ptyxis",
+// Terminals read Ctrl+C as an interrupt for the running program; these copy and paste with Shift added.
+constexpr std::array kChordTerminalClasses{
+    "gnome-terminal", "gnome-terminal-server", "konsole", "xfce4-terminal", "terminator", "tilix",
+    "alacritty", "kitty", "lxterminal", "mate-terminal", "qterminal", "terminology", "sakura", "guake",
+    "yakuake", "tilda", "wezterm", "org.wezfurlong.wezterm", "foot", "cool-retro-term", "deepin-terminal",
+    "x-terminal-emulator", "kgx", "org.gnome.console", "blackbox", "org.gnome.ptyxis", "ptyxis",
+};
+// The xterm family has no copy chord at all (Ctrl+Shift+C is an interrupt there too): its selection
+// lives in the primary selection only, and Shift+Insert pastes that selection.
+constexpr std::array kSelectionTerminalClasses{
+    "xterm", "uxterm", "rxvt", "urxvt", "urxvt-unicode", "st", "st-256color", "aterm", "mrxvt", "eterm", "kterm",
 };
 
-bool isKnownTerminalClass(const QStringList& names) {
+template <std::size_t N>
+bool hasClassAmong(const QStringList& names, const std::array<const char*, N>& classes) {
     for (const QString& name : names) {
-        for (const char* terminal : kTerminalClasses) {
-            if (name.compare(QLatin1String(terminal), Qt::CaseInsensitive) == 0)
+        for (const char* known : classes) {
+            if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
                 return true;
         }
     }
@@ -49,13 +54,15 @@ QString textOrNil(const std::optional<QString>& text) { return text ? *text : QS
 } // namespace
 
 SelectionCapture::SelectionCapture(AccessibilityService& accessibility, platform::Clipboard& clipboard,
-                                   platform::KeyInjector& keys, platform::WindowManager& windows,
-                                   const platform::ScreenInfo& screens)
-    : m_accessibility(accessibility), m_clipboard(clipboard), m_keys(keys), m_windows(windows), m_screens(screens) {}
+                                   platform::PrimarySelection& primarySelection, platform::KeyInjector& keys,
+                                   platform::WindowManager& windows, const platform::ScreenInfo& screens)
+    : m_accessibility(accessibility), m_clipboard(clipboard), m_primarySelection(primarySelection), m_keys(keys),
+      m_windows(windows), m_screens(screens) {}
 
 std::optional<QString> SelectionCapture::captureSelectedText(const QString& modeName) {
     // The paste that may follow belongs in this window, whatever has the focus by then.
     m_captureWindow = m_windows.activeWindow();
+    m_accessibility.beginCapture();
 
     VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName + QStringLiteral(") called"));
     const bool trusted = m_accessibility.isTrusted();
@@ -76,12 +83,19 @@ std::optional<QString> SelectionCapture::captureSelectedText(const QString& mode
     // White space counts as text here; the tools decide what to do with it.
     if (!text || text->isEmpty()) {
         VontelLog::log(QStringLiteral("No text selected, aborting"));
+        m_accessibility.endCapture();
         return std::nullopt;
     }
     return text;
 }
 
 BottomLeftRect SelectionCapture::selectionAnchorRect() {
+    const BottomLeftRect anchor = anchorRect();
+    m_accessibility.endCapture();
+    return anchor;
+}
+
+BottomLeftRect SelectionCapture::anchorRect() {
     const platform::BottomLeftPoint pointer = m_screens.mouseLocation();
 
     if (m_accessibility.isTrusted()) {
@@ -106,11 +120,22 @@ BottomLeftRect SelectionCapture::selectionAnchorRect() {
 }
 
 std::optional<QString> SelectionCapture::getSelectedTextViaClipboard() {
+    const std::optional<platform::WindowId> window = m_windows.activeWindow();
+    // The application's own primary selection is its current selection: no key, and the clipboard
+    // stays as the user left it.
+    if (window) {
+        std::optional<QString> selected = m_primarySelection.textOwnedBy(*window);
+        if (selected && !selected->isEmpty())
+            return selected;
+        if (pastesTheSelection(*window))
+            return std::nullopt;
+    }
+
     // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
     std::unique_ptr<QMimeData> earlier = m_clipboard.content();
     m_clipboard.clear();
 
-    const bool terminal = targetIsTerminal(m_windows.activeWindow());
+    const bool terminal = targetIsTerminal(window);
     sendChord(terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, Qt::Key_C);
 
     // The target, a separate process, handles the copy meanwhile.
@@ -138,12 +163,26 @@ void SelectionCapture::simulatePaste() {
     } else {
         target = m_windows.activeWindow();
     }
+    if (target && pastesTheSelection(*target)) {
+        const std::optional<QString> text = m_clipboard.text();
+        if (!text) {
+            VontelLog::log(QStringLiteral("Paste skipped: the clipboard holds no text for the terminal"));
+            return;
+        }
+        m_primarySelection.setText(*text);
+        sendChord(Qt::ShiftModifier, Qt::Key_Insert);
+        return;
+    }
     const bool terminal = targetIsTerminal(target);
     sendChord(terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, Qt::Key_V);
 }
 
+bool SelectionCapture::pastesTheSelection(platform::WindowId window) {
+    return hasClassAmong(m_windows.windowClass(window), kSelectionTerminalClasses);
+}
+
 bool SelectionCapture::targetIsTerminal(std::optional<platform::WindowId> window) {
-    if (window && isKnownTerminalClass(m_windows.windowClass(*window)))
+    if (window && hasClassAmong(m_windows.windowClass(*window), kChordTerminalClasses))
         return true;
     // Without trust no accessibility call is made at all.
     return m_accessibility.isTrusted() && m_accessibility.focusedElementIsTerminal();

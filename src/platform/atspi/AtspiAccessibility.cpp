@@ -33,6 +33,9 @@ constexpr std::chrono::milliseconds kReadLimit = 1500ms;
 // Past this many nodes a tree is too large to walk one call at a time.
 constexpr int kMaxVisitedNodes = 4000;
 constexpr int kMaxChildrenPerNode = 500;
+constexpr int kMaxFocusedMatches = 64;
+// The last focused element of this many applications is remembered.
+constexpr std::size_t kRememberedApplications = 16;
 
 bool failed(GError*& error) {
     if (!error)
@@ -89,6 +92,34 @@ std::vector<Ref> children(AtspiAccessible* accessible, std::chrono::steady_clock
     return result;
 }
 
+bool hasTextInterface(AtspiAccessible* accessible) {
+    AtspiText* text = atspi_accessible_get_text_iface(accessible);
+    if (!text)
+        return false;
+    g_object_unref(text);
+    return true;
+}
+
+// Shallower elements of some toolkits report the focused state too (Qt's current tab, a table cell
+// around an editor): the element that holds the text is the deepest focused one with a text interface.
+class FocusChoice {
+public:
+    void offer(AtspiAccessible* accessible, int depth) {
+        const bool text = hasTextInterface(accessible);
+        if (m_best.accessible && (m_text > text || (m_text == text && m_depth >= depth)))
+            return;
+        m_best = Ref(static_cast<AtspiAccessible*>(g_object_ref(accessible)));
+        m_text = text;
+        m_depth = depth;
+    }
+    Ref take() { return std::move(m_best); }
+
+private:
+    Ref m_best;
+    bool m_text = false;
+    int m_depth = -1;
+};
+
 // Applications that implement Collection answer in one call; nullopt when this one does not.
 std::optional<Ref> focusedByCollection(AtspiAccessible* root) {
     AtspiCollection* collection = atspi_accessible_get_collection_iface(root);
@@ -100,7 +131,8 @@ std::optional<Ref> focusedByCollection(AtspiAccessible* root) {
                                                 ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
                                                 nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
     GError* error = nullptr;
-    GArray* matches = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+    GArray* matches = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL,
+                                                   kMaxFocusedMatches, TRUE, &error);
     g_object_unref(rule);
     g_object_unref(states);
     g_object_unref(collection);
@@ -109,42 +141,40 @@ std::optional<Ref> focusedByCollection(AtspiAccessible* root) {
             g_array_free(matches, TRUE);
         return std::nullopt;
     }
-    std::optional<Ref> found;
+    // Canonical order lists an element before its descendants: a later match is never shallower.
+    FocusChoice choice;
     if (matches) {
         for (guint i = 0; i < matches->len; ++i) {
-            AtspiAccessible* match = g_array_index(matches, AtspiAccessible*, i);
-            if (!found && match)
-                found.emplace(match);
-            else if (match)
-                g_object_unref(match);
+            Ref match(g_array_index(matches, AtspiAccessible*, i));
+            if (match.accessible)
+                choice.offer(match.accessible, int(i));
         }
         g_array_free(matches, TRUE);
     }
-    return found ? std::move(found) : std::optional<Ref>(Ref());
+    return choice.take();
 }
 
 // Breadth first through what is showing, bounded in nodes and time.
 Ref focusedByWalk(AtspiAccessible* root, std::chrono::steady_clock::time_point deadline) {
-    std::deque<Ref> queue;
-    queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(root)));
+    std::deque<std::pair<Ref, int>> queue;
+    queue.emplace_back(Ref(static_cast<AtspiAccessible*>(g_object_ref(root))), 0);
+    FocusChoice choice;
     int visited = 0;
     while (!queue.empty() && visited < kMaxVisitedNodes && std::chrono::steady_clock::now() < deadline) {
-        Ref node = std::move(queue.front());
+        auto [node, depth] = std::move(queue.front());
         queue.pop_front();
         ++visited;
         if (hasState(node.accessible, ATSPI_STATE_FOCUSED))
-            return node;
+            choice.offer(node.accessible, depth);
         if (node.accessible != root && !hasState(node.accessible, ATSPI_STATE_SHOWING))
             continue;
         for (Ref& child : children(node.accessible, deadline))
-            queue.push_back(std::move(child));
+            queue.emplace_back(std::move(child), depth + 1);
     }
-    return Ref();
+    return choice.take();
 }
 
 Ref focusedWithin(AtspiAccessible* window, std::chrono::steady_clock::time_point deadline) {
-    if (hasState(window, ATSPI_STATE_FOCUSED))
-        return Ref(static_cast<AtspiAccessible*>(g_object_ref(window)));
     // An application that answers the collection query has said where its focus is, even when nowhere.
     if (auto found = focusedByCollection(window))
         return std::move(*found);
@@ -159,7 +189,112 @@ QDBusMessage busCall(const QString& interface, const QString& method, const QVar
 
 } // namespace
 
-AtspiAccessibility::AtspiAccessibility() = default;
+// Remembers, per application, the element whose focus event came last. An entry is a hint: it is
+// used only while the element still says it is focused.
+class AtspiAccessibility::FocusTracker {
+public:
+    FocusTracker() = default;
+    ~FocusTracker() {
+        if (m_listener) {
+            atspi_event_listener_deregister(m_listener, kFocusEvent, nullptr);
+            g_object_unref(m_listener);
+        }
+        for (Entry& entry : m_entries)
+            g_object_unref(entry.accessible);
+    }
+    FocusTracker(const FocusTracker&) = delete;
+    FocusTracker& operator=(const FocusTracker&) = delete;
+
+    void start() {
+        if (m_listener)
+            return;
+        m_listener = atspi_event_listener_new(&FocusTracker::onEvent, this, nullptr);
+        GError* error = nullptr;
+        if (!atspi_event_listener_register(m_listener, kFocusEvent, &error) || failed(error)) {
+            g_object_unref(m_listener);
+            m_listener = nullptr;
+        }
+    }
+
+    void remember(AtspiAccessible* accessible) {
+        forget(applicationOf(accessible));
+        m_entries.insert(m_entries.begin(), Entry{static_cast<AtspiAccessible*>(g_object_ref(accessible))});
+        if (m_entries.size() > kRememberedApplications) {
+            g_object_unref(m_entries.back().accessible);
+            m_entries.pop_back();
+        }
+    }
+
+    // The newest remembered element of that process (of any, without one) that is still focused.
+    Ref focused(std::optional<qint64> processId) {
+        // Copies first: a call below may deliver events, which change the list.
+        std::vector<Ref> entries;
+        for (const Entry& entry : m_entries)
+            entries.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(entry.accessible)));
+        for (Ref& entry : entries) {
+            if (processId) {
+                GError* error = nullptr;
+                const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
+                if (failed(error) || pid != *processId)
+                    continue;
+            }
+            atspi_accessible_clear_cache(entry.accessible);
+            if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) && !hasState(entry.accessible, ATSPI_STATE_DEFUNCT))
+                return std::move(entry);
+            // Only the application's newest element can hold its focus.
+            return Ref();
+        }
+        return Ref();
+    }
+
+private:
+    struct Entry {
+        AtspiAccessible* accessible;
+    };
+    static constexpr const char* kFocusEvent = "object:state-changed:focused";
+
+    static const void* applicationOf(AtspiAccessible* accessible) { return accessible->parent.app; }
+
+    void forget(const void* application) {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (applicationOf(it->accessible) == application) {
+                g_object_unref(it->accessible);
+                m_entries.erase(it);
+                return;
+            }
+        }
+    }
+
+    static void onEvent(AtspiEvent* event, void* data) {
+        auto* self = static_cast<FocusTracker*>(data);
+        if (event->source) {
+            if (event->detail1)
+                self->remember(event->source);
+            else if (!self->m_entries.empty())
+                self->forgetIfNewest(event->source);
+        }
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    void forgetIfNewest(AtspiAccessible* accessible) {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (applicationOf(it->accessible) == applicationOf(accessible)) {
+                if (it->accessible == accessible) {
+                    g_object_unref(it->accessible);
+                    m_entries.erase(it);
+                }
+                return;
+            }
+        }
+    }
+
+    AtspiEventListener* m_listener = nullptr;
+    std::vector<Entry> m_entries; // newest first, one per application
+};
+
+AtspiAccessibility::AtspiAccessibility() : m_focus(std::make_unique<FocusTracker>()) {}
+
+AtspiAccessibility::~AtspiAccessibility() = default;
 
 bool AtspiAccessibility::isTrusted() {
     const QDBusMessage address = busCall(kBusService, QStringLiteral("GetAddress"), {});
@@ -171,7 +306,11 @@ bool AtspiAccessibility::isTrusted() {
     if (enabled.type() != QDBusMessage::ReplyMessage || enabled.arguments().isEmpty())
         return false;
     const QVariant value = enabled.arguments().front().value<QDBusVariant>().variant();
-    return value.typeId() == QMetaType::Bool && value.toBool();
+    const bool trusted = value.typeId() == QMetaType::Bool && value.toBool();
+    // From now on applications tell us where their focus goes.
+    if (trusted && ensureInitialised())
+        m_focus->start();
+    return trusted;
 }
 
 bool AtspiAccessibility::enableToolkitAccessibility() {
@@ -196,13 +335,20 @@ bool AtspiAccessibility::ensureInitialised() {
 std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optional<qint64> processId) {
     if (!ensureInitialised())
         return nullptr;
+    m_focus->start();
+    // Our own windows never hold the selection, and asking ourselves synchronously would only time out.
+    const qint64 ownProcess = ::getpid();
+    if (processId != ownProcess) {
+        Ref followed = m_focus->focused(processId);
+        if (followed.accessible)
+            return std::make_unique<AtspiElement>(followed.take(), std::chrono::steady_clock::now() + kReadLimit);
+    }
+
     const auto deadline = std::chrono::steady_clock::now() + kSearchLimit;
     Ref desktop(atspi_get_desktop(0));
     if (!desktop.accessible)
         return nullptr;
 
-    // Our own windows never hold the selection, and asking ourselves synchronously would only time out.
-    const qint64 ownProcess = ::getpid();
     // With the window's process known, only that application counts: when it is not on the bus, the
     // active window is not accessible, and another application's stale active state must not stand in.
     std::vector<Ref> candidates;
@@ -218,6 +364,11 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
         candidates.push_back(std::move(app));
     }
 
+    const auto found = [&](Ref element) {
+        // Until its focus moves, the next capture asks this element directly.
+        m_focus->remember(element.accessible);
+        return std::make_unique<AtspiElement>(element.take(), std::chrono::steady_clock::now() + kReadLimit);
+    };
     for (const Ref& app : candidates) {
         std::vector<Ref> windows = children(app.accessible, deadline);
         for (const Ref& window : windows) {
@@ -225,18 +376,16 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
                 return nullptr;
             if (!hasState(window.accessible, ATSPI_STATE_ACTIVE))
                 continue;
-            Ref found = focusedWithin(window.accessible, deadline);
-            if (found.accessible)
-                return std::make_unique<AtspiElement>(found.take(), std::chrono::steady_clock::now() + kReadLimit);
+            if (Ref element = focusedWithin(window.accessible, deadline); element.accessible)
+                return found(std::move(element));
         }
         // The application of the active window may not mark its window active.
         if (processId) {
             for (const Ref& window : windows) {
                 if (std::chrono::steady_clock::now() >= deadline)
                     return nullptr;
-                Ref found = focusedWithin(window.accessible, deadline);
-                if (found.accessible)
-                    return std::make_unique<AtspiElement>(found.take(), std::chrono::steady_clock::now() + kReadLimit);
+                if (Ref element = focusedWithin(window.accessible, deadline); element.accessible)
+                    return found(std::move(element));
             }
         }
     }

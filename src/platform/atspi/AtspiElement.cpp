@@ -47,7 +47,42 @@ AtspiElement::~AtspiElement() {
         g_object_unref(m_accessible);
 }
 
+template <typename T, typename Read>
+static const std::optional<T>& remembered(std::optional<std::optional<T>>& memo, Read read) {
+    if (!memo)
+        memo.emplace(read());
+    return *memo;
+}
+
 std::optional<TextRange> AtspiElement::firstSelection() const {
+    return remembered(m_firstSelection, [this] { return readFirstSelection(); });
+}
+
+std::optional<QString> AtspiElement::selectedText() const {
+    return remembered(m_selectedText, [this] { return readSelectedText(); });
+}
+
+std::optional<TextRange> AtspiElement::selectedTextRange() const {
+    return remembered(m_selectedTextRange, [this] { return readSelectedTextRange(); });
+}
+
+std::optional<TopLeftRect> AtspiElement::boundsForRange(TextRange range) const {
+    if (!m_boundsForRange || m_boundsForRange->first != range)
+        m_boundsForRange.emplace(range, readBoundsForRange(range));
+    return m_boundsForRange->second;
+}
+
+std::optional<TopLeftRect> AtspiElement::frame() const {
+    return remembered(m_frame, [this] { return readFrame(); });
+}
+
+bool AtspiElement::isTerminal() const {
+    if (!m_isTerminal)
+        m_isTerminal = readIsTerminal();
+    return *m_isTerminal;
+}
+
+std::optional<TextRange> AtspiElement::readFirstSelection() const {
     if (expired())
         return std::nullopt;
     TextInterface iface(m_accessible);
@@ -66,7 +101,7 @@ std::optional<TextRange> AtspiElement::firstSelection() const {
     return result;
 }
 
-std::optional<QString> AtspiElement::selectedText() const {
+std::optional<QString> AtspiElement::readSelectedText() const {
     const auto range = firstSelection();
     if (!range || expired())
         return std::nullopt;
@@ -82,7 +117,7 @@ std::optional<QString> AtspiElement::selectedText() const {
     return result;
 }
 
-std::optional<TextRange> AtspiElement::selectedTextRange() const {
+std::optional<TextRange> AtspiElement::readSelectedTextRange() const {
     if (auto range = firstSelection())
         return range;
     if (expired())
@@ -97,7 +132,7 @@ std::optional<TextRange> AtspiElement::selectedTextRange() const {
     return TextRange{caret, caret};
 }
 
-std::optional<TopLeftRect> AtspiElement::boundsForRange(TextRange range) const {
+std::optional<TopLeftRect> AtspiElement::readBoundsForRange(TextRange range) const {
     if (expired())
         return std::nullopt;
     TextInterface iface(m_accessible);
@@ -112,7 +147,7 @@ std::optional<TopLeftRect> AtspiElement::boundsForRange(TextRange range) const {
     return takeRect(rect);
 }
 
-std::optional<TopLeftRect> AtspiElement::frame() const {
+std::optional<TopLeftRect> AtspiElement::readFrame() const {
     if (expired())
         return std::nullopt;
     AtspiComponent* component = atspi_accessible_get_component_iface(m_accessible);
@@ -141,7 +176,7 @@ std::unique_ptr<AccessibleElement> AtspiElement::parent() const {
     return std::make_unique<AtspiElement>(parent, m_readDeadline);
 }
 
-bool AtspiElement::isTerminal() const {
+bool AtspiElement::readIsTerminal() const {
     if (expired())
         return false;
     GError* error = nullptr;

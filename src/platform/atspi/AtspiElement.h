@@ -8,8 +8,9 @@ struct _AtspiAccessible;
 
 namespace vontel::platform {
 
-// One accessible of another application, read over the AT-SPI bus. Holds a reference to it. Reads
-// fail without asking once readDeadline has passed; its ancestors share that deadline.
+// One accessible of another application, read over the AT-SPI bus. Holds a reference to it. Each
+// value is asked for once and then remembered, as the element serves one question at hand. Reads fail
+// without asking once readDeadline has passed; its ancestors share that deadline.
 class AtspiElement : public AccessibleElement {
 public:
     // Takes over one reference to accessible.
@@ -26,11 +27,26 @@ public:
     bool isTerminal() const override;
 
 private:
+    template <typename T>
+    using Memo = std::optional<std::optional<T>>;
+
     std::optional<TextRange> firstSelection() const;
+    std::optional<TextRange> readFirstSelection() const;
+    std::optional<QString> readSelectedText() const;
+    std::optional<TextRange> readSelectedTextRange() const;
+    std::optional<TopLeftRect> readBoundsForRange(TextRange range) const;
+    std::optional<TopLeftRect> readFrame() const;
+    bool readIsTerminal() const;
     bool expired() const { return std::chrono::steady_clock::now() >= m_readDeadline; }
 
     _AtspiAccessible* m_accessible;
     std::chrono::steady_clock::time_point m_readDeadline;
+    mutable Memo<TextRange> m_firstSelection;
+    mutable Memo<QString> m_selectedText;
+    mutable Memo<TextRange> m_selectedTextRange;
+    mutable std::optional<std::pair<TextRange, std::optional<TopLeftRect>>> m_boundsForRange;
+    mutable Memo<TopLeftRect> m_frame;
+    mutable std::optional<bool> m_isTerminal;
 };
 
 } // namespace vontel::platform

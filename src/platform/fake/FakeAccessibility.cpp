@@ -30,7 +30,10 @@ private:
 
 } // namespace
 
-bool FakeAccessibility::isTrusted() { return trusted; }
+bool FakeAccessibility::isTrusted() {
+    ++trustCalls;
+    return trusted;
+}
 
 bool FakeAccessibility::enableToolkitAccessibility() {
     ++enableCalls;

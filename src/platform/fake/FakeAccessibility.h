@@ -25,6 +25,7 @@ public:
 
     bool trusted = false;
     std::shared_ptr<FakeElementNode> focused;
+    int trustCalls = 0;
     int enableCalls = 0;
     int focusedElementCalls = 0;
     std::optional<qint64> lastProcessId;

@@ -22,8 +22,13 @@ constexpr xcb_keysym_t kControlL = 0xffe3;
 constexpr xcb_keysym_t kAltL = 0xffe9;
 constexpr xcb_keysym_t kSuperL = 0xffeb;
 
-// Letters and digits are all the capture types; their keysyms are their lower-case Latin-1 codes.
+constexpr xcb_keysym_t kInsert = 0xff63;
+
+// Letters and digits (their keysyms are their lower-case Latin-1 codes), and Insert for terminals that
+// paste the selection with Shift+Insert.
 std::optional<xcb_keysym_t> keysymFor(Qt::Key key) {
+    if (key == Qt::Key_Insert)
+        return kInsert;
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return static_cast<xcb_keysym_t>('a' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9)

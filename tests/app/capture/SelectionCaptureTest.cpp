@@ -4,6 +4,7 @@
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeKeyInjector.h"
+#include "platform/fake/FakePrimarySelection.h"
 #include "platform/fake/FakeScreenInfo.h"
 #include "platform/fake/FakeWindowManager.h"
 
@@ -46,11 +47,12 @@ protected:
     test::LogCapture log;
     FakeAccessibility accessibility;
     FakeClipboard clipboard;
+    FakePrimarySelection primary;
     FakeKeyInjector keys;
     FakeWindowManager windows;
     FakeScreenInfo screens;
     AccessibilityService service{accessibility, windows, screens};
-    SelectionCapture capture{service, clipboard, keys, windows, screens};
+    SelectionCapture capture{service, clipboard, primary, keys, windows, screens};
 };
 
 TEST_F(SelectionCaptureTest, UntrustedCopiesWithoutAskingAccessibility) {
@@ -163,6 +165,104 @@ TEST_F(SelectionCaptureTest, TerminalsGetShiftAddedToCopyAndPaste) {
     }
 }
 
+TEST_F(SelectionCaptureTest, ThePrimarySelectionOfTheActiveApplicationNeedsNoKey) {
+    struct Case {
+        const char* name;
+        std::optional<WindowId> owner;
+        std::optional<QString> primaryText;
+        std::optional<QString> expected;
+        std::size_t keysSent;
+    };
+    const Case cases[] = {
+        {"owned by the active window's application", kEditor, QStringLiteral("selected"), QStringLiteral("selected"), 0},
+        {"owned by another application", kOther, QStringLiteral("elsewhere"), QStringLiteral("copied"), 1},
+        {"owned by nobody", std::nullopt, std::nullopt, QStringLiteral("copied"), 1},
+        {"owned but empty", kEditor, QString(""), QStringLiteral("copied"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary.owner = c.owner;
+        primary.text = c.primaryText;
+        clipboard.setText(QStringLiteral("the user's clipboard"));
+        clipboard.clearCalls = 0;
+        keys.sent.clear();
+        copyGives(QStringLiteral("copied"));
+
+        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), c.expected);
+        EXPECT_EQ(keys.sent.size(), c.keysSent);
+        if (c.keysSent == 0) {
+            EXPECT_EQ(clipboard.clearCalls, 0);
+            EXPECT_EQ(clipboard.text(), QStringLiteral("the user's clipboard"));
+        }
+    }
+}
+
+TEST_F(SelectionCaptureTest, TheXtermFamilyGetsNoCopyChordAndPastesTheSelectionWithShiftInsert) {
+    for (const char* terminalClass : {"xterm", "URxvt", "st-256color"}) {
+        SCOPED_TRACE(terminalClass);
+        windows.classes.insert(kEditor.value, {QString::fromLatin1(terminalClass).toLower(), terminalClass});
+        accessibility.trusted = true;
+        focus(std::nullopt);
+        accessibility.focused->terminal = true;
+        keys.sent.clear();
+        primary.offered.clear();
+        copyGives(QStringLiteral("never asked"));
+        clipboard.setText(QStringLiteral("the user's clipboard"));
+
+        primary.owner = kOther; // a selection elsewhere is not the terminal's
+        primary.text = QStringLiteral("elsewhere");
+        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), std::nullopt);
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("ls -l");
+        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("ls -l"));
+        EXPECT_TRUE(keys.sent.empty());
+        EXPECT_EQ(clipboard.text(), QStringLiteral("the user's clipboard"));
+
+        clipboard.setText(QStringLiteral("ls -la"));
+        capture.simulatePaste();
+        EXPECT_EQ(primary.offered, std::vector<QString>({QStringLiteral("ls -la")}));
+        ASSERT_EQ(keys.sent.size(), 1u);
+        EXPECT_EQ(keys.sent[0].modifiers, Qt::ShiftModifier);
+        EXPECT_EQ(keys.sent[0].key, Qt::Key_Insert);
+    }
+}
+
+TEST_F(SelectionCaptureTest, NothingToPasteIntoATerminalOfTheXtermFamilySendsNothing) {
+    windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
+    primary.text = QStringLiteral("the user's own selection");
+    primary.owner = kEditor;
+    capture.simulatePaste();
+    EXPECT_TRUE(keys.sent.empty()) << "Shift+Insert would paste the terminal's own selection";
+    EXPECT_TRUE(primary.offered.empty());
+    EXPECT_EQ(log.lines().back(), "Paste skipped: the clipboard holds no text for the terminal");
+}
+
+TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
+    accessibility.trusted = true;
+    windows.processIds.insert(kEditor.value, 4242);
+    focus(QStringLiteral("brave"));
+    accessibility.focused->selectedRange = TextRange{6, 11};
+    accessibility.focused->rangeBounds = TopLeftRect{100, 0, 300, 20};
+    accessibility.focused->frame = TopLeftRect{0, 0, 700, 500};
+
+    ASSERT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{100, 1060, 300, 20}));
+    EXPECT_EQ(accessibility.trustCalls, 1);
+    EXPECT_EQ(accessibility.focusedElementCalls, 1);
+    EXPECT_EQ(accessibility.lastProcessId, 4242);
+    EXPECT_TRUE(keys.sent.empty());
+
+    // The next capture asks afresh: the user may have moved on.
+    accessibility.focused->selectedText = QStringLiteral("new");
+    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("new"));
+    EXPECT_EQ(accessibility.trustCalls, 2);
+    EXPECT_EQ(accessibility.focusedElementCalls, 2);
+    // Outside a capture, as when the settings poll the trust, every question is asked again.
+    capture.selectionAnchorRect();
+    accessibility.trusted = false;
+    EXPECT_FALSE(service.isTrusted());
+}
+
 TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
     copyGives(QStringLiteral("x"));
     capture.captureSelectedText(QStringLiteral("grammar"));
@@ -247,7 +347,7 @@ TEST_F(SelectionCaptureTest, AnchorNudgesChromiumOnceAndDoesNotReadTheBoundsAgai
     QFile::link(proc.filePath("chrome"), proc.filePath("99/exe"));
     windows.processIds.insert(kEditor.value, 99);
     AccessibilityService chromiumAware(accessibility, windows, screens, proc.path());
-    SelectionCapture chromiumCapture(chromiumAware, clipboard, keys, windows, screens);
+    SelectionCapture chromiumCapture(chromiumAware, clipboard, primary, keys, windows, screens);
 
     accessibility.trusted = true;
     focus(std::nullopt);

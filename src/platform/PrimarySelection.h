@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/WindowManager.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace vontel::platform {
+
+// The X11 primary selection: the text an application has selected right now, readable without a copy
+// and without touching the clipboard. Main thread.
+class PrimarySelection {
+public:
+    virtual ~PrimarySelection() = default;
+
+    // The selected text, only when the application that owns window also owns the selection: a
+    // selection left in another application says nothing about this one. Nullopt otherwise, and when
+    // the owner offers no text or does not answer in time.
+    virtual std::optional<QString> textOwnedBy(WindowId window) = 0;
+    // Offers text as the selection, for a terminal that pastes the selection rather than the clipboard.
+    // Served from the event loop.
+    virtual void setText(const QString& text) = 0;
+};
+
+} // namespace vontel::platform

@@ -1,0 +1,188 @@
+#include "X11PrimarySelection.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <poll.h>
+
+namespace vontel::platform {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The owner is another process; one that answers at all answers within milliseconds.
+constexpr std::chrono::milliseconds kConversionLimit = 250ms;
+// Far more than any selection worth checking, small enough to keep a hostile owner from filling memory.
+constexpr qsizetype kMaxSelectionBytes = 16 * 1024 * 1024;
+constexpr uint32_t kReadChunkWords = 64 * 1024;
+
+bool isSelectionNotify(const xcb_generic_event_t* event, xcb_window_t requestor) {
+    return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+           reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor == requestor;
+}
+
+bool isNewValue(const xcb_generic_event_t* event, xcb_window_t requestor) {
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    return notify->window == requestor && notify->state == XCB_PROPERTY_NEW_VALUE;
+}
+
+} // namespace
+
+X11PrimarySelection::X11PrimarySelection() {
+    if (!m_display.isValid())
+        return;
+    xcb_connection_t* c = m_display.connection();
+    m_requestor = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_requestor, m_display.root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(c);
+}
+
+X11PrimarySelection::~X11PrimarySelection() {
+    if (m_display.isValid() && m_requestor != XCB_WINDOW_NONE) {
+        xcb_destroy_window(m_display.connection(), m_requestor);
+        xcb_flush(m_display.connection());
+    }
+}
+
+bool X11PrimarySelection::sameClient(xcb_window_t a, xcb_window_t b) const {
+    // The server hands each client one block of resource ids; the bits above the mask name the client.
+    const uint32_t mask = xcb_get_setup(m_display.connection())->resource_id_mask;
+    return (a & ~mask) == (b & ~mask);
+}
+
+std::optional<QString> X11PrimarySelection::textOwnedBy(WindowId window) {
+    if (!m_display.isValid() || window.value == 0)
+        return std::nullopt;
+    // Our own selection would have to be served by the event loop we are blocking.
+    if (QGuiApplication::clipboard()->ownsSelection())
+        return std::nullopt;
+    xcb_connection_t* c = m_display.connection();
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr);
+    if (!owner)
+        return std::nullopt;
+    const xcb_window_t ownerWindow = owner->owner;
+    std::free(owner);
+    if (ownerWindow == XCB_WINDOW_NONE || !sameClient(ownerWindow, static_cast<xcb_window_t>(window.value)))
+        return std::nullopt;
+
+    const auto deadline = std::chrono::steady_clock::now() + kConversionLimit;
+    if (auto text = convert(m_display.atom("UTF8_STRING"), deadline))
+        return text;
+    return convert(XCB_ATOM_STRING, deadline);
+}
+
+void X11PrimarySelection::setText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+}
+
+xcb_generic_event_t* X11PrimarySelection::waitFor(std::chrono::steady_clock::time_point deadline,
+                                                  bool (*accept)(const xcb_generic_event_t*, xcb_window_t)) {
+    xcb_connection_t* c = m_display.connection();
+    while (true) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if (accept(event, m_requestor))
+                return event;
+            std::free(event);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(c))
+            return nullptr;
+        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&descriptor, 1, int(left.count()) + 1);
+    }
+}
+
+std::optional<QString> X11PrimarySelection::convert(xcb_atom_t target, std::chrono::steady_clock::time_point deadline) {
+    xcb_connection_t* c = m_display.connection();
+    const xcb_atom_t property = m_display.atom("VONTEL_SELECTION");
+    // An answer that came after an earlier conversion gave up must not pass for this one.
+    while (xcb_generic_event_t* stale = xcb_poll_for_event(c))
+        std::free(stale);
+    xcb_delete_property(c, m_requestor, property);
+    xcb_convert_selection(c, m_requestor, XCB_ATOM_PRIMARY, target, property, XCB_CURRENT_TIME);
+    xcb_flush(c);
+
+    xcb_generic_event_t* event = waitFor(deadline, isSelectionNotify);
+    if (!event)
+        return std::nullopt;
+    const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
+    std::free(event);
+    if (answered == XCB_ATOM_NONE)
+        return std::nullopt;
+
+    QByteArray bytes;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    for (uint32_t offset = 0;;) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, m_requestor, property, XCB_GET_PROPERTY_TYPE_ANY, offset, kReadChunkWords), nullptr);
+        if (!reply)
+            return std::nullopt;
+        type = reply->type;
+        const bool bytesFormat = reply->format == 8;
+        const int length = xcb_get_property_value_length(reply);
+        const uint32_t after = reply->bytes_after;
+        if (bytesFormat)
+            bytes.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
+        std::free(reply);
+        if (type == m_display.atom("INCR"))
+            break;
+        if (!bytesFormat || bytes.size() > kMaxSelectionBytes)
+            return std::nullopt;
+        if (after == 0)
+            break;
+        offset += uint32_t(length) / 4;
+    }
+    if (type == m_display.atom("INCR")) {
+        // Deleting the property asks the owner for the first piece.
+        xcb_delete_property(c, m_requestor, property);
+        xcb_flush(c);
+        const auto whole = readIncrementally(deadline);
+        if (!whole)
+            return std::nullopt;
+        bytes = *whole;
+    } else {
+        xcb_delete_property(c, m_requestor, property);
+        xcb_flush(c);
+        if (type != target)
+            return std::nullopt;
+    }
+    return target == XCB_ATOM_STRING ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+}
+
+std::optional<QByteArray> X11PrimarySelection::readIncrementally(std::chrono::steady_clock::time_point deadline) {
+    xcb_connection_t* c = m_display.connection();
+    const xcb_atom_t property = m_display.atom("VONTEL_SELECTION");
+    QByteArray whole;
+    while (true) {
+        xcb_generic_event_t* event = waitFor(deadline, isNewValue);
+        if (!event)
+            return std::nullopt;
+        const bool ours = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == property;
+        std::free(event);
+        if (!ours)
+            continue;
+        // Each piece fits one read; reading with delete asks for the next.
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 1, m_requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxSelectionBytes / 4), nullptr);
+        if (!reply)
+            return std::nullopt;
+        const int length = xcb_get_property_value_length(reply);
+        if (reply->format == 8)
+            whole.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
+        std::free(reply);
+        xcb_flush(c);
+        if (length == 0)
+            return whole;
+        if (whole.size() > kMaxSelectionBytes)
+            return std::nullopt;
+    }
+}
+
+} // namespace vontel::platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/PrimarySelection.h"
+#include "platform/x11/CaptureDisplay.h"
+
+#include <chrono>
+
+namespace vontel::platform {
+
+// Reads the primary selection over our own X connection, so the wait for its owner never runs Qt's
+// event loop; offers text as the selection through Qt, which serves the requests. Main thread.
+class X11PrimarySelection : public PrimarySelection {
+public:
+    X11PrimarySelection();
+    ~X11PrimarySelection() override;
+
+    std::optional<QString> textOwnedBy(WindowId window) override;
+    void setText(const QString& text) override;
+
+private:
+    bool sameClient(xcb_window_t a, xcb_window_t b) const;
+    std::optional<QString> convert(xcb_atom_t target, std::chrono::steady_clock::time_point deadline);
+    std::optional<QByteArray> readIncrementally(std::chrono::steady_clock::time_point deadline);
+    // Waits for the next event matching accept, at most until deadline; nullptr then.
+    xcb_generic_event_t* waitFor(std::chrono::steady_clock::time_point deadline,
+                                 bool (*accept)(const xcb_generic_event_t*, xcb_window_t));
+
+    CaptureDisplay m_display;
+    xcb_window_t m_requestor = XCB_WINDOW_NONE;
+};
+
+} // namespace vontel::platform

@@ -1,0 +1,153 @@
+#include "DesktopClients.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <csignal>
+
+namespace vontel::test {
+
+namespace {
+
+// X's built-in "fixed" font and xterm's default inner border.
+constexpr int kXtermCellWidth = 6;
+constexpr int kXtermCellHeight = 13;
+constexpr int kXtermBorder = 2;
+
+bool isActive(platform::WindowManager& windows, const std::function<bool(platform::WindowId)>& matches) {
+    const auto window = windows.activeWindow();
+    return window && matches(*window);
+}
+
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+QProcessEnvironment clientEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Our own test settings are not the client's.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+} // namespace
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool typeKeys(const QStringList& keys) {
+    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys) == 0;
+}
+
+std::unique_ptr<XtermClient> XtermClient::start(const QString& text) {
+    auto client = std::unique_ptr<XtermClient>(new XtermClient);
+    client->m_process.setProcessEnvironment(clientEnvironment());
+    client->m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    client->m_process.start(QStringLiteral("xterm"),
+                            {QStringLiteral("-fn"), QStringLiteral("fixed"), QStringLiteral("-b"),
+                             QString::number(kXtermBorder), QStringLiteral("-geometry"), QStringLiteral("80x6+40+40"),
+                             QStringLiteral("-e"), QStringLiteral("/usr/bin/python3"),
+                             QStringLiteral(VONTEL_TEST_TERMINAL_PROGRAM), client->m_dir.filePath(QStringLiteral("status")),
+                             text});
+    return client;
+}
+
+XtermClient::~XtermClient() {
+    if (m_programPid > 0)
+        ::kill(pid_t(m_programPid), SIGKILL);
+    stop(m_process);
+}
+
+bool XtermClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    const bool started = eventually(
+        [&] {
+            QFile status(m_dir.filePath(QStringLiteral("status")));
+            if (!status.open(QIODevice::ReadOnly))
+                return false;
+            const QStringList words = QString::fromUtf8(status.readLine()).trimmed().split(QLatin1Char(' '));
+            if (words.size() != 3 || words[0] != QLatin1String("ready"))
+                return false;
+            m_windowId = words[1].toULongLong();
+            m_programPid = words[2].toLongLong();
+            return true;
+        },
+        limit);
+    return started && eventually([&] { return isActive(windows, [&](auto w) { return w.value == m_windowId; }); }, limit);
+}
+
+bool XtermClient::doubleClickColumn(int column) {
+    const int x = kXtermBorder + column * kXtermCellWidth + kXtermCellWidth / 2;
+    const int y = kXtermBorder + kXtermCellHeight / 2;
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(m_windowId),
+                              QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+                              QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}) == 0;
+}
+
+bool XtermClient::programIsAlive() const {
+    if (m_programPid <= 0 || ::kill(pid_t(m_programPid), 0) != 0)
+        return false;
+    // A killed child stays a zombie until xterm reaps it.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_programPid));
+    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+}
+
+QString XtermClient::received() const {
+    QFile status(m_dir.filePath(QStringLiteral("status")));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    status.readLine();
+    return QString::fromUtf8(status.readAll());
+}
+
+std::unique_ptr<QtEditorClient> QtEditorClient::start(const QString& text) {
+    auto client = std::unique_ptr<QtEditorClient>(new QtEditorClient);
+    const QString file = client->m_dir.filePath(QStringLiteral("text.txt"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(text.toUtf8() + '\n');
+    out.close();
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    client->m_process.start(QStringLiteral("featherpad"), {QStringLiteral("--standalone"), file});
+    return client;
+}
+
+QtEditorClient::~QtEditorClient() { stop(m_process); }
+
+bool QtEditorClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    return m_process.waitForStarted() &&
+           eventually([&] { return isActive(windows, [&](auto w) { return windows.processId(w) == processId(); }); },
+                      limit);
+}
+
+bool QtEditorClient::selectOnFirstLine(int start, int end) {
+    QStringList keys{QStringLiteral("ctrl+Home")};
+    for (int i = 0; i < start; ++i)
+        keys << QStringLiteral("Right");
+    for (int i = start; i < end; ++i)
+        keys << QStringLiteral("shift+Right");
+    return typeKeys(keys);
+}
+
+} // namespace vontel::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/WindowManager.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace vontel::test {
+
+// Runs the event loop until condition holds or limit passes.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// A real xterm from the distribution running a program that shows text and records what reaches it
+// (terminal_program.py). Its font is X's built-in "fixed", so the text sits at known places.
+class XtermClient {
+public:
+    static std::unique_ptr<XtermClient> start(const QString& text);
+    ~XtermClient();
+
+    // Waits until the program runs and its window is the active one.
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Double-clicks the word at this column of the first line, as a user selects a word in xterm.
+    bool doubleClickColumn(int column);
+    quint64 windowId() const { return m_windowId; }
+    bool programIsAlive() const;
+    // Everything typed or pasted into the terminal so far.
+    QString received() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint64 m_windowId = 0;
+    qint64 m_programPid = 0;
+};
+
+// A real Qt application from the distribution with a text document: FeatherPad (Qt 5), with its own
+// throwaway settings.
+class QtEditorClient {
+public:
+    static std::unique_ptr<QtEditorClient> start(const QString& text);
+    ~QtEditorClient();
+
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Selects characters [start, end) of the first line with the keyboard, as a user would.
+    bool selectOnFirstLine(int start, int end);
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// Types a key combination as xdotool names it ("ctrl+Home").
+bool typeKeys(const QStringList& keys);
+
+} // namespace vontel::test
