@@ -11,6 +11,7 @@
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeKeyInjector.h"
+#include "platform/fake/FakePrimarySelection.h"
 #include "platform/fake/FakeScreenInfo.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeShortcutBackend.h"
@@ -104,11 +105,12 @@ protected:
     std::array<FakeProvider, 4> providers;
     platform::FakeScreenInfo screens;
     platform::FakeClipboard clipboard;
+    platform::FakePrimarySelection primarySelection;
     platform::FakeAccessibility accessibility;
     platform::FakeKeyInjector keys;
     platform::FakeWindowManager windows;
     AccessibilityService accessibilityService{accessibility, windows, screens};
-    SelectionCapture capture{accessibilityService, clipboard, keys, windows, screens};
+    SelectionCapture capture{accessibilityService, clipboard, primarySelection, keys, windows, screens};
     platform::FakeShortcutBackend* shortcutBackend = new platform::FakeShortcutBackend;
     platform::ShortcutRegistry shortcuts{std::unique_ptr<platform::ShortcutBackend>(shortcutBackend)};
     ManualScheduler clock;

@@ -1,0 +1,18 @@
+# Selection capture against real clients: run it under scripts/test-session, which brings the X
+# display, the window manager and the accessibility bus. It drives the test clients, so it comes with
+# the tests.
+if(NOT TARGET vontel_test_text_window)
+  return()
+endif()
+add_executable(capture_bench
+  ${CMAKE_CURRENT_LIST_DIR}/capture/CaptureBench.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp)
+target_include_directories(capture_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+target_link_libraries(capture_bench PRIVATE vontel_app benchmark::benchmark Qt6::Widgets vontel_warnings)
+add_dependencies(capture_bench vontel_test_text_window)
+target_compile_definitions(capture_bench PRIVATE
+  VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
+  VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
+  VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py")

@@ -1,0 +1,174 @@
+// Shortcut to captured text and anchor, in a running program, against real clients under the test
+// session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5) and xterm. Each repetition is
+// one capture (captureSelectedText, then selectionAnchorRect); read the median.
+//   scripts/test-session build/default/bench/capture_bench
+#include "capture/SelectionCapture.h"
+
+#include "DesktopClients.h"
+#include "LogCapture.h"
+#include "TextWindowClient.h"
+#include "platform/CapturePlatform.h"
+#include "platform/atspi/AtspiAccessibility.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace vontel;
+using namespace vontel::platform;
+using namespace vontel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSentence = QStringLiteral("Hello brave new world");
+const QString kWord = QStringLiteral("brave");
+constexpr int kRepetitions = 30;
+
+struct Desktop {
+    CapturePlatform platform = CapturePlatform::create();
+    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
+    SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys,
+                             *platform.windows, *platform.screens};
+};
+Desktop* desktop = nullptr;
+
+// Between shortcuts the program's event loop runs, and with it the accessibility events.
+void settle(WindowId window) {
+    desktop->platform.windows->activate(window, 2000ms);
+    eventually([] { return false; }, 50ms);
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void measure(benchmark::State& state, std::optional<WindowId> window, SelectionCapture& capture) {
+    if (!window) {
+        state.SkipWithError("the client did not start");
+        return;
+    }
+    for (auto _ : state) {
+        settle(*window);
+        const auto start = std::chrono::steady_clock::now();
+        const auto text = capture.captureSelectedText(QStringLiteral("grammar"));
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+        benchmark::DoNotOptimize(anchor);
+        if (text != kWord) {
+            state.SkipWithError("the capture did not bring the selected word");
+            return;
+        }
+    }
+}
+
+std::optional<WindowId> textWindow(TextWindowClient::Toolkit toolkit) {
+    static std::unique_ptr<TextWindowClient> clients[2];
+    auto& client = clients[toolkit == TextWindowClient::Toolkit::Qt ? 0 : 1];
+    if (!client) {
+        client = TextWindowClient::start(toolkit, kSentence);
+        if (!client->waitReady() || client->request(QStringLiteral("select 6 11")) != QStringLiteral("ok"))
+            return std::nullopt;
+    }
+    return WindowId{client->windowId()};
+}
+
+std::optional<WindowId> editorWindow() {
+    static std::unique_ptr<QtEditorClient> editor;
+    static std::optional<WindowId> window;
+    if (!editor) {
+        editor = QtEditorClient::start(kSentence);
+        if (!editor->waitReady(*desktop->platform.windows) || !editor->selectOnFirstLine(6, 11))
+            return std::nullopt;
+        window = desktop->platform.windows->activeWindow();
+        eventually([] {
+            const auto element = desktop->platform.accessibility->focusedElement(editor->processId());
+            return element && element->selectedText() == kWord;
+        });
+    }
+    return window;
+}
+
+std::optional<WindowId> xtermWindow() {
+    static std::unique_ptr<XtermClient> xterm;
+    if (!xterm) {
+        xterm = XtermClient::start(kSentence);
+        if (!xterm->waitReady(*desktop->platform.windows) || !xterm->doubleClickColumn(8))
+            return std::nullopt;
+    }
+    return WindowId{xterm->windowId()};
+}
+
+void BM_CaptureGtkWindow(benchmark::State& state) {
+    measure(state, textWindow(TextWindowClient::Toolkit::Gtk), desktop->capture);
+}
+
+void BM_CaptureQt6Window(benchmark::State& state) {
+    measure(state, textWindow(TextWindowClient::Toolkit::Qt), desktop->capture);
+}
+
+void BM_CaptureFeatherPadQt5(benchmark::State& state) { measure(state, editorWindow(), desktop->capture); }
+
+// The same editor as the first capture after the program started sees it: no focus event yet, so the
+// focused element is searched for.
+void BM_CaptureFeatherPadQt5WithoutFocusEvents(benchmark::State& state) {
+    const auto window = editorWindow();
+    if (!window) {
+        state.SkipWithError("the client did not start");
+        return;
+    }
+    for (auto _ : state) {
+        settle(*window);
+        AtspiAccessibility fresh;
+        AccessibilityService service(fresh, *desktop->platform.windows, *desktop->platform.screens);
+        SelectionCapture capture(service, *desktop->platform.clipboard, *desktop->platform.primarySelection,
+                                 *desktop->platform.keys, *desktop->platform.windows, *desktop->platform.screens);
+        const auto start = std::chrono::steady_clock::now();
+        const auto text = capture.captureSelectedText(QStringLiteral("grammar"));
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+        benchmark::DoNotOptimize(anchor);
+        if (text != kWord) {
+            state.SkipWithError("the capture did not bring the selected word");
+            return;
+        }
+    }
+}
+
+void BM_CaptureXterm(benchmark::State& state) { measure(state, xtermWindow(), desktop->capture); }
+
+void configure(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_CaptureGtkWindow)->Apply(configure);
+BENCHMARK(BM_CaptureQt6Window)->Apply(configure);
+BENCHMARK(BM_CaptureFeatherPadQt5)->Apply(configure);
+BENCHMARK(BM_CaptureFeatherPadQt5WithoutFocusEvents)->Apply(configure);
+BENCHMARK(BM_CaptureXterm)->Apply(configure);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "capture_bench: needs an X display; run it through scripts/test-session\n");
+        return 1;
+    }
+    Desktop real;
+    desktop = &real;
+    // The clients read the switch when they start.
+    if (!real.platform.accessibility->enableToolkitAccessibility() || !real.platform.accessibility->isTrusted()) {
+        std::fprintf(stderr, "capture_bench: no accessibility bus; run it through scripts/test-session\n");
+        return 1;
+    }
+    LogCapture quiet; // the captures' log lines stay out of the user's log
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
