@@ -1,0 +1,63 @@
+#include "markdown/ui/DocumentView.h"
+
+#include "markdown/ui/blocks/BlockView.h"
+#include "markdown/ui/layout/StackLayout.h"
+
+#include <QShowEvent>
+
+namespace vontel::markdown {
+
+DocumentView::DocumentView(const RenderableDocument& document, const MarkdownRenderConfig& config,
+                           std::shared_ptr<MarkdownListener> listener, QWidget* parent)
+    : QWidget(parent), m_controller(new MarkdownController(std::move(listener), this)), m_document(document) {
+    m_context.config = config;
+    m_context.controller = m_controller;
+    m_blocks = new BlockView(m_context, this);
+    auto* layout = new StackLayout(this);
+    layout->addWidget(m_blocks);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_blocks->setRenderables(m_document.renderables);
+}
+
+DocumentView::~DocumentView() {
+    m_controller->cleanup();
+}
+
+void DocumentView::setDocument(const RenderableDocument& document) {
+    if (document == m_document)
+        return;
+    m_document = document;
+    m_blocks->setRenderables(m_document.renderables);
+    m_controller->render(m_document);
+}
+
+void DocumentView::setConfig(const MarkdownRenderConfig& config) {
+    if (config == m_context.config)
+        return;
+    m_context.config = config;
+    m_blocks->setRenderables(m_document.renderables, true);
+}
+
+void DocumentView::setLinkOpenAction(LinkOpenAction action) {
+    m_context.openUrl = std::move(action);
+}
+
+void DocumentView::setAnimationClock(const AnimationClock* clock) {
+    m_context.clock = clock != nullptr ? clock : &AnimationClock::system();
+}
+
+void DocumentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_controller->onAppear(m_document);
+}
+
+void DocumentView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_controller->cleanup();
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,44 @@
+#include "markdown/ui/StreamedMarkdownView.h"
+
+#include "markdown/ui/DocumentView.h"
+#include "markdown/ui/StreamedMarkdownController.h"
+#include "markdown/ui/layout/StackLayout.h"
+
+#include <QShowEvent>
+
+namespace vontel::markdown {
+
+StreamedMarkdownView::StreamedMarkdownView(std::shared_ptr<StreamedMarkdownSource> source,
+                                           const MarkdownRenderConfig& config,
+                                           std::shared_ptr<MarkdownListener> listener, QWidget* parent)
+    : QWidget(parent),
+      m_controller(new StreamedMarkdownController(std::move(source), config, std::move(listener), this)) {
+    m_document = new DocumentView(m_controller->markdownToRender(), config, m_controller->listener(), this);
+    auto* layout = new StackLayout(this);
+    layout->addWidget(m_document);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(m_controller, &StreamedMarkdownController::markdownToRenderChanged, this,
+            [this] { m_document->setDocument(m_controller->markdownToRender()); });
+}
+
+StreamedMarkdownView::~StreamedMarkdownView() = default;
+
+void StreamedMarkdownView::setConfig(const MarkdownRenderConfig& config) {
+    m_document->setConfig(config);
+}
+
+void StreamedMarkdownView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_controller->start();
+}
+
+void StreamedMarkdownView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_controller->stop();
+}
+
+}  // namespace vontel::markdown

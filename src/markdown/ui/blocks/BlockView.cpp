@@ -1,0 +1,74 @@
+#include "markdown/ui/blocks/BlockView.h"
+
+#include "markdown/ui/blocks/SingleBlockView.h"
+#include "markdown/ui/layout/StackLayout.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace vontel::markdown {
+
+BlockView::BlockView(const MarkdownContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_layout(new StackLayout(this)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force) {
+    m_layout->setSpacing(int(std::lround(m_context.config.blockSpacing)));
+
+    QHash<QString, qsizetype> previous;
+    previous.reserve(qsizetype(m_rows.size()));
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        previous.insert(m_rows[i].id, qsizetype(i));
+    std::vector<bool> kept(m_rows.size(), false);
+
+    std::vector<Row> rows;
+    rows.reserve(renderables.size());
+    bool sameSequence = renderables.size() == m_rows.size();
+    for (const MarkdownRenderable& block : renderables) {
+        const auto found = previous.constFind(block.id());
+        if (found != previous.constEnd() && !kept[size_t(*found)] && m_rows[size_t(*found)].kind == block.value.index()) {
+            Row row = m_rows[size_t(*found)];
+            kept[size_t(*found)] = true;
+            if (force || !(row.block == block))
+                SingleBlockView::update(row.view, block);
+            row.block = block;
+            sameSequence = sameSequence && size_t(*found) == rows.size();
+            rows.push_back(std::move(row));
+            continue;
+        }
+        sameSequence = false;
+        QWidget* view = SingleBlockView::create(block, m_context, this);
+        rows.push_back(Row{block.id(), block.value.index(), view, block});
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (!kept[i])
+            delete m_rows[i].view;
+    }
+    m_rows = std::move(rows);
+    if (sameSequence)
+        return;
+    while (QLayoutItem* item = m_layout->takeAt(0))
+        delete item;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        m_layout->insertWidget(int(i), m_rows[i].view);
+        m_rows[i].view->show();
+    }
+}
+
+QWidget* BlockView::viewAt(int index) const {
+    return index >= 0 && size_t(index) < m_rows.size() ? m_rows[size_t(index)].view : nullptr;
+}
+
+QWidget* BlockView::viewForId(const QString& id) const {
+    for (const Row& row : m_rows) {
+        if (row.id == id)
+            return row.view;
+    }
+    return nullptr;
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "markdown/models/MarkdownRenderable.h"
+#include "markdown/ui/MarkdownContext.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace vontel::markdown {
+
+class StackLayout;
+
+// The block dispatcher: a vertical stack of block views, config.blockSpacing apart, one per
+// block in document order. Views are kept by the block's positional identifier: a block whose
+// identifier survives an update keeps its view (and the view's state, such as running fades)
+// and is refreshed only when its content changed; new identifiers add views, vanished ones
+// remove theirs. Main thread only.
+class BlockView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BlockView(const MarkdownContext& context, QWidget* parent = nullptr);
+
+    // force refreshes every view, changed or not (after a change of configuration).
+    void setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force = false);
+
+    int blockCount() const { return int(m_rows.size()); }
+    QWidget* viewAt(int index) const;
+    QWidget* viewForId(const QString& id) const;
+
+private:
+    struct Row {
+        QString id;
+        size_t kind = 0;
+        QWidget* view = nullptr;
+        MarkdownRenderable block;
+    };
+
+    const MarkdownContext& m_context;
+    StackLayout* m_layout;
+    std::vector<Row> m_rows;
+};
+
+}  // namespace vontel::markdown

@@ -1,0 +1,88 @@
+#include "markdown/ui/blocks/SingleBlockView.h"
+
+#include "markdown/ui/blocks/BlockQuoteView.h"
+#include "markdown/ui/blocks/ListViews.h"
+#include "markdown/ui/blocks/PlainBlockPlaceholders.h"
+#include "markdown/ui/paragraph/ParagraphView.h"
+
+namespace vontel::markdown {
+
+namespace {
+
+template <typename... Cases>
+struct Visitor : Cases... {
+    using Cases::operator()...;
+};
+template <typename... Cases>
+Visitor(Cases...) -> Visitor<Cases...>;
+
+}  // namespace
+
+QWidget* SingleBlockView::create(const MarkdownRenderable& block, const MarkdownContext& context, QWidget* parent) {
+    QWidget* view = std::visit(
+        Visitor{
+            [&](const MarkdownRenderable::Heading&) -> QWidget* {
+                auto* paragraph = new ParagraphView(&context, parent);
+                paragraph->setHeading(true);
+                return paragraph;
+            },
+            [&](const MarkdownRenderable::Paragraph&) -> QWidget* { return new ParagraphView(&context, parent); },
+            [&](const MarkdownRenderable::Latex&) -> QWidget* {
+                return new PlainFormulaBlockPlaceholder(context, parent);
+            },
+            [&](const MarkdownRenderable::OrderedList&) -> QWidget* { return new OrderedListView(context, parent); },
+            [&](const MarkdownRenderable::UnorderedList&) -> QWidget* {
+                return new UnorderedListView(context, parent);
+            },
+            [&](const MarkdownRenderable::CodeBlock&) -> QWidget* {
+                return new PlainCodeBlockPlaceholder(context, parent);
+            },
+            [&](const MarkdownRenderable::Table&) -> QWidget* { return new PlainTablePlaceholder(context, parent); },
+            [&](const MarkdownRenderable::ThematicBreak&) -> QWidget* { return new ThematicBreakView(parent); },
+            [&](const MarkdownRenderable::BlockQuote&) -> QWidget* { return new BlockQuoteView(context, parent); },
+        },
+        block.value);
+    update(view, block);
+    return view;
+}
+
+void SingleBlockView::update(QWidget* view, const MarkdownRenderable& block) {
+    std::visit(Visitor{
+                   [&](const MarkdownRenderable::Heading& heading) {
+                       static_cast<ParagraphView*>(view)->setContents(heading.content, std::nullopt);
+                   },
+                   [&](const MarkdownRenderable::Paragraph& paragraph) {
+                       static_cast<ParagraphView*>(view)->setContents(paragraph.content, kParagraphLineSpacing);
+                   },
+                   [&](const MarkdownRenderable::Latex& latex) {
+                       static_cast<PlainFormulaBlockPlaceholder*>(view)->setLatex(latex.content);
+                   },
+                   [&](const MarkdownRenderable::OrderedList& list) {
+                       static_cast<ListBlockView*>(view)->setItems(list.items);
+                   },
+                   [&](const MarkdownRenderable::UnorderedList& list) {
+                       static_cast<ListBlockView*>(view)->setItems(list.items, list.nestedLevel);
+                   },
+                   [&](const MarkdownRenderable::CodeBlock& code) {
+                       static_cast<PlainCodeBlockPlaceholder*>(view)->setBlock(code);
+                   },
+                   [&](const MarkdownRenderable::Table& table) {
+                       static_cast<PlainTablePlaceholder*>(view)->setBlock(table);
+                   },
+                   [&](const MarkdownRenderable::ThematicBreak&) {},
+                   [&](const MarkdownRenderable::BlockQuote& quote) {
+                       static_cast<BlockQuoteView*>(view)->setItem(quote.item.quoteType);
+                   },
+               },
+               block.value);
+}
+
+qreal SingleBlockView::firstLineCenter(QWidget* view, int height) {
+    if (const auto* paragraph = qobject_cast<ParagraphView*>(view))
+        return paragraph->firstLineCenter();
+    if (const auto* guided = dynamic_cast<const FirstLineGuided*>(view))
+        return guided->firstLineCenter();
+    return height * 0.5;
+}
+
+}  // namespace vontel::markdown

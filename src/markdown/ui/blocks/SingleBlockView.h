@@ -1,0 +1,35 @@
+#pragma once
+
+#include "markdown/models/MarkdownRenderable.h"
+#include "markdown/ui/MarkdownContext.h"
+
+#include <QWidget>
+
+namespace vontel::markdown {
+
+// A block view that knows where the middle of its first line of text lies, so that a list
+// marker beside it lines up with that line.
+class FirstLineGuided {
+public:
+    virtual ~FirstLineGuided() = default;
+    virtual qreal firstLineCenter() const = 0;
+};
+
+// Chooses, builds and updates the view of one block: paragraphs and headings as paragraph views
+// (paragraphs with 5 points of line spacing), lists, quotes and rules as their views, display
+// formulas, code blocks and tables as plain placeholders for now.
+namespace SingleBlockView {
+
+// Extra line spacing of paragraphs; headings keep their text's own.
+constexpr qreal kParagraphLineSpacing = 5;
+
+QWidget* create(const MarkdownRenderable& block, const MarkdownContext& context, QWidget* parent);
+// Refreshes a view made by create() for a block of the same case.
+void update(QWidget* view, const MarkdownRenderable& block);
+// Where a list marker beside the view lines up: the middle of its first line of text, or the
+// middle of the view when it shows no text.
+qreal firstLineCenter(QWidget* view, int height);
+
+}  // namespace SingleBlockView
+
+}  // namespace vontel::markdown

@@ -1,0 +1,78 @@
+#include "markdown/ui/paragraph/ParagraphDocument.h"
+
+#include "markdown/citation/InlineCitationAttachment.h"
+
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace vontel::markdown {
+
+namespace {
+
+QTextCharFormat charFormat(const TextAttributes& attributes, AppAppearance appearance,
+                           const ParagraphDocument::Defaults& defaults) {
+    QTextCharFormat format;
+    QFont font = attributes.font ? *attributes.font : defaults.font;
+    if (attributes.kern)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, *attributes.kern);
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    format.setForeground(ParagraphDocument::foreground(attributes, appearance, defaults.color));
+    if (attributes.backgroundColor)
+        format.setBackground(attributes.backgroundColor->resolved(appearance));
+    if (attributes.link) {
+        format.setAnchor(true);
+        format.setAnchorHref(attributes.link->toString());
+    }
+    if (attributes.underlineStyle && *attributes.underlineStyle != TextAttributes::kUnderlineStyleNone) {
+        format.setUnderlineStyle((*attributes.underlineStyle & TextAttributes::kUnderlinePatternDot) != 0
+                                     ? QTextCharFormat::DotLine
+                                     : QTextCharFormat::SingleUnderline);
+        if (attributes.underlineColor)
+            format.setUnderlineColor(attributes.underlineColor->resolved(appearance));
+    }
+    if (attributes.strikethroughStyle && *attributes.strikethroughStyle != 0)
+        format.setFontStrikeOut(true);
+    if (attributes.baselineOffset && *attributes.baselineOffset != 0) {
+        const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+        if (size > 0)
+            format.setBaselineOffset(*attributes.baselineOffset / size * 100);
+    }
+    if (attributes.attachment) {
+        const bool citation = dynamic_cast<const InlineCitationAttachment*>(attributes.attachment.get()) != nullptr;
+        format.setObjectType(citation ? ParagraphDocument::kCitationObject : ParagraphDocument::kFormulaObject);
+        format.setVerticalAlignment(citation ? QTextCharFormat::AlignMiddle : QTextCharFormat::AlignBaseline);
+    }
+    return format;
+}
+
+}  // namespace
+
+QColor ParagraphDocument::foreground(const TextAttributes& attributes, AppAppearance appearance,
+                                     const QColor& fallback) {
+    return attributes.foregroundColor ? attributes.foregroundColor->resolved(appearance) : fallback;
+}
+
+void ParagraphDocument::fill(QTextDocument& document, const AttributedString& text, std::optional<qreal> lineSpacing,
+                             AppAppearance appearance, const Defaults& defaults) {
+    document.clear();
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    QTextBlockFormat block;
+    block.setAlignment(Qt::AlignLeft);
+    if (lineSpacing)
+        block.setLineHeight(*lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(block);
+    const QString& string = text.string();
+    for (const AttributedString::Run& run : text.runs()) {
+        QString piece = string.mid(run.start, run.length);
+        // A line feed would start a new block and shift every later position.
+        piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        piece.replace(QLatin1Char('\r'), QChar::LineSeparator);
+        cursor.insertText(piece, charFormat(run.attributes, appearance, defaults));
+    }
+    cursor.endEditBlock();
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,530 @@
+#include "markdown/ui/paragraph/ParagraphView.h"
+
+#include "markdown/citation/InlineCitationAttachment.h"
+#include "markdown/style/ColorTokens.h"
+#include "markdown/style/Typography.h"
+#include "markdown/ui/paragraph/ParagraphDocument.h"
+#include "markdown/ui/paragraph/ParagraphObjectHandler.h"
+#include "markdown/utilities/AppAppearance.h"
+#include "platform/Appearance.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace vontel::markdown {
+
+namespace {
+
+// Measured without a width of its own, a paragraph takes the screen's width, or this one.
+constexpr qreal kFallbackMeasureWidth = 800;
+constexpr int kFallbackFirstFontSize = 17;
+
+AppAppearance currentAppearance() {
+    return platform::AppearanceValue::isDark() ? AppAppearance::dark : AppAppearance::light;
+}
+
+QAccessibleInterface* accessibleParagraph(const QString&, QObject* object) {
+    if (auto* view = qobject_cast<ParagraphView*>(object))
+        return new QAccessibleWidget(view, view->isHeading() ? QAccessible::Heading : QAccessible::StaticText);
+    return nullptr;
+}
+
+void installAccessibleFactory() {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(accessibleParagraph); });
+}
+
+qreal lineHeight(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+}
+
+QString withoutAttachments(QString text) {
+    text.remove(TextAttachment::kCharacter);
+    return text;
+}
+
+}  // namespace
+
+ParagraphView::ParagraphView(const MarkdownContext* context, QWidget* parent)
+    : QWidget(parent),
+      m_context(context != nullptr ? context : &MarkdownContext::defaultContext()),
+      m_document(std::make_unique<QTextDocument>()),
+      m_objects(std::make_unique<ParagraphObjectHandler>(this)) {
+    installAccessibleFactory();
+    m_document->setDocumentMargin(0);
+    m_document->setUndoRedoEnabled(false);
+    QTextOption option = m_document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document->setDefaultTextOption(option);
+    m_document->documentLayout()->registerHandler(ParagraphDocument::kFormulaObject, m_objects.get());
+    m_document->documentLayout()->registerHandler(ParagraphDocument::kCitationObject, m_objects.get());
+
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+
+    m_frameTimer.setInterval(kFrameInterval);
+    connect(&m_frameTimer, &QTimer::timeout, this, &ParagraphView::updateFadeAnimation);
+    connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] {
+        AppAppearanceValue::update(currentAppearance());
+        rebuildDocument();
+        update();
+    });
+}
+
+ParagraphView::~ParagraphView() {
+    m_frameTimer.stop();
+    m_activeAnimations.clear();
+}
+
+void ParagraphView::setContents(const AttributedString& contents, std::optional<qreal> lineSpacing) {
+    if (!m_hasContents) {
+        setParagraphContents(contents, lineSpacing, false);
+        if (m_context->animatesText()) {
+            m_viewFadeStart = m_context->clock->now();
+            startFrames();
+        }
+        return;
+    }
+    if (contents == m_contents && lineSpacing == m_lineSpacing)
+        return;
+    setParagraphContents(contents, lineSpacing, m_context->animatesText() && isVisible());
+}
+
+void ParagraphView::setParagraphContents(const AttributedString& contents, std::optional<qreal> lineSpacing,
+                                         bool animatedByWord) {
+    AppAppearanceValue::update(currentAppearance());
+    if (m_hasContents && contents == m_contents && lineSpacing == m_lineSpacing)
+        return;
+    const qsizetype oldLength = m_hasContents ? m_contents.length() : 0;
+    m_hasContents = true;
+    m_contents = contents;
+    m_lineSpacing = lineSpacing;
+    m_sizeCache.clear();
+    rebuildDocument();
+    configureAccessibility();
+    m_anchor = std::min(m_anchor, m_contents.length());
+    m_position = std::min(m_position, m_contents.length());
+    updateGeometry();
+    update();
+
+    const qsizetype delta = m_contents.length() - oldLength;
+    if (!animatedByWord || delta < 1) {
+        // Whatever faded shows fully opaque at once.
+        m_activeAnimations.clear();
+        if (!m_viewFadeStart)
+            m_frameTimer.stop();
+        return;
+    }
+    const std::vector<TextRange> ranges = splitIntoWords(m_contents.string(), {oldLength, delta});
+    const double count = double(std::max<size_t>(ranges.size(), 1));
+    const double now = m_context->clock->now();
+    for (size_t i = 0; i < ranges.size(); ++i)
+        m_activeAnimations.push_back({m_nextFadeId++, now + double(i) * (kWordFadeStagger / count),
+                                      kWordFadeDuration, ranges[i]});
+    startFrames();
+}
+
+void ParagraphView::rebuildDocument() {
+    const AppAppearance appearance = currentAppearance();
+    ParagraphDocument::fill(*m_document, m_contents, m_lineSpacing, appearance,
+                            {m_context->config.paragraphStyle.textFonts.normal, defaultColor()});
+}
+
+QColor ParagraphView::defaultColor() const {
+    return ColorTokens::foregroundPrimary750().resolved(currentAppearance());
+}
+
+const TextAttachment* ParagraphView::attachmentAt(qsizetype position) const {
+    for (const AttributedString::Run& run : m_contents.runs()) {
+        if (position >= run.start && position < run.start + run.length)
+            return run.attributes.attachment.get();
+    }
+    return nullptr;
+}
+
+void ParagraphView::setHeading(bool heading) {
+    m_heading = heading;
+}
+
+void ParagraphView::setAccessibilityLabelOverride(const std::optional<QString>& label) {
+    m_labelOverride = label;
+    configureAccessibility();
+}
+
+void ParagraphView::configureAccessibility() {
+    QString contributions;
+    bool hasCitation = false;
+    const QString& text = m_contents.string();
+    for (const AttributedString::Run& run : m_contents.runs()) {
+        const auto* citation = dynamic_cast<const InlineCitationAttachment*>(run.attributes.attachment.get());
+        if (citation != nullptr && citation->citationData()) {
+            contributions += citation->citationData()->accessibilityLabel;
+            hasCitation = true;
+        } else {
+            contributions += QStringView(text).mid(run.start, run.length);
+        }
+    }
+    m_accessibilityLabel = hasCitation ? contributions : text;
+    setAccessibleName(m_labelOverride.value_or(m_accessibilityLabel));
+}
+
+void ParagraphView::ensureLayoutWidth(qreal width) const {
+    if (m_document->textWidth() != width)
+        m_document->setTextWidth(width);
+}
+
+QSizeF ParagraphView::measureSize(qreal width) const {
+    if (m_contents.length() < 1 || !(width > 0) || !std::isfinite(width))
+        return {0, 0};
+    ensureLayoutWidth(width);
+    ++m_measureCount;
+    const QSizeF used(m_document->idealWidth(), m_document->documentLayout()->documentSize().height());
+    return {std::ceil(used.width()), std::ceil(used.height())};
+}
+
+std::optional<QSizeF> ParagraphView::sizeThatFits(std::optional<qreal> width) const {
+    if (!width || !(*width > 0) || !std::isfinite(*width))
+        return std::nullopt;
+    const qint64 key = std::llround(*width * 10);
+    if (auto cached = m_sizeCache.constFind(key); cached != m_sizeCache.constEnd())
+        return *cached;
+    const QSizeF size = measureSize(*width);
+    m_sizeCache.insert(key, size);
+    return size;
+}
+
+int ParagraphView::heightForWidth(int width) const {
+    const std::optional<QSizeF> size = sizeThatFits(qreal(width));
+    return size ? int(std::ceil(size->height())) : 0;
+}
+
+QSize ParagraphView::sizeHint() const {
+    qreal width = this->width();
+    if (width <= 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        width = screen != nullptr ? screen->geometry().width() : kFallbackMeasureWidth;
+    }
+    const QSizeF size = sizeThatFits(width).value_or(QSizeF());
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+QSize ParagraphView::minimumSizeHint() const {
+    return {0, 0};
+}
+
+qreal ParagraphView::firstLineCenter() const {
+    if (!m_contents.isEmpty()) {
+        const TextAttributes first = m_contents.runs().constFirst().attributes;
+        if (const auto* citation = dynamic_cast<const InlineCitationAttachment*>(first.attachment.get()))
+            return lineHeight(citation->font()) * 0.5;
+        for (const AttributedString::Run& run : m_contents.runs()) {
+            if (run.attributes.font)
+                return lineHeight(*run.attributes.font) * 0.5;
+        }
+    }
+    return lineHeight(Typography::systemFont(kFallbackFirstFontSize, QFont::Normal)) * 0.5;
+}
+
+void ParagraphView::select(qsizetype start, qsizetype end) {
+    m_anchor = std::clamp<qsizetype>(start, 0, m_contents.length());
+    m_position = std::clamp<qsizetype>(end, 0, m_contents.length());
+    update();
+}
+
+void ParagraphView::selectAll() {
+    select(0, m_contents.length());
+}
+
+void ParagraphView::clearSelection() {
+    if (!hasSelection())
+        return;
+    m_anchor = m_position;
+    update();
+}
+
+QString ParagraphView::selectedText() const {
+    const qsizetype start = std::min(m_anchor, m_position);
+    const qsizetype end = std::max(m_anchor, m_position);
+    return m_contents.string().mid(start, end - start);
+}
+
+void ParagraphView::copy() const {
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(withoutAttachments(selectedText()));
+}
+
+QMenu* ParagraphView::createContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    QAction* copyAction = menu->addAction(QStringLiteral("Copy"), this, [this] { copy(); });
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(hasSelection());
+    const std::optional<TextContextMenu>& custom = m_context->config.textContextMenu;
+    if (!custom) {
+        QAction* selectAllAction = menu->addAction(QStringLiteral("Select All"), this, [this] { selectAll(); });
+        selectAllAction->setShortcut(QKeySequence::SelectAll);
+        return menu;
+    }
+    menu->addSeparator();
+    const QString selected = selectedText();
+    const QPointer<MarkdownController> controller = m_context->controller;
+    for (const TextContextMenuGroup& group : custom->menuGroups) {
+        QMenu* target = menu;
+        if (!group.displayInline)
+            target = menu->addMenu(group.title.value_or(QString()));
+        for (const TextContextMenuItem& item : group.items) {
+            target->addAction(item.title, menu, [controller, id = item.id, selected] {
+                if (controller)
+                    controller->onContextMenuTap(id, selected);
+            });
+        }
+        menu->addSeparator();
+    }
+    if (controller) {
+        for (const TextContextMenuGroup& group : custom->menuGroups) {
+            for (const TextContextMenuItem& item : group.items)
+                controller->onContextMenuAppear(item.id, selected);
+        }
+    }
+    return menu;
+}
+
+void ParagraphView::activateLink(const QUrl& url) {
+    if (isOpenableLink(url) && m_context->openUrl)
+        m_context->openUrl(url);
+}
+
+std::optional<QUrl> ParagraphView::linkAt(const QPoint& point) const {
+    ensureLayoutWidth(width());
+    const QString href = m_document->documentLayout()->anchorAt(point);
+    if (href.isEmpty())
+        return std::nullopt;
+    for (const AttributedString::Run& run : m_contents.runs()) {
+        if (run.attributes.link && run.attributes.link->toString() == href)
+            return run.attributes.link;
+    }
+    return std::nullopt;
+}
+
+QRectF ParagraphView::characterRect(qsizetype position) const {
+    ensureLayoutWidth(width());
+    const QTextBlock block = m_document->findBlock(int(position));
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr)
+        return {};
+    m_document->documentLayout()->blockBoundingRect(block);
+    const int inBlock = int(position) - block.position();
+    const QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return {};
+    const qreal left = line.cursorToX(inBlock);
+    const qreal right = line.cursorToX(inBlock + 1);
+    return QRectF(left, line.y(), right - left, line.height()).translated(layout->position());
+}
+
+double ParagraphView::fadeCurve(double p) {
+    const double q = 1 - p;
+    return 3 * 0.1 * p * q * q + 3 * p * p * q + p * p * p;
+}
+
+qreal ParagraphView::fadeAlphaAt(qsizetype position) const {
+    const double now = m_context->clock->now();
+    for (const FadeAnimationData& fade : m_activeAnimations) {
+        if (fade.range.end() > m_contents.length())
+            continue;
+        if (position < fade.range.location || position >= fade.range.end())
+            continue;
+        if (now < fade.startTime)
+            return 0;
+        return fadeCurve(std::clamp((now - fade.startTime) / fade.duration, 0.0, 1.0));
+    }
+    return 1;
+}
+
+qreal ParagraphView::viewOpacity() const {
+    if (!m_viewFadeStart)
+        return 1;
+    static const QEasingCurve easeInOut = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return curve;
+    }();
+    const double progress = (m_context->clock->now() - *m_viewFadeStart) / kViewFadeDuration;
+    return easeInOut.valueForProgress(std::clamp(progress, 0.0, 1.0));
+}
+
+QColor ParagraphView::displayedColorAt(qsizetype position) const {
+    QColor color = ParagraphDocument::foreground(m_contents.attributesAt(position), currentAppearance(), defaultColor());
+    color.setAlphaF(color.alphaF() * fadeAlphaAt(position));
+    return color;
+}
+
+void ParagraphView::startFrames() {
+    if (!m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+void ParagraphView::updateFadeAnimation() {
+    const double now = m_context->clock->now();
+    std::erase_if(m_activeAnimations, [now](const FadeAnimationData& fade) {
+        return (now - fade.startTime) / fade.duration >= 1;
+    });
+    if (m_viewFadeStart && (now - *m_viewFadeStart) / kViewFadeDuration >= 1)
+        m_viewFadeStart.reset();
+    if (m_activeAnimations.empty() && !m_viewFadeStart)
+        m_frameTimer.stop();
+    update();
+}
+
+void ParagraphView::paintEvent(QPaintEvent* event) {
+    ensureLayoutWidth(width());
+    QPainter painter(this);
+    painter.setOpacity(viewOpacity());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, defaultColor());
+    context.clip = event->rect();
+
+    // A fade scales each run's own alpha, so translucent text stays translucent.
+    const double now = m_context->clock->now();
+    const AppAppearance appearance = currentAppearance();
+    const QColor fallback = defaultColor();
+    for (const FadeAnimationData& fade : m_activeAnimations) {
+        if (fade.range.end() > m_contents.length())
+            continue;
+        const double alpha =
+            now < fade.startTime ? 0 : fadeCurve(std::clamp((now - fade.startTime) / fade.duration, 0.0, 1.0));
+        if (alpha >= 1)
+            continue;
+        for (const AttributedString::Run& run : m_contents.runs()) {
+            const qsizetype start = std::max(run.start, fade.range.location);
+            const qsizetype end = std::min(run.start + run.length, fade.range.end());
+            if (start >= end)
+                continue;
+            QColor color = ParagraphDocument::foreground(run.attributes, appearance, fallback);
+            color.setAlphaF(color.alphaF() * alpha);
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = QTextCursor(m_document.get());
+            selection.cursor.setPosition(int(start));
+            selection.cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+            selection.format.setForeground(color);
+            context.selections.append(selection);
+        }
+    }
+    if (hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = QTextCursor(m_document.get());
+        selection.cursor.setPosition(int(m_anchor));
+        selection.cursor.setPosition(int(m_position), QTextCursor::KeepAnchor);
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    m_document->documentLayout()->draw(&painter, context);
+}
+
+void ParagraphView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ensureLayoutWidth(width());
+}
+
+qsizetype ParagraphView::positionAt(const QPointF& point) const {
+    ensureLayoutWidth(width());
+    const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    return std::clamp<qsizetype>(position, 0, m_contents.length());
+}
+
+void ParagraphView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressedLink = linkAt(event->position().toPoint());
+    const qsizetype position = positionAt(event->position());
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        m_anchor = position;
+    m_position = position;
+    m_selecting = true;
+    update();
+}
+
+void ParagraphView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        m_position = positionAt(event->position());
+        update();
+        return;
+    }
+    setCursor(linkAt(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void ParagraphView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_selecting = false;
+    const std::optional<QUrl> pressed = std::exchange(m_pressedLink, std::nullopt);
+    if (pressed && !hasSelection() && linkAt(event->position().toPoint()) == pressed) {
+        activateLink(*pressed);
+        return;
+    }
+    if (hasSelection() && QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setText(withoutAttachments(selectedText()), QClipboard::Selection);
+}
+
+void ParagraphView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    QTextCursor cursor(m_document.get());
+    cursor.setPosition(int(positionAt(event->position())));
+    cursor.select(QTextCursor::WordUnderCursor);
+    select(cursor.anchor(), cursor.position());
+}
+
+void ParagraphView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ParagraphView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void ParagraphView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        clearSelection();
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "markdown/models/AttributedString.h"
+#include "markdown/ui/MarkdownContext.h"
+#include "markdown/ui/paragraph/WordSplitter.h"
+
+#include <QHash>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QTextDocument;
+
+namespace vontel::markdown {
+
+class ParagraphObjectHandler;
+
+// One paragraph or heading of rendered Markdown: attributed text laid out by a QTextDocument of
+// its own, selectable and copyable, with clickable links, inline formulas and citation pills.
+// When its text grows while it is shown, only the characters beyond the old length fade in,
+// word by word. Lives on the main thread.
+class ParagraphView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double kWordFadeDuration = 0.5;
+    // The starts of one update's words are spread over this much time in all.
+    static constexpr double kWordFadeStagger = 0.1;
+    static constexpr double kViewFadeDuration = 0.5;
+    static constexpr std::chrono::milliseconds kFrameInterval{16};
+
+    struct FadeAnimationData {
+        quint64 id = 0;
+        double startTime = 0;
+        double duration = kWordFadeDuration;
+        TextRange range;
+    };
+
+    explicit ParagraphView(const MarkdownContext* context = nullptr, QWidget* parent = nullptr);
+    ~ParagraphView() override;
+
+    // What a block hands in at every update: the first call shows the text at once (the whole
+    // view fades in when text animates); later calls re-set a changed text and, while the view is
+    // shown and text animates, fade in what was appended.
+    void setContents(const AttributedString& contents, std::optional<qreal> lineSpacing);
+    void setParagraphContents(const AttributedString& contents, std::optional<qreal> lineSpacing,
+                              bool animatedByWord);
+    const AttributedString& paragraphContents() const { return m_contents; }
+    std::optional<qreal> lineSpacing() const { return m_lineSpacing; }
+
+    // Headings are announced as headings.
+    void setHeading(bool heading);
+    bool isHeading() const { return m_heading; }
+    // A label that replaces the text's own (list items describe their position).
+    void setAccessibilityLabelOverride(const std::optional<QString>& label);
+    // The label built from the text: citation pills read out by their labels.
+    QString accessibilityLabel() const { return m_accessibilityLabel; }
+
+    // The size of the text laid out at a width; (0, 0) for no text or an unusable width.
+    QSizeF measureSize(qreal width) const;
+    // Measured sizes cached per width rounded to a tenth; nothing for an unusable width.
+    std::optional<QSizeF> sizeThatFits(std::optional<qreal> width) const;
+    int measureCount() const { return m_measureCount; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The middle of the first line measured from the top: half the line height of the font the
+    // text starts with (a citation pill's font when it starts with one; 17 pt without text).
+    qreal firstLineCenter() const;
+
+    // Selection, as the user makes it with the mouse or the keyboard.
+    void select(qsizetype start, qsizetype end);
+    void selectAll();
+    void clearSelection();
+    bool hasSelection() const { return m_anchor != m_position; }
+    QString selectedText() const;
+    // Puts the selected text on the clipboard as plain text.
+    void copy() const;
+
+    // The context menu: the standard one without a configured menu, else Copy and the host's items.
+    QMenu* createContextMenu(QWidget* parent);
+
+    // Opens a link that passed isOpenableLink(); anything else opens nothing.
+    void activateLink(const QUrl& url);
+    std::optional<QUrl> linkAt(const QPoint& point) const;
+    // The rectangle of the character at a position, in widget coordinates.
+    QRectF characterRect(qsizetype position) const;
+
+    // One frame of the fades: drops finished fades and stops when none is left.
+    void updateFadeAnimation();
+    const std::vector<FadeAnimationData>& activeAnimations() const { return m_activeAnimations; }
+    bool isAnimating() const { return m_frameTimer.isActive(); }
+    // The opacity a character is drawn with now (1 when it does not fade); the whole view's opacity.
+    qreal fadeAlphaAt(qsizetype position) const;
+    qreal viewOpacity() const;
+    // The colour a character is drawn with now, fade included.
+    QColor displayedColorAt(qsizetype position) const;
+
+    // The alpha of a fade at progress p: a cubic Bézier with the control values 0, 0.1, 1 and 1.
+    static double fadeCurve(double progress);
+
+    const MarkdownContext& context() const { return *m_context; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    friend class ParagraphObjectHandler;
+
+    void rebuildDocument();
+    void ensureLayoutWidth(qreal width) const;
+    void configureAccessibility();
+    void startFrames();
+    qsizetype positionAt(const QPointF& point) const;
+    QColor defaultColor() const;
+    const TextAttachment* attachmentAt(qsizetype position) const;
+
+    const MarkdownContext* m_context;
+    std::unique_ptr<QTextDocument> m_document;
+    std::unique_ptr<ParagraphObjectHandler> m_objects;
+    AttributedString m_contents;
+    std::optional<qreal> m_lineSpacing;
+    bool m_hasContents = false;
+    bool m_heading = false;
+    std::optional<QString> m_labelOverride;
+    QString m_accessibilityLabel;
+
+    std::vector<FadeAnimationData> m_activeAnimations;
+    quint64 m_nextFadeId = 1;
+    std::optional<double> m_viewFadeStart;
+    QTimer m_frameTimer;
+
+    mutable QHash<qint64, QSizeF> m_sizeCache;
+    mutable int m_measureCount = 0;
+
+    qsizetype m_anchor = 0;
+    qsizetype m_position = 0;
+    bool m_selecting = false;
+    std::optional<QUrl> m_pressedLink;
+};
+
+}  // namespace vontel::markdown
