@@ -26,6 +26,7 @@ add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/SizeTracker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/StackLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/TableLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/CjkFonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphDocument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphObjectHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphView.cpp

@@ -93,6 +93,9 @@ void StreamedMarkdownController::start() {
                 Qt::QueuedConnection);
         }
         reading->finished = true;
+        // Closing the stream unregisters it from the source.
+        std::lock_guard lock(reading->mutex);
+        reading->stream.reset();
     });
     m_reading = std::move(reading);
 }

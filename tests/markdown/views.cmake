@@ -1,0 +1,10 @@
+# The Markdown views, offscreen.
+vontel_add_test(markdown_views_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/views/BlockViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/LayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/ListenerBridgeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/ParagraphViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/StreamedMarkdownViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/WordSplitterTest.cpp
+  LIBS vontel_markdown_views)

@@ -1,0 +1,196 @@
+#include "ViewTestSupport.h"
+
+#include "markdown/ui/DocumentView.h"
+#include "markdown/ui/blocks/BlockQuoteView.h"
+#include "markdown/ui/blocks/BlockView.h"
+#include "markdown/ui/blocks/ListViews.h"
+#include "markdown/ui/blocks/PlainBlockPlaceholders.h"
+#include "markdown/ui/paragraph/ParagraphView.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+
+#include <memory>
+
+using namespace vontel::markdown;
+using namespace vontel::markdown::testing;
+
+namespace {
+
+constexpr int kWidth = 480;
+
+// A document view laid out at a width, shown offscreen.
+std::unique_ptr<DocumentView> shown(const QString& markdown, const MarkdownRenderConfig& config = viewConfig()) {
+    auto view = std::make_unique<DocumentView>(render(markdown, config), config, nullptr);
+    view->resize(kWidth, view->heightForWidth(kWidth));
+    view->show();
+    QApplication::sendPostedEvents();
+    return view;
+}
+
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+QAccessible::Role accessibleRole(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->role() : QAccessible::NoRole;
+}
+
+}  // namespace
+
+TEST(BlockViewTest, EveryBlockKindGetsItsViewWithItsText) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        const char* className;
+        QString text;
+    };
+    const Case cases[] = {
+        {"paragraph", "Plain *words*.", "vontel::markdown::ParagraphView", "Plain words."},
+        {"heading", "### A heading", "vontel::markdown::ParagraphView", "A heading"},
+        {"display formula", "$$\nE = mc^2\n$$", "vontel::markdown::PlainFormulaBlockPlaceholder", "E = mc^2"},
+        {"ordered list", "1. one\n2. two", "vontel::markdown::OrderedListView", "one"},
+        {"unordered list", "- one\n- two", "vontel::markdown::UnorderedListView", "one"},
+        {"code block", "```cpp\nint x;\n```", "vontel::markdown::PlainCodeBlockPlaceholder", "int x;"},
+        {"table", "| a | b |\n|---|---|\n| 1 | 2 |", "vontel::markdown::PlainTablePlaceholder", "| a"},
+        {"thematic break", "---", "vontel::markdown::ThematicBreakView", QString()},
+        {"block quote", "> quoted", "vontel::markdown::BlockQuoteView", "quoted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = shown(QString::fromUtf8(c.markdown));
+        ASSERT_EQ(view->blockView()->blockCount(), 1);
+        QWidget* block = view->blockView()->viewAt(0);
+        EXPECT_STREQ(block->metaObject()->className(), c.className);
+        if (auto* formula = qobject_cast<PlainFormulaBlockPlaceholder*>(block)) {
+            EXPECT_EQ(formula->latex().trimmed(), c.text);
+            EXPECT_GT(formula->height(), 1);
+            continue;
+        }
+        auto* text = qobject_cast<ParagraphView*>(block);
+        if (text == nullptr)
+            text = block->findChild<ParagraphView*>();
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(text, nullptr);
+            continue;
+        }
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->paragraphContents().string().startsWith(c.text)) << text->paragraphContents().string().toStdString();
+        EXPECT_GT(text->height(), 0);
+        EXPECT_TRUE(accessibleName(text).startsWith(c.text) || accessibleName(text).contains(c.text));
+    }
+}
+
+TEST(BlockViewTest, HeadingsAreAnnouncedAsHeadingsAndParagraphsAsText) {
+    auto view = shown(QStringLiteral("## Title\n\nBody text."));
+    EXPECT_EQ(accessibleRole(view->blockView()->viewAt(0)), QAccessible::Heading);
+    EXPECT_EQ(accessibleName(view->blockView()->viewAt(0)), QStringLiteral("Title"));
+    EXPECT_EQ(accessibleRole(view->blockView()->viewAt(1)), QAccessible::StaticText);
+}
+
+TEST(BlockViewTest, BlocksAreExactlyTheConfiguredSpacingApart) {
+    for (qreal spacing : {30.0, 12.0, 0.0}) {
+        SCOPED_TRACE(spacing);
+        auto view = shown(QStringLiteral("First.\n\n---\n\nSecond."), viewConfig().withBlockSpacing(spacing));
+        BlockView* blocks = view->blockView();
+        ASSERT_EQ(blocks->blockCount(), 3);
+        for (int i = 1; i < 3; ++i)
+            EXPECT_EQ(blocks->viewAt(i)->y() - blocks->viewAt(i - 1)->geometry().bottom() - 1, int(spacing));
+        EXPECT_EQ(blocks->viewAt(1)->height(), ThematicBreakView::kHeight);
+        EXPECT_EQ(blocks->viewAt(0)->width(), kWidth) << "a paragraph fills the width";
+    }
+    EXPECT_EQ(shown(QString())->blockView()->blockCount(), 0);
+}
+
+TEST(BlockViewTest, ListsNestThreeDeepWithTheirMarkers) {
+    auto view = shown(QStringLiteral("3. three\n4. four\n\n"
+                                     "- top\n  - second\n    - third\n      - fourth\n\n"
+                                     "Tasks:\n\n- [x] done\n- [ ] open\n"));
+    BlockView* blocks = view->blockView();
+    ASSERT_EQ(blocks->blockCount(), 4);
+
+    auto* ordered = qobject_cast<ListBlockView*>(blocks->viewAt(0));
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_EQ(ordered->markerAt(0)->text(), QStringLiteral("1.")) << "numbering starts at 1 whatever the source says";
+    EXPECT_EQ(ordered->markerAt(1)->text(), QStringLiteral("2."));
+    EXPECT_EQ(accessibleName(ordered->firstBlockAt(1)), QStringLiteral("List with 2 items, item 2: four"));
+
+    struct Level {
+        ListMarkerView::Kind bullet;
+        int indent;
+    };
+    const Level levels[] = {{ListMarkerView::Kind::filledCircle, 0},
+                            {ListMarkerView::Kind::hollowCircle, 8},
+                            {ListMarkerView::Kind::filledCircle, 24},
+                            {ListMarkerView::Kind::hollowCircle, 48}};
+    auto* list = qobject_cast<ListBlockView*>(blocks->viewAt(1));
+    const int left = list->mapTo(view.get(), QPoint()).x();
+    for (int depth = 0; depth < 4; ++depth) {
+        SCOPED_TRACE(depth);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->markerAt(0)->kind(), levels[depth].bullet);
+        // The bullet sits in the middle of its 22-point column.
+        const int columnLeft = list->markerAt(0)->mapTo(view.get(), QPoint()).x() -
+                               (ListBlockView::kBulletColumnWidth - list->markerAt(0)->width()) / 2;
+        EXPECT_EQ(columnLeft - left, levels[depth].indent);
+        BlockView* rest = list->remainingBlocksAt(0);
+        list = depth < 3 ? qobject_cast<ListBlockView*>(rest ? rest->viewAt(0) : nullptr) : nullptr;
+    }
+
+    auto* tasks = qobject_cast<ListBlockView*>(blocks->viewAt(3));
+    ASSERT_NE(tasks, nullptr);
+    EXPECT_EQ(tasks->markerAt(0)->kind(), ListMarkerView::Kind::checkedBox);
+    EXPECT_EQ(tasks->markerAt(1)->kind(), ListMarkerView::Kind::uncheckedBox);
+    EXPECT_EQ(tasks->markerAt(0)->size(), QSize(12, 12));
+    EXPECT_EQ(accessibleName(tasks->firstBlockAt(0)), QStringLiteral("List with 2 items, item 1: done, checked"));
+}
+
+TEST(BlockViewTest, AMarkerSitsOnTheMiddleOfItsItemsFirstLine) {
+    auto view = shown(QStringLiteral("1. A first item long enough to wrap over more than one line in a column that is "
+                                     "only four hundred and eighty points wide, and then some more words."));
+    auto* list = qobject_cast<ListBlockView*>(view->blockView()->viewAt(0));
+    ASSERT_NE(list, nullptr);
+    auto* text = static_cast<ParagraphView*>(list->firstBlockAt(0));
+    ASSERT_GT(text->height(), 40) << "the item wraps";
+    const qreal markerMiddle = list->markerAt(0)->geometry().center().y() + 0.5;
+    EXPECT_NEAR(markerMiddle, text->y() + text->firstLineCenter(), 1.0);
+    EXPECT_EQ(text->x() - list->markerAt(0)->geometry().right() - 1, ListBlockView::kOrderedMarkerSpacing);
+}
+
+TEST(BlockViewTest, AQuoteInAQuoteHasItsOwnBarElevenPointsIn) {
+    auto view = shown(QStringLiteral("> first\n>\n> second\n>\n> > inner"));
+    auto* quote = qobject_cast<QuoteLevelView*>(view->blockView()->viewAt(0));
+    ASSERT_NE(quote, nullptr);
+    EXPECT_TRUE(quote->showsBar());
+    ASSERT_EQ(quote->childCount(), 3);
+    EXPECT_EQ(quote->childAt(0)->text()->paragraphContents().string(), QStringLiteral("first"));
+    EXPECT_EQ(quote->childAt(1)->y() - quote->childAt(0)->geometry().bottom() - 1, QuoteLevelView::kChildSpacing);
+    QuoteLevelView* inner = quote->childAt(2);
+    EXPECT_TRUE(inner->showsBar());
+    EXPECT_EQ(inner->x(), QuoteLevelView::kBarWidth + QuoteLevelView::kBarSpacing);
+    EXPECT_LT(inner->height(), quote->height()) << "the inner bar is as tall as the inner quote only";
+}
+
+TEST(BlockViewTest, AGrowingDocumentKeepsItsBlockViews) {
+    const MarkdownRenderConfig config = viewConfig();
+    DocumentView view(render(QStringLiteral("Intro.\n\n- a\n- b")), config, nullptr);
+    QWidget* paragraph = view.blockView()->viewAt(0);
+    auto* list = qobject_cast<ListBlockView*>(view.blockView()->viewAt(1));
+    ASSERT_NE(list, nullptr);
+    QWidget* firstItem = list->firstBlockAt(0);
+    view.setDocument(render(QStringLiteral("Intro.\n\n- a\n- b\n- c grows")));
+    EXPECT_EQ(view.blockView()->viewAt(0), paragraph);
+    EXPECT_EQ(view.blockView()->viewAt(1), list);
+    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->firstBlockAt(0), firstItem) << "rows are kept by index";
+
+    view.setDocument(render(QStringLiteral("# Intro\n\n- a")));
+    EXPECT_NE(view.blockView()->viewAt(0), paragraph) << "a block that changes kind gets a new view";
+    EXPECT_TRUE(static_cast<ParagraphView*>(view.blockView()->viewAt(0))->isHeading());
+}

@@ -1,0 +1,292 @@
+#include "ViewTestSupport.h"
+
+#include "markdown/citation/InlineCitationAttachment.h"
+#include "markdown/ui/AnimationClock.h"
+#include "markdown/ui/LinkOpener.h"
+#include "markdown/ui/MarkdownContext.h"
+#include "markdown/ui/MarkdownController.h"
+#include "markdown/ui/paragraph/ParagraphView.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace vontel::markdown;
+using namespace vontel::markdown::testing;
+
+namespace {
+
+AttributedString plain(const QString& text, std::optional<QColor> color = std::nullopt) {
+    TextAttributes attributes;
+    attributes.font = MarkdownRenderConfig::defaultParagraphStyle().textFonts.normal;
+    if (color)
+        attributes.foregroundColor = Color(*color);
+    return AttributedString(text, attributes);
+}
+
+class ParagraphViewTest : public ::testing::Test {
+protected:
+    ParagraphViewTest() {
+        m_context.config = viewConfig(true);
+        m_context.clock = &m_clock;
+        m_context.openUrl = [this](const QUrl& url) { m_opened.append(url); };
+    }
+
+    // A paragraph shown offscreen at a width, laid out at the height it asks for.
+    std::unique_ptr<ParagraphView> shownParagraph(const AttributedString& text, int width = 400) {
+        auto view = std::make_unique<ParagraphView>(&m_context);
+        view->setParagraphContents(text, 5, false);
+        view->resize(width, view->heightForWidth(width));
+        view->show();
+        return view;
+    }
+
+    ManualAnimationClock m_clock;
+    MarkdownContext m_context;
+    QList<QUrl> m_opened;
+};
+
+}  // namespace
+
+TEST_F(ParagraphViewTest, AppendedWordsFadeInStaggeredAndEndFullyOpaque) {
+    ParagraphView view(&m_context);
+    view.setParagraphContents(plain(QStringLiteral("one")), std::nullopt, false);
+    m_clock.set(10);
+    view.setParagraphContents(plain(QStringLiteral("one two")), std::nullopt, true);
+
+    const auto& fades = view.activeAnimations();
+    ASSERT_EQ(fades.size(), 2u);
+    EXPECT_EQ(fades[0].range, (TextRange{3, 1}));
+    EXPECT_EQ(fades[1].range, (TextRange{4, 3}));
+    EXPECT_DOUBLE_EQ(fades[0].startTime, 10.0);
+    EXPECT_DOUBLE_EQ(fades[1].startTime, 10.05);
+    EXPECT_DOUBLE_EQ(fades[1].duration, 0.5);
+    EXPECT_TRUE(view.isAnimating());
+
+    EXPECT_EQ(view.fadeAlphaAt(0), 1.0) << "the old text does not fade";
+    EXPECT_EQ(view.fadeAlphaAt(4), 0.0) << "the second word has not started";
+    m_clock.set(10.05 + 0.25);
+    EXPECT_NEAR(view.fadeAlphaAt(4), 0.5375, 1e-9);
+
+    m_clock.set(10.56);
+    view.updateFadeAnimation();
+    EXPECT_TRUE(view.activeAnimations().empty());
+    EXPECT_FALSE(view.isAnimating());
+    EXPECT_EQ(view.fadeAlphaAt(4), 1.0);
+}
+
+TEST_F(ParagraphViewTest, TheFadeCurvePassesItsWorkedValues) {
+    EXPECT_NEAR(ParagraphView::fadeCurve(0.25), 0.1984375, 1e-12);
+    EXPECT_NEAR(ParagraphView::fadeCurve(0.5), 0.5375, 1e-12);
+    EXPECT_NEAR(ParagraphView::fadeCurve(0.75), 0.8578125, 1e-12);
+    EXPECT_EQ(ParagraphView::fadeCurve(1), 1.0);
+}
+
+TEST_F(ParagraphViewTest, AFadeScalesATranslucentColourInsteadOfReplacingItsAlpha) {
+    const QColor translucent(200, 40, 40, 128);
+    ParagraphView view(&m_context);
+    view.setParagraphContents(plain(QStringLiteral("a"), translucent), std::nullopt, false);
+    view.setParagraphContents(plain(QStringLiteral("a b"), translucent), std::nullopt, true);
+
+    m_clock.advance(0.05 + 0.25);
+    EXPECT_NEAR(view.displayedColorAt(2).alphaF(), translucent.alphaF() * 0.5375, 1e-3);
+    m_clock.advance(1);
+    view.updateFadeAnimation();
+    EXPECT_NEAR(view.displayedColorAt(2).alphaF(), translucent.alphaF(), 1e-3)
+        << "a finished fade leaves the colour's own alpha";
+}
+
+TEST_F(ParagraphViewTest, UpdatesThatDoNotGrowEndEveryFadeAtOnce) {
+    struct Case {
+        const char* name;
+        QString next;
+        std::optional<qreal> lineSpacing;
+        bool animated;
+    };
+    const Case cases[] = {
+        {"shrinking", QStringLiteral("one"), std::nullopt, true},
+        {"line spacing alone", QStringLiteral("one two"), 5, true},
+        {"growth without animation", QStringLiteral("one two three"), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphView view(&m_context);
+        view.setParagraphContents(plain(QStringLiteral("one")), std::nullopt, false);
+        view.setParagraphContents(plain(QStringLiteral("one two")), std::nullopt, true);
+        ASSERT_FALSE(view.activeAnimations().empty());
+        view.setParagraphContents(plain(c.next), c.lineSpacing, c.animated);
+        EXPECT_TRUE(view.activeAnimations().empty());
+        EXPECT_FALSE(view.isAnimating());
+        EXPECT_EQ(view.fadeAlphaAt(5), 1.0);
+    }
+}
+
+TEST_F(ParagraphViewTest, AnEqualTextLeavesRunningFadesAlone) {
+    ParagraphView view(&m_context);
+    view.setParagraphContents(plain(QStringLiteral("one")), std::nullopt, false);
+    view.setParagraphContents(plain(QStringLiteral("one two")), std::nullopt, true);
+    const auto before = view.activeAnimations().size();
+    view.setParagraphContents(plain(QStringLiteral("one two")), std::nullopt, true);
+    EXPECT_EQ(view.activeAnimations().size(), before);
+    EXPECT_TRUE(view.isAnimating());
+}
+
+TEST_F(ParagraphViewTest, NothingFadesWhenTheConfigurationTurnsAnimationOff) {
+    m_context.config = viewConfig(false);
+    auto view = shownParagraph(plain(QStringLiteral("one")));
+    view->setContents(plain(QStringLiteral("one two three")), 5);
+    EXPECT_TRUE(view->activeAnimations().empty());
+    EXPECT_FALSE(view->isAnimating());
+
+    ParagraphView fresh(&m_context);
+    fresh.setContents(plain(QStringLiteral("new")), 5);
+    EXPECT_EQ(fresh.viewOpacity(), 1.0) << "a new paragraph shows at once";
+    EXPECT_FALSE(fresh.isAnimating());
+}
+
+TEST_F(ParagraphViewTest, WithAnimationANewParagraphFadesInWholeAndGrowthWhileShownFadesByWord) {
+    ParagraphView fresh(&m_context);
+    fresh.setContents(plain(QStringLiteral("new")), 5);
+    EXPECT_EQ(fresh.viewOpacity(), 0.0);
+    m_clock.advance(ParagraphView::kViewFadeDuration);
+    fresh.updateFadeAnimation();
+    EXPECT_EQ(fresh.viewOpacity(), 1.0);
+    EXPECT_FALSE(fresh.isAnimating());
+
+    ParagraphView hidden(&m_context);
+    hidden.setContents(plain(QStringLiteral("one")), 5);
+    hidden.setContents(plain(QStringLiteral("one two")), 5);
+    EXPECT_TRUE(hidden.activeAnimations().empty()) << "a paragraph that is not shown does not fade by word";
+
+    auto shown = shownParagraph(plain(QStringLiteral("one")));
+    shown->setContents(plain(QStringLiteral("one two")), 5);
+    EXPECT_EQ(shown->activeAnimations().size(), 2u);
+}
+
+TEST_F(ParagraphViewTest, OnlyAbsoluteHttpAndHttpsLinksOpen) {
+    const AttributedString text = paragraph(QStringLiteral(
+        "[web](https://example.com/a) [plain](http://example.com/b) [file](file:///etc/passwd) "
+        "[custom](vontel-test://run) [relative](docs/readme.md) [script](javascript:alert(1))"));
+    auto view = shownParagraph(text, 900);
+    for (const QString& word : {QStringLiteral("web"), QStringLiteral("plain"), QStringLiteral("file"),
+                                QStringLiteral("custom"), QStringLiteral("relative"), QStringLiteral("script")}) {
+        const qsizetype position = text.string().indexOf(word) + 1;
+        ASSERT_TRUE(view->linkAt(view->characterRect(position).center().toPoint())) << qPrintable(word);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, view->characterRect(position).center().toPoint());
+    }
+    EXPECT_EQ(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/a")),
+                                     QUrl(QStringLiteral("http://example.com/b"))}));
+}
+
+TEST(LinkOpenerTest, AcceptsOnlyAbsoluteWebAddresses) {
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"https://example.com/path?q=1", true}, {"HTTP://EXAMPLE.COM", true}, {"file:///etc/passwd", false},
+        {"mailto:someone@example.com", false},  {"javascript:alert(1)", false}, {"docs/readme.md", false},
+        {"//example.com/x", false},             {"https://", false},            {"ftp://example.com", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(isOpenableLink(QUrl(QString::fromLatin1(c.url))), c.openable);
+    }
+}
+
+TEST_F(ParagraphViewTest, ADraggedSelectionCopiesThePlainText) {
+    const AttributedString text = paragraph(QStringLiteral("Some **bold** and `code` with \\(x^2\\) inside."));
+    auto view = shownParagraph(text);
+    const QString string = text.string();
+    const qsizetype start = string.indexOf(QStringLiteral("bold"));
+    const qsizetype end = string.indexOf(QStringLiteral("inside"));
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, view->characterRect(start).topLeft().toPoint() + QPoint(1, 4));
+    QTest::mouseMove(view.get(), view->characterRect(end).topLeft().toPoint() + QPoint(1, 4));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, view->characterRect(end).topLeft().toPoint() + QPoint(1, 4));
+
+    EXPECT_EQ(view->selectedText(), string.mid(start, end - start));
+    view->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("bold and code with  "))
+        << "the formula's attachment character stays out of the copy";
+
+    view->selectAll();
+    QTest::keySequence(view.get(), QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Some bold and code with  inside."));
+}
+
+TEST_F(ParagraphViewTest, TheContextMenuIsStandardOrCopyAndTheHostsItems) {
+    ParagraphView standard(&m_context);
+    std::unique_ptr<QMenu> menu(standard.createContextMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Select All"));
+
+    m_context.config = m_context.config.withTextContextMenu(TextContextMenu{});
+    menu.reset(standard.createContextMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Copy"));
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+
+    TextContextMenu custom;
+    custom.menuGroups = {
+        TextContextMenuGroup{std::nullopt, {}, true, {{QStringLiteral("explain"), QStringLiteral("Explain"), {}, {}}}},
+        TextContextMenuGroup{std::nullopt, {}, false, {{QStringLiteral("tone"), QStringLiteral("Tone"), {}, {}}}},
+    };
+    m_context.config = m_context.config.withTextContextMenu(custom);
+    menu.reset(standard.createContextMenu(nullptr));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Explain"));
+    EXPECT_TRUE(actions[3]->isSeparator());
+    ASSERT_NE(actions[4]->menu(), nullptr);
+    EXPECT_EQ(actions[4]->text(), QString()) << "a submenu without a title";
+    EXPECT_EQ(actions[4]->menu()->actions()[0]->text(), QStringLiteral("Tone"));
+    EXPECT_TRUE(actions[5]->isSeparator());
+}
+
+TEST_F(ParagraphViewTest, ACitationPillIsReadOutByItsLabel) {
+    InlineAttachmentData data;
+    data.title = QStringLiteral("Wikipedia");
+    data.accessibilityLabel = QStringLiteral("citation: Wikipedia");
+    data.url = QUrl(QStringLiteral("https://en.wikipedia.org"));
+    AttributedString text = plain(QStringLiteral("See"));
+    text.append(AttributedString::fromAttachment(
+        InlineCitationAttachment::make(data, MarkdownRenderConfig::defaultConfig().citationConfig)));
+    text.append(plain(QStringLiteral("here")));
+    ParagraphView view(&m_context);
+    view.setParagraphContents(text, std::nullopt, false);
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("Seecitation: Wikipediahere"));
+    EXPECT_EQ(view.accessibilityLabel(), view.accessibleName());
+
+    ParagraphView plainView(&m_context);
+    plainView.setParagraphContents(plain(QStringLiteral("Just text")), std::nullopt, false);
+    EXPECT_EQ(plainView.accessibleName(), QStringLiteral("Just text"));
+}
+
+TEST_F(ParagraphViewTest, SizesAreCachedPerWidthRoundedToATenth) {
+    ParagraphView view(&m_context);
+    view.setParagraphContents(plain(QStringLiteral("A paragraph long enough to wrap at a narrow width.")), 5, false);
+    for (std::optional<qreal> unusable : {std::optional<qreal>(), std::optional<qreal>(0), std::optional<qreal>(-4),
+                                          std::optional<qreal>(qInf())})
+        EXPECT_FALSE(view.sizeThatFits(unusable));
+
+    const int before = view.measureCount();
+    const std::optional<QSizeF> first = view.sizeThatFits(299.96);
+    const std::optional<QSizeF> second = view.sizeThatFits(300.04);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, *second);
+    EXPECT_EQ(view.measureCount(), before + 1);
+    EXPECT_GT(view.sizeThatFits(120)->height(), first->height()) << "a narrower width wraps into more lines";
+
+    ParagraphView empty(&m_context);
+    EXPECT_EQ(empty.measureSize(300), QSizeF(0, 0));
+}
