@@ -1,0 +1,168 @@
+// The main thread's share of a streamed answer: a 16 KB answer (English and Chinese, headings,
+// lists, a table, code, formulas) cut into small snapshots, each converted beforehand as the
+// reading thread would, then applied to a document view and laid out at the panel's width.
+// Reported per snapshot (mean, the worst, and the mean of the snapshots past 15 KB) and for the
+// whole stream; beside it the peer: QTextDocument rebuilt from the same Markdown and laid out.
+#include "markdown/models/MarkdownRenderConfig.h"
+#include "markdown/parser/LaTexPreProcessor.h"
+#include "markdown/ui/DocumentView.h"
+#include "markdown/ui/MarkdownPipeline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace vontel::markdown;
+
+namespace {
+
+constexpr int kWidth = 560;
+constexpr qsizetype kStep = 48;
+constexpr qsizetype kLateBytes = 15 * 1024;
+
+QByteArray answer() {
+    QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/answer_16k.md"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read the 16 KB answer\n");
+        std::exit(1);
+    }
+    return file.readAll();
+}
+
+struct Snapshot {
+    qsizetype bytes;
+    QString text;
+    RenderableDocument document;
+};
+
+MarkdownRenderConfig config() {
+    return MarkdownRenderConfig::defaultConfig()
+        .withBlockSpacing(MarkdownRenderConfig::defaultBlockSpacing)
+        .withShouldAnimateText(true);
+}
+
+// Every prefix in steps of a few bytes, never splitting a character, converted off the clock.
+const std::vector<Snapshot>& snapshots() {
+    static const std::vector<Snapshot> all = [] {
+        const QByteArray bytes = answer();
+        const LaTexPreProcessorImpl preprocessor;
+        std::vector<Snapshot> result;
+        for (qsizetype end = kStep;; end += kStep) {
+            qsizetype cut = std::min(end, bytes.size());
+            while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
+                --cut;
+            const QString text = QString::fromUtf8(bytes.left(cut));
+            result.push_back({cut, text, renderMarkdown(preprocessor, text, config())});
+            if (cut >= bytes.size())
+                break;
+        }
+        return result;
+    }();
+    return all;
+}
+
+// Layout requests travel up one level of nested views per round.
+void layOut(DocumentView& view) {
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    view.resize(kWidth, view.heightForWidth(kWidth));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void BM_StreamThroughViews(benchmark::State& state) {
+    const std::vector<Snapshot>& stream = snapshots();
+    std::vector<double> perSnapshot;
+    int height = 0;
+    for (auto _ : state) {
+        DocumentView view(RenderableDocument::empty(), config(), nullptr);
+        view.resize(kWidth, 100);
+        view.show();
+        perSnapshot.clear();
+        QElapsedTimer timer;
+        double total = 0;
+        for (const Snapshot& snapshot : stream) {
+            timer.start();
+            view.setDocument(snapshot.document);
+            layOut(view);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            perSnapshot.push_back(ms);
+            total += ms;
+        }
+        state.SetIterationTime(total / 1e3);
+        height = view.height();
+    }
+    double sum = 0;
+    double late = 0;
+    int lateCount = 0;
+    for (size_t i = 0; i < perSnapshot.size(); ++i) {
+        sum += perSnapshot[i];
+        if (stream[i].bytes >= kLateBytes) {
+            late += perSnapshot[i];
+            ++lateCount;
+        }
+    }
+    std::vector<double> sorted = perSnapshot;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["snapshots"] = double(perSnapshot.size());
+    // The laid-out answer's height, a check that the views did lay it out.
+    state.counters["height_px"] = height;
+    state.counters["mean_ms"] = sum / double(perSnapshot.size());
+    state.counters["p95_ms"] = sorted[size_t(double(sorted.size()) * 0.95)];
+    state.counters["max_ms"] = sorted.back();
+    state.counters["past15k_mean_ms"] = lateCount > 0 ? late / lateCount : 0;
+}
+
+// The last snapshot applied to a view that shows the one before it: the work at 16 KB.
+void BM_LastSnapshotAt16k(benchmark::State& state) {
+    const std::vector<Snapshot>& stream = snapshots();
+    DocumentView view(stream[stream.size() - 2].document, config(), nullptr);
+    view.resize(kWidth, 100);
+    view.show();
+    layOut(view);
+    for (auto _ : state) {
+        view.setDocument(stream.back().document);
+        layOut(view);
+        state.PauseTiming();
+        view.setDocument(stream[stream.size() - 2].document);
+        layOut(view);
+        state.ResumeTiming();
+    }
+}
+
+// The peer: a QTextDocument rebuilt from the whole Markdown and laid out at the same width.
+void BM_QTextDocumentPeerAt16k(benchmark::State& state) {
+    const QString text = snapshots().back().text;
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setMarkdown(text);
+        document.setTextWidth(kWidth);
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_StreamThroughViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LastSnapshotAt16k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextDocumentPeerAt16k)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
