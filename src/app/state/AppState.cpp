@@ -75,58 +75,52 @@ std::optional<platform::Screen> AppState::mainScreen() const {
     return screens.front();
 }
 
-// Published state ---------------------------------------------------------------------------
+template <typename T>
+void AppState::publish(T& member, const T& value, void (AppState::*signal)()) {
+    if (member == value)
+        return;
+    member = value;
+    emit(this->*signal)();
+    emit changed();
+}
 
-#define VONTEL_PUBLISH(member, value, signal) \
-    do {                                      \
-        if (member == (value))                \
-            return;                           \
-        member = (value);                     \
-        emit signal();                        \
-        emit changed();                       \
-    } while (false)
-
-void AppState::setIsLoading(bool loading) { VONTEL_PUBLISH(m_isLoading, loading, isLoadingChanged); }
+void AppState::setIsLoading(bool loading) { publish(m_isLoading, loading, &AppState::isLoadingChanged); }
 void AppState::setCorrectionResult(const std::optional<CorrectionResult>& result) {
-    VONTEL_PUBLISH(m_correctionResult, result, correctionResultChanged);
+    publish(m_correctionResult, result, &AppState::correctionResultChanged);
 }
 void AppState::setErrorMessage(const std::optional<QString>& message) {
-    VONTEL_PUBLISH(m_errorMessage, message, errorMessageChanged);
+    publish(m_errorMessage, message, &AppState::errorMessageChanged);
 }
-void AppState::setOriginalText(const QString& text) { VONTEL_PUBLISH(m_originalText, text, originalTextChanged); }
+void AppState::setOriginalText(const QString& text) { publish(m_originalText, text, &AppState::originalTextChanged); }
 void AppState::setContextNotes(const QStringList& notes) {
-    VONTEL_PUBLISH(m_contextNotes, notes, contextNotesChanged);
+    publish(m_contextNotes, notes, &AppState::contextNotesChanged);
 }
-void AppState::setIsPinned(bool pinned) { VONTEL_PUBLISH(m_isPinned, pinned, isPinnedChanged); }
-void AppState::setIsWideLayout(bool wide) { VONTEL_PUBLISH(m_isWideLayout, wide, isWideLayoutChanged); }
-void AppState::setHistory(QList<HistoryEntry> history) { VONTEL_PUBLISH(m_history, history, historyChanged); }
+void AppState::setIsPinned(bool pinned) { publish(m_isPinned, pinned, &AppState::isPinnedChanged); }
+void AppState::setIsWideLayout(bool wide) { publish(m_isWideLayout, wide, &AppState::isWideLayoutChanged); }
+void AppState::setHistory(QList<HistoryEntry> history) { publish(m_history, history, &AppState::historyChanged); }
 void AppState::setIsTranslating(bool translating) {
-    VONTEL_PUBLISH(m_isTranslating, translating, isTranslatingChanged);
+    publish(m_isTranslating, translating, &AppState::isTranslatingChanged);
 }
 void AppState::setTranslationError(const std::optional<QString>& error) {
-    VONTEL_PUBLISH(m_translationError, error, translationErrorChanged);
+    publish(m_translationError, error, &AppState::translationErrorChanged);
 }
 void AppState::setTranslationOriginalText(const QString& text) {
-    VONTEL_PUBLISH(m_translationOriginalText, text, translationOriginalTextChanged);
+    publish(m_translationOriginalText, text, &AppState::translationOriginalTextChanged);
 }
 void AppState::setTranslationOriginalHTML(const std::optional<QString>& html) {
-    VONTEL_PUBLISH(m_translationOriginalHTML, html, translationOriginalHTMLChanged);
+    publish(m_translationOriginalHTML, html, &AppState::translationOriginalHTMLChanged);
 }
 void AppState::setTranslatedPlainText(const std::optional<QString>& text) {
-    VONTEL_PUBLISH(m_translatedPlainText, text, translatedPlainTextChanged);
+    publish(m_translatedPlainText, text, &AppState::translatedPlainTextChanged);
 }
 void AppState::setTranslationContentHeightValue(double height) {
-    VONTEL_PUBLISH(m_translationContentHeight, height, translationContentHeightChanged);
+    publish(m_translationContentHeight, height, &AppState::translationContentHeightChanged);
 }
-
-#undef VONTEL_PUBLISH
 
 void AppState::announceSettingsChange() {
     emit settingsChanged();
     emit changed();
 }
-
-// Owned objects -----------------------------------------------------------------------------
 
 AbstractToolPanelModel& AppState::toolPanelModel() {
     if (!m_toolPanelModel) {
@@ -136,8 +130,6 @@ AbstractToolPanelModel& AppState::toolPanelModel() {
     }
     return *m_toolPanelModel;
 }
-
-// Settings ----------------------------------------------------------------------------------
 
 AppState::Kind AppState::providerKind() const {
     return providers::llmProviderKindFromRawValue(settings()->value(QLatin1String(kProviderKindKey)).toString())
@@ -265,8 +257,6 @@ providers::LLMCall AppState::translateStrings(const QStringList& strings, provid
                 done(result.error());
         });
 }
-
-// Geometry ----------------------------------------------------------------------------------
 
 double AppState::toolPanelWidth() const {
     const double base = m_isWideLayout ? kWideToolPanelWidth : kToolPanelWidth;

@@ -252,6 +252,9 @@ private:
     void showPanel(const std::optional<platform::BottomLeftRect>& anchor);
     AbstractSettingsWindowController& ensureSettingsController();
 
+    // Sets a published value and announces it, unless it is unchanged.
+    template <typename T>
+    void publish(T& member, const T& value, void (AppState::*signal)());
     void setIsLoading(bool loading);
     void setCorrectionResult(const std::optional<CorrectionResult>& result);
     void setErrorMessage(const std::optional<QString>& message);

@@ -151,8 +151,9 @@ TEST_F(AppStateActionsTest, ClipboardShortcutTranslatesTheClipboardOrOpensTheEmp
         state().handleTranslateClipboardShortcut();
         EXPECT_EQ(panelModel->calls, c.panelCalls);
         EXPECT_EQ(popup->shows.size(), c.shown ? 1u : 0u);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(popup->shows[0], std::nullopt);
+        }
     }
 }
 

@@ -78,8 +78,9 @@ TEST_F(AppStateSettingsTest, ModelIsStoredTrimmedPerKindAndBlankRemovesIt) {
         const QString key = providers::rawValue(c.kind) + QStringLiteral("_model");
         auto stored = openSettings();
         EXPECT_EQ(stored->contains(key), c.stored.has_value());
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(stored->value(key).toString(), *c.stored);
+        }
         EXPECT_EQ(state().model(), c.reads);
         EXPECT_EQ(state().model(c.kind), c.reads);
     }
