@@ -1,5 +1,5 @@
 // Shortcut to captured text and anchor, in a running program, against real clients under the test
-// session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5) and xterm. Each repetition is
+// session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm. Each repetition is
 // one capture (captureSelectedText, then selectionAnchorRect); read the median.
 //   scripts/test-session build/default/bench/capture_bench
 #include "capture/SelectionCapture.h"
@@ -76,21 +76,26 @@ std::optional<WindowId> textWindow(TextWindowClient::Toolkit toolkit) {
     return WindowId{client->windowId()};
 }
 
-std::optional<WindowId> editorWindow() {
-    static std::unique_ptr<QtEditorClient> editor;
-    static std::optional<WindowId> window;
-    if (!editor) {
-        editor = QtEditorClient::start(kSentence);
-        if (!editor->waitReady(*desktop->platform.windows) || !editor->selectOnFirstLine(6, 11))
+std::optional<WindowId> qtApplicationWindow(QtApplicationClient::Application application) {
+    static std::unique_ptr<QtApplicationClient> clients[2];
+    static std::optional<WindowId> windows[2];
+    const int index = application == QtApplicationClient::Application::FeatherPad ? 0 : 1;
+    auto& client = clients[index];
+    if (!client) {
+        client = QtApplicationClient::start(application, kSentence);
+        if (!client->waitReady(*desktop->platform.windows, *desktop->platform.accessibility) ||
+            !client->selectOnFirstLine(6, 11))
             return std::nullopt;
-        window = desktop->platform.windows->activeWindow();
-        eventually([] {
-            const auto element = desktop->platform.accessibility->focusedElement(editor->processId());
+        windows[index] = desktop->platform.windows->activeWindow();
+        eventually([&] {
+            const auto element = desktop->platform.accessibility->focusedElement(client->processId());
             return element && element->selectedText() == kWord;
         });
     }
-    return window;
+    return windows[index];
 }
+
+std::optional<WindowId> editorWindow() { return qtApplicationWindow(QtApplicationClient::Application::FeatherPad); }
 
 std::optional<WindowId> xtermWindow() {
     static std::unique_ptr<XtermClient> xterm;
@@ -111,6 +116,10 @@ void BM_CaptureQt6Window(benchmark::State& state) {
 }
 
 void BM_CaptureFeatherPadQt5(benchmark::State& state) { measure(state, editorWindow(), desktop->capture); }
+
+void BM_CaptureDesignerQt6(benchmark::State& state) {
+    measure(state, qtApplicationWindow(QtApplicationClient::Application::Designer), desktop->capture);
+}
 
 // The same editor as the first capture after the program started sees it: no focus event yet, so the
 // focused element is searched for.
@@ -148,6 +157,7 @@ void configure(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_CaptureGtkWindow)->Apply(configure);
 BENCHMARK(BM_CaptureQt6Window)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5)->Apply(configure);
+BENCHMARK(BM_CaptureDesignerQt6)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5WithoutFocusEvents)->Apply(configure);
 BENCHMARK(BM_CaptureXterm)->Apply(configure);
 

@@ -81,9 +81,14 @@ TEST_F(RealClientCaptureTest, XtermWithNothingSelectedGetsNoKeyAndGivesNothing) 
     expectClipboardUntouched();
 }
 
-TEST_F(RealClientCaptureTest, QtEditorGivesItsSelectionThroughAccessibility) {
-    auto editor = QtEditorClient::start(kSentence);
-    ASSERT_TRUE(editor->waitReady(*platform.windows));
+class QtApplicationTest : public RealClientCaptureTest,
+                          public ::testing::WithParamInterface<QtApplicationClient::Application> {};
+
+// Shallower elements report the focused state too (FeatherPad's and Designer's current tab): the
+// capture must still reach the text field.
+TEST_P(QtApplicationTest, GivesItsSelectionThroughAccessibility) {
+    auto editor = QtApplicationClient::start(GetParam(), kSentence);
+    ASSERT_TRUE(editor->waitReady(*platform.windows, *platform.accessibility));
     ASSERT_TRUE(editor->selectOnFirstLine(6, 11));
     // The keys reach the editor through the X server; wait until it has handled them.
     ASSERT_TRUE(eventually([&] {
@@ -101,7 +106,7 @@ TEST_F(RealClientCaptureTest, QtEditorGivesItsSelectionThroughAccessibility) {
     expectClipboardUntouched();
 
     // Found again without any focus event to go by: the current tab also says it is focused, the text
-    // area below it is the one.
+    // field is the one.
     AtspiAccessibility searching;
     const auto area = searching.focusedElement(editor->processId());
     ASSERT_NE(area, nullptr);
@@ -120,6 +125,14 @@ TEST_F(RealClientCaptureTest, QtEditorGivesItsSelectionThroughAccessibility) {
     EXPECT_LT(anchor.width, 120) << "the word, not the line or the area";
     EXPECT_LT(anchor.height, 60);
 }
+
+INSTANTIATE_TEST_SUITE_P(RealApplications, QtApplicationTest,
+                         ::testing::Values(QtApplicationClient::Application::FeatherPad,
+                                           QtApplicationClient::Application::Designer),
+                         [](const auto& info) {
+                             return info.param == QtApplicationClient::Application::FeatherPad ? "FeatherPadQt5"
+                                                                                               : "DesignerQt6";
+                         });
 
 TEST_F(RealClientCaptureTest, GtkWindowGivesItsSelectionThroughAccessibility) {
     auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSentence);

@@ -37,4 +37,5 @@ add_dependencies(capture_real_client_tests vontel_test_text_window)
 target_compile_definitions(capture_real_client_tests PRIVATE
   VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
   VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
-  VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py")
+  VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"
+  VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")

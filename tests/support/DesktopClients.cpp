@@ -16,6 +16,7 @@ namespace {
 constexpr int kXtermCellWidth = 6;
 constexpr int kXtermCellHeight = 13;
 constexpr int kXtermBorder = 2;
+constexpr std::chrono::milliseconds kEscapeRepeat{500};
 
 bool isActive(platform::WindowManager& windows, const std::function<bool(platform::WindowId)>& matches) {
     const auto window = windows.activeWindow();
@@ -118,31 +119,57 @@ QString XtermClient::received() const {
     return QString::fromUtf8(status.readAll());
 }
 
-std::unique_ptr<QtEditorClient> QtEditorClient::start(const QString& text) {
-    auto client = std::unique_ptr<QtEditorClient>(new QtEditorClient);
-    const QString file = client->m_dir.filePath(QStringLiteral("text.txt"));
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly))
-        out.write(text.toUtf8() + '\n');
-    out.close();
+std::unique_ptr<QtApplicationClient> QtApplicationClient::start(Application application, const QString& text) {
+    auto client = std::unique_ptr<QtApplicationClient>(new QtApplicationClient);
+    client->m_application = application;
+    client->m_text = text;
     QProcessEnvironment env = clientEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
     client->m_process.setProcessEnvironment(env);
-    client->m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    client->m_process.start(QStringLiteral("featherpad"), {QStringLiteral("--standalone"), file});
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    if (application == Application::FeatherPad) {
+        const QString file = client->m_dir.filePath(QStringLiteral("text.txt"));
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(text.toUtf8() + '\n');
+        out.close();
+        client->m_process.start(QStringLiteral("featherpad"), {QStringLiteral("--standalone"), file});
+    } else {
+        client->m_process.start(QStringLiteral(VONTEL_TEST_QT6_DESIGNER), QStringList());
+    }
     return client;
 }
 
-QtEditorClient::~QtEditorClient() { stop(m_process); }
+QtApplicationClient::~QtApplicationClient() { stop(m_process); }
 
-bool QtEditorClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
-    return m_process.waitForStarted() &&
-           eventually([&] { return isActive(windows, [&](auto w) { return windows.processId(w) == processId(); }); },
-                      limit);
+bool QtApplicationClient::waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
+                                    std::chrono::milliseconds limit) {
+    if (!m_process.waitForStarted() ||
+        !eventually([&] { return isActive(windows, [&](auto w) { return windows.processId(w) == processId(); }); },
+                    limit))
+        return false;
+    if (m_application == Application::FeatherPad)
+        return true;
+    // Closing the start dialog leaves the focus in the widget box's filter field. The dialog may show
+    // before it takes keys: Escape again until it has gone.
+    QElapsedTimer sinceEscape;
+    const bool inField = eventually(
+        [&] {
+            const auto field = accessibility.focusedElement(processId());
+            if (field && field->selectedTextRange())
+                return true;
+            if (!sinceEscape.isValid() || sinceEscape.elapsed() > kEscapeRepeat.count()) {
+                typeKeys({QStringLiteral("Escape")});
+                sinceEscape.start();
+            }
+            return false;
+        },
+        limit);
+    return inField && QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), m_text}) == 0;
 }
 
-bool QtEditorClient::selectOnFirstLine(int start, int end) {
-    QStringList keys{QStringLiteral("ctrl+Home")};
+bool QtApplicationClient::selectOnFirstLine(int start, int end) {
+    QStringList keys{m_application == Application::FeatherPad ? QStringLiteral("ctrl+Home") : QStringLiteral("Home")};
     for (int i = 0; i < start; ++i)
         keys << QStringLiteral("Right");
     for (int i = start; i < end; ++i)

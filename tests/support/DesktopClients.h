@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Accessibility.h"
 #include "platform/WindowManager.h"
 
 #include <QProcess>
@@ -38,19 +39,26 @@ private:
     qint64 m_programPid = 0;
 };
 
-// A real Qt application from the distribution with a text document: FeatherPad (Qt 5), with its own
-// throwaway settings.
-class QtEditorClient {
+// A real Qt application from the distribution with a text field, run with throwaway settings: the
+// FeatherPad editor (Qt 5) showing a document, or Qt Designer (Qt 6) with text typed into the filter
+// field it focuses once its start dialog is closed.
+class QtApplicationClient {
 public:
-    static std::unique_ptr<QtEditorClient> start(const QString& text);
-    ~QtEditorClient();
+    enum class Application { FeatherPad, Designer };
 
-    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Selects characters [start, end) of the first line with the keyboard, as a user would.
+    static std::unique_ptr<QtApplicationClient> start(Application application, const QString& text);
+    ~QtApplicationClient();
+
+    // Waits until the text is in the focused field of the active window.
+    bool waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Selects characters [start, end) of the text's first line with the keyboard, as a user would.
     bool selectOnFirstLine(int start, int end);
     qint64 processId() const { return m_process.processId(); }
 
 private:
+    Application m_application = Application::FeatherPad;
+    QString m_text;
     QTemporaryDir m_dir;
     QProcess m_process;
 };
