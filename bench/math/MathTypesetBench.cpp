@@ -1,0 +1,89 @@
+// Parse + typeset, one formula at a time, over formulas as models write them in answers (inline
+// and display). The font is loaded once, before the first measurement, as in the program.
+#include "math/lib/MTMathListBuilder.h"
+#include "math/render/MTFont.h"
+#include "math/render/internal/MTTypesetter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vontel::math;
+
+namespace {
+
+struct Formula {
+    const char* latex;
+    MTLineStyle style;
+};
+
+const Formula kCorpus[] = {
+    {"x", MTLineStyle::Text},
+    {"n", MTLineStyle::Text},
+    {"x^2", MTLineStyle::Text},
+    {"a_i", MTLineStyle::Text},
+    {"O(n \\log n)", MTLineStyle::Text},
+    {"\\alpha + \\beta = \\gamma", MTLineStyle::Text},
+    {"f(x) = x^2 + 2x + 1", MTLineStyle::Text},
+    {"E = mc^2", MTLineStyle::Text},
+    {"p \\le 0.05", MTLineStyle::Text},
+    {"\\mathbf{v} \\in \\mathbb{R}^n", MTLineStyle::Text},
+    {"x^2 + y^2 = z^2", MTLineStyle::Display},
+    {"\\frac{-b \\pm \\sqrt{b^2 - 4ac}}{2a}", MTLineStyle::Display},
+    {"\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}", MTLineStyle::Display},
+    {"\\int_0^\\infty e^{-x^2}\\,dx = \\frac{\\sqrt{\\pi}}{2}", MTLineStyle::Display},
+    {"\\lim_{x \\to 0} \\frac{\\sin x}{x} = 1", MTLineStyle::Display},
+    {"e^{i\\pi} + 1 = 0", MTLineStyle::Display},
+    {"\\left( \\frac{\\partial f}{\\partial x} \\right)^2 + \\vec{w}", MTLineStyle::Display},
+    {"P(A \\mid B) = \\frac{P(B \\mid A)\\,P(A)}{P(B)}", MTLineStyle::Display},
+    {"\\text{softmax}(z)_i = \\frac{e^{z_i}}{\\sum_j e^{z_j}}", MTLineStyle::Display},
+    {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}", MTLineStyle::Display},
+    {"f(x) = \\begin{cases} x^2 & x \\ge 0 \\\\ -x & \\text{otherwise} \\end{cases}", MTLineStyle::Display},
+    {"\\hat{\\theta} = \\arg\\max_\\theta \\log L(\\theta)", MTLineStyle::Display},
+};
+
+void BM_ParseAndTypeset(benchmark::State& state) {
+    const Formula& formula = kCorpus[state.range(0)];
+    const QString latex = QString::fromUtf8(formula.latex);
+    const MTFontPtr font = MTFontManager::fontManager().defaultFont();
+    for (auto _ : state) {
+        const auto list = MTMathListBuilder::buildFromString(latex);
+        benchmark::DoNotOptimize(MTTypesetter::createLineForMathList(list, font, formula.style));
+    }
+    state.SetLabel(formula.latex);
+}
+BENCHMARK(BM_ParseAndTypeset)->DenseRange(0, std::size(kCorpus) - 1);
+
+// The typesetter alone, for the share of parsing in the figure above.
+void BM_TypesetOnly(benchmark::State& state) {
+    const Formula& formula = kCorpus[state.range(0)];
+    const auto list = MTMathListBuilder::buildFromString(QString::fromUtf8(formula.latex));
+    const MTFontPtr font = MTFontManager::fontManager().defaultFont();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MTTypesetter::createLineForMathList(list, font, formula.style));
+    state.SetLabel(formula.latex);
+}
+BENCHMARK(BM_TypesetOnly)->DenseRange(0, std::size(kCorpus) - 1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // \text runs measure with the system font
+    for (const Formula& formula : kCorpus)
+        if (!MTMathListBuilder::buildFromString(QString::fromUtf8(formula.latex))) {
+            std::fprintf(stderr, "benchmark formula does not parse: %s\n", formula.latex);
+            return 1;
+        }
+    if (!MTFontManager::fontManager().defaultFont()) {
+        std::fprintf(stderr, "the math font does not load\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
