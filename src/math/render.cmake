@@ -32,7 +32,8 @@ target_sources(vontel_math PRIVATE
   render/internal/MTPlistReader.cpp
   render/internal/MTStyleConversion.cpp
   render/internal/MTTypesetter.cpp
-  render/internal/MTTypesetterConstructions.cpp
+  render/internal/MTTypesetterHorizontal.cpp
+  render/internal/MTTypesetterVertical.cpp
 )
 target_link_libraries(vontel_math PUBLIC Qt6::Gui Qt6::Widgets vontel_core PRIVATE PkgConfig::VONTEL_HARFBUZZ)
 

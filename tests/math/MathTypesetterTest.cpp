@@ -266,12 +266,14 @@ TEST(MathTypesetterTest, AnInvalidSpacingPairCountsAsNoSpace) {
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Invalid space between 5 and 5")));
 }
 
-TEST(MathTypesetterTest, ConstructionsWithoutAMakerNeverCrash) {
+TEST(MathTypesetterTest, ConstructionsLayOutWithoutFailing) {
     for (const char* latex : {"\\frac{1}{2}", "\\sqrt[3]{x}", "\\sum_{i=1}^n i", "\\left(x\\right)", "\\bigl(x\\bigr)",
                               "\\overline{x}", "\\underline{x}", "\\hat{x}", "\\overbrace{x}", "\\begin{matrix}a&b\\end{matrix}",
                               "\\int_0^1 x\\,dx", "\\lim_{x\\to 0}x"}) {
         SCOPED_TRACE(latex);
-        EXPECT_TRUE(typeset(QString::fromLatin1(latex)));
+        const auto display = typeset(QString::fromLatin1(latex));
+        ASSERT_TRUE(display);
+        EXPECT_GT(display->width(), 0);
     }
 }
 

@@ -23,6 +23,12 @@ const char* const kSheetFormulas[] = {
     "\\mathcal{L} \\ne \\mathfrak{g} \\le \\mathtt{mono}",
     "\\color{#d03030}{\\nabla} \\times \\vec{E} = -\\frac{\\partial B}{\\partial t}",
     "\\sqrt{b^2 - 4ac} \\quad \\int_0^1 x\\,dx \\quad \\left( \\frac{a}{b} \\right)",
+    "\\sqrt[3]{x+1} \\quad \\lim_{n \\to \\infty} \\left(1 + \\frac{1}{n}\\right)^n = e \\quad \\binom{n}{k}",
+    "\\Bigg( \\bigg[ \\Big\\{ \\big( x \\big) \\Big\\} \\bigg] \\Bigg) \\quad \\overline{AB} \\quad \\underline{cd}",
+    "\\hat{x} + \\tilde{y} + \\widehat{xyz} + \\bar{z}^2 \\quad \\overbrace{a+b+c}^{3} \\quad A \\overset{f}{\\to} B \\quad \\underbrace{x+y}_{n}",
+    "\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix} \\begin{bmatrix} 1 & 0 & 0 \\\\ 0 & 1 & 0 \\end{bmatrix}",
+    "|x| = \\begin{cases} x & x \\ge 0 \\\\ -x & \\text{otherwise} \\end{cases}",
+    "\\prod_{p} \\frac{1}{1-p^{-s}} = \\sum_{n=1}^{\\infty} \\frac{1}{n^s} \\quad \\oint_C \\vec{F} \\cdot d\\vec{r}",
 };
 
 class FormulaSheet : public QWidget {

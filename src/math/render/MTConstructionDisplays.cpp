@@ -236,8 +236,8 @@ void MTLargeOpLimitsDisplay::draw(QPainter& painter) const {
 
 MTLineDisplay::MTLineDisplay(MTMathListDisplayPtr inner, const QPointF& position, MTRange range)
     : m_inner(std::move(inner)) {
-    m_position = position;
     m_range = range;
+    MTLineDisplay::setPosition(position);
 }
 
 void MTLineDisplay::setPosition(const QPointF& position) {

@@ -136,6 +136,7 @@ MTGlyphMetrics MTFont::glyphMetrics(MTGlyph glyph) const {
     MTGlyphMetrics metrics;
     metrics.top = units.top * scale;
     metrics.bottom = units.bottom * scale;
+    metrics.right = units.right * scale;
     metrics.ascent = std::max(0.0, metrics.top);
     metrics.descent = std::max(0.0, -metrics.bottom);
     metrics.width = units.advance * scale;

@@ -30,6 +30,7 @@ struct MTGlyphMetrics {
     double width = 0;
     double top = 0;    // the outline's top, may be negative
     double bottom = 0; // the outline's bottom, may be positive
+    double right = 0;  // the outline's right edge
 };
 
 class MTFontSize;

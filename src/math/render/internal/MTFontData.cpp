@@ -162,6 +162,7 @@ MTGlyphUnits MTFontData::glyphUnits(MTGlyph glyph) const {
         if (hb_font_get_glyph_extents(m_hbFont, glyph, &extents)) {
             metrics.top = extents.y_bearing;
             metrics.bottom = extents.y_bearing + extents.height;
+            metrics.right = extents.x_bearing + extents.width;
         }
         metrics.advance = hb_font_get_glyph_h_advance(m_hbFont, glyph);
         slot = metrics;

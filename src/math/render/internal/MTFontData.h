@@ -24,6 +24,7 @@ using MTGlyph = quint16;
 struct MTGlyphUnits {
     double top = 0;
     double bottom = 0;
+    double right = 0; // the outline's right edge
     double advance = 0;
 };
 

@@ -54,12 +54,14 @@ std::size_t spaceIndexForType(MTMathAtomType type, bool row) {
     mtRaise(kMTAssertionException, QStringLiteral("Interelement space undefined for type %1").arg(quint64(type)));
 }
 
-bool isLargeDelimiter(const MTMathAtomPtr& atom) {
-    return dynamic_cast<const MTLargeDelimiter*>(atom.get()) != nullptr;
+// The atom as its class; null for an atom made as a plain MTMathAtom of that type.
+template <typename T>
+T* as(const MTMathAtomPtr& atom) {
+    return dynamic_cast<T*>(atom.get());
 }
 
-MTMathListPtr orEmpty(const MTMathListPtr& list) {
-    return list ? list : MTMathList::make();
+bool isLargeDelimiter(const MTMathAtomPtr& atom) {
+    return dynamic_cast<const MTLargeDelimiter*>(atom.get()) != nullptr;
 }
 
 } // namespace
@@ -226,11 +228,13 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
 
         case MTMathAtomType::Space:
             closePendingLine();
-            m_currentPosition.rx() += static_cast<const MTMathSpace&>(*atom).space() * m_styleFont->mathTable().muUnit();
+            if (const auto* space = as<MTMathSpace>(atom))
+                m_currentPosition.rx() += space->space() * m_styleFont->mathTable().muUnit();
             continue;
         case MTMathAtomType::Style:
             closePendingLine();
-            setStyle(static_cast<const MTMathStyle&>(*atom).style());
+            if (const auto* style = as<MTMathStyle>(atom))
+                setStyle(style->style());
             continue;
 
         case MTMathAtomType::Color:
@@ -246,7 +250,7 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
                 colorString = box->colorString;
                 inner = box->innerList;
             }
-            auto line = createLineForFinalizedCopy(orEmpty(inner), m_font, m_style);
+            auto line = createLineForFinalizedCopy(orEmptyList(inner), m_font, m_style);
             if (type == MTMathAtomType::Color)
                 line->setLocalTextColor(colorFromHexString(colorString));
             else
@@ -260,10 +264,12 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
         case MTMathAtomType::Radical: {
             closePendingLine();
             addInterElementSpace(previous, MTMathAtomType::Ordinary);
-            auto& radical = static_cast<MTRadical&>(*atom);
-            auto radicalDisplay = makeRadical(orEmpty(radical.radicand), atom->indexRange());
-            if (radicalDisplay && radical.degree) {
-                auto degree = createLineForFinalizedCopy(radical.degree, m_font, MTLineStyle::ScriptScript);
+            const auto* radical = as<MTRadical>(atom);
+            if (!radical)
+                break;
+            auto radicalDisplay = makeRadical(orEmptyList(radical->radicand), atom->indexRange());
+            if (radical->degree) {
+                auto degree = createLineForFinalizedCopy(radical->degree, m_font, MTLineStyle::ScriptScript);
                 radicalDisplay->setDegree(degree, m_styleFont->mathTable());
             }
             display = radicalDisplay;
@@ -272,14 +278,15 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
         case MTMathAtomType::Fraction:
             closePendingLine();
             addInterElementSpace(previous, type);
-            display = makeFraction(static_cast<MTFraction&>(*atom));
+            if (auto* fraction = as<MTFraction>(atom))
+                display = makeFraction(*fraction);
             break;
         case MTMathAtomType::LargeOperator: {
             closePendingLine();
             addInterElementSpace(previous, type);
             // The maker places the operator and its scripts or limits and moves the pen itself.
-            if (MTDisplayPtr op = makeLargeOp(static_cast<MTLargeOperator&>(*atom)))
-                m_displayAtoms.push_back(op);
+            if (auto op = std::dynamic_pointer_cast<MTLargeOperator>(atom))
+                m_displayAtoms.push_back(makeLargeOp(op));
             previous = atom;
             lastType = atom->type();
             continue;
@@ -287,7 +294,8 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
         case MTMathAtomType::Inner:
             closePendingLine();
             addInterElementSpace(previous, type);
-            display = makeInner(static_cast<MTInner&>(*atom), atom->indexRange().location);
+            if (auto* inner = as<MTInner>(atom))
+                display = makeInner(*inner, atom->indexRange().location);
             if (display)
                 display->setPosition(m_currentPosition);
             break;
@@ -297,27 +305,30 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
             closePendingLine();
             addInterElementSpace(previous, MTMathAtomType::Ordinary);
             atom->setType(MTMathAtomType::Ordinary);
-            if (type == MTMathAtomType::Underline)
-                display = makeUnderline(static_cast<MTUnderLine&>(*atom));
-            else if (type == MTMathAtomType::Overline)
-                display = makeOverline(static_cast<MTOverLine&>(*atom));
-            else
-                display = makeAccent(static_cast<MTAccent&>(*atom));
+            if (auto* underline = as<MTUnderLine>(atom))
+                display = makeUnderline(*underline);
+            else if (auto* overline = as<MTOverLine>(atom))
+                display = makeOverline(*overline);
+            else if (auto* accent = as<MTAccent>(atom))
+                display = makeAccent(*accent);
             break;
         case MTMathAtomType::Stack: {
             closePendingLine();
-            auto& stack = static_cast<MTMathStack&>(*atom);
-            addInterElementSpace(previous, stack.displayClass);
-            atom->setType(stack.displayClass);
-            display = makeStack(stack);
+            auto* stack = as<MTMathStack>(atom);
+            if (!stack)
+                break;
+            addInterElementSpace(previous, stack->displayClass);
+            atom->setType(stack->displayClass);
+            display = makeStack(*stack);
             break;
         }
         case MTMathAtomType::Text: {
             closePendingLine();
             addInterElementSpace(previous, type);
-            const auto& text = static_cast<const MTTextAtom&>(*atom);
+            const auto* text = as<MTTextAtom>(atom);
+            const MTTextStyle textStyle = text ? text->textStyle : MTTextStyle::Plain;
             auto textDisplay = std::make_shared<MTTextDisplay>(
-                text.text(), text.textStyle, MTFontManager::textFontForStyle(text.textStyle, m_styleFont->fontSize()),
+                atom->nucleus(), textStyle, MTFontManager::textFontForStyle(textStyle, m_styleFont->fontSize()),
                 atom->indexRange());
             textDisplay->setPosition(m_currentPosition);
             display = textDisplay;
@@ -327,7 +338,8 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
             closePendingLine();
             addInterElementSpace(previous, MTMathAtomType::Inner);
             atom->setType(MTMathAtomType::Inner);
-            display = makeTable(static_cast<MTMathTable&>(*atom));
+            if (auto* table = as<MTMathTable>(atom))
+                display = makeTable(*table);
             placeScripts = false;
             break;
 
@@ -346,7 +358,7 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
             }
             closePendingLine();
             addInterElementSpace(previous, type);
-            display = makeLargeDelimiter(static_cast<MTLargeDelimiter&>(*atom));
+            display = makeLargeDelimiter(*as<MTLargeDelimiter>(atom));
             if (display)
                 display->setPosition(m_currentPosition);
             break;
@@ -358,7 +370,7 @@ void MTTypesetter::createDisplayAtoms(const std::vector<MTMathAtomPtr>& preproce
         if (display) {
             addDisplay(display);
             if (placeScripts && (atom->subScript() || atom->superScript()))
-                makeScripts(atom, display, atom->indexRange().location, 0);
+                makeScripts(*atom, display, atom->indexRange().location, 0);
         }
         previous = atom;
         lastType = atom->type();
@@ -402,7 +414,7 @@ void MTTypesetter::addOrdinaryCharacters(const MTMathAtomPtr& atom, const MTMath
         if (delta > 0 && !atom->subScript())
             m_currentPosition.rx() += delta;
         const MTRange range = atom->indexRange();
-        makeScripts(atom, line, range.location + range.length - 1, delta);
+        makeScripts(*atom, line, range.location + range.length - 1, delta);
     }
 }
 
@@ -436,8 +448,8 @@ double MTTypesetter::superScriptShiftUp() const {
     return m_cramped ? table.superscriptShiftUpCramped() : table.superscriptShiftUp();
 }
 
-void MTTypesetter::makeScripts(const MTMathAtomPtr& atom, const MTDisplayPtr& display, quint64 index, double delta) {
-    mtAssert(atom->subScript() || atom->superScript(), "Atleast one of superscript or subscript should have been present.");
+void MTTypesetter::makeScripts(const MTMathAtom& atom, const MTDisplayPtr& display, quint64 index, double delta) {
+    mtAssert(atom.subScript() || atom.superScript(), "Atleast one of superscript or subscript should have been present.");
     display->setHasScript(true);
     const MTFontMathTable& table = m_styleFont->mathTable();
     double superScriptShift = 0;
@@ -450,8 +462,8 @@ void MTTypesetter::makeScripts(const MTMathAtomPtr& atom, const MTDisplayPtr& di
     }
     const double x = m_currentPosition.x();
 
-    if (!atom->superScript()) {
-        auto subscript = createLineForMathList(atom->subScript(), m_font, scriptStyle(), subscriptCramped());
+    if (!atom.superScript()) {
+        auto subscript = createLineForMathList(atom.subScript(), m_font, scriptStyle(), subscriptCramped());
         subscript->setType(MTLinePosition::Subscript);
         subscript->setIndex(index);
         subscriptShift = std::max({subscriptShift, table.subscriptShiftDown(),
@@ -462,20 +474,20 @@ void MTTypesetter::makeScripts(const MTMathAtomPtr& atom, const MTDisplayPtr& di
         return;
     }
 
-    auto superScript = createLineForMathList(atom->superScript(), m_font, scriptStyle(), superScriptCramped());
+    auto superScript = createLineForMathList(atom.superScript(), m_font, scriptStyle(), superScriptCramped());
     superScript->setType(MTLinePosition::Superscript);
     superScript->setIndex(index);
     superScriptShift = std::max({superScriptShift, superScriptShiftUp(),
                                  superScript->descent() + table.superscriptBottomMin()});
 
-    if (!atom->subScript()) {
+    if (!atom.subScript()) {
         superScript->setPosition(QPointF(x, superScriptShift));
         m_displayAtoms.push_back(superScript);
         m_currentPosition.rx() += superScript->width() + table.spaceAfterScript();
         return;
     }
 
-    auto subscript = createLineForMathList(atom->subScript(), m_font, scriptStyle(), subscriptCramped());
+    auto subscript = createLineForMathList(atom.subScript(), m_font, scriptStyle(), subscriptCramped());
     subscript->setType(MTLinePosition::Subscript);
     subscript->setIndex(index);
     subscriptShift = std::max(subscriptShift, table.subscriptShiftDown());

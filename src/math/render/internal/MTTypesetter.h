@@ -57,21 +57,78 @@ private:
     bool subscriptCramped() const { return true; }
     bool superScriptCramped() const { return m_cramped; }
     double superScriptShiftUp() const;
-    void makeScripts(const MTMathAtomPtr& atom, const MTDisplayPtr& display, quint64 index, double delta);
+    void makeScripts(const MTMathAtom& atom, const MTDisplayPtr& display, quint64 index, double delta);
 
+    static MTMathListPtr orEmptyList(const MTMathListPtr& list) { return list ? list : MTMathList::make(); }
     MTGlyph findGlyphForCharacterAtIndex(qsizetype index, const QString& string) const;
 
-    // The vertical and horizontal constructions. Each returns the display it made (null for none).
+    // A glyph chosen for a size, with its metrics in points.
+    struct GlyphChoice {
+        MTGlyph glyph = 0;
+        double ascent = 0;
+        double descent = 0;
+        double width = 0;
+    };
+    // The parts of an assembly laid out for a target size.
+    struct Assembly {
+        std::vector<MTGlyph> glyphs;
+        std::vector<float> offsets;
+        double size = 0;
+    };
+    using ShiftedDisplayPtr = std::shared_ptr<MTShiftedGlyphsDisplay>;
+
+    GlyphChoice glyphChoice(MTGlyph glyph) const;
+    std::shared_ptr<MTGlyphDisplay> glyphDisplay(const GlyphChoice& choice, MTRange range) const;
+
+    // The vertical constructions: fractions, radicals, large operators, delimiters, rules.
     MTDisplayPtr makeFraction(MTFraction& fraction);
+    MTDisplayPtr addDelimitersToFractionDisplay(const std::shared_ptr<MTFractionDisplay>& display,
+                                                const MTFraction& fraction);
+    double numeratorShiftUp(bool hasRule) const;
+    double denominatorShiftDown(bool hasRule) const;
+    double numeratorGapMin() const;
+    double denominatorGapMin() const;
+    double stackGapMin() const;
+    double fractionDelimiterHeight() const;
+    MTLineStyle fractionStyle() const;
+    MTLineStyle lineStyleForFractionStyle(quint64 styleOverride) const;
     std::shared_ptr<MTRadicalDisplay> makeRadical(const MTMathListPtr& radicand, MTRange range);
-    MTDisplayPtr makeLargeOp(MTLargeOperator& op); // places itself, advances the pen and places its scripts
+    double radicalVerticalGap() const;
+    ShiftedDisplayPtr getRadicalGlyphWithHeight(double height);
+    GlyphChoice findGlyph(MTGlyph glyph, double height, bool allowShortfall) const;
+    ShiftedDisplayPtr constructGlyph(MTGlyph glyph, double height);
+    // False when the parts cannot reach the target (no extender, or extenders that add nothing).
+    bool constructGlyphWithParts(const std::vector<MTGlyphPart>& parts, double target, Assembly& assembly) const;
+    ShiftedDisplayPtr findGlyphForBoundary(const QString& delimiter, double height);
+    double targetHeightForLargeDelimiterSize(quint64 size) const;
     MTDisplayPtr makeLargeDelimiter(MTLargeDelimiter& delimiter);
     MTDisplayPtr makeInner(MTInner& inner, quint64 index);
+    // Places itself, advances the pen and places its scripts or limits.
+    MTDisplayPtr makeLargeOp(const std::shared_ptr<MTLargeOperator>& op);
+    MTDisplayPtr addLimitsToDisplay(const MTDisplayPtr& display, MTLargeOperator& op, double delta);
+    double upperLimitGapFor(const MTDisplay& upperLimit) const;
+    double lowerLimitGapFor(const MTDisplay& lowerLimit) const;
     MTDisplayPtr makeUnderline(MTUnderLine& underline);
     MTDisplayPtr makeOverline(MTOverLine& overline);
+
+    // The horizontal constructions: accents, stacks, tables.
     MTDisplayPtr makeAccent(MTAccent& accent);
+    bool isSingleCharAccentee(const MTAccent& accent) const;
+    double getSkew(const MTAccent& accent, double accenteeWidth, MTGlyph accentGlyph) const;
+    GlyphChoice findVariantGlyph(MTGlyph glyph, double maxWidth) const;
+    GlyphChoice findStretchyVariantGlyph(MTGlyph glyph, double minWidth) const;
+    MTDisplayPtr constructHorizontalGlyph(MTGlyph glyph, double width, MTRange range);
+    MTDisplayPtr buildHorizontalExtensibleDisplay(const QString& glyphString, double width, MTRange range);
+    enum class StackRole { Over = 0, Under = 1 };
+    MTDisplayPtr buildStackConstruction(const MTMathStackConstructionPtr& construction, double width, StackRole role,
+                                        MTRange range);
     MTDisplayPtr makeStack(MTMathStack& stack);
     MTDisplayPtr makeTable(MTMathTable& table);
+    std::vector<std::vector<MTMathListDisplayPtr>> typesetCells(const MTMathTable& table,
+                                                                std::vector<double>& columnWidths);
+    MTMathListDisplayPtr makeRowWithColumns(const std::vector<MTMathListDisplayPtr>& cells, const MTMathTable& table,
+                                            const std::vector<double>& columnWidths) const;
+    void positionRows(const std::vector<MTMathListDisplayPtr>& rows, const MTMathTable& table) const;
 
     MTFontPtr m_font;
     MTFontPtr m_styleFont;
