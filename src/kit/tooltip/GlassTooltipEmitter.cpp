@@ -1,0 +1,148 @@
+#include "kit/tooltip/GlassTooltipEmitter.h"
+
+#include "kit/tooltip/GlassTooltipOverlay.h"
+#include "kit/tooltip/TooltipDismiss.h"
+
+#include <QEvent>
+#include <QUuid>
+#include <QVariant>
+#include <QWidget>
+
+namespace vontel::kit {
+
+namespace {
+
+constexpr const char* kEmitterProperty = "vontelTooltipEmitter";
+
+} // namespace
+
+GlassTooltipEmitter::GlassTooltipEmitter(QWidget* anchor, GlassTooltipContent content, qint64 dismissToken)
+    : QObject(anchor), m_anchor(anchor), m_content(std::move(content)), m_dismissToken(dismissToken),
+      m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    anchor->setProperty(kEmitterProperty, QVariant::fromValue<QObject*>(this));
+    anchor->setAttribute(Qt::WA_Hover);
+    anchor->installEventFilter(this);
+    connect(&TooltipDismiss::shared(), &TooltipDismiss::posted, this, &GlassTooltipEmitter::hideNow);
+}
+
+GlassTooltipEmitter::~GlassTooltipEmitter() {
+    // Cancels pending work that would reach this emitter, and takes the bubble down.
+    m_timer.hideNow({[] { return std::optional<QString>(); }, [](std::optional<QString>) {}});
+    if (m_board)
+        m_board->publish(this, std::nullopt);
+}
+
+GlassTooltipEmitter* GlassTooltipEmitter::of(const QWidget* anchor) {
+    return qobject_cast<GlassTooltipEmitter*>(anchor->property(kEmitterProperty).value<QObject*>());
+}
+
+void GlassTooltipEmitter::setContent(const GlassTooltipContent& content) {
+    if (content == m_content)
+        return;
+    m_content = content;
+    publish();
+}
+
+void GlassTooltipEmitter::setDismissToken(qint64 token) {
+    if (token == m_dismissToken)
+        return;
+    m_dismissToken = token;
+    hideNow();
+}
+
+std::optional<GlassTooltipRequest> GlassTooltipEmitter::request() const {
+    if (!m_visible || !m_anchor)
+        return std::nullopt;
+    return GlassTooltipRequest{m_content, frameInBoard()};
+}
+
+GlassTooltipTimer::Visible GlassTooltipEmitter::binding() {
+    return {[this] { return m_visible; }, [this](std::optional<QString> visible) { setVisible(std::move(visible)); }};
+}
+
+void GlassTooltipEmitter::setVisible(std::optional<QString> visible) {
+    if (visible == m_visible)
+        return;
+    m_visible = std::move(visible);
+    trackAncestors(m_visible.has_value());
+    publish();
+}
+
+void GlassTooltipEmitter::hideNow() { m_timer.hideNow(binding()); }
+
+void GlassTooltipEmitter::publish() {
+    GlassTooltipOverlay* board = m_anchor ? GlassTooltipOverlay::boardOf(m_anchor) : nullptr;
+    if (m_board && m_board != board)
+        m_board->publish(this, std::nullopt);
+    m_board = board;
+    if (m_board)
+        m_board->publish(this, request());
+}
+
+QRectF GlassTooltipEmitter::frameInBoard() const {
+    const GlassTooltipOverlay* board = GlassTooltipOverlay::boardOf(m_anchor);
+    if (!board)
+        return QRectF(QPointF(0, 0), QSizeF(m_anchor->size()));
+    const QWidget* view = board->parentWidget();
+    return QRectF(QPointF(m_anchor->mapTo(view, QPoint(0, 0))), QSizeF(m_anchor->size()));
+}
+
+// While shown, the bubble follows its anchor: a move or resize of the anchor or of any widget
+// between it and the board (a scrolled page) re-publishes the frame.
+void GlassTooltipEmitter::trackAncestors(bool track) {
+    for (const auto& widget : std::as_const(m_tracked)) {
+        if (widget && widget != m_anchor)
+            widget->removeEventFilter(this);
+    }
+    m_tracked.clear();
+    if (!track || !m_anchor)
+        return;
+    const GlassTooltipOverlay* board = GlassTooltipOverlay::boardOf(m_anchor);
+    const QWidget* view = board ? board->parentWidget() : nullptr;
+    for (QWidget* w = m_anchor->parentWidget(); w && view; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_tracked << w;
+        if (w == view)
+            break;
+    }
+}
+
+bool GlassTooltipEmitter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (watched == m_anchor)
+            m_timer.hover(m_key, binding());
+        break;
+    case QEvent::Leave:
+        if (watched == m_anchor)
+            m_timer.hover(std::nullopt, binding());
+        break;
+    case QEvent::Hide:
+        if (watched == m_anchor)
+            hideNow();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_visible)
+            publish();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+GlassTooltipEmitter* vaskTooltip(QWidget* view, const QString& text, std::optional<qreal> maxWidth) {
+    return vaskTooltip(view, maxWidth ? GlassTooltipContent::makeWrapped(text, *maxWidth)
+                                      : GlassTooltipContent::makeText(text));
+}
+
+GlassTooltipEmitter* vaskTooltip(QWidget* view, const GlassTooltipContent& content) {
+    if (auto* existing = GlassTooltipEmitter::of(view)) {
+        existing->setContent(content);
+        return existing;
+    }
+    return new GlassTooltipEmitter(view, content, 0);
+}
+
+} // namespace vontel::kit
