@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 namespace vontel::kit {
@@ -12,6 +13,10 @@ class SettingsRowIcon {
 public:
     static SettingsRowIcon symbol(const QString& name) { return SettingsRowIcon(name); }
     static SettingsRowIcon image(const QImage& image) { return SettingsRowIcon(image); }
+    // A symbol icon when a name is given, none otherwise.
+    static std::optional<SettingsRowIcon> fromSymbol(const std::optional<QString>& name) {
+        return name ? std::optional(symbol(*name)) : std::nullopt;
+    }
 
     bool isSymbol() const { return std::holds_alternative<QString>(m_value); }
     QString symbolName() const { return isSymbol() ? std::get<QString>(m_value) : QString(); }

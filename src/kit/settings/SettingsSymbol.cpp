@@ -46,6 +46,16 @@ Drawing eye(bool slashed) {
     return d;
 }
 
+Drawing arrowUpRight() {
+    Drawing d;
+    d.stroke.moveTo(6, 18);
+    d.stroke.lineTo(18, 6);
+    d.stroke.moveTo(8.5, 6);
+    d.stroke.lineTo(18, 6);
+    d.stroke.lineTo(18, 15.5);
+    return d;
+}
+
 Drawing chevronUpDown() {
     Drawing d;
     d.stroke.moveTo(7.5, 9.5);
@@ -182,6 +192,8 @@ Drawing listBulletRectangle() {
 
 const QHash<QString, std::function<Drawing()>>& drawings() {
     static const QHash<QString, std::function<Drawing()>> table{
+        // The icon set's arrow-up-right sits in a frame; the symbol is the bare arrow.
+        {QStringLiteral("arrow.up.right"), arrowUpRight},
         {QStringLiteral("eye"), [] { return eye(false); }},
         {QStringLiteral("eye.slash"), [] { return eye(true); }},
         {QStringLiteral("chevron.up.chevron.down"), chevronUpDown},
@@ -257,13 +269,13 @@ void SettingsSymbol::setColor(AdaptiveColor color) {
     update();
 }
 
-QSize SettingsSymbol::sizeHint() const { return size(this, m_name, m_pointSize).toSize(); }
+QSize SettingsSymbol::sizeHint() const { return symbolSize(this, m_name, m_pointSize).toSize(); }
 
 bool SettingsSymbol::isKnown(const QString& name) { return drawings().contains(name) || iconFor(name).has_value(); }
 
 qreal SettingsSymbol::side(qreal pointSize) { return std::round(pointSize * 1.25); }
 
-QSizeF SettingsSymbol::size(const QWidget* context, const QString& name, qreal pointSize) {
+QSizeF SettingsSymbol::symbolSize(const QWidget* context, const QString& name, qreal pointSize) {
     const SettingsSymbolImages images = SettingsContext::symbolImages(context);
     if (const auto it = images.constFind(name); it != images.constEnd())
         return it->deviceIndependentSize();

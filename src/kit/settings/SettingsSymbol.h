@@ -30,7 +30,7 @@ public:
     static qreal side(qreal pointSize);
     // The size of the symbol as `context` would show it (an override image's own size, else the
     // square; empty for an unknown name).
-    static QSizeF size(const QWidget* context, const QString& name, qreal pointSize);
+    static QSizeF symbolSize(const QWidget* context, const QString& name, qreal pointSize);
     // Draws the symbol centred on `center`, as `context` would show it.
     static void paint(QPainter& painter, const QWidget* context, const QString& name, QPointF center,
                       qreal pointSize, QFont::Weight weight, const QColor& color);

@@ -1,0 +1,73 @@
+#include "kit/settings/SettingsPlate.h"
+
+#include "kit/colors/VaskColor.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace vontel::kit {
+
+SettingsPlate::SettingsPlate(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(kHeight);
+    setAttribute(Qt::WA_Hover);
+}
+
+void SettingsPlate::setHovered(bool hovered) {
+    if (std::exchange(m_hovered, hovered) != hovered)
+        update();
+}
+
+void SettingsPlate::setPressed(bool pressed) {
+    if (std::exchange(m_pressed, pressed) != pressed)
+        update();
+}
+
+void SettingsPlate::setFocused(bool focused) {
+    if (std::exchange(m_focused, focused) != focused)
+        update();
+}
+
+QPainterPath SettingsPlate::shape(const QRectF& rect, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QColor SettingsPlate::fill(bool hovered, bool pressed) {
+    return (pressed ? VaskColor::sandA5() : hovered ? VaskColor::sandA4() : VaskColor::sandA3()).resolved();
+}
+
+void SettingsPlate::paint(QPainter& painter, const QRectF& rect, bool hovered, bool pressed, bool focused) {
+    paint(painter, rect, fill(hovered, pressed), focused);
+}
+
+void SettingsPlate::paint(QPainter& painter, const QRectF& rect, const QColor& fill, bool focused) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The outline is centred on the edge, so inset it by half its width to keep it whole.
+    const QPainterPath path = shape(rect.adjusted(0.25, 0.25, -0.25, -0.25));
+    painter.fillPath(path, fill);
+    QPen outline(focused ? VaskColor::sand8().resolved() : VaskColor::hairline().resolved(), 0.5);
+    outline.setCapStyle(Qt::FlatCap);
+    outline.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(outline);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void SettingsPlate::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), m_hovered, m_pressed, m_focused);
+}
+
+SettingsPlate* settingsPlate(QWidget* content, bool hovered, bool focused) {
+    auto* plate = new SettingsPlate;
+    auto* layout = new QHBoxLayout(plate);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    plate->setHovered(hovered);
+    plate->setFocused(focused);
+    return plate;
+}
+
+} // namespace vontel::kit

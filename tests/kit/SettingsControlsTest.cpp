@@ -1,0 +1,197 @@
+#include "KitTestSupport.h"
+
+#include "kit/settings/SettingsButton.h"
+#include "kit/settings/SettingsIconButton.h"
+#include "kit/settings/SettingsMenuButton.h"
+#include "kit/settings/SettingsTextField.h"
+#include "kit/tooltip/GlassTooltipEmitter.h"
+#include "kit/tooltip/GlassTooltipOverlay.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vontel::kit;
+using namespace vontel::kit::test;
+
+TEST(SettingsTextFieldTest, ASecureFieldShowsItsTextOnlyWhileRevealed) {
+    SettingsTextField field(QStringLiteral("API Key"), true, {QStringLiteral("Show key"), QStringLiteral("Hide key")});
+    field.setText(QStringLiteral("sk-secret"));
+    QLineEdit* edit = field.lineEdit();
+    ASSERT_NE(field.revealButton(), nullptr);
+
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(edit->displayText().contains(QLatin1String("secret")));
+    EXPECT_EQ(field.revealButton()->symbol(), QStringLiteral("eye"));
+    EXPECT_EQ(field.revealButton()->accessibleName(), QStringLiteral("Show key"));
+
+    QTest::mouseClick(field.revealButton(), Qt::LeftButton);
+    EXPECT_TRUE(field.isRevealed());
+    EXPECT_EQ(edit->displayText(), QStringLiteral("sk-secret"));
+    EXPECT_EQ(field.revealButton()->symbol(), QStringLiteral("eye.slash"));
+    EXPECT_EQ(field.revealButton()->accessibleName(), QStringLiteral("Hide key"));
+
+    QTest::mouseClick(field.revealButton(), Qt::LeftButton);
+    EXPECT_FALSE(field.isRevealed());
+    EXPECT_FALSE(edit->displayText().contains(QLatin1String("secret")));
+    EXPECT_EQ(field.text(), QStringLiteral("sk-secret"));
+}
+
+TEST(SettingsTextFieldTest, ReturnSubmitsInEitherFormAndEditsReachTheBinding) {
+    SettingsTextField field(QStringLiteral("API Key"), true);
+    QSignalSpy submitted(&field, &SettingsTextField::submitted);
+    QSignalSpy changed(&field, &SettingsTextField::textChanged);
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("ab"));
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    field.setRevealed(true);
+    QTest::keyClick(field.lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(submitted.count(), 2);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(field.text(), QStringLiteral("ab"));
+}
+
+TEST(SettingsTextFieldTest, APlainFieldHasNoEyeAndAnAccessoryField) {
+    SettingsTextField plain(QStringLiteral("Model"));
+    EXPECT_EQ(plain.revealButton(), nullptr);
+    EXPECT_EQ(plain.lineEdit()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(plain.height(), SettingsTextField::kHeight);
+
+    auto* accessory = new QWidget;
+    SettingsTextField withAccessory(QStringLiteral("Model"), accessory);
+    EXPECT_EQ(withAccessory.accessory(), accessory);
+    EXPECT_EQ(accessory->parentWidget(), &withAccessory);
+    EXPECT_FALSE(withAccessory.isSecure());
+}
+
+TEST(SettingsButtonTest, ABusyOrDisabledButtonTakesNoClicksAndAnIdleOneDoes) {
+    struct Case {
+        const char* name;
+        bool busy;
+        bool enabled;
+        int clicks;
+    };
+    for (const Case& c : {Case{"idle", false, true, 1}, Case{"busy", true, true, 0}, Case{"disabled", false, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        auto* button = new SettingsButton(QStringLiteral("Validate"), std::nullopt, SettingsButtonProminence::primary,
+                                          c.busy, &parent);
+        parent.setEnabled(c.enabled);
+        parent.show();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        EXPECT_EQ(clicked.count(), c.clicks * 2);
+    }
+}
+
+TEST(SettingsButtonTest, IsTwentyEightPointsHighNamedByItsTitleAndWidensForItsSpinner) {
+    SettingsButton idle(QStringLiteral("Validate"), std::nullopt, SettingsButtonProminence::secondary, false);
+    SettingsButton busy(QStringLiteral("Validate"), std::nullopt, SettingsButtonProminence::secondary, true);
+    EXPECT_EQ(idle.sizeHint().height(), 28);
+    EXPECT_GT(busy.sizeHint().width(), idle.sizeHint().width());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&idle)->text(QAccessible::Name), QStringLiteral("Validate"));
+}
+
+TEST(SettingsIconButtonTest, AClickCountsHidesItsTooltipAndRunsTheActionOnce) {
+    ManualClock clock;
+    QWidget window;
+    window.resize(300, 200);
+    auto* button = new SettingsIconButton(QStringLiteral("xmark"), QStringLiteral("Clear"), 24, 6, &window);
+    vaskTooltipBoard(&window);
+    window.show();
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Clear"));
+
+    enter(button);
+    clock.advance(600);
+    ASSERT_TRUE(GlassTooltipOverlay::boardOf(button)->request());
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(button->clicks(), 1);
+    EXPECT_FALSE(GlassTooltipOverlay::boardOf(button)->request());
+}
+
+namespace {
+
+SettingsMenuButton* sceneMenu(QWidget* parent, QVariant selection, QList<QVariant> options) {
+    return new SettingsMenuButton(
+        std::move(selection), std::move(options),
+        [](const QVariant& option) -> std::optional<QString> {
+            if (option == QVariant(QStringLiteral("neutral")))
+                return std::nullopt;
+            if (option == QVariant(QStringLiteral("empty")))
+                return QString();
+            return option.toString() + QStringLiteral(" note");
+        },
+        [](const QVariant& option) { return option.toString().toUpper(); }, parent);
+}
+
+} // namespace
+
+TEST(SettingsMenuButtonTest, ListsTheOptionsInOrderWithSubtitlesAndChecksTheSelection) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* button = sceneMenu(&window, QStringLiteral("casual"),
+                             {QStringLiteral("neutral"), QStringLiteral("casual"), QStringLiteral("empty"),
+                              QStringLiteral("formal")});
+    button->move(20, 30);
+    window.show();
+    EXPECT_EQ(button->text(), QStringLiteral("CASUAL"));
+
+    button->popUp();
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    const QStringList titles{QStringLiteral("NEUTRAL"), QStringLiteral("CASUAL"), QStringLiteral("EMPTY"),
+                             QStringLiteral("FORMAL")};
+    const QStringList subtitles{QString(), QStringLiteral("casual note"), QString(), QStringLiteral("formal note")};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i]->text(), titles[i]);
+        EXPECT_EQ(items[i]->property(kSettingsMenuSubtitleProperty).toString(), subtitles[i]);
+        EXPECT_EQ(items[i]->isChecked(), i == 1);
+    }
+    EXPECT_GE(menu->width(), button->width());
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height() + 2)));
+
+    QSignalSpy changed(button, &SettingsMenuButton::selectionChanged);
+    items[3]->trigger();
+    EXPECT_EQ(button->selection(), QVariant(QStringLiteral("formal")));
+    EXPECT_EQ(button->text(), QStringLiteral("FORMAL"));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(SettingsMenuButtonTest, ClosingWithoutAPickChangesNothingAndAPickUsesTheOptionsOfItsMenu) {
+    QWidget window;
+    auto* button = sceneMenu(&window, QStringLiteral("a"), {QStringLiteral("a"), QStringLiteral("b")});
+    window.show();
+    button->popUp();
+    button->menu()->close();
+    EXPECT_EQ(button->selection(), QVariant(QStringLiteral("a")));
+
+    button->popUp();
+    QAction* second = button->menu()->actions().at(1);
+    button->setOptions({QStringLiteral("x"), QStringLiteral("y")});
+    second->trigger();
+    EXPECT_EQ(button->selection(), QVariant(QStringLiteral("b")));
+}
+
+TEST(SettingsMenuButtonTest, ASelectionOutsideTheOptionsKeepsItsLabelAndNoItemIsChecked) {
+    QWidget window;
+    auto* button = sceneMenu(&window, QStringLiteral("lost"), {});
+    window.show();
+    EXPECT_EQ(button->text(), QStringLiteral("LOST"));
+    button->popUp();
+    EXPECT_TRUE(button->menu()->actions().isEmpty());
+
+    auto* other = sceneMenu(&window, QStringLiteral("lost"), {QStringLiteral("a")});
+    other->popUp();
+    EXPECT_FALSE(other->menu()->actions().at(0)->isChecked());
+}

@@ -1,0 +1,1 @@
+vontel_add_test(url_opener_tests SOURCES UrlOpenerTest.cpp LIBS vontel_platform)
