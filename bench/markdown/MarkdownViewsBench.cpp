@@ -72,7 +72,7 @@ const std::vector<Snapshot>& snapshots() {
 
 // Layout requests travel up one level of nested views per round.
 void layOut(DocumentView& view) {
-    for (int round = 0; round < 8; ++round)
+    for (int round = 0; round < 16; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     view.resize(kWidth, view.heightForWidth(kWidth));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

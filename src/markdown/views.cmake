@@ -9,6 +9,7 @@ add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/AnimationClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/DocumentView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/FormulaTypesetter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/InsertionFade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/LinkOpener.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/MarkdownContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/MarkdownController.cpp

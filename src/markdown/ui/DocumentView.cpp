@@ -38,6 +38,7 @@ void DocumentView::setConfig(const MarkdownRenderConfig& config) {
         return;
     m_context.config = config;
     m_blocks->setRenderables(m_document.renderables, true);
+    m_blocks->update();
 }
 
 void DocumentView::setLinkOpenAction(LinkOpenAction action) {

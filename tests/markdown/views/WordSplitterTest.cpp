@@ -1,10 +1,16 @@
+#include "markdown/style/Typography.h"
+#include "markdown/ui/paragraph/CjkFonts.h"
 #include "markdown/ui/paragraph/WordSplitter.h"
 
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStringList>
+#include <QTextLayout>
 
 using namespace vontel::markdown;
 
@@ -60,4 +66,20 @@ TEST(WordSplitterTest, ARangeOutsideTheTextGivesNothing) {
     EXPECT_TRUE(splitIntoWords(text, {-1, 2}).empty());
     EXPECT_TRUE(splitIntoWords(text, {3, 5}).empty());
     EXPECT_TRUE(splitIntoWords(text, {5, 0}).empty());
+}
+
+TEST(CjkFontsTest, ChineseTakesNotoSansCjkScAndLatinKeepsTheSystemFamily) {
+    const QFont font = withCjkFallback(Typography::baseTextFonts().normal);
+    QTextLayout layout(QStringLiteral("直骨 straight"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        families << run.rawFont().familyName();
+    ASSERT_EQ(families.size(), 2);
+    EXPECT_TRUE(families.contains(QStringLiteral("Noto Sans CJK SC")));
+    EXPECT_FALSE(families.contains(QStringLiteral("Noto Sans CJK JP")));
+    const QFont fixed = withCjkFallback(Typography::monospacedSystemFont(14, QFont::Normal));
+    EXPECT_TRUE(QFontInfo(fixed).fixedPitch()) << "the fixed font stays fixed";
 }

@@ -1,6 +1,7 @@
 #include "markdown/ui/blocks/BlockQuoteView.h"
 
 #include "markdown/style/ColorTokens.h"
+#include "markdown/ui/InsertionFade.h"
 #include "markdown/ui/layout/StackLayout.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
 #include "platform/Appearance.h"
@@ -125,13 +126,15 @@ void QuoteLevelView::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(0, 0, kBarWidth, height()), radius, radius);
 }
 
-ThematicBreakView::ThematicBreakView(QWidget* parent) : QWidget(parent) {
+ThematicBreakView::ThematicBreakView(const MarkdownContext& context, QWidget* parent)
+    : QWidget(parent), m_fade(new InsertionFade(this, context)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(kHeight);
 }
 
 void ThematicBreakView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setOpacity(m_fade->opacity());
     painter.fillRect(QRectF(0, kHeight / 2.0 - 0.5, width(), 1), ColorTokens::strokeDefault300().resolved(currentAppearance()));
 }
 

@@ -10,6 +10,7 @@
 
 namespace vontel::markdown {
 
+class InsertionFade;
 class ParagraphView;
 class StackLayout;
 
@@ -67,11 +68,14 @@ class ThematicBreakView final : public QWidget {
 public:
     static constexpr int kHeight = 20;
 
-    explicit ThematicBreakView(QWidget* parent);
+    ThematicBreakView(const MarkdownContext& context, QWidget* parent);
     QSize sizeHint() const override { return {0, kHeight}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    InsertionFade* m_fade;
 };
 
 }  // namespace vontel::markdown

@@ -1,6 +1,7 @@
 #include "markdown/ui/blocks/ListViews.h"
 
 #include "markdown/style/ColorTokens.h"
+#include "markdown/ui/InsertionFade.h"
 #include "markdown/ui/blocks/BlockView.h"
 #include "markdown/ui/layout/ListRowLayout.h"
 #include "markdown/ui/layout/StackLayout.h"
@@ -35,7 +36,8 @@ qreal contentGuide(QWidget* content, int height) {
 
 }  // namespace
 
-ListMarkerView::ListMarkerView(const MarkdownContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+ListMarkerView::ListMarkerView(const MarkdownContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_fade(new InsertionFade(this, context)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -86,6 +88,7 @@ QSize ListMarkerView::sizeHint() const {
 void ListMarkerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_fade->opacity());
     const AppAppearance appearance = currentAppearance();
     const QRectF box = QRectF(rect());
     if (m_kind == Kind::number) {

@@ -12,6 +12,7 @@
 namespace vontel::markdown {
 
 class BlockView;
+class InsertionFade;
 class ListRowLayout;
 class StackLayout;
 
@@ -39,6 +40,7 @@ private:
     QFont font() const;
 
     const MarkdownContext& m_context;
+    InsertionFade* m_fade;
     Kind m_kind = Kind::filledCircle;
     QString m_text;
 };

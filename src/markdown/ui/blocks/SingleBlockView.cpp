@@ -38,7 +38,7 @@ QWidget* SingleBlockView::create(const MarkdownRenderable& block, const Markdown
                 return new PlainCodeBlockPlaceholder(context, parent);
             },
             [&](const MarkdownRenderable::Table&) -> QWidget* { return new PlainTablePlaceholder(context, parent); },
-            [&](const MarkdownRenderable::ThematicBreak&) -> QWidget* { return new ThematicBreakView(parent); },
+            [&](const MarkdownRenderable::ThematicBreak&) -> QWidget* { return new ThematicBreakView(context, parent); },
             [&](const MarkdownRenderable::BlockQuote&) -> QWidget* { return new BlockQuoteView(context, parent); },
         },
         block.value);

@@ -1,22 +1,34 @@
 #include "markdown/ui/paragraph/CjkFonts.h"
 
-#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QStringList>
-
-#include <mutex>
 
 namespace vontel::markdown {
 
-void preferNotoCjkForChinese() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const QStringList cjk{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC")};
-        for (QFontDatabase::SystemFont which : {QFontDatabase::GeneralFont, QFontDatabase::FixedFont}) {
-            const QString family = QFontDatabase::systemFont(which).family();
-            if (!QFont::substitutes(family).contains(cjk.constFirst()))
-                QFont::insertSubstitutions(family, cjk);
-        }
-    });
+namespace {
+
+// A family list falls through to its next entry when the first is a fontconfig alias ("Sans
+// Serif", "Monospace"), so the alias is replaced by the family it stands for. Main thread only.
+QString realFamily(const QFont& font) {
+    static QHash<QString, QString> resolved;
+    const auto found = resolved.constFind(font.family());
+    if (found != resolved.constEnd())
+        return *found;
+    const QString family = QFontInfo(font).family();
+    resolved.insert(font.family(), family);
+    return family;
+}
+
+}  // namespace
+
+QFont withCjkFallback(QFont font) {
+    static const QString simplified = QStringLiteral("Noto Sans CJK SC");
+    static const QString traditional = QStringLiteral("Noto Sans CJK TC");
+    if (font.families().contains(simplified))
+        return font;
+    font.setFamilies({realFamily(font), simplified, traditional});
+    return font;
 }
 
 }  // namespace vontel::markdown

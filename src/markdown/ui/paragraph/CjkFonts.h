@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QFont>
+
 namespace vontel::markdown {
 
-// Chinese in the system font falls back to the installed Noto Sans CJK, preferring its
-// Simplified Chinese glyph forms over the Japanese ones fontconfig would pick first. Once per
-// process, main thread.
-void preferNotoCjkForChinese();
+// The font with the installed Noto Sans CJK (Simplified, then Traditional Chinese) after its own
+// family, so Chinese takes Chinese glyph forms instead of the Japanese ones that fontconfig's
+// fallback picks first. Latin text keeps the font's own family.
+QFont withCjkFallback(QFont font);
 
 }  // namespace vontel::markdown

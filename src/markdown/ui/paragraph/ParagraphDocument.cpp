@@ -1,6 +1,7 @@
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 
 #include "markdown/citation/InlineCitationAttachment.h"
+#include "markdown/ui/paragraph/CjkFonts.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -14,7 +15,7 @@ namespace {
 QTextCharFormat charFormat(const TextAttributes& attributes, AppAppearance appearance,
                            const ParagraphDocument::Defaults& defaults) {
     QTextCharFormat format;
-    QFont font = attributes.font ? *attributes.font : defaults.font;
+    QFont font = withCjkFallback(attributes.font ? *attributes.font : defaults.font);
     if (attributes.kern)
         font.setLetterSpacing(QFont::AbsoluteSpacing, *attributes.kern);
     format.setFont(font, QTextCharFormat::FontPropertiesAll);

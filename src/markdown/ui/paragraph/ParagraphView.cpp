@@ -3,7 +3,6 @@
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/style/ColorTokens.h"
 #include "markdown/style/Typography.h"
-#include "markdown/ui/paragraph/CjkFonts.h"
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/ParagraphObjectHandler.h"
 #include "markdown/utilities/AppAppearance.h"
@@ -70,7 +69,6 @@ ParagraphView::ParagraphView(const MarkdownContext* context, QWidget* parent)
       m_document(std::make_unique<QTextDocument>()),
       m_objects(std::make_unique<ParagraphObjectHandler>(this)) {
     installAccessibleFactory();
-    preferNotoCjkForChinese();
     m_document->setDocumentMargin(0);
     m_document->setUndoRedoEnabled(false);
     QTextOption option = m_document->defaultTextOption();
