@@ -17,6 +17,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -70,36 +71,22 @@ const std::vector<Snapshot>& snapshots() {
     return all;
 }
 
-// Layout requests travel up one level of nested views per round.
-void layOut(DocumentView& view) {
-    for (int round = 0; round < 16; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    view.resize(kWidth, view.heightForWidth(kWidth));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+// The main thread's own processor time, which other processes on a busy machine do not inflate.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void BM_StreamThroughViews(benchmark::State& state) {
-    const std::vector<Snapshot>& stream = snapshots();
-    std::vector<double> perSnapshot;
-    int height = 0;
-    for (auto _ : state) {
-        DocumentView view(RenderableDocument::empty(), config(), nullptr);
-        view.resize(kWidth, 100);
-        view.show();
-        perSnapshot.clear();
-        QElapsedTimer timer;
-        double total = 0;
-        for (const Snapshot& snapshot : stream) {
-            timer.start();
-            view.setDocument(snapshot.document);
-            layOut(view);
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            perSnapshot.push_back(ms);
-            total += ms;
-        }
-        state.SetIterationTime(total / 1e3);
-        height = view.height();
-    }
+struct Summary {
+    double mean = 0;
+    double p95 = 0;
+    double max = 0;
+    double past15kMean = 0;
+};
+
+Summary summarise(const std::vector<double>& perSnapshot, const std::vector<Snapshot>& stream) {
+    Summary summary;
     double sum = 0;
     double late = 0;
     int lateCount = 0;
@@ -112,13 +99,63 @@ void BM_StreamThroughViews(benchmark::State& state) {
     }
     std::vector<double> sorted = perSnapshot;
     std::sort(sorted.begin(), sorted.end());
-    state.counters["snapshots"] = double(perSnapshot.size());
+    summary.mean = sum / double(perSnapshot.size());
+    summary.p95 = sorted[size_t(double(sorted.size()) * 0.95)];
+    summary.max = sorted.back();
+    summary.past15kMean = lateCount > 0 ? late / lateCount : 0;
+    return summary;
+}
+
+// Layout requests travel up one level of nested views per round.
+void layOut(DocumentView& view) {
+    for (int round = 0; round < 16; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    view.resize(kWidth, view.heightForWidth(kWidth));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void BM_StreamThroughViews(benchmark::State& state) {
+    const std::vector<Snapshot>& stream = snapshots();
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    int height = 0;
+    double cpuTotal = 0;
+    for (auto _ : state) {
+        DocumentView view(RenderableDocument::empty(), config(), nullptr);
+        view.resize(kWidth, 100);
+        view.show();
+        wall.clear();
+        cpu.clear();
+        cpuTotal = 0;
+        QElapsedTimer timer;
+        double total = 0;
+        for (const Snapshot& snapshot : stream) {
+            timer.start();
+            const double cpuStart = threadCpuMs();
+            view.setDocument(snapshot.document);
+            layOut(view);
+            cpu.push_back(threadCpuMs() - cpuStart);
+            wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            total += wall.back();
+            cpuTotal += cpu.back();
+        }
+        state.SetIterationTime(total / 1e3);
+        height = view.height();
+    }
+    const Summary wallSummary = summarise(wall, stream);
+    const Summary cpuSummary = summarise(cpu, stream);
+    state.counters["snapshots"] = double(stream.size());
     // The laid-out answer's height, a check that the views did lay it out.
     state.counters["height_px"] = height;
-    state.counters["mean_ms"] = sum / double(perSnapshot.size());
-    state.counters["p95_ms"] = sorted[size_t(double(sorted.size()) * 0.95)];
-    state.counters["max_ms"] = sorted.back();
-    state.counters["past15k_mean_ms"] = lateCount > 0 ? late / lateCount : 0;
+    state.counters["mean_ms"] = wallSummary.mean;
+    state.counters["p95_ms"] = wallSummary.p95;
+    state.counters["max_ms"] = wallSummary.max;
+    state.counters["past15k_mean_ms"] = wallSummary.past15kMean;
+    state.counters["cpu_mean_ms"] = cpuSummary.mean;
+    state.counters["cpu_p95_ms"] = cpuSummary.p95;
+    state.counters["cpu_max_ms"] = cpuSummary.max;
+    state.counters["cpu_past15k_mean_ms"] = cpuSummary.past15kMean;
+    state.counters["cpu_stream_ms"] = cpuTotal;
 }
 
 // The last snapshot applied to a view that shows the one before it: the work at 16 KB.
