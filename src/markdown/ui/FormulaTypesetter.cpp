@@ -36,10 +36,11 @@ void FormulaTypesetter::setShared(std::shared_ptr<const FormulaTypesetter> types
 }
 
 QSizeF FormulaSourceTypesetter::size(const QString& latex, qreal fontSize) const {
-    if (latex.isEmpty())
+    const QString line = latex.simplified();
+    if (line.isEmpty())
         return {};
     const QFontMetricsF metrics(sourceFont(fontSize));
-    return {metrics.horizontalAdvance(latex), metrics.height()};
+    return {metrics.horizontalAdvance(line), metrics.height()};
 }
 
 void FormulaSourceTypesetter::draw(QPainter& painter, const QRectF& box, const QString& latex, qreal fontSize,
@@ -47,7 +48,8 @@ void FormulaSourceTypesetter::draw(QPainter& painter, const QRectF& box, const Q
     painter.save();
     painter.setFont(sourceFont(fontSize));
     painter.setPen(color);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, latex);
+    // A display formula's source spans lines; it is shown on one.
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, latex.simplified());
     painter.restore();
 }
 
