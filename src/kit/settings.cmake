@@ -3,6 +3,7 @@ target_sources(vontel_kit PRIVATE
   settings/EasedValue.cpp
   settings/KitLabel.cpp
   settings/PanelBackground.cpp
+  settings/SettingsAboutView.cpp
   settings/SettingsButton.cpp
   settings/SettingsContext.cpp
   settings/SettingsGroup.cpp
@@ -14,9 +15,11 @@ target_sources(vontel_kit PRIVATE
   settings/SettingsPage.cpp
   settings/SettingsPlate.cpp
   settings/SettingsRow.cpp
+  settings/SettingsShell.cpp
   settings/SettingsSymbol.cpp
   settings/SettingsTextField.cpp
   settings/SettingsToggle.cpp
   settings/SettingsValue.cpp
+  settings/SettingsWindow.cpp
   settings/SystemFont.cpp
 )

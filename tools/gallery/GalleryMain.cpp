@@ -137,6 +137,14 @@ int run(const Options& options) {
     return failed == 0 ? 0 : 1;
 }
 
+// The offscreen platform says, for every menu it shows, that it cannot grab the keyboard or raise
+// a window; those lines say nothing about the views.
+void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +180,7 @@ int main(int argc, char** argv) {
     if (!options.scale.isEmpty())
         qputenv("QT_SCALE_FACTOR", options.scale.toLocal8Bit());
 
+    qInstallMessageHandler(quietOffscreenNotes);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));

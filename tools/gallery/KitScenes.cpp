@@ -23,6 +23,11 @@
 #include "kit/tooltip/GlassTooltipContent.h"
 #include "kit/tooltip/GlassTooltipEmitter.h"
 #include "kit/tooltip/GlassTooltipOverlay.h"
+#include "kit/settings/SettingsAboutView.h"
+#include "kit/settings/SettingsWindow.h"
+#include "kit/toast/Toast.h"
+
+#include <memory>
 
 #include <QApplication>
 #include <QGridLayout>
@@ -326,6 +331,44 @@ QWidget* page(const SceneState& state) {
     return page;
 }
 
+SettingsAboutView* aboutView(bool busy) {
+    return new SettingsAboutView(
+        QStringLiteral("Vontel"), std::nullopt, QStringLiteral("0.1.0 (42)"), L("about.versionLabel"),
+        SettingsAboutView::Action{busy ? L("about.checking") : L("settings.general.installUpdate"), busy, {}},
+        L("settings.general.installUpdate"), busy ? std::optional(L("about.checking")) : std::nullopt,
+        {{L("about.homepage"), QUrl(QStringLiteral("https://vontel.app")), SettingsRowIcon::symbol(QStringLiteral("globe"))},
+         {L("about.changelog"), QUrl(QStringLiteral("https://vontel.app/changelog")),
+          SettingsRowIcon::symbol(QStringLiteral("list.bullet.rectangle"))},
+         {L("about.follow"), QUrl(QStringLiteral("https://x.com/vontel")), SettingsRowIcon::symbol(QStringLiteral("at"))}},
+        {{QStringLiteral("Pervix"), QUrl(QStringLiteral("https://pervix.app")), std::nullopt}}, L("about.more"));
+}
+
+// The settings window as a view the gallery can own: the window's widget, with its controller.
+class WindowScene : public QWidget {
+public:
+    explicit WindowScene(const QString& pane) {
+        const QList<SettingsPane> panes{
+            SettingsPane(QStringLiteral("general"), L("settings.tab.general"), QStringLiteral("gearshape"),
+                         [] { return page(SceneState{}); }),
+            SettingsPane(QStringLiteral("provider"), L("settings.tab.provider"), QStringLiteral("sparkles"),
+                         [] { return new SettingsPage; }),
+            SettingsPane(QStringLiteral("shortcuts"), L("settings.tab.shortcuts"), QStringLiteral("keyboard"),
+                         [] { return new SettingsPage; }),
+            SettingsPane(QStringLiteral("about"), L("settings.tab.about"), QStringLiteral("info.circle"),
+                         [] { return aboutView(false); }),
+        };
+        m_settings = std::make_unique<SettingsWindow>(panes, QStringLiteral("Gallery.Settings"));
+        m_settings->setSelection(pane);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_settings->window());
+        setFixedSize(SettingsWindow::kWidth, SettingsWindow::kHeight);
+    }
+
+private:
+    std::unique_ptr<SettingsWindow> m_settings;
+};
+
 } // namespace
 
 VONTEL_GALLERY_SCENES(kit) {
@@ -380,6 +423,24 @@ VONTEL_GALLERY_SCENES(kit) {
                 .build = tooltipBoard,
                 .prepare = [](QWidget* view, const SceneState&) { showTooltip(view); },
                 .margins = QMargins(0, 0, 0, 0)});
+    scenes.add({.name = QStringLiteral("settings-window"),
+                .variants = {QStringLiteral("general"), QStringLiteral("about")},
+                .build = [](const SceneState& state) { return new WindowScene(state.variant); },
+                .margins = QMargins(0, 0, 0, 0)});
+    scenes.add({.name = QStringLiteral("about"),
+                .variants = {QStringLiteral("idle"), QStringLiteral("busy")},
+                .build = [](const SceneState& state) { return aboutView(state.variant == QLatin1String("busy")); },
+                .size = QSize(560, 600),
+                .margins = QMargins(0, 0, 0, 0)});
+    scenes.add({.name = QStringLiteral("toast"),
+                .variants = {QStringLiteral("symbol"), QStringLiteral("plain")},
+                .build = [](const SceneState& state) {
+                    return new ToastView(L("popup.copied"),
+                                         state.variant == QLatin1String("symbol")
+                                             ? std::optional(QStringLiteral("checkmark.circle"))
+                                             : std::nullopt,
+                                         QColor(0x30, 0xa4, 0x6c));
+                }});
     scenes.add({.name = QStringLiteral("page"),
                 .variants = {QStringLiteral("plain"), QStringLiteral("top-inset")},
                 .build = page,

@@ -1,0 +1,215 @@
+#include "kit/settings/SettingsShell.h"
+
+#include "kit/colors/VaskColor.h"
+#include "kit/settings/SettingsContext.h"
+#include "kit/settings/SettingsPlate.h"
+#include "kit/settings/SettingsSymbol.h"
+#include "kit/settings/SystemFont.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vontel::kit {
+
+namespace {
+
+constexpr int kRowSpacing = 2;
+constexpr int kSidebarInset = 8;
+constexpr int kSidebarBottom = 12;
+constexpr int kRowInset = 12;
+constexpr int kRowMinimumHeight = 32;
+constexpr int kIconFrame = 12;
+constexpr int kIconSpacing = 10;
+constexpr qreal kTextSize = 13;
+constexpr qreal kRowCornerRadius = 8;
+constexpr qreal kDetailInsetReduction = 8;
+
+QList<QString> idsOf(const QList<SettingsPane>& panes) {
+    QList<QString> ids;
+    for (const auto& pane : panes)
+        ids << pane.id;
+    return ids;
+}
+
+class Divider : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(QRectF(0, 0, 0.5, height()), VaskColor::hairline().resolved());
+    }
+};
+
+} // namespace
+
+SettingsSidebarRow::SettingsSidebarRow(const SettingsPane& pane, QWidget* parent)
+    : QAbstractButton(parent), m_id(pane.id), m_icon(pane.icon) {
+    setText(pane.title);
+    setCheckable(true);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setMinimumHeight(kRowMinimumHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize SettingsSidebarRow::sizeHint() const {
+    const qreal title = QFontMetricsF(systemFont(kTextSize, QFont::Medium)).horizontalAdvance(text());
+    return {int(std::ceil(kRowInset * 2 + kIconFrame + kIconSpacing + title)), kRowMinimumHeight};
+}
+
+void SettingsSidebarRow::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SettingsSidebarRow::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SettingsSidebarRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    if (isSelected())
+        p.fillPath(SettingsPlate::shape(bounds, kRowCornerRadius), VaskColor::selection().resolved());
+    else if (m_hovered)
+        p.fillPath(SettingsPlate::shape(bounds, kRowCornerRadius), VaskColor::hover().resolved());
+    const QColor foreground = (isSelected() ? VaskColor::sand12() : VaskColor::sand11()).resolved();
+    const QPointF iconCenter(kRowInset + kIconFrame / 2.0, bounds.center().y());
+    if (m_icon.isSymbol()) {
+        SettingsSymbol::paint(p, nullptr, m_icon.symbolName(), iconCenter, kTextSize, QFont::Medium, foreground);
+    } else if (const QImage image = m_icon.imageValue(); !image.isNull()) {
+        const QSizeF size = image.deviceIndependentSize();
+        p.drawImage(QRectF(iconCenter - QPointF(size.width() / 2, size.height() / 2), size), image);
+    }
+    p.setPen(foreground);
+    p.setFont(systemFont(kTextSize, isSelected() ? QFont::Medium : QFont::Normal));
+    const QRectF title(kRowInset + kIconFrame + kIconSpacing, 0, width() - kRowInset * 2 - kIconFrame - kIconSpacing,
+                       height());
+    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, title.width()));
+}
+
+SettingsShell::SettingsShell(QList<SettingsPane> panes, QWidget* parent)
+    : QWidget(parent), m_panes(std::move(panes)), m_sidebar(new QWidget(this)), m_detail(new QWidget(this)) {
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    m_sidebar->setFixedWidth(kSidebarWidth);
+    m_sidebarLayout = new QVBoxLayout(m_sidebar);
+    m_sidebarLayout->setSpacing(kRowSpacing);
+    columns->addWidget(m_sidebar);
+    auto* divider = new Divider(this);
+    divider->setFixedWidth(1);
+    columns->addWidget(divider);
+    auto* detailLayout = new QVBoxLayout(m_detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    columns->addWidget(m_detail, 1);
+    rebuildSidebar();
+    applyChrome();
+    refreshDetail(true);
+}
+
+void SettingsShell::setPanes(QList<SettingsPane> panes) {
+    const bool idsChanged = idsOf(panes) != idsOf(m_panes);
+    m_panes = std::move(panes);
+    rebuildSidebar();
+    refreshDetail(true);
+    if (idsChanged && m_appeared)
+        selectFirstIfNeeded();
+}
+
+void SettingsShell::setSelection(const std::optional<QString>& selection) {
+    const bool changed = selection != m_selection;
+    m_selection = selection;
+    refreshDetail(false);
+    if (changed)
+        emit selectionChanged(selection);
+}
+
+std::optional<SettingsPane> SettingsShell::currentPane() const {
+    if (m_panes.isEmpty())
+        return std::nullopt;
+    for (const auto& pane : m_panes) {
+        if (m_selection && pane.id == *m_selection)
+            return pane;
+    }
+    return m_panes.first();
+}
+
+void SettingsShell::selectFirstIfNeeded() {
+    for (const auto& pane : std::as_const(m_panes)) {
+        if (m_selection && pane.id == *m_selection)
+            return;
+    }
+    setSelection(m_panes.isEmpty() ? std::nullopt : std::optional(m_panes.first().id));
+}
+
+int SettingsShell::sidebarTopPadding() const { return m_sidebarLayout->contentsMargins().top(); }
+
+qreal SettingsShell::detailTopInset() const { return SettingsContext::topInset(m_detail); }
+
+void SettingsShell::rebuildSidebar() {
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    while (m_sidebarLayout->count() > 0)
+        delete m_sidebarLayout->takeAt(0);
+    for (const auto& pane : std::as_const(m_panes)) {
+        auto* row = new SettingsSidebarRow(pane, m_sidebar);
+        connect(row, &QAbstractButton::clicked, this, [this, id = pane.id] { setSelection(id); });
+        m_sidebarLayout->addWidget(row);
+        m_rows << row;
+    }
+    m_sidebarLayout->addStretch(1);
+}
+
+void SettingsShell::refreshDetail(bool force) {
+    const auto pane = currentPane();
+    for (SettingsSidebarRow* row : std::as_const(m_rows))
+        row->setSelected(pane && row->paneId() == pane->id);
+    const std::optional<QString> id = pane ? std::optional(pane->id) : std::nullopt;
+    if (!force && id == m_contentId)
+        return;
+    // Only the current pane's page exists.
+    delete m_content;
+    m_contentId = id;
+    if (pane && pane->content) {
+        m_content = pane->content();
+        m_content->setParent(m_detail);
+        m_detail->layout()->addWidget(m_content);
+        m_content->show();
+    }
+}
+
+void SettingsShell::applyChrome() {
+    const qreal centerY = SettingsContext::chrome(this).closeButtonCenter.y();
+    m_sidebarLayout->setContentsMargins(kSidebarInset, int(std::lround(centerY * 2)), kSidebarInset, kSidebarBottom);
+    SettingsContext::setTopInset(m_detail, centerY * 2 - kDetailInsetReduction);
+}
+
+void SettingsShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        selectFirstIfNeeded();
+    }
+}
+
+bool SettingsShell::event(QEvent* event) {
+    if (event->type() == SettingsContext::changeEvent() || event->type() == QEvent::ParentChange)
+        applyChrome();
+    return QWidget::event(event);
+}
+
+} // namespace vontel::kit

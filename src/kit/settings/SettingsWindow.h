@@ -1,0 +1,98 @@
+#pragma once
+
+#include "kit/settings/SettingsChrome.h"
+#include "kit/settings/SettingsPane.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace vontel::kit {
+
+class SettingsShell;
+class SettingsSnapshot;
+
+// The kit's settings window: the shell over a background with the tooltip board on top, titled
+// after the current pane. It is created hidden and kept when closed; its frame is saved in the
+// settings under "NSWindow Frame " + the autosave name and restored on creation, and a window
+// without a saved frame is centred at its first showing. The window manager draws the title bar,
+// so the chrome stays the standard one. Ctrl+W closes it. Main thread.
+class SettingsWindow : public QObject {
+    Q_OBJECT
+public:
+    using Background = std::function<QWidget*()>;
+    static constexpr int kWidth = 720;
+    static constexpr int kHeight = 500;
+
+    SettingsWindow(QList<SettingsPane> panes, const QString& frameAutosaveName, Background background = {},
+                   QObject* parent = nullptr);
+    ~SettingsWindow() override;
+
+    void show(const std::optional<QString>& paneId = std::nullopt);
+    void update(QList<SettingsPane> panes);
+    std::optional<QString> selection() const;
+    void setSelection(const std::optional<QString>& selection);
+    void close();
+    bool isVisible() const;
+
+    QWidget* window() const { return m_window; }
+    SettingsShell* shell() const { return m_shell; }
+    SettingsChrome chrome() const { return m_chrome; }
+    bool needsCentering() const { return m_needsCentering; }
+    QString frameKey() const;
+
+    // The geometry line of a snapshot: "window (x, y, w, h) content (x, y, w, h) bitmap WxH
+    // closeButtonCenter (x, y)" and a line feed; the window frame with the origin at the bottom left
+    // of the primary screen, y up.
+    static QString geometryLine(const QRectF& windowFrame, const QRectF& content, QSize bitmap, QPointF closeButtonCenter);
+    // A double as its shortest round-trip text, keeping ".0" on whole values ("720.0", "1e-05").
+    static QString number(double value);
+
+    // Renders every pane into `folder`: "settings-<id>.png" and "settings-<id>.txt" each, selecting
+    // each pane 0.4 s before its picture is taken. The handle reports once, on the main thread.
+    SettingsSnapshot* snapshotPanes(const QString& folder);
+
+private:
+    void updateTitle();
+    void saveFrame();
+    void centre();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QString m_frameAutosaveName;
+    QPointer<QWidget> m_window;
+    SettingsShell* m_shell = nullptr;
+    SettingsChrome m_chrome;
+    bool m_needsCentering = false;
+    friend class SettingsSnapshot;
+};
+
+// A running snapshot export: finished() fires once, with no error or the reason it stopped.
+class SettingsSnapshot : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSettleMs = 400;
+
+    SettingsSnapshot(SettingsWindow* window, const QString& folder);
+    void start();
+
+signals:
+    void finished(const std::optional<QString>& error);
+
+private:
+    void next();
+    void capture(const SettingsPane& pane);
+    void finish(const std::optional<QString>& error);
+
+    QPointer<SettingsWindow> m_window;
+    QString m_folder;
+    QList<SettingsPane> m_panes;
+    int m_index = 0;
+};
+
+} // namespace vontel::kit
