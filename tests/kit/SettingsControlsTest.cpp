@@ -4,6 +4,7 @@
 #include "kit/settings/SettingsIconButton.h"
 #include "kit/settings/SettingsMenuButton.h"
 #include "kit/settings/SettingsTextField.h"
+#include "kit/settings/SystemFont.h"
 #include "kit/tooltip/GlassTooltipEmitter.h"
 #include "kit/tooltip/GlassTooltipOverlay.h"
 
@@ -194,4 +195,14 @@ TEST(SettingsMenuButtonTest, ASelectionOutsideTheOptionsKeepsItsLabelAndNoItemIs
     auto* other = sceneMenu(&window, QStringLiteral("lost"), {QStringLiteral("a")});
     other->popUp();
     EXPECT_FALSE(other->menu()->actions().at(0)->isChecked());
+}
+
+TEST(SystemFontTest, ChineseFallsBackToChineseGlyphFormsAndSizesArePoints) {
+    const QFont font = systemFont(13, QFont::Medium);
+    EXPECT_EQ(font.pixelSize(), 13);
+    EXPECT_EQ(font.weight(), QFont::Medium);
+    const QStringList families = font.families();
+    ASSERT_GE(families.size(), 2);
+    EXPECT_EQ(families.at(1), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_FALSE(families.contains(QStringLiteral("Noto Sans CJK JP")));
 }
