@@ -3,6 +3,8 @@
 // Event lines arrive by the thousand in a long reply; a DOM parse with Qt's JSON classes costs
 // several allocations per value and would make the reader the slowest link. RapidJSON parses a
 // line into one reused pool, iteratively, so deep input cannot exhaust the stack.
+#include "providers/JsonLineStack.h"
+
 #include <rapidjson/document.h>
 
 #include <optional>
@@ -16,6 +18,7 @@ constexpr QByteArrayView kDoneMarker("[DONE]");
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
 
 using Value = rapidjson::Value;
+using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, JsonLineStackAllocator>;
 
 bool isHorizontalSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -117,7 +120,7 @@ StreamLineResult parseLine(QByteArrayView line, bool hasDoneMarker, Extract extr
     if (hasDoneMarker && *payload == kDoneMarker)
         return StreamLineResult::finish();
 
-    rapidjson::Document document;
+    Document document;
     document.Parse<kParseFlags>(payload->data(), size_t(payload->size()));
     if (document.HasParseError() || !document.IsObject())
         return StreamLineResult::ignore();

@@ -55,7 +55,9 @@ TEST(LaTexPreProcessorTest, DisplayFormulasBecomeBlockmathFences) {
         {"commands are rewritten", "$$\\dfrac{1}{2}$$", "```blockmath\n\\frac{1}{2}\n```"},
         {"carriage return and line feed end a line", "a\r\n$$x$$\r\nb", "a\r\n```blockmath\nx\n```\r\nb"},
         {"indented lines ending in CR LF", "  $$\r\n  x = 1\r\n  $$", "  ```blockmath\n  x = 1\n  ```"},
-        {"other line breaks end a line", "a\u2028$$x$$\u2028b", "a\u2028```blockmath\nx\n```\u2028b"},
+        {"a lone carriage return ends a line", "a\r$$x$$\rb", "a\r```blockmath\nx\n```\rb"},
+        // The parser ends lines at CR and LF only, so the other separators are no line breaks.
+        {"other line breaks are not the parser's", "a\u2028$$x$$\u2028b", "a\u2028$$x$$\u2028b"},
         {"square brackets inside a dollar formula stay", "$$\n\\[x\\]\n$$", "```blockmath\n\\[x\\]\n```"},
     });
 }
@@ -159,12 +161,12 @@ TEST(LaTexPreProcessorTest, CombinedPassEqualsBothPassesInTurn) {
 
 namespace {
 
-// The display pass as a line-anchored pattern, any line break ending a line: what the display
-// formula scanner must find, match for match.
+// The display pass as a line-anchored pattern, lines ending at CR, LF and CR LF as the parser ends
+// them: what the display formula scanner must find, match for match.
 QString displayPassByPattern(const QString& input) {
     constexpr auto options = QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption;
-    static const QRegularExpression dollar(QStringLiteral(R"((*ANY)^(\h*)\$\$(.+?)\h*\$\$\h*$)"), options);
-    static const QRegularExpression slashBracket(QStringLiteral(R"((*ANY)^(\h*)\\\[(.+?)\h*\\\]\h*$)"), options);
+    static const QRegularExpression dollar(QStringLiteral(R"((*ANYCRLF)^(\h*)\$\$(.+?)\h*\$\$\h*$)"), options);
+    static const QRegularExpression slashBracket(QStringLiteral(R"((*ANYCRLF)^(\h*)\\\[(.+?)\h*\\\]\h*$)"), options);
     QString text = input;
     for (const QRegularExpression* expression : {&dollar, &slashBracket}) {
         const CodeMask mask = CodeMask::mask(text);

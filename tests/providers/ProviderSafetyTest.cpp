@@ -104,7 +104,7 @@ TEST_F(ProviderSafetyTest, NoErrorMessageOrLogLineHoldsTheKeyEvenWhenTheServerEc
          }},
     };
     for (const auto& [name, echo] : behaviours) {
-        server.setHandler([echo](const RecordedRequest& request) { return echo(keyOf(request)); });
+        server.setHandler([echo = echo](const RecordedRequest& request) { return echo(keyOf(request)); });
         for (const Client& c : clients()) {
             SCOPED_TRACE(std::string(name) + ", " + c.name);
             for (const LLMError& error : failures(c)) {

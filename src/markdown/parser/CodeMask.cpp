@@ -1,5 +1,12 @@
 #include "markdown/parser/CodeMask.h"
 
+#include "markdown/parser/MarkdownLines.h"
+#include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/TableCellLimit.h"
+
+#include <cmark-gfm.h>
+
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -16,100 +23,46 @@ struct Range {
     qsizetype end;
 };
 
-// A carriage return counts as well: it is the first half of a CR LF line end.
 bool isHorizontalSpace(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// Skips the quote markers, indentation and list markers that may stand before a fence.
-qsizetype skipContainerMarkers(QStringView line) {
-    qsizetype i = 0;
-    while (i < line.size() && (isHorizontalSpace(line[i]) || line[i] == QLatin1Char('>')))
-        ++i;
-    for (;;) {
-        qsizetype j = i;
-        if (j < line.size() && (line[j] == QLatin1Char('-') || line[j] == QLatin1Char('+') || line[j] == QLatin1Char('*'))) {
-            ++j;
-        } else {
-            const qsizetype digitsStart = j;
-            while (j < line.size() && j - digitsStart < 10 && line[j].isDigit() && line[j].unicode() < 128)
-                ++j;
-            if (j == digitsStart || j - digitsStart > 9 || j >= line.size() ||
-                (line[j] != QLatin1Char('.') && line[j] != QLatin1Char(')')))
-                return i;
-            ++j;
-        }
-        if (j >= line.size() || !isHorizontalSpace(line[j]))
-            return i;
-        while (j < line.size() && isHorizontalSpace(line[j]))
-            ++j;
-        i = j;
-    }
+// Only code the parser would find can hide formulas; without these characters there is none.
+bool mayHoldCode(const QString& text) {
+    return text.contains(QLatin1Char('`')) || text.contains(QLatin1Char('~')) || text.contains(QLatin1Char('\t')) ||
+           text.contains(QLatin1String("    "));
 }
 
-struct Fence {
-    QChar character;
-    qsizetype length = 0;
-    qsizetype end = 0;  // just after the fence characters
-};
-
-std::optional<Fence> fenceAt(QStringView line, qsizetype start) {
-    if (start >= line.size() || (line[start] != QLatin1Char('`') && line[start] != QLatin1Char('~')))
-        return std::nullopt;
-    const QChar character = line[start];
-    qsizetype end = start;
-    while (end < line.size() && line[end] == character)
-        ++end;
-    if (end - start < 3)
-        return std::nullopt;
-    return Fence{character, end - start, end};
-}
-
-std::optional<Fence> openingFence(QStringView line) {
-    std::optional<Fence> fence = fenceAt(line, skipContainerMarkers(line));
-    // A backtick fence's info string may not hold a backtick.
-    if (fence && fence->character == QLatin1Char('`') && line.mid(fence->end).contains(QLatin1Char('`')))
-        return std::nullopt;
-    return fence;
-}
-
-bool closesFence(QStringView line, const Fence& opening) {
-    qsizetype i = 0;
-    while (i < line.size() && (isHorizontalSpace(line[i]) || line[i] == QLatin1Char('>')))
-        ++i;
-    const std::optional<Fence> fence = fenceAt(line, i);
-    if (!fence || fence->character != opening.character || fence->length < opening.length)
-        return false;
-    for (qsizetype j = fence->end; j < line.size(); ++j) {
-        if (!isHorizontalSpace(line[j]))
-            return false;
-    }
-    return true;
-}
-
-std::vector<Range> fencedRanges(const QString& text) {
-    std::vector<Range> ranges;
-    qsizetype lineStart = 0;
-    std::optional<Fence> open;
-    qsizetype fenceStart = 0;
-    while (lineStart <= text.size()) {
-        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
-        if (!open) {
-            open = openingFence(line);
-            fenceStart = lineStart;
-        } else if (closesFence(line, *open)) {
-            ranges.push_back({fenceStart, lineEnd});
-            open.reset();
-        }
-        if (lineEnd >= text.size())
+// The code blocks, fenced and indented, that cmark-gfm finds in the text, as whole lines: the
+// parser alone knows how far list items and quotes move a fence, or what an indented line is.
+std::vector<Range> codeBlockRanges(const QString& text) {
+    std::vector<qsizetype> lineStarts;
+    for (qsizetype start = 0;;) {
+        lineStarts.push_back(start);
+        const qsizetype end = MarkdownLines::lineEnd(QStringView(text), start);
+        if (end >= text.size())
             break;
-        lineStart = lineEnd + 1;
+        start = MarkdownLines::nextLineStart(QStringView(text), end);
     }
-    if (open)
-        ranges.push_back({fenceStart, text.size()});
+    const auto lineStart = [&](int line) {
+        return lineStarts[std::clamp<size_t>(size_t(std::max(line, 1)) - 1, 0, lineStarts.size() - 1)];
+    };
+
+    std::vector<Range> ranges;
+    const MarkdownNode document = MarkdownTree::parseAsIs(text.toUtf8());
+    cmark_iter* iter = cmark_iter_new(document.raw());
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK)
+            continue;
+        const qsizetype start = lineStart(cmark_node_get_start_line(node));
+        const qsizetype end = MarkdownLines::lineEnd(QStringView(text), lineStart(cmark_node_get_end_line(node)));
+        // Blocks come in document order; a block on lines already hidden adds nothing.
+        if (!ranges.empty() && start < ranges.back().end)
+            continue;
+        ranges.push_back({start, std::max(start, end)});
+    }
+    cmark_iter_free(iter);
     return ranges;
 }
 
@@ -120,11 +73,12 @@ qsizetype runLength(const QString& text, qsizetype at) {
     return end - at;
 }
 
-bool isBlankLineAt(const QString& text, qsizetype newline) {
-    qsizetype i = newline + 1;
+// Whether the line after the line end at `at` is blank, which ends a paragraph and any code span.
+bool isBlankLineAfter(const QString& text, qsizetype at) {
+    qsizetype i = MarkdownLines::nextLineStart(QStringView(text), at);
     while (i < text.size() && isHorizontalSpace(text[i]))
         ++i;
-    return i >= text.size() || text[i] == QLatin1Char('\n');
+    return i >= text.size() || MarkdownLines::isLineEnd(text[i]);
 }
 
 // Code spans between from and to: a backtick run closed by the next run of the same length
@@ -149,7 +103,7 @@ void collectCodeSpans(const QString& text, qsizetype from, qsizetype to, std::ve
         qsizetype j = i + length;
         qsizetype closeEnd = -1;
         while (j < to) {
-            if (text[j] == QLatin1Char('\n') && isBlankLineAt(text, j))
+            if (MarkdownLines::isLineEnd(text[j]) && isBlankLineAfter(text, j))
                 break;
             if (text[j] == QLatin1Char('`')) {
                 const qsizetype other = runLength(text, j);
@@ -173,16 +127,17 @@ void collectCodeSpans(const QString& text, qsizetype from, qsizetype to, std::ve
 
 }  // namespace
 
-CodeMask CodeMask::mask(const QString& text) {
+CodeMask CodeMask::mask(const QString& input) {
+    const QString text = TableCellLimit::apply(input);
     CodeMask result;
     result.m_canHide = !text.contains(QChar(kOpen)) && !text.contains(QChar(kClose));
-    if (!result.m_canHide || (!text.contains(QLatin1Char('`')) && !text.contains(QLatin1Char('~')))) {
+    if (!result.m_canHide || !mayHoldCode(text)) {
         result.m_masked = text;
         return result;
     }
     std::vector<Range> ranges;
     qsizetype cursor = 0;
-    for (const Range& fenced : fencedRanges(text)) {
+    for (const Range& fenced : codeBlockRanges(text)) {
         collectCodeSpans(text, cursor, fenced.start, ranges);
         ranges.push_back(fenced);
         cursor = fenced.end;

@@ -7,11 +7,14 @@
 
 namespace vontel::markdown {
 
-// Hides fenced code blocks and code spans of a raw Markdown text behind placeholders, so that
-// text passes leave code as written, and puts them back afterwards. A fence that is never closed
-// runs to the end of the text, as it does for the parser.
+// Hides the code blocks and code spans of a raw Markdown text behind placeholders, so that text
+// passes leave code as written, and puts them back afterwards. Code blocks, fenced and indented,
+// are the ones cmark-gfm finds (a fence that is never closed runs to the end of its container);
+// code spans are found between them by their backtick runs.
 class CodeMask {
 public:
+    // Masks the text with its table cells held to their budget (TableCellLimit), which is the
+    // text that restore() gives back.
     static CodeMask mask(const QString& text);
 
     const QString& maskedText() const { return m_masked; }

@@ -1,9 +1,11 @@
 #include "markdown/parser/LaTexPreProcessor.h"
 
 #include "markdown/parser/CodeMask.h"
+#include "markdown/parser/MarkdownLines.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 namespace vontel::markdown {
@@ -57,7 +59,9 @@ QString replaceEach(const QString& text, const QRegularExpression& expression,
     return out;
 }
 
-bool isLineBreak(QChar c) {
+// The characters trimmed from both ends of a display formula: every kind of line break, also those
+// that do not end a line for the parser.
+bool isTrimmedBreak(QChar c) {
     switch (c.unicode()) {
     case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
         return true;
@@ -69,9 +73,9 @@ bool isLineBreak(QChar c) {
 QString trimmingLineBreaks(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isLineBreak(text[start]))
+    while (start < end && isTrimmedBreak(text[start]))
         ++start;
-    while (end > start && isLineBreak(text[end - 1]))
+    while (end > start && isTrimmedBreak(text[end - 1]))
         --end;
     return text.mid(start, end - start);
 }
@@ -182,8 +186,8 @@ qsizetype indexOfPair(const QString& text, QLatin1StringView pair, qsizetype fro
 // Every display formula: on a line of its own after horizontal space, the opening delimiter, at
 // least one character (line breaks included), the nearest closing delimiter that only horizontal
 // space separates from the end of its line, the formula losing the space before that delimiter.
-// Any line break ends a line, CR LF and the Unicode separators included. `replacement` gets the
-// opening line's indentation and the formula.
+// Lines end where the parser ends them (MarkdownLines). `replacement` gets the opening line's
+// indentation and the formula.
 QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters,
                                const std::function<QString(const QString&, const QString&)>& replacement) {
     const QStringView view(text);
@@ -196,7 +200,7 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
         qsizetype lineStart = open;
         while (lineStart > 0 && isHorizontalSpace(view[lineStart - 1]))
             --lineStart;
-        if (lineStart < cursor || (lineStart > 0 && !isLineBreak(view[lineStart - 1])))
+        if (lineStart < cursor || !MarkdownLines::isLineStart(view, lineStart))
             continue;
         const qsizetype formulaStart = open + delimiters.open.size();
         qsizetype formulaEnd = -1;
@@ -206,7 +210,7 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
             qsizetype after = close + delimiters.close.size();
             while (after < view.size() && isHorizontalSpace(view[after]))
                 ++after;
-            if (after == view.size() || isLineBreak(view[after])) {
+            if (after == view.size() || MarkdownLines::isLineEnd(view[after])) {
                 formulaEnd = close;
                 while (formulaEnd > formulaStart + 1 && isHorizontalSpace(view[formulaEnd - 1]))
                     --formulaEnd;
@@ -277,9 +281,20 @@ QString filteringUnsupportedSyntaxes(const QString& latex) {
 QString LaTexPreProcessorImpl::buildCodeBlock(const QString& indentation, const QString& latex) {
     const QString body = filteringUnsupportedSyntaxes(trimmingLineBreaks(latex));
     // A formula that starts on the line after its opening delimiter keeps that line's own indentation.
-    const QString prefix = !latex.isEmpty() && isLineBreak(latex.front()) ? QString() : indentation;
-    return indentation + QStringLiteral("```blockmath\n") + prefix + body + QLatin1Char('\n') + indentation +
-           QStringLiteral("```");
+    const QString prefix = !latex.isEmpty() && MarkdownLines::isLineEnd(latex.front()) ? QString() : indentation;
+    // Longer than any backtick run of the body, so no line of the formula can close the block.
+    qsizetype longest = 0;
+    for (qsizetype at = body.indexOf(u'`'); at >= 0; at = body.indexOf(u'`', at)) {
+        const qsizetype runStart = at;
+        while (at < body.size() && body[at] == u'`')
+            ++at;
+        longest = std::max(longest, at - runStart);
+    }
+    const QString fence(std::max<qsizetype>(3, longest + 1), u'`');
+    QString block;
+    block.reserve(2 * indentation.size() + prefix.size() + body.size() + 2 * fence.size() + 11);
+    block += indentation + fence + QStringLiteral("blockmath\n") + prefix + body + QLatin1Char('\n') + indentation + fence;
+    return block;
 }
 
 QString LaTexPreProcessorImpl::processBlockMath(const QString& input, const LatexMatchingSet& rules) const {

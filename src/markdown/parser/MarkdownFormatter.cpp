@@ -11,6 +11,11 @@ namespace vontel::markdown {
 namespace {
 
 constexpr int kMinDelimiterWidth = 3;
+// Columns are padded to a common width only while that costs at most this many times the
+// unpadded table plus a fixed allowance; one very wide cell over many rows would otherwise
+// multiply the text.
+constexpr qsizetype kMaxPaddingFactor = 4;
+constexpr qsizetype kPaddingAllowance = 64 * 1024;
 
 bool needsEscape(char16_t c) {
     switch (c) {
@@ -150,7 +155,7 @@ void appendDelimiter(QString& out, TableColumnAlignment alignment, int width) {
     const bool right = alignment == TableColumnAlignment::right || alignment == TableColumnAlignment::center;
     if (left)
         out += QLatin1Char(':');
-    out.resize(out.size() + width - int(left) - int(right), QLatin1Char('-'));
+    out.resize(out.size() + std::max(width, kMinDelimiterWidth) - int(left) - int(right), QLatin1Char('-'));
     if (right)
         out += QLatin1Char(':');
 }
@@ -209,8 +214,19 @@ QString MarkdownFormatter::formatTable(const MarkdownNode& table) {
     qsizetype lineLength = 1;
     for (const int width : widths)
         lineLength += width + 3;
+    qsizetype unpadded = 0;
+    for (const QStringList& cells : rows) {
+        unpadded += 1 + 3 * qsizetype(columns) + 1;
+        for (const QString& cell : cells)
+            unpadded += cell.size();
+    }
+    qsizetype length = (lineLength + 1) * qsizetype(rows.size() + 1);
+    if (length > kMaxPaddingFactor * unpadded + kPaddingAllowance) {
+        widths.assign(columns, 0);
+        length = unpadded + (kMinDelimiterWidth + 3) * qsizetype(columns) + 2;
+    }
     QString out;
-    out.reserve((lineLength + 1) * qsizetype(rows.size() + 1));
+    out.reserve(length);
     appendRow(out, rows.front(), widths);
     out += QStringLiteral("\n|");
     for (size_t column = 0; column < columns; ++column) {

@@ -1,5 +1,7 @@
 #include "markdown/parser/MarkdownNode.h"
 
+#include "markdown/parser/TableCellLimit.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -84,6 +86,10 @@ MarkdownNode MarkdownTree::parse(const QString& text) {
 }
 
 MarkdownNode MarkdownTree::parseUtf8(const QByteArray& utf8) {
+    return parseAsIs(TableCellLimit::apply(utf8));
+}
+
+MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8) {
     ensureExtensionsRegistered();
     cmark_node* root = nullptr;
     {

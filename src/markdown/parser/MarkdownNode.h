@@ -122,9 +122,13 @@ public:
     MarkdownTree& operator=(const MarkdownTree&) = delete;
 
     // Parses with smart punctuation and source positions on, footnotes off, and the "table",
-    // "strikethrough" and "tasklist" extensions attached in that order. Never fails.
+    // "strikethrough" and "tasklist" extensions attached in that order, on the text with its
+    // table cells held to their budget (TableCellLimit). Never fails.
     static MarkdownNode parse(const QString& text);
     static MarkdownNode parseUtf8(const QByteArray& utf8);
+    // The same parse of the text exactly as given: only for text already held to the budget,
+    // whose lines must stay where they are.
+    static MarkdownNode parseAsIs(const QByteArray& utf8);
 
 private:
     friend class MarkdownNode;
