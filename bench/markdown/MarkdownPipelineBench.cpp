@@ -1,13 +1,16 @@
 // The Markdown pipeline on realistic answers of 1, 4, 16 and 64 KB: pre-process, parse, convert
 // and their sum; the floor (raw cmark-gfm on the same pre-processed text) and the peer
 // (QTextDocument's GitHub Markdown reader); a 32 KB answer replayed in 40-byte steps, every
-// prefix processed whole; and the hostile corpus, which must come through without a crash.
+// prefix processed whole; the hostile corpus, which must come through without a crash; and the
+// hostile classes made to 16, 32 and 64 KB, whose time must grow linearly with their size.
 #include "markdown/block/BlockConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/parser/MarkdownNode.h"
 #include "markdown/parser/MarkdownParser.h"
 #include "markdown/utilities/PlainTextExtraction.h"
+
+#include "HostileMarkdown.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -16,6 +19,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTextDocument>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +167,36 @@ void BM_Hostile(benchmark::State& state) {
     state.SetLabel(name.toStdString());
 }
 
+// The whole per-snapshot pipeline of the fuzzing run: pre-processing, the plain parse and
+// conversion, the parse with the rewriters for unfinished markup, plain-text extraction. The
+// peak counter is the process's resident peak so far: run one benchmark per process
+// (--benchmark_filter=BM_HostileClass/<class>/<KB>$) to read it for that class alone.
+void BM_HostileClass(benchmark::State& state) {
+    const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(state.range(0))];
+    const QString text = hostileClass.make(state.range(1) * 1024).text;
+    const LaTexPreProcessorImpl preprocessor;
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    const MarkdownParserImpl parser;
+    const MarkdownParseOption rewriting{true, MarkdownParser::defaultOption().latexMatchingRules};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pipeline(preprocessor, text, config));
+        const MarkdownParseResult rewritten = parser.parseNow(text, rewriting);
+        benchmark::DoNotOptimize(extractPlainText(rewritten.document, false, CitationCoder::defaultCoder()));
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.SetLabel(std::string(hostileClass.name) + ", " + std::to_string(text.toUtf8().size()) + " bytes");
+}
+
+void hostileClassSizes(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"class", "KB"});
+    for (int i = 0; i < int(vontel::testing::hostileClasses().size()); ++i) {
+        for (const int kilobytes : {16, 32, 64})
+            bench->Args({i, kilobytes});
+    }
+}
+
 void answerSizes(benchmark::internal::Benchmark* bench) {
     for (int i = 0; i < int(std::size(kAnswerSizes)); ++i)
         bench->Arg(i);
@@ -181,8 +217,14 @@ BENCHMARK(BM_CmarkFloor)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QTextDocumentPeer)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hostile)->Apply(hostileFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileClass)->Apply(hostileClassSizes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // Freed memory stays mapped from one iteration to the next, as it does in a process that
+    // parses snapshot after snapshot: otherwise every iteration measures the kernel handing the
+    // same pages back (on some virtual machines a page fault costs a tenth of a millisecond).
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // Fonts need a GUI application; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -59,6 +59,10 @@ TEST(LaTexPreProcessorTest, DisplayFormulasBecomeBlockmathFences) {
         // The parser ends lines at CR and LF only, so the other separators are no line breaks.
         {"other line breaks are not the parser's", "a\u2028$$x$$\u2028b", "a\u2028$$x$$\u2028b"},
         {"square brackets inside a dollar formula stay", "$$\n\\[x\\]\n$$", "```blockmath\n\\[x\\]\n```"},
+        // The fence is longer than any backtick run inside, so no line of the formula closes it.
+        {"a line of backticks gets a longer fence", "$$```$$\nafter", "````blockmath\n```\n````\nafter"},
+        {"backticks that \\boxed leaves behind", "$$\n`\\boxed``\n$$", "````blockmath\n```\n````"},
+        {"a long run inside", "$$a ````` b$$", "``````blockmath\na ````` b\n``````"},
     });
 }
 
@@ -88,6 +92,20 @@ TEST(LaTexPreProcessorTest, LeavesCodeAsWritten) {
         {"fence closed on a line ending in CR LF", "```\r\n\\(a\\)\r\n```\r\n\\(b\\)",
          "```\r\n\\(a\\)\r\n```\r\n`\\(b\\)`"},
         {"inline pair inside a display formula stays", "$$a \\(b\\)$$", "```blockmath\na \\(b\\)\n```"},
+        {"fence closed on lines ending in a lone CR", "```\r\\(a\\)\r```\r\\(b\\)\r$$c$$",
+         "```\r\\(a\\)\r```\r`\\(b\\)`\r```blockmath\nc\n```"},
+        // Code is what the parser takes for code: a fence has at most three spaces before it, on
+        // top of the indentation of the list item or quote that holds it.
+        {"a fence indented four spaces is an indented code line", "para\n\n    ```\n\n\\(a\\)\n\n$$b$$",
+         "para\n\n    ```\n\n`\\(a\\)`\n\n```blockmath\nb\n```"},
+        {"an indented code block stays", "para\n\n    \\(a\\) $$b$$\n\n\\(c\\)",
+         "para\n\n    \\(a\\) $$b$$\n\n`\\(c\\)`"},
+        {"four spaces after a paragraph line are no code", "para\n    ```\n\\(a\\)", "para\n    ```\n`\\(a\\)`"},
+        {"fence in a quote", "> ```\n> \\(a\\)\n> ```\n\n\\(b\\)", "> ```\n> \\(a\\)\n> ```\n\n`\\(b\\)`"},
+        {"fence indented within its list item", "1.  a\n\n     ```\n     \\(x\\)\n     ```\n\n\\(y\\)",
+         "1.  a\n\n     ```\n     \\(x\\)\n     ```\n\n`\\(y\\)`"},
+        {"unclosed fence in a quote ends with the quote", "> ```\n> \\(a\\)\n\n\\(b\\)",
+         "> ```\n> \\(a\\)\n\n`\\(b\\)`"},
     });
 }
 
@@ -152,9 +170,16 @@ TEST(LaTexPreProcessorTest, CombinedPassEqualsBothPassesInTurn) {
     const LaTexPreProcessorImpl processor;
     for (const char* input : inputs) {
         for (const LatexMatchingSet& rules : ruleSets) {
-            SCOPED_TRACE(input);
-            const QString text = QString::fromUtf8(input);
-            EXPECT_EQ(processor.process(text, rules), both(text, rules));
+            const QString withLineFeeds = both(QString::fromUtf8(input), rules);
+            // Every kind of line end the parser knows gives the same formulas.
+            for (const QString lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+                SCOPED_TRACE(QString::fromUtf8(input).replace(QLatin1Char('\n'), lineEnd).toStdString());
+                const QString text = QString::fromUtf8(input).replace(QLatin1Char('\n'), lineEnd);
+                const QString passes = both(text, rules);
+                EXPECT_EQ(processor.process(text, rules), passes);
+                EXPECT_EQ(passes.count(QStringLiteral("blockmath")), withLineFeeds.count(QStringLiteral("blockmath")));
+                EXPECT_EQ(passes.count(QStringLiteral("`\\(")), withLineFeeds.count(QStringLiteral("`\\(")));
+            }
         }
     }
 }

@@ -238,3 +238,21 @@ TEST(MarkdownNodeTest, PrintsTablesBackAsMarkdown) {
     }
     EXPECT_EQ(MarkdownFormatter::formatTable(MarkdownTree::parse(QStringLiteral("x")).child(0)), QString());
 }
+
+// Padding every row to one very wide cell would multiply the text by the number of rows.
+TEST(MarkdownNodeTest, PrintsATableWithOneVeryWideCellWithoutPadding) {
+    QString markdown = QStringLiteral("| ") + QStringLiteral("a_").repeated(20000) + QStringLiteral(" | b |\n|---|:-:|\n");
+    for (int i = 0; i < 2000; ++i)
+        markdown += QStringLiteral("| r | s |\n");
+    const MarkdownNode table = MarkdownTree::parse(markdown).child(0);
+    ASSERT_EQ(table.kind(), MarkdownNodeKind::table);
+
+    const QString printed = MarkdownFormatter::formatTable(table);
+    EXPECT_LT(printed.size(), 2 * markdown.size());
+    EXPECT_TRUE(printed.contains(QStringLiteral("\n| --- | :-: |\n| r | s |\n"))) << printed.right(100).toStdString();
+    // Still the same table.
+    const MarkdownNode reparsed = MarkdownTree::parse(printed).child(0);
+    EXPECT_EQ(MarkdownFormatter::formatTable(reparsed), printed);
+    EXPECT_EQ(reparsed.tableHead().firstChild().plainText(), QStringLiteral("a_").repeated(20000));
+    EXPECT_EQ(reparsed.tableBodyRows().size(), 2000u);
+}

@@ -69,6 +69,12 @@ TEST(StreamLineParser, OpenAILines) {
         {"JSON array", "data: [1,2]", ignore()},
         {"JSON with trailing garbage", R"(data: {"choices":[]} x)", ignore()},
         {"deeply nested", "data: " + QByteArray(100000, '[') + QByteArray(100000, ']'), ignore()},
+        // Grows the reader's string stack and the document's value stack far past their first size.
+        {"long content", R"(data: {"choices":[{"delta":{"content":")" + QByteArray(300000, 'x') + R"("}}]})",
+         chunk(QString(300000, QLatin1Char('x')))},
+        {"many members", "data: {\"choices\":[{\"delta\":{" + QByteArray("\"m\":[1,{}],").repeated(20000) +
+                             "\"content\":\"y\"}}]}",
+         chunk("y")},
         {"broken UTF-8 inside a string", "data: {\"choices\":[{\"delta\":{\"content\":\"a\xE4\xB8\"}}]}",
          chunk(QString::fromUtf8("a\xE4\xB8"))}, // replacement characters, as decoding gives
     });

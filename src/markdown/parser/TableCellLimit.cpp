@@ -64,6 +64,14 @@ qsizetype delimiterColumns(View line) {
     return i == size ? columns : 0;
 }
 
+template <typename View>
+qsizetype pipesIn(View line) {
+    qsizetype pipes = 0;
+    for (qsizetype i = 0; i < line.size(); ++i)
+        pipes += code(line[i]) == u'|' ? 1 : 0;
+    return pipes;
+}
+
 template <typename String>
 String limited(const String& text) {
     using View = std::conditional_t<std::is_same_v<String, QString>, QStringView, QByteArrayView>;
@@ -72,6 +80,7 @@ String limited(const String& text) {
     qsizetype cells = 0;
     qsizetype columns = 0;  // of the open table; 0 outside tables
     bool previousBlank = true;
+    qsizetype previousPipes = 0;
     qsizetype previousEnd = 0;
     String out;
     bool changed = false;
@@ -91,10 +100,11 @@ String limited(const String& text) {
         const qsizetype end = MarkdownLines::lineEnd(view, start);
         const View line = view.sliced(start, end - start);
         const bool blank = isBlank(line);
+        const qsizetype pipes = pipesIn(line);
         if (columns > 0) {
             if (blank) {
                 columns = 0;
-            } else if (cells + columns > budget) {
+            } else if (cells + columns > budget || pipes > TableCellLimit::kMaxRowPipes) {
                 breakBefore(start);
                 columns = 0;
             } else {
@@ -103,7 +113,8 @@ String limited(const String& text) {
         }
         if (columns == 0 && !blank && !previousBlank) {
             if (const qsizetype found = delimiterColumns(line); found > 0) {
-                if (cells + found > budget) {
+                if (cells + found > budget || found > TableCellLimit::kMaxColumns ||
+                    previousPipes > TableCellLimit::kMaxRowPipes) {
                     breakBefore(start);
                 } else {
                     cells += found;
@@ -112,6 +123,7 @@ String limited(const String& text) {
             }
         }
         previousBlank = blank;
+        previousPipes = pipes;
         previousEnd = end;
         start = MarkdownLines::nextLineStart(view, end);
     }

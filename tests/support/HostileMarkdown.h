@@ -1,0 +1,173 @@
+#pragma once
+
+// Hostile answers for the Markdown pipeline, made to a given size, shared by its tests and its
+// benchmark. Each class counts what it wrote (rows, formulas, words), so a caller can check that
+// all of it comes out of the pipeline.
+#include <QString>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+namespace vontel::testing {
+
+struct HostileMarkdown {
+    QString text;
+    // How many times the class's marker character or word went in.
+    qsizetype markers = 0;
+};
+
+struct HostileClass {
+    const char* name;
+    // What the pipeline must keep: a character or word that the class counted.
+    const char* marker;
+    HostileMarkdown (*make)(qsizetype size);
+};
+
+namespace hostile {
+
+// A head of size/16 columns over one-cell rows: unbounded, cmark-gfm pads every row to the head.
+inline HostileMarkdown wideHeadShortRows(qsizetype size) {
+    const qsizetype columns = std::max<qsizetype>(8, size / 16);
+    HostileMarkdown out;
+    out.text = QStringLiteral("|h").repeated(columns) + QStringLiteral("|\n") + QStringLiteral("|-").repeated(columns) +
+               QStringLiteral("|\n");
+    while (out.text.size() + 2 <= size) {
+        out.text += QStringLiteral("r\n");
+        ++out.markers;
+    }
+    return out;
+}
+
+// One head cell of half the size, every other character one the table printer escapes, over
+// rows of two cells: padded to the head cell, every row would be as wide as half the answer.
+inline HostileMarkdown longHeadCell(qsizetype size) {
+    HostileMarkdown out;
+    out.text = QStringLiteral("| ") + QStringLiteral("a_").repeated(size / 4) + QStringLiteral(" | b |\n|---|---|\n");
+    while (out.text.size() + 10 <= size) {
+        out.text += QStringLiteral("| r | s |\n");
+        ++out.markers;
+    }
+    return out;
+}
+
+// Code blocks and formulas with LF, CR LF and lone CR line ends in turn: every formula outside the
+// code must become one, every one inside must stay code.
+inline HostileMarkdown mixedLineEnds(qsizetype size) {
+    static const QString kEnds[] = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")};
+    HostileMarkdown out;
+    for (qsizetype i = 0;; ++i) {
+        const QString& e = kEnds[i % 3];
+        const QString section = QStringLiteral("```") + e + QStringLiteral("$$c$$ \\(c\\)") + e + QStringLiteral("```") + e +
+                                QStringLiteral("$$") + e + QStringLiteral("f") + e + QStringLiteral("$$") + e +
+                                QStringLiteral("text \\(g\\)") + e + e;
+        if (out.text.size() + section.size() > size)
+            break;
+        out.text += section;
+        ++out.markers;
+    }
+    return out;
+}
+
+// Display formulas whose text holds a line of backticks, directly or once \boxed is removed.
+inline HostileMarkdown backtickFormulas(qsizetype size) {
+    static const QString kSections[] = {
+        QStringLiteral("$$```$$\n\nafter\n\n"),
+        QStringLiteral("$$\n`\\boxed``\n$$\n\nafter\n\n"),
+        QStringLiteral("- item\n\n  $$\n  x ````` y\n  $$\n\nafter\n\n"),
+    };
+    HostileMarkdown out;
+    for (qsizetype i = 0;; ++i) {
+        const QString& section = kSections[i % 3];
+        if (out.text.size() + section.size() > size)
+            break;
+        out.text += section;
+        ++out.markers;
+    }
+    return out;
+}
+
+inline HostileMarkdown deepQuotes(qsizetype size) {
+    return {QString(std::max<qsizetype>(1, size - 6), QLatin1Char('>')) + QStringLiteral(" deep\n"), 1};
+}
+
+inline HostileMarkdown deepLists(qsizetype size) {
+    HostileMarkdown out;
+    for (qsizetype depth = 0;; ++depth) {
+        const QString line = QString(2 * depth, QLatin1Char(' ')) + QStringLiteral("- item\n");
+        if (out.text.size() + line.size() > size)
+            break;
+        out.text += line;
+        ++out.markers;
+    }
+    return out;
+}
+
+// Full rows of size/64 columns: no padding, just many cells.
+inline HostileMarkdown longPipeRows(qsizetype size) {
+    const qsizetype columns = std::max<qsizetype>(8, size / 64);
+    HostileMarkdown out;
+    out.text = QStringLiteral("| h ").repeated(columns) + QStringLiteral("|\n") + QStringLiteral("|---").repeated(columns) +
+               QStringLiteral("|\n");
+    const QString row = QStringLiteral("| c ").repeated(columns) + QStringLiteral("|\n");
+    while (out.text.size() + row.size() <= size) {
+        out.text += row;
+        out.markers += columns;
+    }
+    return out;
+}
+
+// As many cells as a table may hold: rows of sixty empty cells, a byte each.
+inline HostileMarkdown emptyCellRows(qsizetype size) {
+    constexpr qsizetype kColumns = 60;
+    HostileMarkdown out;
+    out.text = QStringLiteral("|e").repeated(kColumns) + QStringLiteral("|\n") + QStringLiteral("|-").repeated(kColumns) +
+               QStringLiteral("|\n");
+    const QString row = QStringLiteral("r") + QString(kColumns, QLatin1Char('|')) + QStringLiteral("\n");
+    while (out.text.size() + row.size() <= size) {
+        out.text += row;
+        ++out.markers;
+    }
+    return out;
+}
+
+// Openers that never close: formulas, code, emphasis, links.
+inline HostileMarkdown unmatchedDelimiters(qsizetype size) {
+    static const QString kLines[] = {
+        QStringLiteral("Some \\(x + y and more\n"), QStringLiteral("$$ a + b more\n"),
+        QStringLiteral("\\[ never closed more\n"),  QStringLiteral("** and [link ( more\n"),
+        QStringLiteral("`` tick more\n"),           QStringLiteral("_ ~~ more <a\n"),
+    };
+    HostileMarkdown out;
+    for (qsizetype i = 0;; ++i) {
+        const QString& line = kLines[i % 6];
+        if (out.text.size() + line.size() > size)
+            break;
+        out.text += line;
+        ++out.markers;
+    }
+    return out;
+}
+
+}  // namespace hostile
+
+inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
+    *os << hostileClass.name;
+}
+
+inline const std::vector<HostileClass>& hostileClasses() {
+    static const std::vector<HostileClass> classes = {
+        {"wide_head_short_rows", "r", hostile::wideHeadShortRows},
+        {"long_head_cell", "r", hostile::longHeadCell},
+        {"mixed_line_ends", "text", hostile::mixedLineEnds},
+        {"backtick_formulas", "after", hostile::backtickFormulas},
+        {"deep_quotes", "deep", hostile::deepQuotes},
+        {"deep_lists", "item", hostile::deepLists},
+        {"long_pipe_rows", "c", hostile::longPipeRows},
+        {"empty_cell_rows", "r", hostile::emptyCellRows},
+        {"unmatched_delimiters", "more", hostile::unmatchedDelimiters},
+    };
+    return classes;
+}
+
+}  // namespace vontel::testing
