@@ -131,6 +131,21 @@ inline HostileMarkdown emptyCellRows(qsizetype size) {
     return out;
 }
 
+// Thousands of tiny blocks of every kind.
+inline HostileMarkdown manyBlocks(qsizetype size) {
+    static const QString kBlocks[] = {QStringLiteral("w\n\n"), QStringLiteral("# w\n"), QStringLiteral("- w\n\n"),
+                                      QStringLiteral("> w\n\n"), QStringLiteral("1. w\n\n"), QStringLiteral("---\n")};
+    HostileMarkdown out;
+    for (qsizetype i = 0;; ++i) {
+        const QString& block = kBlocks[i % 6];
+        if (out.text.size() + block.size() > size)
+            break;
+        out.text += block;
+        out.markers += block.count(QLatin1Char('w'));
+    }
+    return out;
+}
+
 // Openers that never close: formulas, code, emphasis, links.
 inline HostileMarkdown unmatchedDelimiters(qsizetype size) {
     static const QString kLines[] = {
@@ -165,6 +180,7 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"deep_lists", "item", hostile::deepLists},
         {"long_pipe_rows", "c", hostile::longPipeRows},
         {"empty_cell_rows", "r", hostile::emptyCellRows},
+        {"many_blocks", "w", hostile::manyBlocks},
         {"unmatched_delimiters", "more", hostile::unmatchedDelimiters},
     };
     return classes;

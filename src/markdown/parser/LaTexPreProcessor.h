@@ -9,7 +9,8 @@ namespace vontel::markdown {
 // Rewrites complete LaTeX formulas of a raw Markdown text into Markdown that survives parsing:
 // a display formula becomes a fenced code block with the info string "blockmath", an inline
 // formula a code span that keeps its \( \) delimiters. Everything else, including code, stays
-// as written. Stateless; any thread may call it.
+// as written, except that tables past their cell budget are ended early (TableCellLimit), which
+// every parse does as well. Stateless; any thread may call it.
 class LaTexPreProcessor {
 public:
     virtual ~LaTexPreProcessor() = default;
