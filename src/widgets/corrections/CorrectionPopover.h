@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/CorrectionResult.h"
+#include "widgets/corrections/TextRun.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace vontel::widgets {
+
+// The bubble that explains one correction: "replaced <original> with <corrected>" (the words from
+// the string tables, the two phrases on red and green fills), a divider and the explanation,
+// 12 points inside a bubble 200 to 320 points wide whose arrow points at the chip. The
+// correction's pattern is not shown. Shown as a window of its own by present(); as a plain child
+// it paints the same bubble with its arrow on top. Main thread.
+class CorrectionPopover : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class ArrowEdge { top, bottom };
+
+    static constexpr qreal kPadding = 12;
+    static constexpr qreal kSpacing = 8;
+    static constexpr qreal kRowSpacing = 4;
+    static constexpr qreal kMinWidth = 200;
+    static constexpr qreal kMaxWidth = 320;
+    static constexpr qreal kArrowHeight = 8;
+    static constexpr qreal kArrowHalfWidth = 9;
+    static constexpr qreal kCornerRadius = 9;
+    static constexpr qreal kDividerHeight = 1;
+
+    explicit CorrectionPopover(const Correction& correction, QWidget* parent = nullptr);
+
+    const Correction& correction() const { return m_correction; }
+    ArrowEdge arrowEdge() const { return m_arrowEdge; }
+    // The bubble without its arrow, in the widget's coordinates.
+    QRectF bubbleRect() const;
+    // The tip of the arrow, in the widget's coordinates.
+    QPointF arrowTip() const;
+
+    // Opens as a window of its own below the chip (above it when the screen ends first), the
+    // arrow's tip on the middle of the chip's edge. `chip` is in global coordinates.
+    void present(const QRect& chip);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void entered();
+    void left();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct Geometry {
+        qreal width = 0;
+        qreal rowHeight = 0;
+        qreal explanationHeight = 0;
+        qreal bubbleHeight() const;
+    };
+    Geometry geometry() const;
+
+    Correction m_correction;
+    std::vector<TextRun> m_row;
+    TextRun m_explanation;
+    ArrowEdge m_arrowEdge = ArrowEdge::top;
+    qreal m_arrowX = -1;
+};
+
+} // namespace vontel::widgets

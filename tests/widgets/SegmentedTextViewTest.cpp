@@ -1,0 +1,175 @@
+#include "widgets/corrections/CorrectionPopover.h"
+#include "widgets/corrections/SegmentedTextView.h"
+#include "widgets/motion/ManualMotionClock.h"
+#include "widgets/theme/Theme.h"
+
+#include "QtPrinters.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vontel;
+using namespace vontel::widgets;
+using vontel::platform::Appearance;
+using vontel::platform::AppearanceValue;
+
+namespace {
+
+using Seconds = MotionClock::Seconds;
+
+const Correction kWorld{QStringLiteral("wrld"), QStringLiteral("world"), QStringLiteral("spelling"),
+                        QStringLiteral("“world” 的拼写。")};
+const Correction kHello{QStringLiteral("Helo"), QStringLiteral("Hello"), QStringLiteral("spelling"),
+                        QStringLiteral("Two l's.")};
+
+class SegmentedTextViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppearanceValue::shared().setForced(Appearance::light);
+        m_view.setMotionClock(&m_clock);
+        m_view.setContent(QStringLiteral("Hello world"), {kWorld, kHello});
+        m_view.setGeometry(200, 200, 300, m_view.heightForWidth(300));
+        m_view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+    }
+    void TearDown() override { AppearanceValue::shared().setForced(std::nullopt); }
+
+    void moveTo(const QPointF& point) {
+        QMouseEvent move(QEvent::MouseMove, point, m_view.mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&m_view, &move);
+    }
+    void enterChip(const Correction& correction) { moveTo(m_view.chipRects(correction.id()).first().center()); }
+    void leaveChip() { moveTo(QPointF(m_view.width() - 1, m_view.height() - 1)); }
+    void sendToPopover(QEvent::Type type) {
+        ASSERT_NE(m_view.popover(), nullptr);
+        if (type == QEvent::Enter) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), m_view.popover()->mapToGlobal(QPointF(5, 5)));
+            QApplication::sendEvent(m_view.popover(), &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(m_view.popover(), &leave);
+        }
+    }
+
+    ManualMotionClock m_clock;
+    SegmentedTextView m_view;
+};
+
+} // namespace
+
+TEST_F(SegmentedTextViewTest, HoveringAChipOpensItsPopoverAndHighlightsIt) {
+    EXPECT_EQ(m_view.chipFill(kWorld.id()), Theme::Green::bgInteractive());
+    enterChip(kWorld);
+    EXPECT_EQ(m_view.activeGroupID(), kWorld.id());
+    ASSERT_NE(m_view.popover(), nullptr);
+    EXPECT_TRUE(m_view.popover()->isVisible());
+    EXPECT_EQ(m_view.popover()->correction(), kWorld) << "the correction's own phrases, not the chip's text";
+    EXPECT_EQ(m_view.chipFill(kWorld.id()), Theme::Green::bgHover());
+    EXPECT_EQ(m_view.chipFill(kHello.id()), Theme::Green::bgInteractive());
+
+    // Below the chip, its arrow at the middle of the chip's bottom edge.
+    const QRectF chip = m_view.chipRects(kWorld.id()).first();
+    const QPointF tip = m_view.popover()->mapToGlobal(m_view.popover()->arrowTip());
+    const QPointF chipBottom = m_view.mapToGlobal(QPointF(chip.center().x(), chip.bottom()));
+    EXPECT_EQ(m_view.popover()->arrowEdge(), CorrectionPopover::ArrowEdge::top);
+    EXPECT_NEAR(tip.x(), chipBottom.x(), 1);
+    EXPECT_NEAR(tip.y(), chipBottom.y(), 1);
+}
+
+TEST_F(SegmentedTextViewTest, PopoverClosesAfterTheChipDelayUnlessThePointerReachesIt) {
+    struct Case {
+        const char* name;
+        double leaveAfter;    // seconds after leaving the chip before entering the popover; < 0: never
+        double popoverDwell;  // seconds in the popover before leaving it; < 0: stays
+        bool openAtEnd;
+    };
+    const Case cases[] = {
+        {"left chip, closes after 0.35 s", -1, -1, false},
+        {"into the popover in time stays open", 0.3, -1, true},
+        {"too late for the popover", 0.4, -1, false},
+        {"leaving the popover closes after 0.25 s", 0.1, 0.2, false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        enterChip(kWorld);
+        leaveChip();
+        if (item.leaveAfter < 0) {
+            m_clock.advance(Seconds(0.34));
+            EXPECT_TRUE(m_view.activeGroupID().has_value());
+            m_clock.advance(Seconds(0.02));
+            EXPECT_FALSE(m_view.activeGroupID().has_value());
+            continue;
+        }
+        m_clock.advance(Seconds(item.leaveAfter));
+        if (m_view.popover() == nullptr) {
+            EXPECT_FALSE(item.openAtEnd);
+            continue;
+        }
+        sendToPopover(QEvent::Enter);
+        m_clock.advance(Seconds(1));
+        if (item.popoverDwell >= 0) {
+            sendToPopover(QEvent::Leave);
+            m_clock.advance(Seconds(0.24));
+            EXPECT_TRUE(m_view.activeGroupID().has_value());
+            m_clock.advance(Seconds(0.02));
+        }
+        EXPECT_EQ(m_view.activeGroupID().has_value(), item.openAtEnd);
+        // Reset for the next case.
+        if (m_view.popover() != nullptr) {
+            sendToPopover(QEvent::Leave);
+            m_clock.advance(Seconds(1));
+        }
+        ASSERT_FALSE(m_view.activeGroupID().has_value());
+    }
+}
+
+TEST_F(SegmentedTextViewTest, AHideMeantForAnotherGroupClosesNothing) {
+    enterChip(kHello);
+    leaveChip();
+    m_clock.advance(Seconds(0.1));
+    enterChip(kWorld);
+    m_clock.advance(Seconds(1));
+    EXPECT_EQ(m_view.activeGroupID(), kWorld.id()) << "the pointer is still on the chip";
+    EXPECT_EQ(m_view.popover()->correction(), kWorld);
+}
+
+TEST_F(SegmentedTextViewTest, ChipsOfOneIdentifierHoverTogether) {
+    const Correction first{QStringLiteral("a"), QStringLiteral("x-y"), QString(), QString()};
+    const Correction second{QStringLiteral("a-x"), QStringLiteral("y"), QString(), QString()};
+    m_view.setContent(QStringLiteral("y or x-y"), {first, second});
+    ASSERT_EQ(m_view.chipRects(QStringLiteral("a-x-y")).size(), 2);
+    moveTo(m_view.chipRects(QStringLiteral("a-x-y")).first().center());
+    EXPECT_EQ(m_view.activeGroupID(), QStringLiteral("a-x-y"));
+    EXPECT_EQ(m_view.chipFill(first.id()), Theme::Green::bgHover());
+}
+
+TEST_F(SegmentedTextViewTest, AClickOutsideClosesThePopover) {
+    enterChip(kWorld);
+    ASSERT_NE(m_view.popover(), nullptr);
+    QTest::mouseClick(&m_view, Qt::LeftButton, {}, QPoint(m_view.width() - 1, m_view.height() - 1));
+    EXPECT_FALSE(m_view.activeGroupID().has_value());
+    EXPECT_EQ(m_view.popover(), nullptr);
+}
+
+TEST_F(SegmentedTextViewTest, ParagraphsStackAndBlankLinesAreTenPointsHigh) {
+    m_view.setContent(QString(), {});
+    EXPECT_EQ(m_view.heightForWidth(300), 10) << "an empty text is one blank line";
+    m_view.setContent(QStringLiteral("a"), {});
+    const int line = m_view.heightForWidth(300);
+    m_view.setContent(QStringLiteral("a\n\nb"), {});
+    EXPECT_EQ(m_view.heightForWidth(300), 2 * line + 10);
+    m_view.setContent(QStringLiteral("word word word word word word word word"), {});
+    EXPECT_GT(m_view.heightForWidth(60), m_view.heightForWidth(600)) << "running text wraps";
+}
+
+TEST_F(SegmentedTextViewTest, ThePopoverFitsBetweenItsWidthBounds) {
+    CorrectionPopover narrow(Correction{QStringLiteral("a"), QStringLiteral("b"), QString(), QStringLiteral("x")});
+    EXPECT_EQ(narrow.sizeHint().width(), 200);
+    CorrectionPopover wide(Correction{QStringLiteral("a"), QStringLiteral("b"), QString(), QString(60, QLatin1Char('w'))});
+    EXPECT_EQ(wide.sizeHint().width(), 320);
+    EXPECT_GT(wide.sizeHint().height(), narrow.sizeHint().height()) << "the explanation wraps and grows";
+}
