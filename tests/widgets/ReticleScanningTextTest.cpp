@@ -111,9 +111,15 @@ TEST_F(ReticleScanningTextTest, TwoWordsAlternateAndOneWordNeverMoves) {
     EXPECT_EQ(*m_view.markRect(), m_view.wordFrames().value(0).adjusted(-3, -1, 3, 1));
 }
 
+TEST_F(ReticleScanningTextTest, TheMarkStaysInsideTheView) {
+    show(QStringLiteral("first second"));
+    ASSERT_TRUE(m_view.markRect());
+    EXPECT_TRUE(QRectF(m_view.rect()).contains(*m_view.markRect())) << "the first word's mark is not cut off";
+}
+
 TEST_F(ReticleScanningTextTest, AnEmptyTextIsOneEightPointLineWithoutAMark) {
     show(QString());
-    EXPECT_EQ(m_view.heightForWidth(300), 8);
+    EXPECT_EQ(m_view.heightForWidth(300), 8 + 2 * ReticleScanningText::kMarginY);
     EXPECT_FALSE(m_view.markRect());
     EXPECT_FALSE(m_view.isScanning());
 }
@@ -123,7 +129,8 @@ TEST_F(ReticleScanningTextTest, LinesAndEmptyLinesAreSpacedAsSpecified) {
     const qreal wordHeight = QFontMetricsF(m_font).height();
     const QHash<int, QRectF> frames = m_view.wordFrames();
     EXPECT_DOUBLE_EQ(frames.value(1).top() - frames.value(0).bottom(), 6 + 8 + 6);
-    EXPECT_EQ(m_view.heightForWidth(300), int(std::ceil(2 * wordHeight + 6 + 8 + 6 + 6 + 8)))
+    EXPECT_EQ(m_view.heightForWidth(300),
+              int(std::ceil(2 * wordHeight + 6 + 8 + 6 + 6 + 8 + 2 * ReticleScanningText::kMarginY)))
         << "a trailing line feed adds 6 and an empty 8-point line";
 }
 

@@ -6,15 +6,23 @@
 #include "widgets/editor/MarkdownInputHighlighter.h"
 #include "widgets/theme/Theme.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QTimer>
 
 namespace vontel::widgets {
 
+namespace {
+
+constexpr qreal kCaretWidth = 1.5;
+
+} // namespace
+
 QuickTranslationTextEditor::QuickTranslationTextEditor(QWidget* parent)
-    : QPlainTextEdit(parent), m_highlighter(new MarkdownInputHighlighter(document())) {
+    : QPlainTextEdit(parent), m_highlighter(new MarkdownInputHighlighter(document())), m_caretBlink(new QTimer(this)) {
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -27,8 +35,14 @@ QuickTranslationTextEditor::QuickTranslationTextEditor(QWidget* parent)
     setFont(markdown::Typography::systemFont(kFontSize, QFont::Normal));
     document()->setDocumentMargin(kInset);
     setAccessibleName(L(QStringLiteral("popup.textToProcess")));
+    setCursorWidth(0);
     applyColours();
 
+    connect(m_caretBlink, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        viewport()->update();
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QuickTranslationTextEditor::restartCaretBlink);
     connect(this, &QPlainTextEdit::textChanged, this, &QuickTranslationTextEditor::textDidChange);
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this,
             &QuickTranslationTextEditor::applyColours);
@@ -74,7 +88,7 @@ void QuickTranslationTextEditor::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     if (m_isComposing) {
-        QGuiApplication::inputMethod()->commit();
+        QApplication::inputMethod()->commit();
         return;
     }
     if (event->modifiers().testFlag(Qt::ShiftModifier)) {
@@ -109,6 +123,35 @@ void QuickTranslationTextEditor::textViewDidPaste() {
         emit submitted();
 }
 
+void QuickTranslationTextEditor::restartCaretBlink() {
+    m_caretOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_caretBlink->start(flash / 2);
+    else
+        m_caretBlink->stop();
+    viewport()->update();
+}
+
+void QuickTranslationTextEditor::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    restartCaretBlink();
+}
+
+void QuickTranslationTextEditor::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    restartCaretBlink();
+}
+
+void QuickTranslationTextEditor::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    if (!hasFocus() || !m_caretOn || isReadOnly())
+        return;
+    QPainter painter(viewport());
+    const QRect caret = cursorRect();
+    painter.fillRect(QRectF(caret.left(), caret.top(), kCaretWidth, caret.height()), Theme::Blue::solid().resolved());
+}
+
 void QuickTranslationTextEditor::applyColours() {
     QPalette colours = palette();
     const QColor text = Theme::Neutral::textHigh().resolved();
@@ -116,6 +159,12 @@ void QuickTranslationTextEditor::applyColours() {
     colours.setColor(QPalette::WindowText, text);
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(Color::sandA9().resolved().name(QColor::HexArgb)));
     // The code colour is part of the formats.
     m_highlighter->rehighlight();
 }

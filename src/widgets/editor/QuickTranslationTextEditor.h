@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace vontel::widgets {
 
@@ -41,11 +42,15 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void textDidChange();
     void textViewDidPaste();
     void applyColours();
+    void restartCaretBlink();
 
     MarkdownInputHighlighter* m_highlighter;
     // The text last reported or set, so only real edits are reported.
@@ -53,6 +58,9 @@ private:
     bool m_isSettingText = false;
     bool m_isDropping = false;
     bool m_isComposing = false;
+    // The caret is drawn here, in the accent colour; Qt's own would take the text colour.
+    QTimer* m_caretBlink;
+    bool m_caretOn = true;
 };
 
 } // namespace vontel::widgets

@@ -10,6 +10,7 @@ namespace vontel::widgets {
 
 using namespace ReticleGeometry;
 
+
 ReticleScanningText::ReticleScanningText(const QString& text, const QFont& font, const Color& textColor,
                                          const Color& reticleColor, MotionClock::Seconds scanInterval, QWidget* parent)
     : QWidget(parent), m_text(text), m_lines(parsedLines(text)), m_font(font), m_textColor(textColor),
@@ -60,9 +61,12 @@ QSizeF ReticleScanningText::wordSize(const QString& word) const {
     return {metrics.horizontalAdvance(word), metrics.height()};
 }
 
-ReticleScanningText::Laid ReticleScanningText::layOut(std::optional<qreal> width) const {
+ReticleScanningText::Laid ReticleScanningText::layOut(std::optional<qreal> outerWidth) const {
+    std::optional<qreal> width;
+    if (outerWidth)
+        width = std::max<qreal>(0, *outerWidth - 2 * kMarginX);
     Laid laid;
-    qreal y = 0;
+    qreal y = kMarginY;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         if (i > 0)
             y += kLineSpacing;
@@ -75,12 +79,12 @@ ReticleScanningText::Laid ReticleScanningText::layOut(std::optional<qreal> width
         for (const Word& word : line)
             sizes.append(wordSize(word.text));
         const QSizeF fitted = flowSizeThatFits(width, sizes);
-        const QList<QPointF> origins = flowPlace(QRectF(QPointF(0, y), fitted), sizes);
+        const QList<QPointF> origins = flowPlace(QRectF(QPointF(kMarginX, y), fitted), sizes);
         for (qsizetype w = 0; w < line.size(); ++w)
             laid.frames.insert(line[w].id, QRectF(origins[w], sizes[w]));
         y += fitted.height();
     }
-    laid.height = y;
+    laid.height = y + kMarginY;
     return laid;
 }
 
@@ -91,7 +95,7 @@ QSize ReticleScanningText::sizeHint() const {
     qreal widest = 0;
     for (const QRectF& frame : layOut(std::nullopt).frames)
         widest = std::max(widest, frame.right());
-    const int w = int(std::ceil(widest));
+    const int w = int(std::ceil(widest + kMarginX));
     return {w, heightForWidth(w)};
 }
 

@@ -17,7 +17,8 @@ namespace vontel::widgets {
 // The grammar check's loading animation: the text under check word by word, and a reticle (four
 // corner brackets and a dot) that springs to another word, chosen at random and never the one it
 // is on, once per scan interval. Lines follow the line feeds (6 points apart, an empty one 8
-// high); a line's words wrap into rows 4 points apart. The loop runs while the view is shown and
+// high); a line's words wrap into rows 4 points apart, inside a margin of 4 points left and right
+// and 2 above and below that leaves the mark room around any word. The loop runs while shown and
 // starts again at the first word when the text changes; with fewer than two words the reticle
 // stays put. Reduced motion is not consulted. Main thread.
 class ReticleScanningText : public QWidget {
@@ -29,6 +30,10 @@ public:
 
     static constexpr double kSpringResponse = 0.38;
     static constexpr double kSpringDampingFraction = 0.72;
+    // Room around the words for the mark, which overhangs its word and is stroked half outside
+    // its frame; a widget cannot draw beyond its own bounds.
+    static constexpr qreal kMarginX = ReticleGeometry::kMarkHorizontalOverhang + 1;
+    static constexpr qreal kMarginY = ReticleGeometry::kMarkVerticalOverhang + 1;
 
     ReticleScanningText(const QString& text, const QFont& font, const Color& textColor, const Color& reticleColor,
                         MotionClock::Seconds scanInterval, QWidget* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "widgets/theme/Theme.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -177,6 +178,19 @@ void GlassModeSelector::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void GlassModeSelector::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    m_showsFocusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    update();
+}
+
+void GlassModeSelector::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_showsFocusRing = false;
+    update();
+}
+
 void GlassModeSelector::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -200,7 +214,7 @@ void GlassModeSelector::paintEvent(QPaintEvent*) {
         painter.restore();
     }
 
-    if (hasFocus()) {
+    if (hasFocus() && m_showsFocusRing) {
         painter.setPen(QPen(Theme::Blue::solid().resolved(), kFocusRingWidth));
         painter.setBrush(Qt::NoBrush);
         const QRectF ring = segmentRect(m_selection).adjusted(-1, -1, 1, 1);

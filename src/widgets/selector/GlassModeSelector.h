@@ -61,6 +61,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void choose(Mode mode);
@@ -72,6 +74,8 @@ private:
     SpringRect m_highlight;
     std::optional<MotionClock::CallID> m_frame;
     std::array<QAbstractButton*, 2> m_segments{};
+    // Only focus reached by the keyboard shows a ring, not the focus a window hands out.
+    bool m_showsFocusRing = false;
 };
 
 } // namespace vontel::widgets
