@@ -41,6 +41,9 @@ struct BuildCase {
     QStringList expected;
 };
 
+// Test names carry the case's name rather than its bytes.
+[[maybe_unused]] void PrintTo(const BuildCase& item, std::ostream* out) { *out << item.name; }
+
 class SegmentBuilderBuild : public ::testing::TestWithParam<BuildCase> {};
 
 } // namespace

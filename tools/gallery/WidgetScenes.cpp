@@ -12,10 +12,13 @@
 #include "widgets/scanning/ReticleScanningText.h"
 #include "widgets/selector/GlassModeSelector.h"
 #include "widgets/theme/Color.h"
+#include "widgets/theme/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
 
 using namespace vontel;
 using namespace vontel::gallery;
@@ -54,6 +57,26 @@ void hoverChip(SegmentedTextView* view, const Correction& correction) {
     QMouseEvent move(QEvent::MouseMove, point, view->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
 }
+
+// An empty view draws nothing by design; a dashed outline shows the room it still takes.
+class Footprint : public QWidget {
+public:
+    explicit Footprint(QWidget* view) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->addWidget(view);
+        layout->addStretch();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QPen pen(Theme::Neutral::borderStrong().resolved(), 1, Qt::DashLine);
+        painter.setPen(pen);
+        const QWidget* view = layout()->itemAt(0)->widget();
+        painter.drawRect(QRectF(view->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
+};
 
 ManualMotionClock& sceneClock() {
     static ManualMotionClock clock;
@@ -96,8 +119,9 @@ VONTEL_GALLERY_SCENES(widgets) {
                 .build =
                     [](const SceneState& state) -> QWidget* {
                         auto* view = new SegmentedTextView;
-                        if (state.variant != QLatin1String("empty"))
-                            view->setContent(kCorrectedText, corrections(state));
+                        if (state.variant == QLatin1String("empty"))
+                            return new Footprint(view);
+                        view->setContent(kCorrectedText, corrections(state));
                         return view;
                     },
                 .prepare =
@@ -188,7 +212,7 @@ VONTEL_GALLERY_SCENES(widgets) {
                         if (state.variant == QLatin1String("single-word"))
                             return scanning(QStringLiteral("Recommand"), 0);
                         if (state.variant == QLatin1String("empty"))
-                            return scanning(QString(), 0);
+                            return new Footprint(scanning(QString(), 0));
                         const double seconds = state.variant == QLatin1String("jumping") ? 0.76
                                                : state.variant == QLatin1String("moved") ? 1.3
                                                                                         : 0;
@@ -196,8 +220,11 @@ VONTEL_GALLERY_SCENES(widgets) {
                     },
                 .prepare =
                     [](QWidget* widget, const SceneState&) {
-                        sceneClock().advance(MotionClock::Seconds(widget->property("galleryAdvance").toDouble()));
-                        widget->update();
+                        auto* view = widget->findChild<ReticleScanningText*>();
+                        if (view == nullptr)
+                            view = static_cast<ReticleScanningText*>(widget);
+                        sceneClock().advance(MotionClock::Seconds(view->property("galleryAdvance").toDouble()));
+                        view->update();
                     },
                 .size = QSize(360, 110)});
 }
