@@ -1,0 +1,98 @@
+#include "PopupPanel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace vontel::panel {
+
+namespace {
+
+constexpr double kTintOpacity = 0.7;
+// The blurred material behind the tint, painted: only a compositor could blur what lies beneath.
+constexpr QColor kDarkMaterial{30, 30, 30, 224};
+constexpr QColor kLightMaterial{236, 236, 236, 224};
+constexpr QColor kDarkHairline{255, 255, 255, 26};
+constexpr QColor kLightHairline{0, 0, 0, 20};
+
+} // namespace
+
+QColor PopupPanel::tintColor(bool dark) {
+    QColor tint = dark ? QColor(27, 27, 26) : QColor(246, 244, 240);
+    tint.setAlphaF(kTintOpacity);
+    return tint;
+}
+
+PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_content(content.get()),
+      m_scrollArea(new QScrollArea(this)),
+      m_material(dark ? kDarkMaterial : kLightMaterial),
+      m_tint(tintColor(dark)),
+      m_hairline(dark ? kDarkHairline : kLightHairline) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("PopupPanel"));
+
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setAutoFillBackground(false);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    m_scrollArea->setWidget(content.release());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_scrollArea);
+}
+
+void PopupPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillPath(shape, m_material);
+    painter.fillPath(shape, m_tint);
+    QPainterPath border;
+    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
+    painter.setPen(QPen(m_hairline, 1));
+    painter.drawPath(border);
+}
+
+void PopupPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The window manager moves the panel where it can; elsewhere the panel follows the mouse.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void PopupPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragOffset && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - *m_dragOffset);
+    else
+        QWidget::mouseMoveEvent(event);
+}
+
+void PopupPanel::mouseReleaseEvent(QMouseEvent* event) {
+    m_dragOffset.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PopupPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    emit moved();
+}
+
+} // namespace vontel::panel

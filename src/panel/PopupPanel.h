@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+
+namespace vontel::panel {
+
+// The floating panel itself: a frameless tool window that stays on top and takes keyboard focus
+// when shown, with a rounded, tinted background and the content in a scroll area, so that content
+// taller than the panel may still be reached. Dragging its background moves it. Main thread.
+class PopupPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kCornerRadius = 16;
+
+    // The tint over the background, chosen once when the panel is built.
+    static QColor tintColor(bool dark);
+
+    PopupPanel(std::unique_ptr<QWidget> content, bool dark);
+
+    QWidget* content() const { return m_content; }
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+
+signals:
+    // The window system moved the panel (by the program or by the user).
+    void moved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    QWidget* m_content;
+    QScrollArea* m_scrollArea;
+    QColor m_material;
+    QColor m_tint;
+    QColor m_hairline;
+    // Set while the panel follows the mouse itself, where the window system cannot move it.
+    std::optional<QPoint> m_dragOffset;
+};
+
+} // namespace vontel::panel

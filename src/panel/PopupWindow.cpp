@@ -1,0 +1,297 @@
+#include "PopupWindow.h"
+
+#include "core/UserDefaults.h"
+#include "panel/PopupPanel.h"
+#include "panel/QtPanelClock.h"
+#include "platform/Appearance.h"
+#include "platform/qt/QtScreenInfo.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <cmath>
+
+namespace vontel::panel {
+
+using platform::BottomLeftRect;
+
+namespace {
+
+// Programmatic moves whose events are still expected; more than this are never outstanding.
+constexpr qsizetype kMaxOutstandingMoves = 16;
+
+std::optional<double> number(const QSettings& settings, const char* key) {
+    const QVariant value = settings.value(QLatin1String(key));
+    if (!value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double result = value.toDouble(&ok);
+    if (!ok || !std::isfinite(result))
+        return std::nullopt;
+    return result;
+}
+
+const platform::ScreenInfo& qtScreens() {
+    static const platform::QtScreenInfo screens;
+    return screens;
+}
+
+} // namespace
+
+PopupWindow::PopupWindow(Services services, QObject* parent)
+    : QObject(parent),
+      m_services([&] {
+          if (!services.clock)
+              services.clock = std::make_unique<QtPanelClock>();
+          if (!services.clickMonitor)
+              services.clickMonitor = platform::OutsideClickMonitor::create();
+          if (!services.screens)
+              services.screens = &qtScreens();
+          if (!services.openSettings)
+              services.openSettings = [] { return UserDefaults::open(); };
+          return std::move(services);
+      }()),
+      m_transitions(*this, *m_services.clock) {
+    connect(m_services.clickMonitor.get(), &platform::OutsideClickMonitor::clickedOutside, this, [this] {
+        if (m_hasClickMonitor)
+            dismiss();
+    });
+}
+
+PopupWindow::~PopupWindow() {
+    removeMonitors();
+    m_transitions.cancel();
+    delete m_panel.data();
+}
+
+void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
+    removeMonitors();
+    if (m_panel) {
+        m_transitions.cancel();
+        m_transitions.setUpdatingPanelFrame(false);
+        settings()->setValue(QLatin1String(kLastHeightKey), m_frame.height);
+        dropPanel();
+    }
+
+    const Desktop screens = desktop();
+    const RememberedPanel memory = remembered();
+    std::optional<AnchoredPlacement> placement;
+    if (anchor)
+        placement = anchoredPlacement(*anchor, screens, memory);
+    const Screen screen = placement ? placement->screen : preferredScreen(screens, memory);
+    m_growthEdge = placement ? placement->growthEdge : GrowthEdge::top;
+    m_maximumPanelHeight = placement ? placement->maximumHeight : heightCap(screen.visibleFrame);
+
+    // Heights reported by this panel's content only; a late one from an earlier panel is dropped.
+    const quint64 generation = ++m_panelGeneration;
+    PanelContentContext context;
+    context.maximumPanelHeight = m_maximumPanelHeight;
+    context.onContentHeightChange = [window = QPointer<PopupWindow>(this), generation](double height) {
+        QMetaObject::invokeMethod(
+            window.data(),
+            [window, generation, height] {
+                if (window && window->m_panelGeneration == generation)
+                    window->resizePanel(height);
+            },
+            Qt::QueuedConnection);
+    };
+    std::unique_ptr<QWidget> content = m_services.makeContent ? m_services.makeContent(context) : nullptr;
+    if (!content)
+        content = std::make_unique<QWidget>();
+
+    const double width = panelWidth(std::max(toolPanelWidth(), double(content->minimumSizeHint().width())),
+                                    screen.visibleFrame);
+    const int widthPixels = int(std::lround(width));
+    const double fittingHeight =
+        content->hasHeightForWidth() ? content->heightForWidth(widthPixels) : content->sizeHint().height();
+    const double height =
+        std::min(std::max(std::ceil(fittingHeight), kMinimumPanelHeight), m_maximumPanelHeight);
+    const platform::BottomLeftPoint origin =
+        placement ? anchoredOrigin(*placement, width, height) : preferredOrigin(width, height, screens, memory);
+
+    auto* panel = new PopupPanel(std::move(content), platform::AppearanceValue::isDark());
+    connect(panel, &PopupPanel::moved, this, &PopupWindow::panelMoved);
+    m_panel = panel;
+    m_transitions.setUpdatingPanelFrame(true);
+    setPanelFrame({origin.x, origin.y, width, height});
+    m_transitions.setUpdatingPanelFrame(false);
+
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    installMonitors();
+}
+
+void PopupWindow::close() {
+    removeMonitors();
+    if (!m_panel)
+        return;
+    m_transitions.cancel();
+    m_transitions.setUpdatingPanelFrame(false);
+    settings()->setValue(QLatin1String(kLastHeightKey), m_frame.height);
+    dropPanel();
+}
+
+bool PopupWindow::isPanelVisible() const { return m_panel && m_panel->isVisible(); }
+
+void PopupWindow::applyLayoutWidth() {
+    if (!m_panel)
+        return;
+    const BottomLeftRect visible = visibleFrameFor(m_frame, m_services.screens->screens());
+    m_transitions.applyLayoutWidth(widthFrame(panelWidth(toolPanelWidth(), visible), m_frame, visible));
+}
+
+void PopupWindow::removeClickMonitor() {
+    if (!m_hasClickMonitor)
+        return;
+    m_services.clickMonitor->stop();
+    m_hasClickMonitor = false;
+}
+
+void PopupWindow::installClickMonitor() {
+    if (m_hasClickMonitor || isPinned())
+        return;
+    m_services.clickMonitor->start();
+    m_hasClickMonitor = true;
+}
+
+void PopupWindow::resizePanel(double contentHeight) { m_transitions.resizePanel(contentHeight); }
+
+bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && isDismissKey(event)) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Claimed, so no shortcut of the content takes the key before it arrives here as a press.
+            event->accept();
+            return true;
+        }
+        dismiss();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool PopupWindow::isDismissKey(const QEvent* event) const {
+    if (!m_panel || !m_panel->isActiveWindow())
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape)
+        return true;
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return key->key() == Qt::Key_W && modifiers == Qt::ControlModifier;
+}
+
+void PopupWindow::dismiss() {
+    if (m_services.dismissPopup)
+        m_services.dismissPopup();
+    else
+        close();
+}
+
+std::optional<BottomLeftRect> PopupWindow::panelFrame() const {
+    if (!m_panel)
+        return std::nullopt;
+    return m_frame;
+}
+
+void PopupWindow::setPanelFrame(const BottomLeftRect& frame) {
+    if (!m_panel)
+        return;
+    m_frame = frame;
+    const platform::TopLeftRect topLeft = platform::toTopLeft(frame, primaryHeight());
+    const QRect geometry(int(std::lround(topLeft.x)), int(std::lround(topLeft.y)), int(std::lround(topLeft.width)),
+                         int(std::lround(topLeft.height)));
+    if (geometry.topLeft() != m_panel->pos() || !m_panel->isVisible()) {
+        m_programMoves.append(geometry.topLeft());
+        if (m_programMoves.size() > kMaxOutstandingMoves)
+            m_programMoves.removeFirst();
+    }
+    m_panel->setGeometry(geometry);
+}
+
+BottomLeftRect PopupWindow::targetFrame(double contentHeight) const {
+    return panel::targetFrame(contentHeight, m_frame, m_growthEdge, m_maximumPanelHeight,
+                              visibleFrameFor(m_frame, m_services.screens->screens()));
+}
+
+void PopupWindow::saveTopLeft() {
+    auto store = settings();
+    store->setValue(QLatin1String(kTopLeftXKey), m_frame.x);
+    store->setValue(QLatin1String(kTopLeftYKey), m_frame.maxY());
+}
+
+void PopupWindow::installMonitors() {
+    if (!isPinned()) {
+        m_services.clickMonitor->start();
+        m_hasClickMonitor = true;
+    }
+    if (!m_hasKeyMonitor) {
+        qApp->installEventFilter(this);
+        m_hasKeyMonitor = true;
+    }
+}
+
+void PopupWindow::removeMonitors() {
+    removeClickMonitor();
+    if (m_hasKeyMonitor) {
+        qApp->removeEventFilter(this);
+        m_hasKeyMonitor = false;
+    }
+}
+
+void PopupWindow::dropPanel() {
+    PopupPanel* panel = m_panel;
+    m_panel = nullptr;
+    m_programMoves.clear();
+    panel->disconnect(this);
+    panel->hide();
+    panel->deleteLater();
+}
+
+void PopupWindow::panelMoved() {
+    if (!m_panel)
+        return;
+    const QPoint position = m_panel->pos();
+    const qsizetype index = m_programMoves.indexOf(position);
+    if (index >= 0) {
+        m_programMoves.remove(0, index + 1);
+        return;
+    }
+    if (m_transitions.isUpdatingPanelFrame())
+        return;
+    const QRect geometry = m_panel->geometry();
+    m_frame = platform::toBottomLeft(
+        platform::TopLeftRect{double(geometry.x()), double(geometry.y()), m_frame.width, m_frame.height},
+        primaryHeight());
+    saveTopLeft();
+}
+
+Desktop PopupWindow::desktop() const {
+    return {m_services.screens->screens(), m_services.screens->mouseLocation()};
+}
+
+RememberedPanel PopupWindow::remembered() const {
+    const auto store = settings();
+    RememberedPanel memory;
+    memory.lastHeight = number(*store, kLastHeightKey);
+    const std::optional<double> x = number(*store, kTopLeftXKey);
+    const std::optional<double> y = number(*store, kTopLeftYKey);
+    if (x && y)
+        memory.topLeft = platform::BottomLeftPoint{*x, *y};
+    return memory;
+}
+
+double PopupWindow::primaryHeight() const {
+    const std::vector<Screen> screens = m_services.screens->screens();
+    return screens.empty() ? kFallbackScreenFrame.height : screens.front().frame.height;
+}
+
+bool PopupWindow::isPinned() const { return m_services.isPinned && m_services.isPinned(); }
+
+double PopupWindow::toolPanelWidth() const {
+    return m_services.toolPanelWidth ? m_services.toolPanelWidth() : kDefaultPanelWidth;
+}
+
+std::unique_ptr<QSettings> PopupWindow::settings() const { return m_services.openSettings(); }
+
+} // namespace vontel::panel
