@@ -1,0 +1,311 @@
+#include "panel/PopupPanel.h"
+#include "panel/PopupWindow.h"
+#include "core/UserDefaults.h"
+#include "platform/Appearance.h"
+#include "platform/fake/FakeOutsideClickMonitor.h"
+#include "platform/fake/FakeScreenInfo.h"
+
+#include "FakePanelClock.h"
+#include "GeometryPrinters.h"
+#include "SamplePanelContent.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vontel;
+using namespace vontel::panel;
+using platform::BottomLeftRect;
+
+namespace {
+
+// A 1440 × 900 screen with a 25-point bar along its top: y' = 900 − y − h converts.
+platform::Screen laptop() { return {{0, 0, 1440, 900}, {0, 0, 1440, 875}}; }
+
+class PopupWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto store = UserDefaults::open();
+        for (const char* key : {PopupWindow::kLastHeightKey, PopupWindow::kTopLeftXKey, PopupWindow::kTopLeftYKey})
+            store->remove(QLatin1String(key));
+        screens.screenList = {laptop()};
+        screens.pointer = {700, 450};
+        makeWindow();
+    }
+
+    void TearDown() override {
+        window.reset();
+        platform::AppearanceValue::shared().setReduceMotion(false);
+    }
+
+    void makeWindow() {
+        auto monitor = std::make_unique<platform::FakeOutsideClickMonitor>();
+        auto ticking = std::make_unique<test::FakePanelClock>();
+        clickMonitor = monitor.get();
+        clock = ticking.get();
+        PopupWindow::Services services;
+        services.toolPanelWidth = [this] { return width; };
+        services.isPinned = [this] { return pinned; };
+        services.dismissPopup = [this] {
+            ++dismissals;
+            window->close();
+        };
+        services.makeContent = [this](const PanelContentContext& context) {
+            auto made = std::make_unique<test::SamplePanelContent>(context, contentHeight);
+            content = made.get();
+            return made;
+        };
+        services.screens = &screens;
+        services.clickMonitor = std::move(monitor);
+        services.clock = std::move(ticking);
+        window = std::make_unique<PopupWindow>(std::move(services));
+    }
+
+    static std::optional<double> stored(const char* key) {
+        const QVariant value = UserDefaults::open()->value(QLatin1String(key));
+        return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
+    }
+
+    platform::FakeScreenInfo screens;
+    double width = 440;
+    bool pinned = false;
+    int contentHeight = 200;
+    int dismissals = 0;
+    test::SamplePanelContent* content = nullptr;
+    platform::FakeOutsideClickMonitor* clickMonitor = nullptr;
+    test::FakePanelClock* clock = nullptr;
+    std::unique_ptr<PopupWindow> window;
+};
+
+} // namespace
+
+TEST_F(PopupWindowTest, ShowsTheAnchoredPanelWhereThePlacementSaysAndTakesFocus) {
+    // 84 points below the selection, 739 above: the panel stands above it, its bottom 8 points up.
+    window->show(BottomLeftRect{600, 100, 200, 20});
+    PopupPanel* panel = window->panel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(window->frame(), (BottomLeftRect{480, 128, 440, 200}));
+    EXPECT_EQ(panel->geometry(), QRect(480, 900 - 128 - 200, 440, 200));
+    EXPECT_EQ(window->growthEdge(), GrowthEdge::bottom);
+    EXPECT_EQ(window->maximumPanelHeight(), 700);
+    EXPECT_EQ(content->context().maximumPanelHeight, 700);
+    EXPECT_EQ(content->context().translationHeaderHeight, 42);
+
+    const Qt::WindowFlags flags = panel->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(panel));
+    EXPECT_TRUE(window->isPanelVisible());
+}
+
+TEST_F(PopupWindowTest, ReportedContentHeightsResizeThePanelAroundItsFixedEdge) {
+    window->show(BottomLeftRect{600, 100, 200, 20});
+    content->report(320);
+    // Reports come back through the event loop.
+    EXPECT_EQ(window->frame()->height, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->frame(), (BottomLeftRect{480, 128, 440, 320}));
+    EXPECT_EQ(window->panel()->geometry(), QRect(480, 900 - 128 - 320, 440, 320));
+
+    // Hanging below a selection near the top, the top edge stays instead.
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    EXPECT_EQ(window->growthEdge(), GrowthEdge::top);
+    const double top = window->frame()->maxY();
+    content->report(260);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->frame()->maxY(), top);
+    EXPECT_EQ(window->frame()->height, 260);
+}
+
+TEST_F(PopupWindowTest, LateHeightFromAnEarlierPanelIsDropped) {
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    test::SamplePanelContent* first = content;
+    first->report(400);
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->frame()->height, 200);
+}
+
+TEST_F(PopupWindowTest, UnanchoredPanelOpensAtTheRememberedCornerOrNearTheTop) {
+    window->show(std::nullopt);
+    // Centred, its top 20 % of the visible height below the top.
+    EXPECT_EQ(window->frame(), (BottomLeftRect{500, 875 - 175 - 200, 440, 200}));
+    EXPECT_EQ(window->maximumPanelHeight(), 700);
+    EXPECT_EQ(window->growthEdge(), GrowthEdge::top);
+
+    auto store = UserDefaults::open();
+    store->setValue(QLatin1String(PopupWindow::kTopLeftXKey), 100);
+    store->setValue(QLatin1String(PopupWindow::kTopLeftYKey), 800);
+    window->show(std::nullopt);
+    EXPECT_EQ(window->panel()->geometry(), QRect(100, 100, 440, 200));
+}
+
+TEST_F(PopupWindowTest, ClosingOrReplacingRemembersTheHeight) {
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    content->report(333);
+    QCoreApplication::processEvents();
+    QPointer<PopupPanel> first = window->panel();
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    EXPECT_EQ(stored(PopupWindow::kLastHeightKey), 333);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+
+    content->report(280);
+    QCoreApplication::processEvents();
+    window->close();
+    EXPECT_EQ(stored(PopupWindow::kLastHeightKey), 280);
+    EXPECT_FALSE(window->panel());
+    EXPECT_FALSE(window->isPanelVisible());
+    EXPECT_FALSE(window->hasClickMonitor());
+    EXPECT_FALSE(window->hasKeyMonitor());
+
+    // The remembered height is what the next anchored show needs: 280 fits below 300 points.
+    window->show(BottomLeftRect{600, 316, 200, 20});
+    EXPECT_EQ(window->growthEdge(), GrowthEdge::top);
+    window->close();
+    window->close();
+}
+
+TEST_F(PopupWindowTest, OnlyTheUsersMovesAreRemembered) {
+    window->show(BottomLeftRect{600, 100, 200, 20});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stored(PopupWindow::kTopLeftXKey));
+    content->report(300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stored(PopupWindow::kTopLeftXKey));
+
+    window->panel()->move(200, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(PopupWindow::kTopLeftXKey), 200);
+    EXPECT_EQ(stored(PopupWindow::kTopLeftYKey), 900 - 150);
+    EXPECT_EQ(window->frame(), (BottomLeftRect{200, 450, 440, 300}));
+}
+
+TEST_F(PopupWindowTest, ClickOutsideDismissesUnlessPinned) {
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    EXPECT_TRUE(clickMonitor->isWatching());
+    clickMonitor->clickOutside();
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(window->panel());
+    EXPECT_FALSE(clickMonitor->isWatching());
+
+    pinned = true;
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    EXPECT_FALSE(clickMonitor->isWatching());
+    EXPECT_TRUE(window->hasKeyMonitor());
+    window->installClickMonitor();
+    EXPECT_FALSE(clickMonitor->isWatching());
+    clickMonitor->clickOutside();
+    EXPECT_EQ(dismissals, 1);
+
+    // Unpinning installs it at once; pinning again removes it.
+    pinned = false;
+    window->installClickMonitor();
+    EXPECT_TRUE(clickMonitor->isWatching());
+    pinned = true;
+    window->removeClickMonitor();
+    EXPECT_FALSE(clickMonitor->isWatching());
+    clickMonitor->clickOutside();
+    EXPECT_EQ(dismissals, 1);
+    pinned = false;
+    window->installClickMonitor();
+    clickMonitor->clickOutside();
+    EXPECT_EQ(dismissals, 2);
+}
+
+TEST_F(PopupWindowTest, EscapeAndCtrlWDismissTheActivePanel) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool dismisses;
+    };
+    const Case cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, true},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true},
+        {"Ctrl+W on the keypad's modifier too", Qt::Key_W, Qt::ControlModifier | Qt::KeypadModifier, true},
+        {"Ctrl+Shift+W", Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"Ctrl+Alt+W", Qt::Key_W, Qt::ControlModifier | Qt::AltModifier, false},
+        {"W", Qt::Key_W, Qt::NoModifier, false},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dismissals = 0;
+        window->show(BottomLeftRect{600, 700, 200, 20});
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window->panel()));
+        content->field()->setFocus();
+        QTest::keyClick(content->field(), c.key, c.modifiers);
+        EXPECT_EQ(dismissals, c.dismisses ? 1 : 0);
+        EXPECT_EQ(window->panel() == nullptr, c.dismisses);
+    }
+}
+
+TEST_F(PopupWindowTest, EscapeInAnotherWindowPassesThrough) {
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    QWidget other;
+    auto* field = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(dismissals, 0);
+    EXPECT_TRUE(window->panel());
+}
+
+TEST_F(PopupWindowTest, WideLayoutAnimatesTheWidthAroundTheCentre) {
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    const BottomLeftRect before = *window->frame();
+    width = 840;
+    window->applyLayoutWidth();
+    clock->advance(0.1);
+    EXPECT_GT(window->frame()->width, 440);
+    EXPECT_LT(window->frame()->width, 840);
+    EXPECT_FALSE(stored(PopupWindow::kTopLeftXKey));
+    clock->advance(0.15);
+    EXPECT_EQ(window->frame(), (BottomLeftRect{before.x - 200, before.y, 840, before.height}));
+    EXPECT_EQ(window->panel()->geometry().width(), 840);
+    EXPECT_EQ(stored(PopupWindow::kTopLeftXKey), before.x - 200);
+    EXPECT_EQ(stored(PopupWindow::kTopLeftYKey), before.maxY());
+}
+
+TEST_F(PopupWindowTest, ReducedMotionWidensAtOnce) {
+    platform::AppearanceValue::shared().setReduceMotion(true);
+    window->show(BottomLeftRect{600, 700, 200, 20});
+    width = 840;
+    window->applyLayoutWidth();
+    EXPECT_EQ(window->frame()->width, 840);
+    EXPECT_EQ(stored(PopupWindow::kTopLeftXKey), window->frame()->x);
+}
+
+TEST_F(PopupWindowTest, PanelIsNeverWiderThanTheVisibleFrame) {
+    screens.screenList = {{{0, 0, 400, 700}, {0, 0, 400, 700}}};
+    window->show(BottomLeftRect{100, 500, 100, 20});
+    EXPECT_EQ(window->frame()->width, 384);
+    EXPECT_EQ(window->frame()->x, 8);
+    width = 840;
+    window->applyLayoutWidth();
+    EXPECT_FALSE(window->transitions().animation());
+    EXPECT_EQ(window->frame()->width, 384);
+}
+
+TEST_F(PopupWindowTest, ContentTallerThanTheCapScrollsInsideThePanel) {
+    // 284 points below the selection; content of fixed rows too tall for that.
+    contentHeight = 420;
+    window->show(BottomLeftRect{600, 300, 200, 400});
+    EXPECT_EQ(window->maximumPanelHeight(), 284);
+    EXPECT_EQ(window->frame()->height, 284);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = window->panel()->scrollArea()->verticalScrollBar();
+    EXPECT_GE(bar->maximum(), 420 - 284);
+    EXPECT_EQ(content->height(), 420);
+}
+
+TEST_F(PopupWindowTest, TintFollowsTheAppearance) {
+    EXPECT_EQ(PopupPanel::tintColor(true), QColor::fromRgbF(27 / 255.0, 27 / 255.0, 26 / 255.0, 0.7));
+    EXPECT_EQ(PopupPanel::tintColor(false), QColor::fromRgbF(246 / 255.0, 244 / 255.0, 240 / 255.0, 0.7));
+}

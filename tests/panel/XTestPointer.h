@@ -1,0 +1,26 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+// A second X client that moves the pointer and clicks through XTest, as a user would.
+class XTestPointer {
+public:
+    XTestPointer();
+    ~XTestPointer();
+    XTestPointer(const XTestPointer&) = delete;
+    XTestPointer& operator=(const XTestPointer&) = delete;
+
+    bool isValid() const { return m_connection != nullptr; }
+
+    // Root-window coordinates; returns once the X server has processed the click.
+    void click(int x, int y, int button = 1);
+    // The root position of a window's top-left corner, as the server has it.
+    bool rootPosition(xcb_window_t window, int& x, int& y) const;
+
+private:
+    void fake(uint8_t type, uint8_t detail, int x = 0, int y = 0);
+    void sync() const;
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+};
