@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -17,6 +18,11 @@ constexpr QColor kDarkMaterial{30, 30, 30, 224};
 constexpr QColor kLightMaterial{236, 236, 236, 224};
 constexpr QColor kDarkHairline{255, 255, 255, 26};
 constexpr QColor kLightHairline{0, 0, 0, 20};
+constexpr const char* kScrollBarStyle =
+    "QScrollBar:vertical { background: transparent; width: 10px; margin: 16px 3px 16px 0; }"
+    "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 3px; min-height: 24px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }";
 
 } // namespace
 
@@ -42,8 +48,11 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
     m_scrollArea->setWidget(content.release());
+    // The scroll area paints its widget's background; the panel's own background shows instead.
+    m_content->setAutoFillBackground(false);
+    // A slim bar that stays clear of the rounded corners.
+    m_scrollArea->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,9 +65,6 @@ void PopupPanel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.fillPath(shape, m_material);
     painter.fillPath(shape, m_tint);
     QPainterPath border;

@@ -5,6 +5,7 @@
 #include "panel/QtPanelClock.h"
 #include "platform/Appearance.h"
 #include "platform/qt/QtScreenInfo.h"
+#include "state/AppState.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -39,7 +40,7 @@ const platform::ScreenInfo& qtScreens() {
 } // namespace
 
 PopupWindow::PopupWindow(Services services, QObject* parent)
-    : QObject(parent),
+    : AbstractPopupWindow(parent),
       m_services([&] {
           if (!services.clock)
               services.clock = std::make_unique<QtPanelClock>();
@@ -56,6 +57,17 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
         if (m_hasClickMonitor)
             dismiss();
     });
+}
+
+std::unique_ptr<PopupWindow> PopupWindow::forState(AppState& state, Services services) {
+    const QPointer<AppState> weak(&state);
+    services.toolPanelWidth = [weak] { return weak ? weak->toolPanelWidth() : kDefaultPanelWidth; };
+    services.isPinned = [weak] { return weak && weak->isPinned(); };
+    services.dismissPopup = [weak] {
+        if (weak)
+            weak->dismissPopup();
+    };
+    return std::make_unique<PopupWindow>(std::move(services));
 }
 
 PopupWindow::~PopupWindow() {

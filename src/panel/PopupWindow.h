@@ -6,6 +6,7 @@
 #include "panel/PanelPlacement.h"
 #include "platform/OutsideClickMonitor.h"
 #include "platform/ScreenInfo.h"
+#include "state/AbstractPopupWindow.h"
 
 #include <QList>
 #include <QObject>
@@ -17,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+namespace vontel {
+class AppState;
+}
+
 namespace vontel::panel {
 
 class PopupPanel;
@@ -27,7 +32,7 @@ class PopupPanel;
 // click into another application (unless pinned), Escape or Ctrl+W. Placement is computed in the
 // bottom-left convention and converted to Qt's coordinates only where the panel is moved.
 // Main thread.
-class PopupWindow : public QObject, private PanelFrameHost {
+class PopupWindow : public AbstractPopupWindow, private PanelFrameHost {
     Q_OBJECT
 public:
     static constexpr double kDefaultPanelWidth = 440;
@@ -55,15 +60,19 @@ public:
     explicit PopupWindow(Services services, QObject* parent = nullptr);
     ~PopupWindow() override;
 
+    // The window of the state: its width, pinned flag and dismissal, the state held weakly; the
+    // other services as given (unset ones are the real screens, clock, monitor and settings).
+    static std::unique_ptr<PopupWindow> forState(AppState& state, Services services);
+
     // Builds, sizes, places and shows a new panel; the earlier one is remembered and dropped.
-    void show(const std::optional<platform::BottomLeftRect>& anchor);
+    void show(const std::optional<platform::BottomLeftRect>& anchor) override;
     // Remembers the panel's height, removes the monitors and drops the panel; no-op without one.
-    void close();
-    bool isPanelVisible() const;
+    void close() override;
+    bool isPanelVisible() const override;
     // Moves the shown panel to the state's width around its centre (animated unless motion is reduced).
-    void applyLayoutWidth();
-    void removeClickMonitor();
-    void installClickMonitor();
+    void applyLayoutWidth() override;
+    void removeClickMonitor() override;
+    void installClickMonitor() override;
 
     // A new height of the whole content; entered through the event loop.
     void resizePanel(double contentHeight);
