@@ -78,6 +78,7 @@ void PopupPanel::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
+    emit dragStarted();
     // The window manager moves the panel where it can; elsewhere the panel follows the mouse.
     if (windowHandle() && windowHandle()->startSystemMove())
         return;

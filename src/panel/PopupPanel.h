@@ -27,7 +27,9 @@ public:
     QScrollArea* scrollArea() const { return m_scrollArea; }
 
 signals:
-    // The window system moved the panel (by the program or by the user).
+    // The user pressed on the panel's background to move it.
+    void dragStarted();
+    // The window system moved the panel (for the program, for the user, or on its own).
     void moved();
 
 protected:

@@ -123,6 +123,7 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
 
     auto* panel = new PopupPanel(std::move(content), platform::AppearanceValue::isDark());
     connect(panel, &PopupPanel::moved, this, &PopupWindow::panelMoved);
+    connect(panel, &PopupPanel::dragStarted, this, [this] { m_userDragging = true; });
     m_panel = panel;
     m_transitions.setUpdatingPanelFrame(true);
     setPanelFrame({origin.x, origin.y, width, height});
@@ -210,6 +211,7 @@ void PopupWindow::setPanelFrame(const BottomLeftRect& frame) {
     if (!m_panel)
         return;
     m_frame = frame;
+    m_userDragging = false;
     const platform::TopLeftRect topLeft = platform::toTopLeft(frame, primaryHeight());
     const QRect geometry(int(std::lround(topLeft.x)), int(std::lround(topLeft.y)), int(std::lround(topLeft.width)),
                          int(std::lround(topLeft.height)));
@@ -255,6 +257,7 @@ void PopupWindow::dropPanel() {
     PopupPanel* panel = m_panel;
     m_panel = nullptr;
     m_programMoves.clear();
+    m_userDragging = false;
     panel->disconnect(this);
     panel->hide();
     panel->deleteLater();
@@ -269,7 +272,7 @@ void PopupWindow::panelMoved() {
         m_programMoves.remove(0, index + 1);
         return;
     }
-    if (m_transitions.isUpdatingPanelFrame())
+    if (!m_userDragging || m_transitions.isUpdatingPanelFrame())
         return;
     const QRect geometry = m_panel->geometry();
     m_frame = platform::toBottomLeft(

@@ -120,7 +120,10 @@ private:
     quint64 m_panelGeneration = 0;
     // The frame the program last gave the panel, or where the user moved it.
     platform::BottomLeftRect m_frame;
-    // Positions the program set whose move events have not come back yet; any other move is the user's.
+    // A move counts as the user's only after a press on the panel's background, and only when it is
+    // not the echo of a position the program set: window managers also move windows on their own
+    // (while framing them, for one).
+    bool m_userDragging = false;
     QList<QPoint> m_programMoves;
 };
 

@@ -178,8 +178,19 @@ TEST_F(PopupWindowTest, OnlyTheUsersMovesAreRemembered) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(stored(PopupWindow::kTopLeftXKey));
 
-    window->panel()->move(200, 150);
+    // A window manager moving the panel on its own is not the user.
+    PopupPanel* panel = window->panel();
+    panel->move(100, 100);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(stored(PopupWindow::kTopLeftXKey));
+
+    // Dragging the background: the panel follows the mouse (the offscreen platform cannot move it).
+    const QPoint grip(20, panel->height() - 10);
+    QTest::mousePress(panel, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(panel, grip + QPoint(100, 50));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, grip + QPoint(100, 50));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->pos(), QPoint(200, 150));
     EXPECT_EQ(stored(PopupWindow::kTopLeftXKey), 200);
     EXPECT_EQ(stored(PopupWindow::kTopLeftYKey), 900 - 150);
     EXPECT_EQ(window->frame(), (BottomLeftRect{200, 450, 440, 300}));

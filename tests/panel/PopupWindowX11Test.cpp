@@ -102,6 +102,7 @@ protected:
 TEST_F(PopupWindowX11Test, AppearsAtTheComputedPlaceAndTakesTheKeyboard) {
     window->show(anchor());
     ASSERT_TRUE(waitForActivePanel());
+    ASSERT_EQ(dismissals, 0);
     const platform::TopLeftRect expected =
         platform::toTopLeft(*window->frame(), screens.screens().front().frame.height);
     // Beside the field, not over it.
@@ -119,6 +120,9 @@ TEST_F(PopupWindowX11Test, AppearsAtTheComputedPlaceAndTakesTheKeyboard) {
         << "panel at " << x << ", " << y << " instead of " << expected.x << ", " << expected.y << " beside the field at "
         << field.x() << ", " << field.y();
     EXPECT_EQ(window->panel()->size(), QSize(int(expected.width), int(expected.height)));
+    // The window manager framing and placing the panel is no move by the user.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(UserDefaults::open()->contains(QLatin1String(PopupWindow::kTopLeftXKey)));
 
     // Keys typed now reach the panel: Escape from the keyboard dismisses it.
     keyboard.tapKeysym({}, kEscape);
