@@ -177,6 +177,21 @@ TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesItsPrimarySelecti
     }
 }
 
+TEST_F(CaptureIntegrationTest, ReadsALargePrimarySelectionFromItsOwner) {
+    auto client = TextWindowClient::start(TextWindowClient::Toolkit::Qt, QStringLiteral("owner"), false);
+    ASSERT_TRUE(client->waitReady());
+    // The larger one takes several reads of the property.
+    for (const int count : {1, 200000}) {
+        SCOPED_TRACE(count);
+        ASSERT_EQ(client->request(QStringLiteral("own-primary %1 a\u00e9").arg(count)), QStringLiteral("ok"));
+        const auto text = platform.primarySelection->textOwnedBy(WindowId{client->windowId()});
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(text->size(), 2 * count);
+        EXPECT_EQ(*text, QStringLiteral("a\u00e9").repeated(count));
+    }
+    EXPECT_EQ(platform.primarySelection->textOwnedBy(WindowId{0}), std::nullopt);
+}
+
 TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
     auto owner = TextWindowClient::start(TextWindowClient::Toolkit::Qt, QStringLiteral("owner"));
     ASSERT_TRUE(owner->waitReady());

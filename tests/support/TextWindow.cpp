@@ -2,6 +2,7 @@
 //   select <start> <end>   selects characters of the line edit     -> "ok"
 //   text                   reports the line edit's text             -> "text <text>"
 //   own-clipboard          puts text, HTML and an image on the clipboard -> "ok"
+//   own-primary <n> <word> offers the word repeated n times as the primary selection -> "ok"
 //   clipboard              reports what the clipboard holds         -> "clipboard <text>|<image width>x<height>"
 //   interrupts             how often Ctrl+C arrived in terminal mode -> "interrupts <count>"
 //   quit
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
             image.fill(Qt::red);
             data->setImageData(image);
             QGuiApplication::clipboard()->setMimeData(data);
+            reply(QStringLiteral("ok"));
+        } else if (words.value(0) == QLatin1String("own-primary") && words.size() == 3) {
+            QGuiApplication::clipboard()->setText(words[2].repeated(words[1].toInt()), QClipboard::Selection);
             reply(QStringLiteral("ok"));
         } else if (words.value(0) == QLatin1String("clipboard")) {
             const QMimeData* data = QGuiApplication::clipboard()->mimeData();

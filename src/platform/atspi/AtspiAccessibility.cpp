@@ -225,19 +225,18 @@ public:
         }
     }
 
-    // The newest remembered element of that process (of any, without one) that is still focused.
+    // The newest remembered element of that process (of any other, without one) that is still focused.
     Ref focused(std::optional<qint64> processId) {
         // Copies first: a call below may deliver events, which change the list.
         std::vector<Ref> entries;
         for (const Entry& entry : m_entries)
             entries.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(entry.accessible)));
         for (Ref& entry : entries) {
-            if (processId) {
-                GError* error = nullptr;
-                const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
-                if (failed(error) || pid != *processId)
-                    continue;
-            }
+            GError* error = nullptr;
+            const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
+            // Our own windows would have to answer from the event loop we are blocking.
+            if (failed(error) || pid == ::getpid() || (processId && pid != *processId))
+                continue;
             atspi_accessible_clear_cache(entry.accessible);
             if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) && !hasState(entry.accessible, ATSPI_STATE_DEFUNCT))
                 return std::move(entry);

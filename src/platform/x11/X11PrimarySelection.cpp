@@ -23,13 +23,6 @@ bool isSelectionNotify(const xcb_generic_event_t* event, xcb_window_t requestor)
            reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor == requestor;
 }
 
-bool isNewValue(const xcb_generic_event_t* event, xcb_window_t requestor) {
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return false;
-    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-    return notify->window == requestor && notify->state == XCB_PROPERTY_NEW_VALUE;
-}
-
 } // namespace
 
 X11PrimarySelection::X11PrimarySelection() {
@@ -124,65 +117,23 @@ std::optional<QString> X11PrimarySelection::convert(xcb_atom_t target, std::chro
             c, xcb_get_property(c, 0, m_requestor, property, XCB_GET_PROPERTY_TYPE_ANY, offset, kReadChunkWords), nullptr);
         if (!reply)
             return std::nullopt;
-        type = reply->type;
-        const bool bytesFormat = reply->format == 8;
+        type = reply->format == 8 ? reply->type : xcb_atom_t(XCB_ATOM_NONE);
         const int length = xcb_get_property_value_length(reply);
         const uint32_t after = reply->bytes_after;
-        if (bytesFormat)
+        if (type == target)
             bytes.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
         std::free(reply);
-        if (type == m_display.atom("INCR"))
-            break;
-        if (!bytesFormat || bytes.size() > kMaxSelectionBytes)
-            return std::nullopt;
-        if (after == 0)
+        // An owner hands over a selection of several megabytes in pieces (INCR), which a capture
+        // would not wait for anyway: the copy takes over.
+        if (type != target || bytes.size() > kMaxSelectionBytes || after == 0)
             break;
         offset += uint32_t(length) / 4;
     }
-    if (type == m_display.atom("INCR")) {
-        // Deleting the property asks the owner for the first piece.
-        xcb_delete_property(c, m_requestor, property);
-        xcb_flush(c);
-        const auto whole = readIncrementally(deadline);
-        if (!whole)
-            return std::nullopt;
-        bytes = *whole;
-    } else {
-        xcb_delete_property(c, m_requestor, property);
-        xcb_flush(c);
-        if (type != target)
-            return std::nullopt;
-    }
+    xcb_delete_property(c, m_requestor, property);
+    xcb_flush(c);
+    if (type != target || bytes.size() > kMaxSelectionBytes)
+        return std::nullopt;
     return target == XCB_ATOM_STRING ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
-}
-
-std::optional<QByteArray> X11PrimarySelection::readIncrementally(std::chrono::steady_clock::time_point deadline) {
-    xcb_connection_t* c = m_display.connection();
-    const xcb_atom_t property = m_display.atom("VONTEL_SELECTION");
-    QByteArray whole;
-    while (true) {
-        xcb_generic_event_t* event = waitFor(deadline, isNewValue);
-        if (!event)
-            return std::nullopt;
-        const bool ours = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == property;
-        std::free(event);
-        if (!ours)
-            continue;
-        // Each piece fits one read; reading with delete asks for the next.
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            c, xcb_get_property(c, 1, m_requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxSelectionBytes / 4), nullptr);
-        if (!reply)
-            return std::nullopt;
-        const int length = xcb_get_property_value_length(reply);
-        if (reply->format == 8)
-            whole.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
-        std::free(reply);
-        xcb_flush(c);
-        if (length == 0)
-            return whole;
-        if (whole.size() > kMaxSelectionBytes)
-            return std::nullopt;
-    }
 }
 
 } // namespace vontel::platform

@@ -20,7 +20,6 @@ public:
 private:
     bool sameClient(xcb_window_t a, xcb_window_t b) const;
     std::optional<QString> convert(xcb_atom_t target, std::chrono::steady_clock::time_point deadline);
-    std::optional<QByteArray> readIncrementally(std::chrono::steady_clock::time_point deadline);
     // Waits for the next event matching accept, at most until deadline; nullptr then.
     xcb_generic_event_t* waitFor(std::chrono::steady_clock::time_point deadline,
                                  bool (*accept)(const xcb_generic_event_t*, xcb_window_t));
