@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kSentence = QStringLiteral("Hello brave new world");
+constexpr std::chrono::milliseconds kLoadedCopyWait = 5s;
 
 // Runs the event loop until condition holds or limit passes.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
@@ -54,6 +55,8 @@ protected:
         // The clients read the switch when they start, so it goes first.
         ASSERT_TRUE(platform.accessibility->enableToolkitAccessibility());
         ASSERT_TRUE(platform.accessibility->isTrusted());
+        // A copy that arrives counts however loaded the machine is; it is taken as soon as it is there.
+        capture.setCopyWait(kLoadedCopyWait);
     }
 
     BottomLeftRect bottomLeft(const QRect& r) const {
@@ -200,6 +203,7 @@ TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
     ASSERT_TRUE(empty->waitReady());
     ASSERT_TRUE(becomesActive(*empty));
 
+    capture.setCopyWait(SelectionCapture::kCopyWait);
     test::LogCapture log;
     EXPECT_EQ(capture.captureSelectedText(QStringLiteral("translation")), std::nullopt);
     EXPECT_EQ(log.lines().mid(log.lines().size() - 2),

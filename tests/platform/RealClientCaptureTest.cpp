@@ -33,6 +33,8 @@ protected:
         ASSERT_TRUE(platform.accessibility->enableToolkitAccessibility());
         ASSERT_TRUE(platform.accessibility->isTrusted());
         platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+        // A copy that arrives counts however loaded the machine is; it is taken as soon as it is there.
+        capture.setCopyWait(5s);
     }
 
     void expectClipboardUntouched() {

@@ -13,8 +13,8 @@ using platform::BottomLeftRect;
 
 namespace {
 
-// How long the target application gets to answer the synthetic copy.
-constexpr std::chrono::milliseconds kCopyWait = 100ms;
+// How often the clipboard is looked at while the target answers the synthetic copy.
+constexpr std::chrono::milliseconds kCopyPoll = 5ms;
 // The shortcut fires on key release while its modifiers may still be down; a copy sent meanwhile
 // would carry them (Ctrl+Shift+C opens developer tools in a browser).
 constexpr std::chrono::milliseconds kModifierReleaseLimit = 1000ms;
@@ -138,13 +138,16 @@ std::optional<QString> SelectionCapture::getSelectedTextViaClipboard() {
     const bool terminal = targetIsTerminal(window);
     sendChord(terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, Qt::Key_C);
 
-    // The target, a separate process, handles the copy meanwhile.
-    std::this_thread::sleep_for(kCopyWait);
-    m_clipboard.synchronize();
-
-    std::optional<QString> copied = m_clipboard.text();
-    if (copied && !copied->isEmpty())
-        return copied;
+    // The target, a separate process, handles the copy meanwhile; its text is taken as soon as it is there.
+    const auto deadline = std::chrono::steady_clock::now() + m_copyWait;
+    std::optional<QString> copied;
+    do {
+        std::this_thread::sleep_for(kCopyPoll);
+        m_clipboard.synchronize();
+        copied = m_clipboard.text();
+        if (copied && !copied->isEmpty())
+            return copied;
+    } while (std::chrono::steady_clock::now() < deadline);
     if (earlier) {
         m_clipboard.clear();
         m_clipboard.setContent(std::move(earlier));

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace vontel {
@@ -35,6 +36,10 @@ public:
     // clipboard, whose earlier content is put back when the copy brought nothing. A terminal of the
     // xterm family gets no copy chord: it has none.
     std::optional<QString> getSelectedTextViaClipboard();
+    // How long the target application gets to answer the synthetic copy, unless a test on a loaded
+    // machine gives it more.
+    static constexpr std::chrono::milliseconds kCopyWait{100};
+    void setCopyWait(std::chrono::milliseconds wait) { m_copyWait = wait; }
     // Pastes the clipboard into the window of the last capture (or the active window when nothing
     // was captured); does nothing when that window cannot be made active again. A terminal of the
     // xterm family is handed the text as the primary selection and gets Shift+Insert.
@@ -53,6 +58,7 @@ private:
     platform::WindowManager& m_windows;
     const platform::ScreenInfo& m_screens;
     std::optional<platform::WindowId> m_captureWindow;
+    std::chrono::milliseconds m_copyWait = kCopyWait;
 };
 
 } // namespace vontel
