@@ -2,11 +2,15 @@
 // and display). The font is loaded once, before the first measurement, as in the program.
 #include "math/lib/MTMathListBuilder.h"
 #include "math/render/MTFont.h"
+#include "math/render/MTFormula.h"
+#include "math/render/MTMathUILabel.h"
 #include "math/render/internal/MTTypesetter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +47,12 @@ const Formula kCorpus[] = {
     {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}", MTLineStyle::Display},
     {"f(x) = \\begin{cases} x^2 & x \\ge 0 \\\\ -x & \\text{otherwise} \\end{cases}", MTLineStyle::Display},
     {"\\hat{\\theta} = \\arg\\max_\\theta \\log L(\\theta)", MTLineStyle::Display},
+    {"\\begin{bmatrix} 1 & 0 & 0 \\\\ 0 & \\cos\\theta & -\\sin\\theta \\\\ 0 & \\sin\\theta & \\cos\\theta \\end{bmatrix}",
+     MTLineStyle::Display},
+    {"\\Bigg( \\bigg[ \\Big\\{ \\big( x \\big) \\Big\\} \\bigg] \\Bigg)", MTLineStyle::Display},
+    {"\\vec{v} = \\dot{x}\\,\\hat{\\imath} + \\tilde{y}\\,\\bar{\\jmath} + \\widehat{abc}", MTLineStyle::Text},
+    {"\\overbrace{a + b + c}^{n} = \\underbrace{x + y}_{m} \\quad A \\overset{f}{\\to} B", MTLineStyle::Display},
+    {"\\sqrt[3]{\\frac{x^3 + 1}{x - 1}}", MTLineStyle::Display},
 };
 
 void BM_ParseAndTypeset(benchmark::State& state) {
@@ -68,11 +78,50 @@ void BM_TypesetOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TypesetOnly)->DenseRange(0, std::size(kCorpus) - 1);
 
+// A formula already laid out: the cached entry the Markdown views call on every re-render.
+void BM_CachedFormulaLayout(benchmark::State& state) {
+    const QString latex = QString::fromUtf8(kCorpus[13].latex);
+    MTFormula::layout(latex, 16, MTLineStyle::Text, Qt::black);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MTFormula::layout(latex, 16, MTLineStyle::Text, Qt::black));
+}
+BENCHMARK(BM_CachedFormulaLayout);
+
+// The label's paint of its laid-out formula (what its paint event does once laid out), into an
+// image the size of the label; and the same through QWidget::render, with the widget machinery.
+void BM_LabelPaint(benchmark::State& state) {
+    MTMathUILabel label;
+    label.setLatex(QString::fromUtf8(kCorpus[state.range(0)].latex));
+    label.resize(label.sizeHint());
+    label.layoutSubviews();
+    QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, label.height());
+    for (auto _ : state)
+        label.displayList()->draw(painter);
+    state.SetLabel(kCorpus[state.range(0)].latex);
+}
+BENCHMARK(BM_LabelPaint)->Arg(10)->Arg(13)->Arg(19);
+
+void BM_LabelRender(benchmark::State& state) {
+    MTMathUILabel label;
+    label.setLatex(QString::fromUtf8(kCorpus[state.range(0)].latex));
+    label.resize(label.sizeHint());
+    label.layoutSubviews();
+    QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    for (auto _ : state)
+        label.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    state.SetLabel(kCorpus[state.range(0)].latex);
+}
+BENCHMARK(BM_LabelRender)->Arg(13);
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // \text runs measure with the system font
+    QApplication app(argc, argv); // \text runs measure with the system font; the label is a widget
     for (const Formula& formula : kCorpus)
         if (!MTMathListBuilder::buildFromString(QString::fromUtf8(formula.latex))) {
             std::fprintf(stderr, "benchmark formula does not parse: %s\n", formula.latex);

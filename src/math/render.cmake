@@ -25,6 +25,8 @@ target_sources(vontel_math PRIVATE
   render/MTConstructionDisplays.cpp
   render/MTDisplay.cpp
   render/MTFont.cpp
+  render/MTFormula.cpp
+  render/MTMathUILabel.cpp
   render/MTFontMathTable.cpp
   render/MTGlyphDisplays.cpp
   render/MTPlatformExtensions.cpp

@@ -149,6 +149,20 @@ TEST(MathConstructionTest, LeftRightGroupsGrowWithTheirContent) {
               group->inner()->ascent() + group->inner()->descent() - 5 - 1e-9);
 }
 
+TEST(MathConstructionTest, DelimiterBeyondAnyAssemblyTakesTheLargestVariant) {
+    QString rows;
+    for (int i = 0; i < 10000; ++i)
+        rows += QStringLiteral("%1 \\\\ ").arg(i);
+    const auto display = typeset(QStringLiteral("\\left( \\begin{matrix} %1 \\end{matrix} \\right)").arg(rows));
+    const auto group = child<MTInnerDisplay>(display, 0);
+    ASSERT_TRUE(group);
+    const auto glyph = std::dynamic_pointer_cast<MTGlyphDisplay>(group->leftDelimiter());
+    ASSERT_TRUE(glyph) << "an assembly of thousands of glyphs";
+    const auto variants = table20().getVerticalVariantsForGlyph(font20()->glyphForCharacter(U'('));
+    EXPECT_EQ(glyph->glyph(), variants.back());
+    EXPECT_EQ(group->inner()->subDisplays().front()->position().x(), 0);
+}
+
 TEST(MathConstructionTest, LargeOperatorsSetLimitsOnlyInDisplayStyle) {
     const MTFontPtr font = font20();
     const MTGlyph sum = font->glyphForCharacter(U'∑');

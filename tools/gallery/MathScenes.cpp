@@ -3,6 +3,7 @@
 #include "Gallery.h"
 
 #include "math/render/MTFont.h"
+#include "math/render/MTMathUILabel.h"
 #include "math/render/internal/MTTypesetter.h"
 #include "math/lib/MTMathListBuilder.h"
 
@@ -81,9 +82,31 @@ private:
     std::vector<MTMathListDisplayPtr> m_rows;
 };
 
+QWidget* label(const vontel::gallery::SceneState& state) {
+    auto* label = new MTMathUILabel;
+    label->setTextColor(state.isDark() ? QColor(0xee, 0xee, 0xec) : QColor(0x21, 0x20, 0x1c));
+    if (state.variant == QLatin1String("error")) {
+        label->setLatex(QStringLiteral("\\frac{1}{\\badcommand}"));
+        label->setMinimumSize(320, 40);
+        return label;
+    }
+    label->setLatex(QStringLiteral("\\int_0^\\infty e^{-x^2}\\,dx = \\frac{\\sqrt{\\pi}}{2}"));
+    if (state.variant == QLatin1String("text"))
+        label->setLabelMode(1);
+    if (state.variant == QLatin1String("centred")) {
+        label->setContentInsets({8, 8, 8, 8});
+        label->setTextAlignment(1);
+        label->setMinimumSize(label->sizeHint() + QSize(120, 20));
+    }
+    if (state.variant == QLatin1String("large"))
+        label->setFontSize(32);
+    return label;
+}
+
 } // namespace
 
 VONTEL_GALLERY_SCENES(math) {
     scenes.add({.name = "formula-sheet",
                 .build = [](const vontel::gallery::SceneState& state) { return new FormulaSheet(state.isDark()); }});
+    scenes.add({.name = "label", .variants = {"display", "text", "centred", "large", "error"}, .build = label});
 }

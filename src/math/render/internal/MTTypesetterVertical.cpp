@@ -28,8 +28,8 @@ constexpr double kDelimiterFactor = 901;
 constexpr double kDelimiterShortfall = 5;
 // Heights of \big, \Big, \bigg, \Bigg as multiples of the size, in single precision.
 constexpr float kLargeDelimiterFactors[] = {1.2f, 1.623f, 2.047f, 2.47f};
-// An assembly search gives up past this many repetitions of its extenders.
-constexpr int kMaxExtenderRepeats = 4096;
+// No assembly has more glyphs than this; a taller target gets the largest variant.
+constexpr qsizetype kMaxAssemblyGlyphs = 1024;
 
 } // namespace
 
@@ -257,56 +257,85 @@ MTTypesetter::ShiftedDisplayPtr MTTypesetter::constructGlyph(MTGlyph glyph, doub
 bool MTTypesetter::constructGlyphWithParts(const std::vector<MTGlyphPart>& parts, double target,
                                            Assembly& assembly) const {
     const double overlapMin = m_styleFont->mathTable().minConnectorOverlap();
-    double previousMaxSize = -1;
-    for (int repeats = 0; repeats <= kMaxExtenderRepeats; ++repeats) {
-        std::vector<const MTGlyphPart*> sequence;
-        for (const MTGlyphPart& part : parts)
-            for (int i = 0, count = part.isExtender ? repeats : 1; i < count; ++i)
-                sequence.push_back(&part);
-        if (sequence.empty())
-            continue;
+    const auto extenders = std::count_if(parts.begin(), parts.end(), [](const MTGlyphPart& p) { return p.isExtender; });
+    const auto others = qsizetype(parts.size()) - extenders;
+    const qsizetype maxRepeats = extenders ? (kMaxAssemblyGlyphs - others) / extenders : 0;
 
-        std::vector<MTGlyph> glyphs;
+    // The parts with every extender repeated n times, laid out at their smallest overlap.
+    struct Layout {
+        std::vector<const MTGlyphPart*> sequence;
         std::vector<float> offsets;
+        double minSize = 0;
+        double maxSize = 0;
+        double maxDelta = 0;
+        bool reaches(double target) const { return !sequence.empty() && (minSize >= target || target <= maxSize); }
+    };
+    const auto layout = [&](qsizetype repeats) {
+        Layout l;
+        for (const MTGlyphPart& part : parts)
+            for (qsizetype i = 0, count = part.isExtender ? repeats : 1; i < count; ++i)
+                l.sequence.push_back(&part);
+        if (l.sequence.empty())
+            return l;
         double offset = 0;
-        double maxDelta = std::numeric_limits<double>::max();
-        glyphs.push_back(sequence.front()->glyph);
-        offsets.push_back(0);
-        for (std::size_t i = 1; i < sequence.size(); ++i) {
-            const MTGlyphPart& previous = *sequence[i - 1];
-            const MTGlyphPart& part = *sequence[i];
+        l.maxDelta = std::numeric_limits<double>::max();
+        l.offsets.push_back(0);
+        for (std::size_t i = 1; i < l.sequence.size(); ++i) {
+            const MTGlyphPart& previous = *l.sequence[i - 1];
+            const MTGlyphPart& part = *l.sequence[i];
             const double maxOverlap = std::min(previous.endConnectorLength, part.startConnectorLength);
             const double minStep = previous.fullAdvance - maxOverlap;
             const double maxStep = previous.fullAdvance - overlapMin;
-            maxDelta = std::min(maxDelta, maxStep - minStep);
+            l.maxDelta = std::min(l.maxDelta, maxStep - minStep);
             offset += minStep;
-            glyphs.push_back(part.glyph);
-            offsets.push_back(float(offset));
+            l.offsets.push_back(float(offset));
         }
-        mtAssert(glyphs.size() == offsets.size(), "Offsets should match the glyphs");
+        const std::size_t count = l.sequence.size();
+        l.minSize = double(l.offsets.back()) + l.sequence.back()->fullAdvance;
+        l.maxSize = count > 1 ? l.minSize + l.maxDelta * double(count - 1) : l.minSize;
+        return l;
+    };
 
-        const double lastAdvance = sequence.back()->fullAdvance;
-        const double minSize = double(offsets.back()) + lastAdvance;
-        if (minSize >= target) {
-            assembly = {std::move(glyphs), std::move(offsets), minSize};
-            return true;
+    // The fewest repetitions that reach the target. From two repetitions on, every further one adds
+    // the same steps, so the sizes only grow and the count can be searched for instead of counted up to.
+    qsizetype repeats = -1;
+    for (qsizetype n = 0; n <= std::min<qsizetype>(2, maxRepeats); ++n)
+        if (layout(n).reaches(target)) {
+            repeats = n;
+            break;
         }
-        const std::size_t count = glyphs.size();
-        const double maxSize = count > 1 ? minSize + maxDelta * double(count - 1) : minSize;
-        if (target <= maxSize) {
-            const double spread = (target - minSize) / double(count - 1);
-            for (std::size_t i = 1; i < count; ++i)
-                offsets[i] = float(double(offsets[i]) + double(i) * spread);
-            const double size = double(offsets.back()) + lastAdvance;
-            assembly = {std::move(glyphs), std::move(offsets), size};
-            return true;
+    if (repeats < 0 && maxRepeats > 2 && layout(maxRepeats).reaches(target)) {
+        qsizetype low = 2; // does not reach
+        qsizetype high = maxRepeats;
+        while (high - low > 1) {
+            const qsizetype middle = low + (high - low) / 2;
+            (layout(middle).reaches(target) ? high : low) = middle;
         }
-        // Parts without an extender, or extenders that add nothing, never reach a larger target.
-        if (maxSize <= previousMaxSize)
-            return false;
-        previousMaxSize = maxSize;
+        repeats = high;
     }
-    return false;
+    // No extender, extenders that add nothing, or a target beyond any sensible assembly: the caller
+    // takes the largest variant.
+    if (repeats < 0)
+        return false;
+
+    Layout chosen = layout(repeats);
+    mtAssert(chosen.sequence.size() == chosen.offsets.size(), "Offsets should match the glyphs");
+    std::vector<MTGlyph> glyphs;
+    glyphs.reserve(chosen.sequence.size());
+    for (const MTGlyphPart* part : chosen.sequence)
+        glyphs.push_back(part->glyph);
+    const double lastAdvance = chosen.sequence.back()->fullAdvance;
+    if (chosen.minSize >= target) {
+        assembly = {std::move(glyphs), std::move(chosen.offsets), chosen.minSize};
+        return true;
+    }
+    const std::size_t count = glyphs.size();
+    const double spread = (target - chosen.minSize) / double(count - 1);
+    for (std::size_t i = 1; i < count; ++i)
+        chosen.offsets[i] = float(double(chosen.offsets[i]) + double(i) * spread);
+    const double size = double(chosen.offsets.back()) + lastAdvance;
+    assembly = {std::move(glyphs), std::move(chosen.offsets), size};
+    return true;
 }
 
 MTTypesetter::ShiftedDisplayPtr MTTypesetter::findGlyphForBoundary(const QString& delimiter, double height) {
