@@ -1,11 +1,11 @@
 #include "math/render/MTConstructionDisplays.h"
 
 #include "math/lib/MTException.h"
-#include "math/render/MTPlatformExtensions.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vontel::math {
 
@@ -14,10 +14,19 @@ namespace {
 // A rule between two points of the engine's space.
 void strokeRule(QPainter& painter, const QPointF& from, const QPointF& to, double thickness, const QColor& color,
                 Qt::PenCapStyle cap = Qt::FlatCap) {
-    QPainterPath path(toPainter(from));
-    addLineToPoint(path, toPainter(to));
-    QPen pen(color, thickness, Qt::SolidLine, cap);
-    painter.strokePath(path, pen);
+    if (cap == Qt::FlatCap) {
+        // A flat rule is a rectangle: filled, it costs a fraction of a stroked path.
+        const QPointF a = toPainter(from);
+        const QPointF b = toPainter(to);
+        painter.fillRect(QRectF(QPointF(std::min(a.x(), b.x()), a.y() - thickness / 2),
+                                QSizeF(std::abs(b.x() - a.x()), thickness)),
+                         color);
+        return;
+    }
+    const QPen previous = painter.pen();
+    painter.setPen(QPen(color, thickness, Qt::SolidLine, cap));
+    painter.drawLine(toPainter(from), toPainter(to));
+    painter.setPen(previous);
 }
 
 template <typename Display>
@@ -149,14 +158,14 @@ void MTRadicalDisplay::draw(QPainter& painter) const {
     MTDisplay::draw(painter);
     m_radicand->draw(painter);
     drawChild(painter, m_degree);
-    painter.save();
-    painter.translate(toPainter(QPointF(m_position.x() + m_radicalShift, m_position.y())));
+    const QPointF offset = toPainter(QPointF(m_position.x() + m_radicalShift, m_position.y()));
+    painter.translate(offset);
     m_radicalGlyph->draw(painter);
     const double y = ascent() - m_topKern - m_lineThickness / 2;
     const double glyphWidth = m_radicalGlyph->width();
     strokeRule(painter, QPointF(glyphWidth, y), QPointF(glyphWidth + m_radicand->width(), y), m_lineThickness,
                drawingColor(), Qt::RoundCap);
-    painter.restore();
+    painter.translate(-offset);
 }
 
 MTLargeOpLimitsDisplay::MTLargeOpLimitsDisplay(MTDisplayPtr nucleus, MTMathListDisplayPtr upperLimit,
@@ -278,10 +287,10 @@ void MTAccentDisplay::setTextColor(const std::optional<QColor>& color) {
 void MTAccentDisplay::draw(QPainter& painter) const {
     MTDisplay::draw(painter);
     m_accentee->draw(painter);
-    painter.save();
-    painter.translate(toPainter(m_position));
+    const QPointF offset = toPainter(m_position);
+    painter.translate(offset);
     m_accent->draw(painter);
-    painter.restore();
+    painter.translate(-offset);
 }
 
 MTStackDisplay::MTStackDisplay(MTMathListDisplayPtr base, MTDisplayPtr over, MTDisplayPtr under, MTRange range)

@@ -53,6 +53,7 @@ void MTCTLineDisplay::setAttributedString(MTLineText text) {
 }
 
 void MTCTLineDisplay::rebuild() {
+    m_runs.clear();
     m_glyphs.clear();
     m_glyphPositions.clear();
     m_glyphs.reserve(m_text.characters.size());
@@ -82,32 +83,39 @@ void MTCTLineDisplay::setTextColor(const std::optional<QColor>& color) {
     MTDisplay::setTextColor(color);
     for (MTLineCharacter& c : m_text.characters)
         c.color = color;
+    m_runs.clear();
 }
 
 void MTCTLineDisplay::draw(QPainter& painter) const {
     MTDisplay::draw(painter);
     if (!m_font || m_glyphs.empty())
         return;
-    const QRawFont& raw = m_font->rawFont();
+    if (m_runs.empty()) {
+        const QRawFont& raw = m_font->rawFont();
+        // One glyph run per stretch of one colour.
+        std::size_t start = 0;
+        while (start < m_glyphs.size()) {
+            const QColor color = m_text.characters[start].color.value_or(QColor(Qt::black));
+            std::size_t end = start + 1;
+            while (end < m_glyphs.size() && m_text.characters[end].color.value_or(QColor(Qt::black)) == color)
+                ++end;
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(
+                QList<quint32>(m_glyphs.begin() + qsizetype(start), m_glyphs.begin() + qsizetype(end)));
+            run.setPositions(QList<QPointF>(m_glyphPositions.begin() + qsizetype(start),
+                                            m_glyphPositions.begin() + qsizetype(end)));
+            m_runs.emplace_back(color, run);
+            start = end;
+        }
+    }
+    const QPen pen = painter.pen();
     const QPointF origin = toPainter(m_position);
-    painter.save();
-    // One glyph run per stretch of one colour.
-    std::size_t start = 0;
-    while (start < m_glyphs.size()) {
-        const QColor color = m_text.characters[start].color.value_or(QColor(Qt::black));
-        std::size_t end = start + 1;
-        while (end < m_glyphs.size() && m_text.characters[end].color.value_or(QColor(Qt::black)) == color)
-            ++end;
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(QList<quint32>(m_glyphs.begin() + qsizetype(start), m_glyphs.begin() + qsizetype(end)));
-        run.setPositions(QList<QPointF>(m_glyphPositions.begin() + qsizetype(start),
-                                        m_glyphPositions.begin() + qsizetype(end)));
+    for (const auto& [color, run] : m_runs) {
         painter.setPen(color);
         painter.drawGlyphRun(origin, run);
-        start = end;
     }
-    painter.restore();
+    painter.setPen(pen);
 }
 
 MTTextDisplay::MTTextDisplay(const QString& text, MTTextStyle textStyle, const QFont& font, MTRange range)
@@ -181,11 +189,12 @@ void MTMathListDisplay::setTextColor(const std::optional<QColor>& color) {
 
 void MTMathListDisplay::draw(QPainter& painter) const {
     MTDisplay::draw(painter);
-    painter.save();
-    painter.translate(toPainter(m_position));
+    // Translated there and back: cheaper than saving the whole painter state for every list.
+    const QPointF offset = toPainter(m_position);
+    painter.translate(offset);
     for (const MTDisplayPtr& child : m_subDisplays)
         child->draw(painter);
-    painter.restore();
+    painter.translate(-offset);
 }
 
 } // namespace vontel::math

@@ -126,6 +126,8 @@ private:
     std::vector<MTMathAtomPtr> m_atoms;
     std::vector<quint32> m_glyphs;
     std::vector<QPointF> m_glyphPositions; // painter space, relative to the position
+    // Glyph runs by colour, made on the first draw and kept until the text or its colour changes.
+    mutable std::vector<std::pair<QColor, QGlyphRun>> m_runs;
 };
 
 // The text of a \text command in a system font.

@@ -8,10 +8,8 @@ namespace vontel::math {
 
 namespace {
 
-void drawGlyphRun(QPainter& painter, const MTFontPtr& font, const QList<quint32>& glyphs,
-                  const QList<QPointF>& points, const QColor& color) {
-    if (!font || glyphs.isEmpty())
-        return;
+// The glyphs at their points (engine space) as one run in the painter's space.
+QGlyphRun glyphRun(const MTFontPtr& font, const QList<quint32>& glyphs, const QList<QPointF>& points) {
     QList<QPointF> painterPoints;
     painterPoints.reserve(points.size());
     for (const QPointF& p : points)
@@ -20,18 +18,25 @@ void drawGlyphRun(QPainter& painter, const MTFontPtr& font, const QList<quint32>
     run.setRawFont(font->rawFont());
     run.setGlyphIndexes(glyphs);
     run.setPositions(painterPoints);
+    return run;
+}
+
+void drawRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, const QColor& color) {
+    const QPen pen = painter.pen();
     painter.setPen(color);
-    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.drawGlyphRun(origin, run);
+    painter.setPen(pen);
 }
 
 } // namespace
 
 void MTShiftedGlyphsDisplay::drawGlyphs(QPainter& painter, const MTFontPtr& font, const QList<quint32>& glyphs,
                                         const QList<QPointF>& points) const {
-    painter.save();
-    painter.translate(toPainter(QPointF(m_position.x(), m_position.y() - m_shiftDown)));
-    drawGlyphRun(painter, font, glyphs, points, drawingColor());
-    painter.restore();
+    if (!font || glyphs.isEmpty())
+        return;
+    if (m_run.isEmpty())
+        m_run = glyphRun(font, glyphs, points);
+    drawRun(painter, toPainter(QPointF(m_position.x(), m_position.y() - m_shiftDown)), m_run, drawingColor());
 }
 
 MTGlyphDisplay::MTGlyphDisplay(MTGlyph glyph, MTRange range, MTFontPtr font) : m_glyph(glyph), m_font(std::move(font)) {
@@ -74,10 +79,11 @@ MTHorizontalGlyphAssemblyDisplay::MTHorizontalGlyphAssemblyDisplay(const std::ve
 
 void MTHorizontalGlyphAssemblyDisplay::draw(QPainter& painter) const {
     MTDisplay::draw(painter);
-    painter.save();
-    painter.translate(toPainter(m_position));
-    drawGlyphRun(painter, m_font, m_glyphs, m_points, drawingColor());
-    painter.restore();
+    if (!m_font || m_glyphs.isEmpty())
+        return;
+    if (m_run.isEmpty())
+        m_run = glyphRun(m_font, m_glyphs, m_points);
+    drawRun(painter, toPainter(m_position), m_run, drawingColor());
 }
 
 } // namespace vontel::math

@@ -28,6 +28,7 @@ protected:
                     const QList<QPointF>& points) const;
 
     double m_shiftDown = 0;
+    mutable QGlyphRun m_run; // made on the first draw
 };
 
 class MTGlyphDisplay : public MTShiftedGlyphsDisplay {
@@ -73,6 +74,7 @@ private:
     QList<quint32> m_glyphs;
     QList<QPointF> m_points;
     MTFontPtr m_font;
+    mutable QGlyphRun m_run;
 };
 
 } // namespace vontel::math
