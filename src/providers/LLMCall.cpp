@@ -35,9 +35,17 @@ void CallState::setCancelHandler(std::function<void()> handler) {
         handler();
 }
 
+LLMCall::LLMCall(std::shared_ptr<CallState> state)
+    : m_owner(state ? std::make_shared<Owner>(std::move(state)) : nullptr) {}
+
+LLMCall::Owner::~Owner() {
+    if (state)
+        state->cancel();
+}
+
 void LLMCall::cancel() {
-    if (m_state)
-        m_state->cancel();
+    if (m_owner)
+        m_owner->state->cancel();
 }
 
 void postToMainThread(std::function<void()> fn) {

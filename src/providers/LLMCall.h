@@ -22,19 +22,27 @@ private:
 };
 
 // The caller's handle on one provider operation. Results arrive on the main thread, exactly once;
-// after cancel() (called on the main thread) nothing more arrives. Dropping the handle does not
-// cancel the call.
+// after cancel() (called on the main thread) nothing more arrives. Copies share one handle, and
+// the destruction of the last copy cancels the call: a caller that lets go of a request never
+// keeps its transfer running or receives its callbacks, so keep the handle while the result matters.
 class LLMCall {
 public:
     LLMCall() = default;
-    explicit LLMCall(std::shared_ptr<CallState> state) : m_state(std::move(state)) {}
+    explicit LLMCall(std::shared_ptr<CallState> state);
 
     void cancel();
-    bool isCancelled() const { return m_state && m_state->isCancelled(); }
-    bool isValid() const { return m_state != nullptr; }
+    bool isCancelled() const { return m_owner && m_owner->state->isCancelled(); }
+    bool isValid() const { return m_owner != nullptr; }
 
 private:
-    std::shared_ptr<CallState> m_state;
+    struct Owner {
+        explicit Owner(std::shared_ptr<CallState> s) : state(std::move(s)) {}
+        Owner(const Owner&) = delete;
+        Owner& operator=(const Owner&) = delete;
+        ~Owner();
+        std::shared_ptr<CallState> state;
+    };
+    std::shared_ptr<Owner> m_owner;
 };
 
 // Runs fn on the main thread with the next turn of its event loop, whatever thread posts it.

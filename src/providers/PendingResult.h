@@ -21,6 +21,7 @@ public:
     explicit PendingResult(ResultHandler<T> handler)
         : m_shared(std::make_shared<Shared>(std::move(handler))) {}
 
+    // A new caller's handle (made once per call): dropping its last copy cancels the call.
     LLMCall call() const { return LLMCall(m_shared->state); }
     const std::shared_ptr<CallState>& state() const { return m_shared->state; }
     bool isCancelled() const { return m_shared->state->isCancelled(); }

@@ -29,6 +29,7 @@ public:
     // A stream that ends at once with the error, yielding nothing.
     static LLMCall failed(StreamHandlers handlers, const LLMError& error);
 
+    // A new caller's handle (made once per call): dropping its last copy cancels the call.
     LLMCall call() const { return LLMCall(m_shared->state); }
     const std::shared_ptr<CallState>& state() const { return m_shared->state; }
     bool isCancelled() const { return m_shared->state->isCancelled(); }

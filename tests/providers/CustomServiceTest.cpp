@@ -191,7 +191,7 @@ TEST_F(CustomServiceTest, FallbackGoesToTheAddressTheStreamStartedWith) {
     other.enqueue(ScriptedResponse::make(200, completion("OK")));
 
     auto out = std::make_shared<StreamOutcome>();
-    custom.streamTranslation("Hallo", "Translate.", kKey, "m", settingsFor(server),
+    const LLMCall call = custom.streamTranslation("Hallo", "Translate.", kKey, "m", settingsFor(server),
                              {[out](const QString& p) { out->pieces.append(p); },
                               [out](const std::optional<LLMError>& e) {
                                   ++out->ends;

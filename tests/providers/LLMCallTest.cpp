@@ -129,3 +129,42 @@ TEST(PendingStream, FailedEndsAtOnceWithTheErrorAndNoPieces) {
     EXPECT_TRUE(pieces.isEmpty());
     EXPECT_EQ(ends.front(), LLMError::noAPIKey());
 }
+
+TEST(LLMCall, TheLastCopyLetGoCancelsTheCallAndSilencesIt) {
+    int calls = 0;
+    bool stopped = false;
+    PendingResult<QString> pending([&](LLMResult<QString>) { ++calls; });
+    pending.state()->setCancelHandler([&] { stopped = true; });
+    {
+        LLMCall call = pending.call();
+        {
+            LLMCall copy = call;
+            EXPECT_TRUE(copy.isValid());
+        }
+        EXPECT_FALSE(stopped) << "another copy still holds the call";
+        EXPECT_FALSE(pending.isCancelled());
+        pending.deliver(QString("late")); // queued while the caller still holds it
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(pending.isCancelled());
+    drainEvents();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(LLMCall, AStreamLetGoStopsItsTransferAndDeliversNothingMore) {
+    QStringList pieces;
+    int ends = 0;
+    bool stopped = false;
+    PendingStream stream({[&](const QString& p) { pieces << p; }, [&](const std::optional<LLMError>&) { ++ends; }});
+    stream.state()->setCancelHandler([&] { stopped = true; });
+    std::optional<LLMCall> call = stream.call();
+    stream.yield("a");
+    drainEvents();
+    stream.yield("b");
+    call.reset();
+    stream.finish();
+    drainEvents();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(pieces, QStringList({"a"}));
+    EXPECT_EQ(ends, 0);
+}

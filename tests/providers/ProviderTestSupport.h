@@ -25,7 +25,8 @@ template <typename T, typename Start>
 LLMResult<T> await(Start start) {
     auto result = std::make_shared<std::optional<LLMResult<T>>>();
     auto count = std::make_shared<int>(0);
-    start([result, count](LLMResult<T> r) {
+    // The handle is kept until the result is in: letting it go would cancel the call.
+    const LLMCall call = start([result, count](LLMResult<T> r) {
         ++*count;
         result->emplace(std::move(r));
     });
@@ -46,7 +47,7 @@ struct StreamOutcome {
 template <typename Start>
 StreamOutcome readStream(Start start) {
     auto out = std::make_shared<StreamOutcome>();
-    start(StreamHandlers{[out](const QString& piece) { out->pieces.append(piece); },
+    const LLMCall call = start(StreamHandlers{[out](const QString& piece) { out->pieces.append(piece); },
                          [out](const std::optional<LLMError>& error) {
                              ++out->ends;
                              out->error = error;

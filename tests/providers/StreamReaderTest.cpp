@@ -39,7 +39,8 @@ using Start = std::function<LLMCall(StreamHandlers)>;
 
 Outcome read(const Start& start) {
     auto out = std::make_shared<Outcome>();
-    start(StreamHandlers{[out](const QString& text) { out->pieces.append(text); },
+    // Held until the end: letting the handle go would cancel the stream.
+    const LLMCall call = start(StreamHandlers{[out](const QString& text) { out->pieces.append(text); },
                          [out](const std::optional<LLMError>& error) {
                              ++out->ends;
                              out->error = error;
