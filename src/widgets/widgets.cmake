@@ -23,8 +23,9 @@ target_sources(vontel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/scanning/ReticleGeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scanning/ReticleScanningText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/translation/TranslationMarkdownStreamSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/translation/StreamingTranslationMarkdownView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/translation/TranslationMarkdownStyle.cpp
 )
 # The widgets take the system fonts from the Markdown styles and draw icons of the set.
-target_link_libraries(vontel_app PUBLIC vontel_markdown vontel_icons)
+target_link_libraries(vontel_app PUBLIC vontel_markdown vontel_markdown_views vontel_icons)
 set_property(TARGET vontel_app APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_LIST_FILE})

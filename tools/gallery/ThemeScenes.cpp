@@ -2,6 +2,10 @@
 #include "Gallery.h"
 
 #include "icons/VaskIconView.h"
+#include "markdown/parser/LaTexPreProcessor.h"
+#include "markdown/ui/DocumentView.h"
+#include "markdown/ui/MarkdownPipeline.h"
+#include "widgets/translation/TranslationMarkdownStyle.h"
 #include "widgets/theme/GhostButton.h"
 #include "widgets/theme/LayeredShadowModifier.h"
 #include "widgets/theme/PhIcon.h"
@@ -107,6 +111,26 @@ protected:
     }
 };
 
+// A translation as the panel renders it, in the translation's style.
+QWidget* translationDocument(const vontel::gallery::SceneState& state) {
+    const bool chinese = state.language == vontel::AppLanguage::zhHans;
+    const QString text = chinese ? QStringLiteral(
+        "# 会议纪要\n\n## 决定\n\n我们决定**下周一**发布新版本，并在 `release` 分支上冻结代码。\n\n"
+        "> 发布前请再检查一次翻译。\n\n1. 更新说明\n2. 通知用户\n\n| 项目 | 负责人 |\n|---|---|\n| 文档 | 小王 |\n\n"
+        "详情见[计划](https://example.com)。")
+                                 : QStringLiteral(
+        "# Meeting notes\n\n## Decision\n\nWe decided to ship the new version **next Monday** and freeze the "
+        "`release` branch.\n\n> Please check the translation once more before the release.\n\n1. Update the notes\n"
+        "2. Tell the users\n\n| Item | Owner |\n|---|---|\n| Docs | Wang |\n\nSee the [plan](https://example.com).");
+    const auto config = TranslationMarkdownStyle::renderConfig(false);
+    const vontel::markdown::LaTexPreProcessorImpl preprocessor;
+    auto* view = new vontel::markdown::DocumentView(vontel::markdown::renderMarkdown(preprocessor, text, config), config,
+                                                    nullptr);
+    constexpr int kWidth = 408;
+    view->setFixedSize(kWidth, view->heightForWidth(kWidth));
+    return view;
+}
+
 } // namespace
 
 VONTEL_GALLERY_SCENES(theme) {
@@ -127,6 +151,7 @@ VONTEL_GALLERY_SCENES(theme) {
                         animation->setCurrentTime(animation->duration());
                     },
                 .size = QSize(36, 36)});
+    scenes.add({.name = QStringLiteral("translation-style"), .build = translationDocument});
     scenes.add({.name = QStringLiteral("card"),
                 .build = [](const SceneState&) { return new Card; },
                 .size = QSize(280, 44),

@@ -24,9 +24,23 @@ LLMCall FakeProvider::translate(const TranslationRequest& request, const QString
     return translateCalls.back().pending.call();
 }
 
-LLMCall FakeProvider::streamTranslation(const QString&, const QString&, const QString&, const QString&,
-                                        const CallSettings&, StreamHandlers handlers) {
-    return PendingStream::failed(std::move(handlers), LLMError::apiError(QStringLiteral("not scripted")));
+LLMCall FakeProvider::streamTranslation(const QString& text, const QString& systemPrompt, const QString& apiKey,
+                                        const QString& model, const CallSettings& settings, StreamHandlers handlers) {
+    streamCalls.push_back({text, systemPrompt, apiKey, model, settings, PendingStream(std::move(handlers))});
+    return streamCalls.back().stream.call();
+}
+
+void FakeProvider::yieldPiece(size_t index, const QString& piece) {
+    streamCalls.at(index).stream.yield(piece);
+    QCoreApplication::sendPostedEvents();
+}
+
+void FakeProvider::endStream(size_t index, const std::optional<LLMError>& error) {
+    if (error)
+        streamCalls.at(index).stream.fail(*error);
+    else
+        streamCalls.at(index).stream.finish();
+    QCoreApplication::sendPostedEvents();
 }
 
 void FakeProvider::answerGrammar(size_t index, LLMResult<CorrectionResult> result) {

@@ -2,6 +2,7 @@
 
 #include "providers/LLMProvider.h"
 #include "providers/PendingResult.h"
+#include "providers/PendingStream.h"
 
 #include <vector>
 
@@ -21,6 +22,14 @@ public:
     };
     using GrammarCall = Call<providers::GrammarCheckRequest, CorrectionResult>;
     using TranslateCall = Call<providers::TranslationRequest, providers::TranslationResult>;
+    struct StreamCall {
+        QString text;
+        QString systemPrompt;
+        QString apiKey;
+        QString model;
+        providers::CallSettings settings;
+        providers::PendingStream stream;
+    };
 
     providers::LLMCall validate(const QString& apiKey, const QString& model, const providers::CallSettings& settings,
                                 providers::ResultHandler<QString> done) override;
@@ -38,7 +47,13 @@ public:
     void answerGrammar(size_t index, providers::LLMResult<CorrectionResult> result);
     void answerTranslate(size_t index, providers::LLMResult<providers::TranslationResult> result);
 
+    // Streams wait for the test too: it releases pieces and the end, each delivered like a real
+    // client's (on the main thread, dropped once the call is cancelled).
+    void yieldPiece(size_t index, const QString& piece);
+    void endStream(size_t index, const std::optional<providers::LLMError>& error = std::nullopt);
+
     std::vector<GrammarCall> grammarCalls;
+    std::vector<StreamCall> streamCalls;
     std::vector<TranslateCall> translateCalls;
 };
 

@@ -1,0 +1,31 @@
+#include "widgets/translation/StreamingTranslationMarkdownView.h"
+
+#include "markdown/ui/StreamedMarkdownView.h"
+#include "widgets/translation/TranslationMarkdownStreamSource.h"
+#include "widgets/translation/TranslationMarkdownStyle.h"
+
+#include <QVBoxLayout>
+
+namespace vontel::widgets {
+
+StreamingTranslationMarkdownView::StreamingTranslationMarkdownView(
+    std::shared_ptr<TranslationMarkdownStreamSource> source, bool animatesText, QWidget* parent)
+    : QWidget(parent),
+      m_animatesText(animatesText),
+      m_view(new markdown::StreamedMarkdownView(std::move(source), TranslationMarkdownStyle::renderConfig(animatesText),
+                                                nullptr, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view, 0, Qt::AlignLeading | Qt::AlignTop);
+    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void StreamingTranslationMarkdownView::setAnimatesText(bool animatesText) {
+    if (m_animatesText == animatesText)
+        return;
+    m_animatesText = animatesText;
+    m_view->setConfig(TranslationMarkdownStyle::renderConfig(animatesText));
+}
+
+} // namespace vontel::widgets
