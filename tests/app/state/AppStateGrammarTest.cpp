@@ -246,10 +246,12 @@ TEST_F(AppStateGrammarTest, TranslateStringsUsesTheStoredProviderAndPassesErrors
     panelModel->provider = Kind::gemini;
 
     std::vector<providers::LLMResult<QStringList>> answers;
-    state().translateStrings({QStringLiteral("Hello"), QStringLiteral("World")},
-                             [&](providers::LLMResult<QStringList> r) { answers.push_back(std::move(r)); });
-    state().translateStrings({QStringLiteral("Again")},
-                             [&](providers::LLMResult<QStringList> r) { answers.push_back(std::move(r)); });
+    // The handles are kept: a call whose handle is let go is cancelled.
+    const providers::LLMCall first =
+        state().translateStrings({QStringLiteral("Hello"), QStringLiteral("World")},
+                                 [&](providers::LLMResult<QStringList> r) { answers.push_back(std::move(r)); });
+    const providers::LLMCall second = state().translateStrings(
+        {QStringLiteral("Again")}, [&](providers::LLMResult<QStringList> r) { answers.push_back(std::move(r)); });
     FakeProvider& custom = provider(Kind::custom);
     ASSERT_EQ(custom.translateCalls.size(), 2u);
     EXPECT_EQ(custom.translateCalls[0].request.strings, (QStringList{QStringLiteral("Hello"), QStringLiteral("World")}));
