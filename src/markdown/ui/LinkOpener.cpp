@@ -1,18 +1,16 @@
 #include "markdown/ui/LinkOpener.h"
 
-#include <QDesktopServices>
+#include "platform/UrlOpener.h"
 
 namespace vontel::markdown {
 
+// One rule for every link the program opens: the platform opener's.
 bool isOpenableLink(const QUrl& url) {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return platform::UrlOpener::isWebAddress(url);
 }
 
 void openLinkInBrowser(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+    platform::UrlOpener::shared().open(url);
 }
 
 }  // namespace vontel::markdown
