@@ -1,7 +1,10 @@
 #include "core/VontelLog.h"
+#include "startup/AppStartup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 
 #include <xcb/xcb.h>
 
@@ -43,9 +46,11 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
     QApplication::setApplicationVersion(QStringLiteral(VONTEL_VERSION));
-    // A tray agent: closing a panel or the settings window never ends the program.
-    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setDesktopFileName(QStringLiteral("vontel"));
+    app.setProperty("buildVersion", QStringLiteral(VONTEL_BUILD));
 
     vontel::VontelLog::log(QStringLiteral("Vontel %1 started").arg(QApplication::applicationVersion()));
+    vontel::AppStartup startup;
+    startup.start(QProcessEnvironment::systemEnvironment(), QDir::currentPath());
     return app.exec();
 }
