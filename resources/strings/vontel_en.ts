@@ -419,6 +419,30 @@
         <source>tool.translation</source>
         <translation>Translation</translation>
     </message>
+    <message id="updater.error.httpStatus">
+        <source>updater.error.httpStatus</source>
+        <translation>The update server answered with HTTP status %1.</translation>
+    </message>
+    <message id="updater.error.insecureFeed">
+        <source>updater.error.insecureFeed</source>
+        <translation>The update feed address is not a secure (https) address.</translation>
+    </message>
+    <message id="updater.error.invalidFeed">
+        <source>updater.error.invalidFeed</source>
+        <translation>The update feed could not be read.</translation>
+    </message>
+    <message id="updater.error.noFeed">
+        <source>updater.error.noFeed</source>
+        <translation>This build has no update feed configured.</translation>
+    </message>
+    <message id="updater.error.timedOut">
+        <source>updater.error.timedOut</source>
+        <translation>The update server did not answer in time.</translation>
+    </message>
+    <message id="updater.error.tooLarge">
+        <source>updater.error.tooLarge</source>
+        <translation>The update feed is too large.</translation>
+    </message>
     <message id="updater.menu.check">
         <source>updater.menu.check</source>
         <translation>Check for Updates</translation>

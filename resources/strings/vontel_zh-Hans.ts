@@ -419,6 +419,30 @@
         <source>tool.translation</source>
         <translation>翻译</translation>
     </message>
+    <message id="updater.error.httpStatus">
+        <source>updater.error.httpStatus</source>
+        <translation>更新服务器返回了 HTTP 状态 %1。</translation>
+    </message>
+    <message id="updater.error.insecureFeed">
+        <source>updater.error.insecureFeed</source>
+        <translation>更新源地址不是安全的 (https) 地址。</translation>
+    </message>
+    <message id="updater.error.invalidFeed">
+        <source>updater.error.invalidFeed</source>
+        <translation>无法读取更新信息。</translation>
+    </message>
+    <message id="updater.error.noFeed">
+        <source>updater.error.noFeed</source>
+        <translation>此版本未配置更新源。</translation>
+    </message>
+    <message id="updater.error.timedOut">
+        <source>updater.error.timedOut</source>
+        <translation>更新服务器未及时响应。</translation>
+    </message>
+    <message id="updater.error.tooLarge">
+        <source>updater.error.tooLarge</source>
+        <translation>更新信息过大。</translation>
+    </message>
     <message id="updater.menu.check">
         <source>updater.menu.check</source>
         <translation>检查更新</translation>

@@ -419,6 +419,30 @@
         <source>tool.translation</source>
         <translation>翻譯</translation>
     </message>
+    <message id="updater.error.httpStatus">
+        <source>updater.error.httpStatus</source>
+        <translation>更新伺服器回傳了 HTTP 狀態 %1。</translation>
+    </message>
+    <message id="updater.error.insecureFeed">
+        <source>updater.error.insecureFeed</source>
+        <translation>更新來源位址不是安全的 (https) 位址。</translation>
+    </message>
+    <message id="updater.error.invalidFeed">
+        <source>updater.error.invalidFeed</source>
+        <translation>無法讀取更新資訊。</translation>
+    </message>
+    <message id="updater.error.noFeed">
+        <source>updater.error.noFeed</source>
+        <translation>此版本未設定更新來源。</translation>
+    </message>
+    <message id="updater.error.timedOut">
+        <source>updater.error.timedOut</source>
+        <translation>更新伺服器未及時回應。</translation>
+    </message>
+    <message id="updater.error.tooLarge">
+        <source>updater.error.tooLarge</source>
+        <translation>更新資訊過大。</translation>
+    </message>
     <message id="updater.menu.check">
         <source>updater.menu.check</source>
         <translation>檢查更新</translation>
