@@ -244,6 +244,8 @@ TEST(MathConstructionTest, AccentsSitOverTheirLetter) {
     // The superscript went to the letter; the accent sits over the letter only.
     EXPECT_EQ(accent->accentee()->subDisplays().size(), 2u);
     EXPECT_EQ(accent->width(), accent->accentee()->width());
+    // The hat stays low over the x, so the superscript is the top of the box, as high as without the hat.
+    EXPECT_DOUBLE_EQ(accent->ascent(), typeset(QStringLiteral("x^2"))->ascent());
     const auto letter = child<MTCTLineDisplay>(accent->accentee(), 0);
     const MTFontMathTable& t = font->mathTable();
     EXPECT_NEAR(accent->accent()->position().x(),

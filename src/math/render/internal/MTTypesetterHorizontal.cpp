@@ -124,7 +124,9 @@ MTDisplayPtr MTTypesetter::makeAccent(MTAccent& accent) {
     auto display = std::make_shared<MTAccentDisplay>(glyph, accentee, accent.indexRange());
     display->setWidth(accentee->width());
     display->setDescent(accentee->descent());
-    display->setAscent(std::max(accentee->ascent(), accentee->ascent() - delta + glyph->ascent()));
+    // The accent stays where the bare letter put it: a superscript taken in raises the accentee, not the
+    // accent (TeX's rule 12), so the top is the higher of the two, not the accent lifted by the script.
+    display->setAscent(std::max(accentee->ascent(), height + glyph->ascent()));
     display->setPosition(m_currentPosition);
     return display;
 }
