@@ -1,11 +1,13 @@
 #include "app/FakeUpdateChecker.h"
 #include "LogCapture.h"
 #include "app/ManualScheduler.h"
+#include "LoopbackHttpServer.h"
 #include "QStringPrinter.h"
 
 #include "core/Localization.h"
 #include "menubar/FeedUpdateChecker.h"
 #include "menubar/UpdaterController.h"
+#include "platform/fake/FakeUrlOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,44 @@ TEST_F(UpdaterControllerTest, WithoutAFeedProbesGiveUpQuietlyAndTheUserIsTold) {
     ASSERT_TRUE(statuses.wait());
     EXPECT_EQ(controller.status(), Status::failed(QStringLiteral("This build has no update feed configured.")));
     EXPECT_EQ(controller.lastCheckedAt(), std::nullopt);
+}
+
+TEST_F(UpdaterControllerTest, ChecksAgainstAFeedNeverStayChecking) {
+    vontel::test::LoopbackHttpServer server;
+    vontel::test::ScriptedResponse silent;
+    silent.closeAfterSending = false;
+    server.enqueue(silent);
+    server.enqueue(vontel::test::ScriptedResponse::make(
+        200, R"({"version": "1.1", "page": "https://vontel.example/releases/1.1"})"));
+    vontel::platform::FakeUrlOpener opener;
+    vontel::menubar::FeedUpdateChecker::Options options;
+    options.feedUrl = server.baseUrl().resolved(QUrl(QStringLiteral("/feed.json")));
+    options.currentVersion = QStringLiteral("1.0");
+    options.timeout = 200ms;
+    options.opener = &opener;
+    vontel::menubar::FeedUpdateChecker feed(options);
+    UpdaterController::Services services;
+    services.checker = &feed;
+    services.openSettings = [this] { return settings(); };
+    services.schedule = clock.scheduler();
+    services.now = [] { return kNow; };
+    UpdaterController controller(std::move(services));
+    vontel::test::LogCapture log;
+
+    QSignalSpy statuses(&controller, &UpdaterController::statusChanged);
+    controller.start();
+    clock.advance(1500ms);
+    EXPECT_EQ(controller.status(), Status::checking());
+    ASSERT_TRUE(statuses.wait(20000));
+    EXPECT_EQ(controller.status(), Status::failed(QStringLiteral("The update server did not answer in time.")));
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    controller.checkForUpdates();
+    ASSERT_TRUE(statuses.wait(20000));
+    EXPECT_EQ(controller.status(), Status::updateAvailable(QStringLiteral("1.1")));
+    EXPECT_EQ(controller.menuTitle(), QStringLiteral("Update to Version 1.1…"));
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://vontel.example/releases/1.1"))});
+    EXPECT_EQ(controller.lastCheckedAt(), kNow);
 }
 
 } // namespace

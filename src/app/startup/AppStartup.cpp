@@ -3,6 +3,7 @@
 #include "capture/AccessibilityService.h"
 #include "capture/SelectionCapture.h"
 #include "core/VontelLog.h"
+#include "menubar/UpdaterController.h"
 #include "panel/PopupPanel.h"
 #include "panel/PopupWindow.h"
 #include "panel/ToolPanelModel.h"
@@ -70,8 +71,12 @@ void AppStartup::start(const QProcessEnvironment& environment, const QString& wo
     createState();
     emit ready();
 
-    if (snapshot)
+    if (snapshot) {
         runSettingsSnapshot(*snapshot);
+        return;
+    }
+    // The first silent update probe follows 1.5 s from now, then one every four hours.
+    menubar::UpdaterController::shared().start();
 }
 
 void AppStartup::createState() {
