@@ -7,6 +7,7 @@
 #include "menubar/UpdateChecker.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 
 #include <unicode/dtptngen.h>
@@ -37,6 +38,19 @@ QString lastCheckedText(const QDateTime& when, const QLocale& locale) {
     return locale.toString(when.toLocalTime(), QLocale::ShortFormat);
 }
 
+// A boolean as QSettings keeps it (a text in its files); none for anything else.
+std::optional<bool> storedFlag(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool();
+    if (value.metaType().id() == QMetaType::QString) {
+        if (value.toString() == QLatin1String("true"))
+            return true;
+        if (value.toString() == QLatin1String("false"))
+            return false;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 UpdaterController& UpdaterController::shared() {
@@ -56,9 +70,12 @@ UpdaterController::UpdaterController(Services services, QObject* parent)
     if (!m_services.now)
         m_services.now = [] { return QDateTime::currentDateTime(); };
 
-    const QVariant stored = m_services.openSettings()->value(QLatin1String(kLastCheckedAtKey));
+    const std::unique_ptr<QSettings> settings = m_services.openSettings();
+    const QVariant stored = settings->value(QLatin1String(kLastCheckedAtKey));
     if (stored.metaType().id() == QMetaType::QDateTime && stored.toDateTime().isValid())
         m_lastCheckedAt = stored.toDateTime();
+    // The settings offer the flag as a switch, so a choice to turn checks off outlives the run.
+    m_automaticallyChecksForUpdates = storedFlag(settings->value(QLatin1String(kAutomaticallyCheckKey))).value_or(true);
 
     m_checker = m_services.checker;
     if (!m_checker) {

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QSettings>
 #include <QString>
 
@@ -81,6 +80,7 @@ public:
 
     Status status() const { return m_status; }
     std::optional<QDateTime> lastCheckedAt() const { return m_lastCheckedAt; }
+    // Starts as the stored choice, true when there is none; probes run only while it is true.
     bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
     // A different value is stored and the schedule armed again (or stopped).
     void setAutomaticallyChecksForUpdates(bool value);

@@ -110,10 +110,30 @@ TEST_F(UpdaterControllerTest, FlagChangesBeforeStartArmNothing) {
     EXPECT_EQ(checker.canCheckQueries, 0);
 }
 
-TEST_F(UpdaterControllerTest, FlagStartsTrueWhateverWasStored) {
-    settings()->setValue(UpdaterController::kAutomaticallyCheckKey, false);
-    auto controller = makeController();
-    EXPECT_TRUE(controller->automaticallyChecksForUpdates());
+TEST_F(UpdaterControllerTest, FlagStartsFromTheStoredChoiceElseTrue) {
+    struct Case {
+        const char* name;
+        QVariant stored;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing stored", QVariant(), true},
+        {"turned off", QVariant(false), false},
+        {"turned on", QVariant(true), true},
+        {"not a boolean", QVariant(QStringLiteral("sometimes")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings()->remove(QString());
+        if (c.stored.isValid())
+            settings()->setValue(UpdaterController::kAutomaticallyCheckKey, c.stored);
+        auto controller = makeController();
+        EXPECT_EQ(controller->automaticallyChecksForUpdates(), c.expected);
+        controller->start();
+        clock.advance(1500ms);
+        EXPECT_EQ(checker.backgroundChecks > 0, c.expected) << "probes run only while the flag is on";
+        checker.backgroundChecks = 0;
+    }
 }
 
 TEST_F(UpdaterControllerTest, ProbeThatCannotCheckRetriesThreeTimesOneSecondApartThenGivesUp) {
