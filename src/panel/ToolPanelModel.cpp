@@ -1,5 +1,6 @@
 #include "panel/ToolPanelModel.h"
 
+#include "core/Localization.h"
 #include "core/UserDefaults.h"
 #include "platform/Clipboard.h"
 #include "platform/qt/QtClipboard.h"
@@ -171,7 +172,7 @@ void ToolPanelModel::submit() {
         if (isTranslationRunning())
             cancelTranslation(false);
         if (m_mode == Mode::translation)
-            setTranslationPhase(TranslationPhase::failed(QString::fromLatin1(kNoProviderMessage)));
+            setTranslationPhase(TranslationPhase::failed(L(QString::fromLatin1(kNoProviderMessageKey))));
         else
             m_appState.showGrammarConfigurationError();
         return;

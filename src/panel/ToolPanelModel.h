@@ -80,8 +80,9 @@ public:
     static constexpr std::chrono::milliseconds kPushInterval{33};
     static constexpr const char* kToolPanelProviderKey = "tool_panel_provider";
     static constexpr const char* kQuickTranslationProviderKey = "quick_translation_provider";
-    // A fixed English text: the panel shows it without localisation.
-    static constexpr const char* kNoProviderMessage = "No configured AI provider. Add an API key and model in Settings.";
+    // The string-table key of the message a translation without a configured provider fails with;
+    // in the interface language like every other error the panel shows.
+    static constexpr const char* kNoProviderMessageKey = "error.noProvider";
 
     // With the real settings, clients, key store, clock and clipboard.
     explicit ToolPanelModel(AppState& appState, QObject* parent = nullptr);

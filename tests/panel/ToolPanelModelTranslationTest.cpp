@@ -1,5 +1,6 @@
 #include "ToolPanelModelFixture.h"
 
+#include "core/Localization.h"
 #include "providers/CustomService.h"
 #include "providers/SimpleTranslationPrompt.h"
 
@@ -256,7 +257,7 @@ TEST_F(TranslationTest, AnUnconfiguredSubmitStopsTheRunningStream) {
     piece(s, "Hel");
     keyStore.saveAPIKey(" ", Kind::gemini); // the key removed meanwhile
     model().submit();
-    const Phase message = Phase::failed(panel::ToolPanelModel::kNoProviderMessage);
+    const Phase message = Phase::failed(L(QString::fromLatin1(panel::ToolPanelModel::kNoProviderMessageKey)));
     EXPECT_EQ(model().translationPhase(), message);
     piece(s, "lo");
     end(s);

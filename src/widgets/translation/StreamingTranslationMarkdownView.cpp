@@ -16,7 +16,7 @@ StreamingTranslationMarkdownView::StreamingTranslationMarkdownView(
                                                 nullptr, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view, 0, Qt::AlignLeading | Qt::AlignTop);
+    layout->addWidget(m_view, 0, Qt::AlignTop);
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

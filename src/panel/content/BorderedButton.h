@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace vontel::panel {
+
+// A text button in the bordered style at the small control size: the panel's configure-service
+// button and the error view's retry or open-settings button. Main thread.
+class BorderedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 22;
+    static constexpr int kHorizontalPadding = 9;
+    static constexpr qreal kCornerRadius = 5;
+    static constexpr int kFontSize = 11;
+
+    explicit BorderedButton(const QString& title, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_hovered = false;
+};
+
+} // namespace vontel::panel

@@ -1,0 +1,385 @@
+#include "panel/content/PopupView.h"
+
+#include "core/Localization.h"
+#include "markdown/style/Typography.h"
+#include "panel/ToolPanelModel.h"
+#include "panel/content/BlendedIcon.h"
+#include "panel/content/BorderedButton.h"
+#include "panel/content/PopupLayout.h"
+#include "panel/content/PopupResultArea.h"
+#include "panel/content/SubmitButton.h"
+#include "panel/content/TokenFill.h"
+#include "panel/content/TokenLabel.h"
+#include "platform/Appearance.h"
+#include "state/AppState.h"
+#include "widgets/editor/QuickTranslationTextEditor.h"
+#include "widgets/picker/GlassProviderPicker.h"
+#include "widgets/selector/GlassModeSelector.h"
+#include "widgets/theme/GhostButton.h"
+#include "widgets/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vontel::panel {
+
+namespace Theme = widgets::Theme;
+using Phase = ToolPanelModel::TranslationPhase::State;
+using Mode = ToolPanelModel::Mode;
+
+namespace {
+
+constexpr qreal kHeaderIconSize = 15;
+constexpr qreal kIconStrokeWidth = 1.4;
+constexpr int kTitleFontSize = 12;
+constexpr int kFollowUpFontSize = 12;
+constexpr int kFollowUpSpacing = 8;
+constexpr qreal kEditorTintOpacity = 0.5;
+constexpr qreal kReturnGlyphOpacity = 0.55;
+constexpr qreal kPlaceholderOpacity = 0.5;
+
+QFont textFont(int size, QFont::Weight weight = QFont::Normal) { return markdown::Typography::systemFont(size, weight); }
+
+QHBoxLayout* rowLayout(QWidget* row, int spacing) {
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(int(PopupLayout::kRowPadding), 0, int(PopupLayout::kRowPadding), 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+PopupView::PopupView(AppState& appState, ToolPanelModel& model, PanelContentContext context, QWidget* parent)
+    : QWidget(parent), m_appState(appState), m_model(model), m_context(std::move(context)),
+      m_clock(&widgets::MotionClock::system()), m_resultContentHeight(PopupLayout::kInitialResultContentHeight) {
+    setObjectName(QStringLiteral("PopupView"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addWidget(TokenFill::divider(this));
+    layout->addWidget(buildEditorRow());
+    layout->addWidget(TokenFill::divider(this));
+    layout->addWidget(buildToolbar());
+    m_resultDivider = TokenFill::divider(this);
+    layout->addWidget(m_resultDivider);
+    m_resultArea = new PopupResultArea(m_appState, m_model, m_context.translationHeaderHeight, [this] { openSettings(); },
+                                       this);
+    layout->addWidget(m_resultArea);
+    m_followUpDivider = TokenFill::divider(this);
+    layout->addWidget(m_followUpDivider);
+    layout->addWidget(buildFollowUpRow());
+
+    connect(m_resultArea, &PopupResultArea::contentMayHaveChanged, this, &PopupView::remeasure);
+    for (auto signal : {&AppState::isLoadingChanged, &AppState::errorMessageChanged, &AppState::correctionResultChanged}) {
+        connect(&m_appState, signal, this, [this] {
+            showProviders();
+            updateLayout();
+        });
+    }
+    connect(&m_appState, &AppState::isPinnedChanged, this, [this] { showPinned(true); });
+    connect(&m_appState, &AppState::isWideLayoutChanged, this, [this] { showWidth(true); });
+    connect(&m_model, &ToolPanelModel::modeChanged, this, &PopupView::modeChanged);
+    connect(&m_model, &ToolPanelModel::translationPhaseChanged, this, [this] {
+        showProviders();
+        updateLayout();
+    });
+    connect(&m_model, &ToolPanelModel::hasTranslationOutputChanged, this, &PopupView::updateLayout);
+    connect(&m_model, &ToolPanelModel::configuredProvidersChanged, this, &PopupView::showProviders);
+    connect(&m_model, &ToolPanelModel::selectedProviderChanged, this, &PopupView::showProviders);
+    connect(&m_model, &ToolPanelModel::inputChanged, this, [this] { m_editor->setText(m_model.input()); });
+    connect(&L10n::shared(), &L10n::changed, this, &PopupView::retranslate);
+    connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this,
+            &PopupView::applyFieldColours);
+
+    showPinned(false);
+    showWidth(false);
+    showMode(false);
+    showProviders();
+    retranslate();
+    remeasure();
+}
+
+PopupView::~PopupView() = default;
+
+PanelContentFactory PopupView::factory(AppState& appState) {
+    const QPointer<AppState> state(&appState);
+    return [state](const PanelContentContext& context) -> std::unique_ptr<QWidget> {
+        if (!state)
+            return nullptr;
+        auto* model = qobject_cast<ToolPanelModel*>(&state->toolPanelModel());
+        if (!model)
+            return nullptr;
+        return std::make_unique<PopupView>(*state, *model, context);
+    };
+}
+
+void PopupView::setMotionClock(widgets::MotionClock* clock) {
+    m_clock = clock ? clock : &widgets::MotionClock::system();
+    m_pinIcon->setMotionClock(m_clock);
+    m_widthIcon->setMotionClock(m_clock);
+    m_submitButton->setMotionClock(m_clock);
+    m_selector->setMotionClock(m_clock);
+    m_resultArea->setMotionClock(m_clock);
+    showPinned(false);
+    showWidth(false);
+}
+
+QWidget* PopupView::buildHeader() {
+    auto* header = new QWidget(this);
+    header->setFixedHeight(int(PopupLayout::kHeaderHeight));
+    auto* layout = rowLayout(header, int(PopupLayout::kRowSpacing));
+
+    m_pinIcon = new BlendedIcon(kHeaderIconSize, {});
+    m_pinButton = new widgets::GhostButton(m_pinIcon, header);
+    m_pinButton->setObjectName(QStringLiteral("pinButton"));
+    connect(m_pinButton, &QAbstractButton::clicked, this, [this] { m_appState.togglePin(); });
+    layout->addWidget(m_pinButton);
+
+    layout->addWidget(new TokenLabel(QString::fromLatin1(kProductName), textFont(kTitleFontSize, QFont::DemiBold),
+                                     Theme::Neutral::textLow(), 1, header));
+    layout->addStretch(1);
+
+    m_widthIcon = new BlendedIcon(
+        kHeaderIconSize,
+        BlendedIcon::vask(icons::VaskIcon::expandSimple, icons::VaskIconWeight::outline, kIconStrokeWidth,
+                          Theme::Neutral::textLow()),
+        BlendedIcon::vask(icons::VaskIcon::squizedSimple, icons::VaskIconWeight::outline, kIconStrokeWidth,
+                          Theme::Neutral::textLow()));
+    m_widthButton = new widgets::GhostButton(m_widthIcon, header);
+    m_widthButton->setObjectName(QStringLiteral("widthButton"));
+    connect(m_widthButton, &QAbstractButton::clicked, this, [this] { m_appState.toggleWideLayout(); });
+    layout->addWidget(m_widthButton);
+    return header;
+}
+
+QWidget* PopupView::buildEditorRow() {
+    auto* row = new TokenFill([] { return Theme::Neutral::bgSubtle().resolved(); }, kEditorTintOpacity, this);
+    row->setFixedHeight(int(PopupLayout::kEditorHeight));
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_editor = new widgets::QuickTranslationTextEditor(row);
+    m_editor->setText(m_model.input());
+    layout->addWidget(m_editor);
+    connect(m_editor, &widgets::QuickTranslationTextEditor::textEdited, this,
+            [this](const QString& text) { m_model.setInput(text); });
+    connect(m_editor, &widgets::QuickTranslationTextEditor::submitted, this, [this] { m_model.submit(); });
+    return row;
+}
+
+QWidget* PopupView::buildToolbar() {
+    auto* toolbar = new QWidget(this);
+    toolbar->setFixedHeight(int(PopupLayout::kToolbarHeight));
+    auto* layout = rowLayout(toolbar, int(PopupLayout::kRowSpacing));
+
+    m_selector = new widgets::GlassModeSelector(toolbar);
+    connect(m_selector, &widgets::GlassModeSelector::selectionChanged, this,
+            [this](ToolPanelMode mode) { m_model.selectMode(mode); });
+    layout->addWidget(m_selector);
+
+    m_configureButton = new BorderedButton(QString(), toolbar);
+    m_configureButton->setObjectName(QStringLiteral("configureServiceButton"));
+    connect(m_configureButton, &QAbstractButton::clicked, this, &PopupView::openSettings);
+    layout->addWidget(m_configureButton);
+
+    m_picker = new widgets::GlassProviderPicker(toolbar);
+    connect(m_picker, &widgets::GlassProviderPicker::selected, this,
+            [this](providers::LLMProviderKind kind) { m_model.setSelectedProvider(kind); });
+    layout->addWidget(m_picker);
+    layout->addStretch(1);
+
+    m_submitButton = new SubmitButton(toolbar);
+    m_submitButton->setObjectName(QStringLiteral("submitButton"));
+    connect(m_submitButton, &QAbstractButton::clicked, this, [this] { m_model.submit(); });
+    layout->addWidget(m_submitButton);
+    return toolbar;
+}
+
+QWidget* PopupView::buildFollowUpRow() {
+    m_followUpRow = new TokenFill([] { return Theme::Neutral::bgSubtle().resolved(); }, 1, this);
+    m_followUpRow->setFixedHeight(int(PopupLayout::kFollowUpHeight));
+    auto* layout = rowLayout(m_followUpRow, kFollowUpSpacing);
+    m_followUpField = new QLineEdit(m_followUpRow);
+    m_followUpField->setObjectName(QStringLiteral("followUpField"));
+    m_followUpField->setFrame(false);
+    m_followUpField->setFont(textFont(kFollowUpFontSize));
+    m_followUpField->setAttribute(Qt::WA_TranslucentBackground);
+    connect(m_followUpField, &QLineEdit::returnPressed, this, &PopupView::submitContext);
+    layout->addWidget(m_followUpField, 1);
+    layout->addWidget(new TokenLabel(QString::fromUtf8(kReturnGlyph), textFont(kFollowUpFontSize, QFont::DemiBold),
+                                     Theme::Neutral::textLow(), kReturnGlyphOpacity, m_followUpRow));
+    applyFieldColours();
+    return m_followUpRow;
+}
+
+void PopupView::applyFieldColours() {
+    QPalette palette = m_followUpField->palette();
+    const QColor text = Theme::Neutral::textHigh().resolved();
+    QColor placeholder = Theme::Neutral::textLow().resolved();
+    placeholder.setAlphaF(float(placeholder.alphaF() * kPlaceholderOpacity));
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::PlaceholderText, placeholder);
+    }
+    m_followUpField->setPalette(palette);
+}
+
+void PopupView::showPinned(bool animate) {
+    const bool pinned = m_appState.isPinned();
+    m_pinIcon->setImages(BlendedIcon::vask(icons::VaskIcon::pin,
+                                           pinned ? icons::VaskIconWeight::fill : icons::VaskIconWeight::outline,
+                                           kIconStrokeWidth, pinned ? Theme::Blue::solid() : Theme::Neutral::textLow()));
+    const double turn = pinned ? 0 : kUnpinnedTurn;
+    // The pin's spring runs under reduced motion too.
+    if (animate)
+        m_pinIcon->turn().springTo(turn, widgets::Spring(kPinSpringResponse, kPinSpringDampingFraction));
+    else
+        m_pinIcon->turn().jumpTo(turn);
+    m_pinButton->setAccessibleName(pinned ? L(QStringLiteral("popup.unpin")) : L(QStringLiteral("popup.pin")));
+}
+
+void PopupView::showWidth(bool animate) {
+    const bool wide = m_appState.isWideLayout();
+    if (animate && !platform::AppearanceValue::reduceMotion())
+        m_widthIcon->blend().easeTo(wide ? 1 : 0, kWidthIconTransition);
+    else
+        m_widthIcon->blend().jumpTo(wide ? 1 : 0);
+    m_widthButton->setAccessibleName(wide ? L(QStringLiteral("popup.narrowLayout"))
+                                          : L(QStringLiteral("popup.wideLayout")));
+}
+
+void PopupView::showMode(bool animate) {
+    const bool translation = m_model.mode() == Mode::translation;
+    m_selector->setSelection(m_model.mode());
+    m_submitButton->setTitle(translation ? L(QStringLiteral("popup.actionTranslate"))
+                                         : L(QStringLiteral("popup.actionGrammar")),
+                             animate);
+    m_followUpField->setPlaceholderText(translation ? L(QStringLiteral("popup.followUpTranslation"))
+                                                    : L(QStringLiteral("popup.followUpGrammar")));
+}
+
+void PopupView::showProviders() {
+    const bool busy = m_appState.isLoading() || m_model.translationPhase().state() == Phase::translating;
+    const bool none = m_model.configuredProviders().isEmpty();
+    m_configureButton->setVisible(none);
+    m_picker->setVisible(!none);
+    m_picker->update(m_model.configuredProviders(), m_model.selectedProvider(), !busy);
+    m_submitButton->setEnabled(!busy);
+    m_followUpField->setEnabled(!m_appState.isLoading());
+}
+
+void PopupView::retranslate() {
+    m_configureButton->setText(L(QStringLiteral("popup.configureService")));
+    m_configureButton->updateGeometry();
+    m_picker->setAccessibleName(L(QStringLiteral("popup.aiService")));
+    showPinned(false);
+    showWidth(false);
+    showMode(false);
+}
+
+void PopupView::modeChanged() {
+    m_followUpField->clear();
+    m_resultContentHeight = PopupLayout::kInitialResultContentHeight;
+    showMode(true);
+    showProviders();
+    updateLayout();
+}
+
+void PopupView::submitContext() {
+    const QString note = m_followUpField->text().trimmed();
+    if (note.isEmpty())
+        return;
+    m_followUpField->clear();
+    if (m_model.mode() == Mode::translation)
+        m_model.refineTranslation(note);
+    else
+        m_appState.refineGrammar(note);
+}
+
+void PopupView::openSettings() {
+    // The panel goes first; it is deleted later, so this call finishes safely.
+    m_appState.dismissPopup();
+    m_appState.openSettings();
+}
+
+bool PopupView::hasResultArea() const {
+    if (m_model.mode() == Mode::grammar)
+        return m_appState.isLoading() || m_appState.errorMessage() || m_appState.correctionResult();
+    switch (m_model.translationPhase().state()) {
+    case Phase::translating:
+    case Phase::failed:
+        return true;
+    case Phase::idle:
+    case Phase::finished:
+        return m_model.hasTranslationOutput();
+    }
+    return false;
+}
+
+bool PopupView::canShowFollowUpInput() const {
+    if (m_model.mode() == Mode::grammar) {
+        return !m_appState.isLoading() && !m_appState.errorMessage() && m_appState.correctionResult() &&
+               m_appState.correctionResult()->hasCorrections;
+    }
+    return m_model.translationPhase().state() == Phase::finished && m_model.hasTranslationOutput();
+}
+
+double PopupView::resultAreaHeight() const {
+    return PopupLayout::resultAreaHeight(m_model.mode(), m_resultContentHeight, m_context.maximumPanelHeight,
+                                         canShowFollowUpInput());
+}
+
+QSize PopupView::sizeHint() const {
+    return {int(PopupLayout::kMinimumWidth), int(std::ceil(m_contentHeight))};
+}
+
+void PopupView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_hasAppeared)
+        return;
+    m_hasAppeared = true;
+    m_model.refreshConfiguration();
+}
+
+void PopupView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    remeasure();
+}
+
+void PopupView::remeasure() {
+    // Until the panel is on screen its width is the state's panel width.
+    const int width = isVisible() ? this->width() : int(std::lround(m_appState.toolPanelWidth()));
+    const double measured = m_resultArea->measure(width);
+    if (measured > 0)
+        m_resultContentHeight = measured;
+    updateLayout();
+}
+
+void PopupView::updateLayout() {
+    const bool result = hasResultArea();
+    const bool followUp = canShowFollowUpInput();
+    m_resultDivider->setVisible(result);
+    m_resultArea->setVisible(result);
+    m_followUpDivider->setVisible(followUp);
+    m_followUpRow->setVisible(followUp);
+    if (result)
+        m_resultArea->setFixedHeight(int(std::lround(resultAreaHeight())));
+    const double height = PopupLayout::contentHeight(m_model.mode(), result, m_resultContentHeight,
+                                                     m_context.maximumPanelHeight, followUp);
+    if (height == m_contentHeight)
+        return;
+    m_contentHeight = height;
+    setFixedHeight(int(std::ceil(height)));
+    if (height > 0 && m_context.onContentHeightChange)
+        m_context.onContentHeightChange(height);
+}
+
+} // namespace vontel::panel

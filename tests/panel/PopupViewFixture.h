@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ToolPanelModelFixture.h"
+
+#include "markdown/parser/LaTexPreProcessor.h"
+#include "markdown/ui/MarkdownPipeline.h"
+#include "markdown/ui/StreamedMarkdownController.h"
+#include "markdown/ui/StreamedMarkdownView.h"
+#include "panel/content/PopupResultArea.h"
+#include "panel/content/PopupView.h"
+#include "widgets/motion/ManualMotionClock.h"
+#include "widgets/translation/StreamingTranslationMarkdownView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <vector>
+
+namespace vontel::test {
+
+// The panel's content over a real panel model and the application-state fixture, shown offscreen
+// at the panel's width, on a hand-moved motion clock, recording every height it reports.
+class PopupViewFixture : public ToolPanelModelFixture {
+protected:
+    static constexpr int kWidth = 440;
+
+    void TearDown() override { m_view.reset(); }
+
+    panel::PopupView& view(double maximumPanelHeight = 800) {
+        if (!m_view) {
+            panel::PanelContentContext context;
+            context.maximumPanelHeight = maximumPanelHeight;
+            context.onContentHeightChange = [this](double height) { reported.push_back(height); };
+            m_view = std::make_unique<panel::PopupView>(state(), model(), context);
+            m_view->setMotionClock(&motion);
+            m_view->resize(kWidth, m_view->height());
+            m_view->show();
+            settle();
+        }
+        return *m_view;
+    }
+
+    panel::PopupResultArea& area() { return *view().resultArea(); }
+
+    // Runs the queued measuring and fitting.
+    static void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    }
+
+    template <typename T = QWidget>
+    T* find(const char* name) {
+        return view().findChild<T*>(QString::fromLatin1(name));
+    }
+    // Visible to the user, not merely existing.
+    bool shown(const char* name) {
+        QWidget* widget = find(name);
+        return widget && widget->isVisibleTo(&view());
+    }
+    void click(const char* name) {
+        auto* button = find<QAbstractButton>(name);
+        ASSERT_TRUE(button) << name;
+        ASSERT_TRUE(button->isVisibleTo(&view())) << name;
+        button->click();
+        settle();
+    }
+    // The texts of every visible label in the content, in creation order.
+    QStringList labelTexts(QWidget* root) {
+        QStringList texts;
+        for (QLabel* label : root->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(root))
+                texts << label->text();
+        }
+        return texts;
+    }
+
+    // Waits until the streamed view shows the document of `text`.
+    bool waitForDocument(const QString& text) {
+        widgets::StreamingTranslationMarkdownView* streaming = area().markdownView();
+        if (!streaming)
+            return false;
+        markdown::StreamedMarkdownController* controller = streaming->markdownView()->controller();
+        const markdown::LaTexPreProcessorImpl preprocessor;
+        const markdown::RenderableDocument expected = markdown::renderMarkdown(preprocessor, text, controller->config());
+        QElapsedTimer waited;
+        waited.start();
+        while (!(controller->markdownToRender() == expected) && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle();
+        return controller->markdownToRender() == expected;
+    }
+
+    static CorrectionResult corrected(const QString& text, const QString& original, const QString& replacement) {
+        CorrectionResult r;
+        r.correctedText = text;
+        r.hasCorrections = true;
+        r.corrections = {{original, replacement, QStringLiteral("pattern"), QStringLiteral("说明")}};
+        return r;
+    }
+
+    // Grammar mode with the text submitted through the panel's button; Gemini configured.
+    void submitGrammar(const QString& text = QStringLiteral("Their going home.")) {
+        configure(Kind::gemini);
+        model().activate(panel::ToolPanelModel::Mode::grammar, text, true);
+        view();
+        click("submitButton");
+    }
+    void answerGrammar(providers::LLMResult<CorrectionResult> result) {
+        provider(Kind::gemini).answerGrammar(provider(Kind::gemini).grammarCalls.size() - 1, std::move(result));
+        settle();
+    }
+
+    widgets::ManualMotionClock motion;
+    std::vector<double> reported;
+
+private:
+    std::unique_ptr<panel::PopupView> m_view;
+};
+
+} // namespace vontel::test

@@ -1,0 +1,180 @@
+#include "PopupViewFixture.h"
+
+#include "core/Localization.h"
+#include "panel/content/BlendedIcon.h"
+#include "panel/content/SubmitButton.h"
+#include "widgets/editor/QuickTranslationTextEditor.h"
+#include "widgets/picker/GlassProviderPicker.h"
+#include "widgets/selector/GlassModeSelector.h"
+#include "widgets/theme/GhostButton.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace vontel;
+using namespace vontel::test;
+using Mode = panel::ToolPanelModel::Mode;
+
+namespace {
+
+class PopupViewTest : public PopupViewFixture {};
+
+QString key(const char* name) { return L(QString::fromLatin1(name)); }
+
+TEST_F(PopupViewTest, TheEditorIsBoundBothWaysAndReturnSubmits) {
+    configure(Kind::gemini);
+    widgets::QuickTranslationTextEditor* editor = view().editor();
+    editor->setFocus();
+    QTest::keyClicks(editor, "Helo");
+    EXPECT_EQ(model().input(), "Helo");
+
+    model().setInput(QStringLiteral("Hello there"));
+    EXPECT_EQ(editor->text(), "Hello there");
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(provider(Kind::gemini).grammarCalls.size(), 1u);
+    EXPECT_EQ(provider(Kind::gemini).grammarCalls[0].request.originalText, "Hello there");
+}
+
+TEST_F(PopupViewTest, TheSelectorDrivesAndFollowsTheModeAndTheSubmitTitle) {
+    auto* selector = view().selector();
+    EXPECT_EQ(view().submitButton()->title(), key("popup.actionGrammar"));
+
+    selector->segment(Mode::translation)->click();
+    EXPECT_EQ(model().mode(), Mode::translation);
+    EXPECT_EQ(view().submitButton()->title(), key("popup.actionTranslate"));
+    EXPECT_EQ(view().followUpField()->placeholderText(), key("popup.followUpTranslation"));
+
+    model().selectMode(Mode::grammar);
+    EXPECT_EQ(selector->selection(), Mode::grammar);
+    EXPECT_EQ(view().submitButton()->title(), key("popup.actionGrammar"));
+    EXPECT_EQ(view().followUpField()->placeholderText(), key("popup.followUpGrammar"));
+}
+
+TEST_F(PopupViewTest, ThePickerOffersTheConfiguredProvidersAndStoresTheChoice) {
+    configure(Kind::gemini);
+    configure(Kind::deepseek);
+    auto* picker = view().picker();
+    EXPECT_TRUE(picker->isVisibleTo(&view()));
+    EXPECT_FALSE(view().configureButton()->isVisibleTo(&view()));
+    EXPECT_EQ(picker->providers(), (QList<Kind>{Kind::gemini, Kind::deepseek}));
+    EXPECT_EQ(picker->accessibleName(), key("popup.aiService"));
+
+    emit picker->selected(Kind::deepseek);
+    EXPECT_EQ(model().selectedProvider(), Kind::deepseek);
+    EXPECT_EQ(picker->selection(), Kind::deepseek);
+    EXPECT_EQ(setting("tool_panel_provider"), "deepseek");
+}
+
+// A provider set up while the panel was closed shows up when it opens again.
+TEST_F(PopupViewTest, OpeningRefreshesTheConfiguration) {
+    model();
+    configure(Kind::mimo);
+    EXPECT_TRUE(view().picker()->providers().contains(Kind::mimo));
+}
+
+TEST_F(PopupViewTest, WithoutAProviderTheConfigureButtonClosesThePanelAndOpensTheSettings) {
+    state().openTool(Mode::grammar); // so there is a panel window to close
+    auto* configureButton = view().configureButton();
+    EXPECT_TRUE(configureButton->isVisibleTo(&view()));
+    EXPECT_FALSE(view().picker()->isVisibleTo(&view()));
+    EXPECT_EQ(configureButton->text(), key("popup.configureService"));
+
+    click("configureServiceButton");
+    EXPECT_TRUE(popup->calls.contains("close"));
+    ASSERT_TRUE(settingsWindow);
+    ASSERT_EQ(settingsWindow->shownPanes.size(), 1u);
+    EXPECT_EQ(settingsWindow->shownPanes[0], std::nullopt);
+}
+
+TEST_F(PopupViewTest, PinAndWidthButtonsToggleTheStateAndTheirLabels) {
+    EXPECT_EQ(view().pinButton()->accessibleName(), key("popup.pin"));
+    EXPECT_EQ(view().pinIcon()->turn().value(), panel::PopupView::kUnpinnedTurn);
+
+    click("pinButton");
+    EXPECT_TRUE(state().isPinned());
+    EXPECT_EQ(view().pinButton()->accessibleName(), key("popup.unpin"));
+    EXPECT_EQ(view().pinIcon()->turn().target(), 0);
+    motion.advance(2s);
+    EXPECT_NEAR(view().pinIcon()->turn().value(), 0, 1e-6);
+
+    EXPECT_EQ(view().widthButton()->accessibleName(), key("popup.wideLayout"));
+    click("widthButton");
+    EXPECT_TRUE(state().isWideLayout());
+    EXPECT_EQ(view().widthButton()->accessibleName(), key("popup.narrowLayout"));
+    motion.advance(1s);
+    EXPECT_EQ(view().widthIcon()->blend().value(), 1);
+}
+
+TEST_F(PopupViewTest, WhileCheckingTheControlsThatWouldStartAnotherRequestAreDisabled) {
+    submitGrammar();
+    EXPECT_TRUE(state().isLoading());
+    EXPECT_FALSE(view().submitButton()->isEnabled());
+    EXPECT_FALSE(view().picker()->isPickerEnabled());
+    EXPECT_FALSE(view().followUpField()->isEnabled());
+
+    answerGrammar(corrected("They're going home.", "Their", "They're"));
+    EXPECT_TRUE(view().submitButton()->isEnabled());
+    EXPECT_TRUE(view().picker()->isPickerEnabled());
+    EXPECT_TRUE(view().followUpField()->isEnabled());
+}
+
+TEST_F(PopupViewTest, TheReportedHeightFollowsTheRowsAndTheResult) {
+    view();
+    EXPECT_EQ(view().contentHeight(), 220);
+    EXPECT_FALSE(view().hasResultArea());
+
+    submitGrammar();
+    ASSERT_TRUE(view().hasResultArea());
+    const double checking = view().contentHeight();
+    EXPECT_EQ(checking, 221 + std::max(72.0, view().resultContentHeight()));
+    EXPECT_EQ(reported.back(), checking);
+
+    CorrectionResult longer = corrected(QString("They're going home. ").repeated(12), "Their", "They're");
+    longer.tip = QStringLiteral("Read it aloud.");
+    answerGrammar(longer);
+    EXPECT_TRUE(view().canShowFollowUpInput());
+    const double withResult = view().contentHeight();
+    EXPECT_GT(withResult, checking);
+    EXPECT_EQ(withResult, 221 + view().resultContentHeight() + 45);
+    EXPECT_EQ(reported.back(), withResult);
+    EXPECT_EQ(view().height(), int(withResult));
+    // The area is as tall as its content, so nothing scrolls.
+    EXPECT_EQ(area().grammarScrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+// Mended with the window: where the cap is reached the result area stops growing and its
+// content scrolls; the measured content height still covers all of it.
+TEST_F(PopupViewTest, ACappedResultAreaScrolls) {
+    view(420);
+    submitGrammar();
+    answerGrammar(corrected(QString("They're going home. ").repeated(40), "Their", "They're"));
+    EXPECT_EQ(view().resultAreaHeight(), 420 - 221 - 45);
+    EXPECT_EQ(view().contentHeight(), 420);
+    EXPECT_EQ(reported.back(), 420);
+    EXPECT_GT(view().resultContentHeight(), view().resultAreaHeight());
+    EXPECT_GT(area().grammarScrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(PopupViewTest, AModeChangeEmptiesTheFollowUpFieldAndForgetsTheMeasuredHeight) {
+    submitGrammar();
+    answerGrammar(corrected(QString("They're going home. ").repeated(12), "Their", "They're"));
+    view().followUpField()->setText(QStringLiteral("keep it short"));
+    ASSERT_NE(view().resultContentHeight(), 88);
+
+    model().selectMode(Mode::translation);
+    EXPECT_EQ(view().followUpField()->text(), "");
+    EXPECT_EQ(view().resultContentHeight(), 88);
+    EXPECT_FALSE(view().hasResultArea());
+    EXPECT_EQ(view().contentHeight(), 220);
+}
+
+TEST_F(PopupViewTest, TheFactoryBuildsContentForTheStatesOwnPanelModelOnly) {
+    // The fixture's state holds a fake model, which the real content cannot show.
+    EXPECT_EQ(panel::PopupView::factory(state())({}), nullptr);
+}
+
+} // namespace
