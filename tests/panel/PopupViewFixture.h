@@ -7,6 +7,7 @@
 #include "markdown/ui/StreamedMarkdownController.h"
 #include "markdown/ui/StreamedMarkdownView.h"
 #include "panel/content/PopupResultArea.h"
+#include "platform/Appearance.h"
 #include "panel/content/PopupView.h"
 #include "widgets/motion/ManualMotionClock.h"
 #include "widgets/translation/StreamingTranslationMarkdownView.h"
@@ -26,7 +27,10 @@ class PopupViewFixture : public ToolPanelModelFixture {
 protected:
     static constexpr int kWidth = 440;
 
-    void TearDown() override { m_view.reset(); }
+    void TearDown() override {
+        m_view.reset();
+        platform::AppearanceValue::shared().setReduceMotion(false);
+    }
 
     panel::PopupView& view(double maximumPanelHeight = 800) {
         if (!m_view) {

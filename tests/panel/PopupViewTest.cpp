@@ -172,6 +172,41 @@ TEST_F(PopupViewTest, AModeChangeEmptiesTheFollowUpFieldAndForgetsTheMeasuredHei
     EXPECT_EQ(view().contentHeight(), 220);
 }
 
+TEST_F(PopupViewTest, UnderReducedMotionWordsDoNotFadeInAndCopyIconsSwitchAtOnce) {
+    platform::AppearanceValue::shared().setReduceMotion(true);
+    configure(Kind::gemini);
+    model().activate(Mode::translation, QStringLiteral("Hallo"), true);
+    view();
+    click("submitButton");
+    piece(0, "Hello");
+    settle();
+    ASSERT_TRUE(area().markdownView());
+    EXPECT_FALSE(area().markdownView()->animatesText());
+
+    click("copyTranslation");
+    auto* icon = find("copyTranslation")->findChild<panel::BlendedIcon*>();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->blend().value(), 1);
+    EXPECT_FALSE(icon->blend().isMoving());
+
+    platform::AppearanceValue::shared().setReduceMotion(false);
+    EXPECT_TRUE(area().markdownView()->animatesText());
+}
+
+TEST_F(PopupViewTest, ALanguageSwitchRetitlesThePanel) {
+    view();
+    const QString english = view().submitButton()->title();
+    Localization::apply(AppLanguage::zhHans);
+    settle();
+    const QString chinese = view().submitButton()->title();
+    EXPECT_EQ(chinese, key("popup.actionGrammar"));
+    EXPECT_EQ(view().configureButton()->text(), key("popup.configureService"));
+    Localization::apply(AppLanguage::en);
+    settle();
+    EXPECT_NE(chinese, english);
+    EXPECT_EQ(view().submitButton()->title(), english);
+}
+
 TEST_F(PopupViewTest, TheFactoryBuildsContentForTheStatesOwnPanelModelOnly) {
     // The fixture's state holds a fake model, which the real content cannot show.
     EXPECT_EQ(panel::PopupView::factory(state())({}), nullptr);

@@ -8,6 +8,7 @@
 #include "panel/content/BlendedIcon.h"
 #include "panel/content/ErrorView.h"
 #include "panel/content/ProgressSpinner.h"
+#include "panel/content/SpacedText.h"
 #include "panel/content/TokenFill.h"
 #include "panel/content/TokenLabel.h"
 #include "platform/Appearance.h"
@@ -57,6 +58,7 @@ constexpr int kCardSpacing = 8;
 constexpr int kCardTitleSpacing = 4;
 constexpr qreal kCardCornerRadius = 8;
 constexpr qreal kTipOpacity = 0.85;
+constexpr qreal kTipLineSpacing = 2;
 constexpr int kPerfectPadding = 16;
 constexpr int kPerfectSpacing = 6;
 constexpr qreal kPerfectIconSize = 28;
@@ -313,7 +315,7 @@ QWidget* PopupResultArea::analysisSection(const QString& tip) {
                                     Theme::Amber::textLow(), 1, card));
     title->addStretch(1);
     layout->addLayout(title);
-    auto* text = wrapping(new TokenLabel(tip, textFont(kBodyFontSize), Theme::Neutral::textHigh(), kTipOpacity, card));
+    auto* text = new SpacedText(tip, textFont(kBodyFontSize), Theme::Neutral::textHigh(), kTipOpacity, kTipLineSpacing, card);
     text->setObjectName(QStringLiteral("tipText"));
     layout->addWidget(text);
     return card;

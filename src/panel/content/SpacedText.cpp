@@ -1,0 +1,69 @@
+#include "panel/content/SpacedText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace vontel::panel {
+
+namespace {
+// What the text asks for before it knows its width.
+constexpr int kPreferredWidth = 360;
+constexpr int kMinimumWidth = 40;
+} // namespace
+
+SpacedText::SpacedText(const QString& text, const QFont& font, widgets::Color color, qreal opacity, qreal lineSpacing,
+                       QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(std::move(color)), m_opacity(opacity), m_lineSpacing(lineSpacing) {
+    setFont(font);
+    setAttribute(Qt::WA_TranslucentBackground);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(text);
+}
+
+qreal SpacedText::layOut(QTextLayout& layout, qreal width) const {
+    layout.setText(m_text);
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font()).leading();
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        if (y > 0)
+            y += m_lineSpacing + leading;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+int SpacedText::heightForWidth(int width) const {
+    QTextLayout layout;
+    return int(std::ceil(layOut(layout, width)));
+}
+
+QSize SpacedText::sizeHint() const { return {kPreferredWidth, heightForWidth(kPreferredWidth)}; }
+
+QSize SpacedText::minimumSizeHint() const {
+    return {kMinimumWidth, int(std::ceil(QFontMetricsF(font()).height()))};
+}
+
+void SpacedText::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QColor color = m_color.resolved();
+    color.setAlphaF(float(color.alphaF() * m_opacity));
+    painter.setPen(color);
+    QTextLayout layout;
+    layOut(layout, width());
+    layout.draw(&painter, QPointF(0, 0));
+}
+
+} // namespace vontel::panel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "widgets/theme/Color.h"
+
+#include <QWidget>
+
+class QTextLayout;
+
+namespace vontel::panel {
+
+// Wrapping plain text with extra room between its lines, in a theme colour at an opacity: the
+// tip's text, which a label cannot space. Never truncated: its height follows its width.
+// Main thread.
+class SpacedText : public QWidget {
+    Q_OBJECT
+public:
+    SpacedText(const QString& text, const QFont& font, widgets::Color color, qreal opacity, qreal lineSpacing,
+               QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Lays the text out in `layout` for a width; returns the height it takes.
+    qreal layOut(QTextLayout& layout, qreal width) const;
+
+    QString m_text;
+    widgets::Color m_color;
+    qreal m_opacity;
+    qreal m_lineSpacing;
+};
+
+} // namespace vontel::panel
