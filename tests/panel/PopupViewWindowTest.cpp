@@ -1,0 +1,67 @@
+#include "PopupViewFixture.h"
+
+#include "FakePanelClock.h"
+#include "panel/PopupPanel.h"
+#include "panel/PopupWindow.h"
+#include "panel/content/SubmitButton.h"
+#include "platform/fake/FakeOutsideClickMonitor.h"
+
+#include <cmath>
+
+using namespace vontel;
+using namespace vontel::test;
+using Mode = panel::ToolPanelModel::Mode;
+
+namespace {
+
+// The content in the real panel window, which sizes the panel from the heights it reports.
+class PopupViewWindowTest : public PopupViewFixture {
+protected:
+    void TearDown() override {
+        window.reset();
+        PopupViewFixture::TearDown();
+    }
+
+    void makeWindow() {
+        panel::PopupWindow::Services services;
+        services.toolPanelWidth = [] { return 440.0; };
+        services.isPinned = [] { return false; };
+        services.makeContent = [this](const panel::PanelContentContext& context) {
+            auto made = std::make_unique<panel::PopupView>(state(), model(), context);
+            made->setMotionClock(&motion);
+            content = made.get();
+            return made;
+        };
+        services.screens = &screens;
+        services.clickMonitor = std::make_unique<platform::FakeOutsideClickMonitor>();
+        services.clock = std::make_unique<FakePanelClock>();
+        services.openSettings = [this] { return openSettings(); };
+        window = std::make_unique<panel::PopupWindow>(std::move(services));
+    }
+
+    panel::PopupView* content = nullptr;
+    std::unique_ptr<panel::PopupWindow> window;
+};
+
+TEST_F(PopupViewWindowTest, ThePanelTakesTheContentsHeightAsTheResultArrives) {
+    configure(Kind::gemini);
+    model().activate(Mode::grammar, QStringLiteral("Their going home."), true);
+    makeWindow();
+    window->show(std::nullopt);
+    settle();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(window->frame()->height, 220);
+
+    content->submitButton()->click();
+    CorrectionResult result = corrected(QString("They're going home. ").repeated(10), "Their", "They're");
+    result.tip = QStringLiteral("Read it aloud once more.");
+    answerGrammar(result);
+    settle();
+    const double height = content->contentHeight();
+    EXPECT_GT(height, 221 + 72 + 45);
+    EXPECT_EQ(window->frame()->height, std::ceil(height));
+    EXPECT_EQ(window->panel()->height(), int(std::ceil(height)));
+    EXPECT_EQ(content->height(), int(std::ceil(height)));
+}
+
+} // namespace
