@@ -98,6 +98,7 @@ void BM_LabelPaint(benchmark::State& state) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(0, label.height());
+    label.displayList()->draw(painter); // the first paint makes the glyph runs and fills the glyph cache
     for (auto _ : state)
         label.displayList()->draw(painter);
     state.SetLabel(kCorpus[state.range(0)].latex);

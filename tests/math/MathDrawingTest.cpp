@@ -44,7 +44,12 @@ Drawn draw(const MTMathListDisplay& display) {
 
 TEST(MathDrawingTest, InkStaysInsideTheMeasuredBox) {
     for (const char* latex : {"x+y=z", "x^2+y^2=z^2", "a_i^2", "e^{i\\pi}+1=0", "\\alpha\\beta\\gamma",
-                              "f(x)=\\text{if }x", "\\mathbf{v}\\cdot\\mathbb{R}^n", "12345", "\\color{#ff0000}{x}y"}) {
+                              "f(x)=\\text{if }x", "\\mathbf{v}\\cdot\\mathbb{R}^n", "12345", "\\color{#ff0000}{x}y",
+                              // Constructions draw their parts at their own places inside nested lists.
+                              "x^{\\frac{a}{\\sqrt[3]{b}}}", "\\hat{x}^2 + \\widehat{xy}_1", "\\sum_{i=1}^{n} i^2",
+                              "\\int_0^1 x", "\\left(\\frac{1}{\\frac{2}{3}}\\right)^2", "\\overline{ab}\\,\\underline{cy}",
+                              "y^{\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}}", "\\overbrace{a+b}^{n}", "x^{A\\overset{f}{\\to}B}",
+                              "\\Big( x^{\\big[ y \\big]} \\Big)"}) {
         SCOPED_TRACE(latex);
         const auto display = typeset(QString::fromLatin1(latex));
         ASSERT_TRUE(display);
@@ -58,6 +63,31 @@ TEST(MathDrawingTest, InkStaysInsideTheMeasuredBox) {
                                                          << drawn.box.width() << "x" << drawn.box.height();
         // And the box is not much larger than the ink.
         EXPECT_LT(drawn.box.height() - drawn.ink.height(), 3);
+    }
+}
+
+TEST(MathDrawingTest, EveryPartMovesWithTheFormula) {
+    // Parts are drawn relative to the list they are in: the formula moved by whole points, and the
+    // painter moved back, gives the same pixels.
+    const auto render = [](const MTMathListDisplay& display, const QPointF& painterShift) {
+        QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(QPointF(kMargin, 80) + painterShift);
+        display.draw(painter);
+        return image;
+    };
+    for (const char* latex : {"x^{\\hat{y}}", "x^{\\frac{a}{\\sqrt[3]{b}}}", "x^{\\sum_{i}^{n}}", "x^{\\left(y\\right)}",
+                              "x^{\\overline{a}\\underline{b}}", "x^{\\begin{matrix}a\\\\b\\end{matrix}}",
+                              "x^{\\overbrace{ab}}", "x^{\\color{#ff0000}{y}\\text{t}}", "x^{\\int}", "x^{\\big(}"}) {
+        SCOPED_TRACE(latex);
+        const auto display = typeset(QString::fromLatin1(latex));
+        ASSERT_TRUE(display);
+        const QImage still = render(*display, QPointF());
+        display->setPosition(QPointF(13, 7)); // y up: 7 points higher
+        const QImage moved = render(*display, QPointF(-13, 7));
+        EXPECT_TRUE(still == moved);
     }
 }
 

@@ -192,8 +192,9 @@ TEST(MathFormulaTest, CacheKeepsTheMostRecentlyUsed) {
     const auto dropped = MTFormula::layout(QStringLiteral("d"), 16, MTLineStyle::Text, Qt::black);
     for (qsizetype i = 0; i < MTFormula::kCacheCapacity; ++i) {
         MTFormula::layout(QStringLiteral("x_{%1}").arg(i), 16, MTLineStyle::Text, Qt::black);
-        if (i % 64 == 0)
+        if (i % 64 == 0) {
             ASSERT_EQ(MTFormula::layout(QStringLiteral("k"), 16, MTLineStyle::Text, Qt::black), kept);
+        }
     }
     EXPECT_EQ(MTFormula::layout(QStringLiteral("k"), 16, MTLineStyle::Text, Qt::black), kept);
     EXPECT_NE(MTFormula::layout(QStringLiteral("d"), 16, MTLineStyle::Text, Qt::black), dropped);

@@ -12,12 +12,12 @@ namespace vontel::math {
 namespace {
 
 // A rule between two points of the engine's space.
-void strokeRule(QPainter& painter, const QPointF& from, const QPointF& to, double thickness, const QColor& color,
-                Qt::PenCapStyle cap = Qt::FlatCap) {
+void strokeRule(QPainter& painter, const QPointF& origin, const QPointF& from, const QPointF& to, double thickness,
+                const QColor& color, Qt::PenCapStyle cap = Qt::FlatCap) {
+    const QPointF a = origin + toPainter(from);
+    const QPointF b = origin + toPainter(to);
     if (cap == Qt::FlatCap) {
         // A flat rule is a rectangle: filled, it costs a fraction of a stroked path.
-        const QPointF a = toPainter(from);
-        const QPointF b = toPainter(to);
         painter.fillRect(QRectF(QPointF(std::min(a.x(), b.x()), a.y() - thickness / 2),
                                 QSizeF(std::abs(b.x() - a.x()), thickness)),
                          color);
@@ -25,7 +25,7 @@ void strokeRule(QPainter& painter, const QPointF& from, const QPointF& to, doubl
     }
     const QPen previous = painter.pen();
     painter.setPen(QPen(color, thickness, Qt::SolidLine, cap));
-    painter.drawLine(toPainter(from), toPainter(to));
+    painter.drawLine(a, b);
     painter.setPen(previous);
 }
 
@@ -36,9 +36,9 @@ void colorChild(const Display& child, const std::optional<QColor>& color) {
 }
 
 template <typename Display>
-void drawChild(QPainter& painter, const Display& child) {
+void drawChild(QPainter& painter, const QPointF& origin, const Display& child) {
     if (child)
-        child->draw(painter);
+        child->drawAt(painter, origin);
 }
 
 } // namespace
@@ -103,13 +103,13 @@ void MTFractionDisplay::setTextColor(const std::optional<QColor>& color) {
     colorChild(m_denominator, color);
 }
 
-void MTFractionDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    m_numerator->draw(painter);
-    m_denominator->draw(painter);
+void MTFractionDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    m_numerator->drawAt(painter, origin);
+    m_denominator->drawAt(painter, origin);
     if (m_lineThickness > 0) {
         const double y = m_position.y() + m_linePosition;
-        strokeRule(painter, QPointF(m_position.x(), y), QPointF(m_position.x() + width(), y), m_lineThickness,
+        strokeRule(painter, origin, QPointF(m_position.x(), y), QPointF(m_position.x() + width(), y), m_lineThickness,
                    drawingColor());
     }
 }
@@ -154,18 +154,17 @@ void MTRadicalDisplay::setTextColor(const std::optional<QColor>& color) {
     colorChild(m_radicalGlyph, color);
 }
 
-void MTRadicalDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    m_radicand->draw(painter);
-    drawChild(painter, m_degree);
-    const QPointF offset = toPainter(QPointF(m_position.x() + m_radicalShift, m_position.y()));
-    painter.translate(offset);
-    m_radicalGlyph->draw(painter);
+void MTRadicalDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    m_radicand->drawAt(painter, origin);
+    drawChild(painter, origin, m_degree);
+    // The sign and the rule are placed relative to the sign's corner.
+    const QPointF corner = origin + toPainter(QPointF(m_position.x() + m_radicalShift, m_position.y()));
+    m_radicalGlyph->drawAt(painter, corner);
     const double y = ascent() - m_topKern - m_lineThickness / 2;
     const double glyphWidth = m_radicalGlyph->width();
-    strokeRule(painter, QPointF(glyphWidth, y), QPointF(glyphWidth + m_radicand->width(), y), m_lineThickness,
+    strokeRule(painter, corner, QPointF(glyphWidth, y), QPointF(glyphWidth + m_radicand->width(), y), m_lineThickness,
                drawingColor(), Qt::RoundCap);
-    painter.translate(-offset);
 }
 
 MTLargeOpLimitsDisplay::MTLargeOpLimitsDisplay(MTDisplayPtr nucleus, MTMathListDisplayPtr upperLimit,
@@ -236,11 +235,11 @@ void MTLargeOpLimitsDisplay::setTextColor(const std::optional<QColor>& color) {
     colorChild(m_nucleus, color);
 }
 
-void MTLargeOpLimitsDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    drawChild(painter, m_upperLimit);
-    drawChild(painter, m_lowerLimit);
-    m_nucleus->draw(painter);
+void MTLargeOpLimitsDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    drawChild(painter, origin, m_upperLimit);
+    drawChild(painter, origin, m_lowerLimit);
+    m_nucleus->drawAt(painter, origin);
 }
 
 MTLineDisplay::MTLineDisplay(MTMathListDisplayPtr inner, const QPointF& position, MTRange range)
@@ -259,12 +258,12 @@ void MTLineDisplay::setTextColor(const std::optional<QColor>& color) {
     colorChild(m_inner, color);
 }
 
-void MTLineDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    m_inner->draw(painter);
+void MTLineDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    m_inner->drawAt(painter, origin);
     const double y = m_position.y() + m_lineShiftUp;
-    strokeRule(painter, QPointF(m_position.x(), y), QPointF(m_position.x() + m_inner->width(), y), m_lineThickness,
-               drawingColor());
+    strokeRule(painter, origin, QPointF(m_position.x(), y), QPointF(m_position.x() + m_inner->width(), y),
+               m_lineThickness, drawingColor());
 }
 
 MTAccentDisplay::MTAccentDisplay(std::shared_ptr<MTGlyphDisplay> accent, MTMathListDisplayPtr accentee, MTRange range)
@@ -284,13 +283,10 @@ void MTAccentDisplay::setTextColor(const std::optional<QColor>& color) {
     colorChild(m_accent, color);
 }
 
-void MTAccentDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    m_accentee->draw(painter);
-    const QPointF offset = toPainter(m_position);
-    painter.translate(offset);
-    m_accent->draw(painter);
-    painter.translate(-offset);
+void MTAccentDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    m_accentee->drawAt(painter, origin);
+    m_accent->drawAt(painter, origin + toPainter(m_position));
 }
 
 MTStackDisplay::MTStackDisplay(MTMathListDisplayPtr base, MTDisplayPtr over, MTDisplayPtr under, MTRange range)
@@ -313,11 +309,11 @@ void MTStackDisplay::setTextColor(const std::optional<QColor>& color) {
     colorChild(m_under, color);
 }
 
-void MTStackDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    drawChild(painter, m_base);
-    drawChild(painter, m_over);
-    drawChild(painter, m_under);
+void MTStackDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    drawChild(painter, origin, m_base);
+    drawChild(painter, origin, m_over);
+    drawChild(painter, origin, m_under);
 }
 
 MTInnerDisplay::MTInnerDisplay(MTMathListDisplayPtr inner, MTDisplayPtr leftDelimiter, MTDisplayPtr rightDelimiter,
@@ -382,11 +378,11 @@ void MTInnerDisplay::setTextColor(const std::optional<QColor>& color) {
     colorChild(m_inner, color);
 }
 
-void MTInnerDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    drawChild(painter, m_leftDelimiter);
-    drawChild(painter, m_rightDelimiter);
-    drawChild(painter, m_inner);
+void MTInnerDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    drawChild(painter, origin, m_leftDelimiter);
+    drawChild(painter, origin, m_rightDelimiter);
+    drawChild(painter, origin, m_inner);
 }
 
 } // namespace vontel::math

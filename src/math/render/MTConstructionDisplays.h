@@ -32,7 +32,7 @@ public:
     double width() const override;
     void setPosition(const QPointF& position) override;
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     void updatePositions();
@@ -63,7 +63,7 @@ public:
     void setDegree(MTMathListDisplayPtr degree, const MTFontMathTable& fontMetrics);
     void setPosition(const QPointF& position) override;
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     void updateRadicandPosition();
@@ -93,7 +93,7 @@ public:
     double descent() const override;
     void setPosition(const QPointF& position) override;
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     void updateUpperLimitPosition();
@@ -122,7 +122,7 @@ public:
 
     void setPosition(const QPointF& position) override;
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     MTMathListDisplayPtr m_inner;
@@ -139,7 +139,7 @@ public:
 
     void setPosition(const QPointF& position) override;
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     std::shared_ptr<MTGlyphDisplay> m_accent; // positioned relative to this display
@@ -156,7 +156,7 @@ public:
 
     void setPosition(const QPointF& position) override;
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     MTMathListDisplayPtr m_base;
@@ -180,7 +180,7 @@ public:
     double width() const override;
     void setPosition(const QPointF& position) override;
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     void updatePositions();

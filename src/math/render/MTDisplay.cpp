@@ -1,5 +1,7 @@
 #include "math/render/MTDisplay.h"
 
+#include "math/render/internal/MTPainting.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -10,14 +12,15 @@ namespace vontel::math {
 
 MTDisplay::~MTDisplay() = default;
 
-void MTDisplay::draw(QPainter& painter) const {
+void MTDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
     if (!m_localBackgroundColor)
         return;
     const QRectF bounds = displayBounds();
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The bounds' top edge in the painter's space is the display's top, y = position.y + ascent.
-    painter.fillRect(QRectF(bounds.x(), -(bounds.y() + bounds.height()), bounds.width(), bounds.height()),
+    painter.fillRect(QRectF(origin.x() + bounds.x(), origin.y() - (bounds.y() + bounds.height()), bounds.width(),
+                            bounds.height()),
                      *m_localBackgroundColor);
     painter.restore();
 }
@@ -86,8 +89,8 @@ void MTCTLineDisplay::setTextColor(const std::optional<QColor>& color) {
     m_runs.clear();
 }
 
-void MTCTLineDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
+void MTCTLineDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
     if (!m_font || m_glyphs.empty())
         return;
     if (m_runs.empty()) {
@@ -109,13 +112,9 @@ void MTCTLineDisplay::draw(QPainter& painter) const {
             start = end;
         }
     }
-    const QPen pen = painter.pen();
-    const QPointF origin = toPainter(m_position);
-    for (const auto& [color, run] : m_runs) {
-        painter.setPen(color);
-        painter.drawGlyphRun(origin, run);
-    }
-    painter.setPen(pen);
+    const QPointF at = origin + toPainter(m_position);
+    for (const auto& [color, run] : m_runs)
+        drawGlyphRunInColor(painter, at, run, color);
 }
 
 MTTextDisplay::MTTextDisplay(const QString& text, MTTextStyle textStyle, const QFont& font, MTRange range)
@@ -150,15 +149,11 @@ MTTextDisplay::MTTextDisplay(const QString& text, MTTextStyle textStyle, const Q
     m_descent = std::max(0.0, ink.bottom());
 }
 
-void MTTextDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    if (m_runs.isEmpty())
-        return;
-    painter.save();
-    painter.setPen(drawingColor());
+void MTTextDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    const QColor color = drawingColor();
     for (const QGlyphRun& run : m_runs)
-        painter.drawGlyphRun(toPainter(m_position), run);
-    painter.restore();
+        drawGlyphRunInColor(painter, origin + toPainter(m_position), run, color);
 }
 
 MTMathListDisplay::MTMathListDisplay(std::vector<MTDisplayPtr> displays, MTRange range)
@@ -187,14 +182,11 @@ void MTMathListDisplay::setTextColor(const std::optional<QColor>& color) {
         child->setTextColor(child->localTextColor() ? child->localTextColor() : color);
 }
 
-void MTMathListDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    // Translated there and back: cheaper than saving the whole painter state for every list.
-    const QPointF offset = toPainter(m_position);
-    painter.translate(offset);
+void MTMathListDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    const QPointF own = origin + toPainter(m_position);
     for (const MTDisplayPtr& child : m_subDisplays)
-        child->draw(painter);
-    painter.translate(-offset);
+        child->drawAt(painter, own);
 }
 
 } // namespace vontel::math

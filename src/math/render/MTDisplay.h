@@ -67,8 +67,12 @@ public:
     const std::optional<QColor>& localBackgroundColor() const { return m_localBackgroundColor; }
     void setLocalBackgroundColor(const std::optional<QColor>& color) { m_localBackgroundColor = color; }
 
-    // The base fills the local background; every subclass draws that first.
-    virtual void draw(QPainter& painter) const;
+    // Draws with the painter's origin as the origin of the space the position is in.
+    void draw(QPainter& painter) const { drawAt(painter, QPointF()); }
+    // Draws with `origin` (painter space) as that origin: lists hand their children their own origin
+    // instead of moving the painter, which costs more than the drawing of a small list. The base
+    // fills the local background; every subclass draws that first.
+    virtual void drawAt(QPainter& painter, const QPointF& origin) const;
     // x = position.x, y = position.y − descent, height = ascent + descent (y up).
     QRectF displayBounds() const;
 
@@ -116,7 +120,7 @@ public:
     const std::vector<quint32>& glyphs() const { return m_glyphs; }
 
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     void rebuild();
@@ -139,7 +143,7 @@ public:
     MTTextStyle textStyle() const { return m_textStyle; }
     const QFont& font() const { return m_font; }
 
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     QString m_text;
@@ -150,7 +154,7 @@ private:
 
 enum class MTLinePosition : quint32 { Regular = 0, Subscript = 1, Superscript = 2 };
 
-// A whole math list: draws its children in its own space, translated by its position.
+// A whole math list: draws its children in its own space, whose origin is its position.
 class MTMathListDisplay : public MTDisplay {
 public:
     MTMathListDisplay(std::vector<MTDisplayPtr> displays, MTRange range);
@@ -163,7 +167,7 @@ public:
 
     void recomputeDimensions();
     void setTextColor(const std::optional<QColor>& color) override;
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     std::vector<MTDisplayPtr> m_subDisplays;

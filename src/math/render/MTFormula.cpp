@@ -101,6 +101,8 @@ void MTFormula::draw(QPainter& painter, const QPointF& baselineOrigin) const {
         return;
     painter.save();
     painter.translate(baselineOrigin);
+    // Parts in the formula's colour then draw without touching the pen.
+    painter.setPen(m_display->textColor().value_or(QColor(Qt::black)));
     try {
         m_display->draw(painter);
     } catch (const std::exception& e) {

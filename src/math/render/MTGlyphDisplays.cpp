@@ -1,6 +1,7 @@
 #include "math/render/MTGlyphDisplays.h"
 
 #include "math/lib/MTException.h"
+#include "math/render/internal/MTPainting.h"
 
 #include <QPainter>
 
@@ -21,31 +22,23 @@ QGlyphRun glyphRun(const MTFontPtr& font, const QList<quint32>& glyphs, const QL
     return run;
 }
 
-void drawRun(QPainter& painter, const QPointF& origin, const QGlyphRun& run, const QColor& color) {
-    const QPen pen = painter.pen();
-    painter.setPen(color);
-    painter.drawGlyphRun(origin, run);
-    painter.setPen(pen);
-}
-
 } // namespace
 
-void MTShiftedGlyphsDisplay::drawGlyphs(QPainter& painter, const MTFontPtr& font, const QList<quint32>& glyphs,
-                                        const QList<QPointF>& points) const {
-    if (!font || glyphs.isEmpty())
-        return;
+void MTShiftedGlyphsDisplay::drawShiftedRun(QPainter& painter, const QPointF& origin) const {
     if (m_run.isEmpty())
-        m_run = glyphRun(font, glyphs, points);
-    drawRun(painter, toPainter(QPointF(m_position.x(), m_position.y() - m_shiftDown)), m_run, drawingColor());
+        return;
+    drawGlyphRunInColor(painter, origin + toPainter(QPointF(m_position.x(), m_position.y() - m_shiftDown)), m_run,
+                        drawingColor());
 }
 
 MTGlyphDisplay::MTGlyphDisplay(MTGlyph glyph, MTRange range, MTFontPtr font) : m_glyph(glyph), m_font(std::move(font)) {
     m_range = range;
 }
 
-void MTGlyphDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    drawGlyphs(painter, m_font, {m_glyph}, {QPointF(0, 0)});
+void MTGlyphDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    if (m_font)
+        drawRun(painter, origin, [this] { return glyphRun(m_font, {m_glyph}, {QPointF(0, 0)}); });
 }
 
 MTGlyphConstructionDisplay::MTGlyphConstructionDisplay(const std::vector<MTGlyph>& glyphs,
@@ -60,9 +53,10 @@ MTGlyphConstructionDisplay::MTGlyphConstructionDisplay(const std::vector<MTGlyph
     }
 }
 
-void MTGlyphConstructionDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
-    drawGlyphs(painter, m_font, m_glyphs, m_points);
+void MTGlyphConstructionDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
+    if (m_font && !m_glyphs.isEmpty())
+        drawRun(painter, origin, [this] { return glyphRun(m_font, m_glyphs, m_points); });
 }
 
 MTHorizontalGlyphAssemblyDisplay::MTHorizontalGlyphAssemblyDisplay(const std::vector<MTGlyph>& glyphs,
@@ -77,13 +71,13 @@ MTHorizontalGlyphAssemblyDisplay::MTHorizontalGlyphAssemblyDisplay(const std::ve
     }
 }
 
-void MTHorizontalGlyphAssemblyDisplay::draw(QPainter& painter) const {
-    MTDisplay::draw(painter);
+void MTHorizontalGlyphAssemblyDisplay::drawAt(QPainter& painter, const QPointF& origin) const {
+    MTDisplay::drawAt(painter, origin);
     if (!m_font || m_glyphs.isEmpty())
         return;
     if (m_run.isEmpty())
         m_run = glyphRun(m_font, m_glyphs, m_points);
-    drawRun(painter, toPainter(m_position), m_run, drawingColor());
+    drawGlyphRunInColor(painter, origin + toPainter(m_position), m_run, drawingColor());
 }
 
 } // namespace vontel::math

@@ -24,11 +24,19 @@ public:
     void setShiftDown(double shiftDown) override { m_shiftDown = shiftDown; }
 
 protected:
-    void drawGlyphs(QPainter& painter, const MTFontPtr& font, const QList<quint32>& glyphs,
-                    const QList<QPointF>& points) const;
+    // Draws the run moved down by shiftDown; makeRun is asked for it on the first draw only.
+    template <typename MakeRun>
+    void drawRun(QPainter& painter, const QPointF& origin, MakeRun&& makeRun) const {
+        if (m_run.isEmpty())
+            m_run = makeRun();
+        drawShiftedRun(painter, origin);
+    }
 
     double m_shiftDown = 0;
-    mutable QGlyphRun m_run; // made on the first draw
+    mutable QGlyphRun m_run;
+
+private:
+    void drawShiftedRun(QPainter& painter, const QPointF& origin) const;
 };
 
 class MTGlyphDisplay : public MTShiftedGlyphsDisplay {
@@ -37,7 +45,7 @@ public:
 
     MTGlyph glyph() const { return m_glyph; }
     const MTFontPtr& font() const { return m_font; }
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     MTGlyph m_glyph;
@@ -52,7 +60,7 @@ public:
     const QList<quint32>& glyphs() const { return m_glyphs; }
     const QList<QPointF>& points() const { return m_points; } // y up
     const MTFontPtr& font() const { return m_font; }
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     QList<quint32> m_glyphs;
@@ -68,7 +76,7 @@ public:
 
     const QList<quint32>& glyphs() const { return m_glyphs; }
     const QList<QPointF>& points() const { return m_points; } // y up
-    void draw(QPainter& painter) const override;
+    void drawAt(QPainter& painter, const QPointF& origin) const override;
 
 private:
     QList<quint32> m_glyphs;

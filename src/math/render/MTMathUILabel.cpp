@@ -164,6 +164,8 @@ void MTMathUILabel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     // The formula is placed in y-up coordinates from the bottom edge.
     painter.translate(0, height());
+    // Parts in the label's colour then draw without touching the pen.
+    painter.setPen(m_textColor);
     try {
         m_displayList->draw(painter);
     } catch (const std::exception& e) {
