@@ -1,5 +1,8 @@
 // Parse + typeset, one formula at a time, over formulas as models write them in answers (inline
-// and display). The font is loaded once, before the first measurement, as in the program.
+// and display), with matrices, cases, large delimiters and accents. The font is loaded once, before
+// the first measurement, as in the program. The median over the corpus:
+//   math_typeset --benchmark_filter=BM_ParseAndTypeset --benchmark_format=json |
+//     python3 -c 'import json,statistics,sys; print(statistics.median(b["cpu_time"] for b in json.load(sys.stdin)["benchmarks"]))'
 #include "math/lib/MTMathListBuilder.h"
 #include "math/render/MTFont.h"
 #include "math/render/MTFormula.h"
@@ -53,6 +56,34 @@ const Formula kCorpus[] = {
     {"\\vec{v} = \\dot{x}\\,\\hat{\\imath} + \\tilde{y}\\,\\bar{\\jmath} + \\widehat{abc}", MTLineStyle::Text},
     {"\\overbrace{a + b + c}^{n} = \\underbrace{x + y}_{m} \\quad A \\overset{f}{\\to} B", MTLineStyle::Display},
     {"\\sqrt[3]{\\frac{x^3 + 1}{x - 1}}", MTLineStyle::Display},
+    // Matrices and aligned environments.
+    {"A = \\begin{bmatrix} a_{11} & a_{12} & a_{13} & a_{14} \\\\ a_{21} & a_{22} & a_{23} & a_{24} \\\\ "
+     "a_{31} & a_{32} & a_{33} & a_{34} \\\\ a_{41} & a_{42} & a_{43} & a_{44} \\end{bmatrix}",
+     MTLineStyle::Display},
+    {"\\det \\begin{vmatrix} a & b & c \\\\ d & e & f \\\\ g & h & i \\end{vmatrix} = aei + bfg + cdh - ceg - bdi - afh",
+     MTLineStyle::Display},
+    {"\\begin{pmatrix} \\frac{1}{2} & -\\frac{\\sqrt{3}}{2} \\\\ \\frac{\\sqrt{3}}{2} & \\frac{1}{2} \\end{pmatrix}",
+     MTLineStyle::Display},
+    {"\\begin{aligned} (a+b)^2 &= a^2 + 2ab + b^2 \\\\ (a-b)^2 &= a^2 - 2ab + b^2 \\end{aligned}",
+     MTLineStyle::Display},
+    // Cases.
+    {"|x| = \\begin{cases} x & \\text{if } x \\ge 0 \\\\ -x & \\text{if } x < 0 \\end{cases}", MTLineStyle::Display},
+    {"f(n) = \\begin{cases} \\frac{n}{2} & n \\text{ even} \\\\ 3n + 1 & n \\text{ odd} \\\\ 1 & n = 1 "
+     "\\end{cases}",
+     MTLineStyle::Display},
+    // Large delimiters: variants, assemblies and the big family.
+    {"\\left( \\frac{\\frac{a}{b}}{\\frac{c}{d}} \\right) \\left[ \\sum_{k=0}^{n} \\binom{n}{k} \\right]",
+     MTLineStyle::Display},
+    {"\\left\\{ \\begin{matrix} x_1 \\\\ x_2 \\\\ x_3 \\\\ x_4 \\\\ x_5 \\\\ x_6 \\end{matrix} \\right.", MTLineStyle::Display},
+    {"\\left\\lfloor \\frac{n}{2} \\right\\rfloor + \\left\\lceil \\frac{n}{2} \\right\\rceil = n \\quad "
+     "\\left\\| \\vec{v} \\right\\|",
+     MTLineStyle::Display},
+    {"\\bigl( \\Bigl[ x \\Bigr] \\bigr) \\quad \\Big\\langle \\psi \\Big| \\phi \\Big\\rangle", MTLineStyle::Text},
+    // Accents, bars and stretchy constructions.
+    {"\\dot{x} = \\ddot{y} + \\bar{z}^2 - \\check{w} + \\breve{u} + \\acute{a} + \\grave{e}", MTLineStyle::Text},
+    {"\\widetilde{f \\circ g} = \\overline{\\overline{z}} + \\underline{x} \\quad \\overrightarrow{AB}",
+     MTLineStyle::Display},
+    {"x = a_0 + \\cfrac{1}{a_1 + \\cfrac{1}{a_2 + \\cfrac{1}{a_3}}}", MTLineStyle::Display},
 };
 
 void BM_ParseAndTypeset(benchmark::State& state) {

@@ -30,8 +30,13 @@ QRectF MTDisplay::displayBounds() const {
 }
 
 void MTLineText::append(const QString& text, const std::optional<QColor>& color) {
-    for (const char32_t codePoint : text.toUcs4())
+    // Decoded in place: nuclei are short and many, a UCS-4 copy of each would cost an allocation.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t codePoint = text[i].unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(char16_t(codePoint), text[++i].unicode());
         characters.push_back({codePoint, 0, color});
+    }
 }
 
 QString MTLineText::string() const {

@@ -156,7 +156,12 @@ MTTypesetter::MTTypesetter(MTFontPtr font, MTLineStyle style, bool cramped, bool
 
 void MTTypesetter::setStyle(MTLineStyle style) {
     m_style = style;
-    m_styleFont = m_font->copyFontWithSize(getStyleSize(style, *m_font));
+    // Fonts are immutable: one of the right size is shared rather than copied (every nested list
+    // makes a typesetter and sets its style).
+    const double size = getStyleSize(style, *m_font);
+    if (m_styleFont && m_styleFont->fontSize() == size)
+        return;
+    m_styleFont = size == m_font->fontSize() ? m_font : m_font->copyFontWithSize(size);
 }
 
 double MTTypesetter::getSpacingInMu(int spaceKind, MTLineStyle style) {
@@ -421,12 +426,18 @@ void MTTypesetter::addOrdinaryCharacters(const MTMathAtomPtr& atom, const MTMath
 MTGlyph MTTypesetter::findGlyphForCharacterAtIndex(qsizetype index, const QString& string) const {
     if (index < 0 || index >= string.size())
         return 0;
-    // The start of the composed character sequence holding the index.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
-    finder.setPosition(index);
-    if (!finder.isAtBoundary())
-        finder.toPreviousBoundary();
-    const qsizetype start = std::max<qsizetype>(0, finder.position());
+    // The start of the composed character sequence holding the index. A string's start, and an ASCII
+    // character after another but a line feed, always start one: most nuclei need no boundary search.
+    qsizetype start = index;
+    const auto ascii = [&](qsizetype i) { return string.at(i).unicode() < 0x80; };
+    const bool plain = index == 0 || (ascii(index) && ascii(index - 1) && string.at(index).unicode() != u'\n');
+    if (!plain) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
+        finder.setPosition(index);
+        if (!finder.isAtBoundary())
+            finder.toPreviousBoundary();
+        start = std::max<qsizetype>(0, finder.position());
+    }
     char32_t codePoint = string.at(start).unicode();
     if (string.at(start).isHighSurrogate() && start + 1 < string.size() && string.at(start + 1).isLowSurrogate())
         codePoint = QChar::surrogateToUcs4(string.at(start), string.at(start + 1));
