@@ -151,11 +151,21 @@ TEST_F(PopupViewResultsTest, ModelTextIsShownAsPlainText) {
     result.translation = QStringLiteral("<i>回家</i>");
     result.tip = QStringLiteral("<a href='x'>link</a>");
     answerGrammar(result);
-    auto* translation = find<QLabel>("resultTranslation");
-    ASSERT_TRUE(translation);
-    EXPECT_EQ(translation->textFormat(), Qt::PlainText);
     EXPECT_EQ(labelText("resultTranslation"), "<i>回家</i>");
     EXPECT_EQ(labelText("tipText"), "<a href='x'>link</a>");
+}
+
+// A server's message with a long address breaks inside the panel instead of widening it or
+// running out of sight.
+TEST_F(PopupViewResultsTest, ALongUnbrokenWordInAMessageWrapsInsideThePanel) {
+    submitGrammar();
+    answerGrammar(LLMError::apiError(QStringLiteral("https://llm.example/") + QString(300, QLatin1Char('x'))));
+    auto* error = find<panel::ErrorView>("grammarError");
+    ASSERT_TRUE(error);
+    panel::SpacedText* message = error->message();
+    EXPECT_LE(message->width(), kWidth);
+    EXPECT_GT(message->height(), 3 * message->fontMetrics().height());
+    EXPECT_LE(view().minimumSizeHint().width(), kWidth);
 }
 
 TEST_F(PopupViewResultsTest, AGrammarFollowUpRefinesWithTheTrimmedNoteAndEmptiesTheField) {

@@ -2,7 +2,7 @@
 
 #include "markdown/style/Typography.h"
 #include "panel/content/BorderedButton.h"
-#include "panel/content/TokenLabel.h"
+#include "panel/content/SpacedText.h"
 #include "widgets/theme/PhIcon.h"
 #include "widgets/theme/Theme.h"
 
@@ -25,11 +25,9 @@ ErrorView::ErrorView(const QString& message, const QString& buttonTitle, std::fu
     icon->setForeground(widgets::Theme::Amber::solid());
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
-    m_message = new TokenLabel(message, markdown::Typography::systemFont(kMessageFontSize, QFont::Normal),
-                               widgets::Theme::Neutral::textLow(), 1, this);
-    m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_message = new SpacedText(message, markdown::Typography::systemFont(kMessageFontSize, QFont::Normal),
+                               widgets::Theme::Neutral::textLow(), 1, 0, this);
+    m_message->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_message);
 
     m_button = new BorderedButton(buttonTitle, this);

@@ -7,7 +7,7 @@
 namespace vontel::panel {
 
 class BorderedButton;
-class TokenLabel;
+class SpacedText;
 
 // A failure in the result area: a warning sign, the message as it came (plain text, lines
 // centred) and one button (retry, or open the settings when nothing is configured), stacked and
@@ -22,11 +22,11 @@ public:
     ErrorView(const QString& message, const QString& buttonTitle, std::function<void()> action,
               QWidget* parent = nullptr);
 
-    TokenLabel* message() const { return m_message; }
+    SpacedText* message() const { return m_message; }
     BorderedButton* button() const { return m_button; }
 
 private:
-    TokenLabel* m_message;
+    SpacedText* m_message;
     BorderedButton* m_button;
 };
 

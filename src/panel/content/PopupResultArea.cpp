@@ -124,13 +124,6 @@ private:
 QScrollArea* scrollView(QWidget* content, QWidget* parent) { return new FittingScrollArea(content, parent); }
 
 
-TokenLabel* wrapping(TokenLabel* label) {
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setCursor(Qt::IBeamCursor);
-    return label;
-}
-
 // The tip's card: a warm rounded fill under a layered shadow.
 class TipCard final : public QWidget {
 public:
@@ -291,8 +284,8 @@ QWidget* PopupResultArea::correctedSection() {
         auto* bar = new TokenFill([] { return Theme::Neutral::borderStrong().resolved(); }, 1, section);
         bar->setBar(kTranslationBarWidth, kTranslationBarRadius);
         row->addWidget(bar);
-        auto* translation = wrapping(
-            new TokenLabel(*result.translation, textFont(kBodyFontSize), Theme::Neutral::textLow(), 1, section));
+        auto* translation =
+            new SpacedText(*result.translation, textFont(kBodyFontSize), Theme::Neutral::textLow(), 1, 0, section);
         translation->setObjectName(QStringLiteral("resultTranslation"));
         row->addWidget(translation, 1, Qt::AlignTop);
         layout->addLayout(row);

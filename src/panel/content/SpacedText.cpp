@@ -25,6 +25,11 @@ SpacedText::SpacedText(const QString& text, const QFont& font, widgets::Color co
     setAccessibleName(text);
 }
 
+void SpacedText::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
 qreal SpacedText::layOut(QTextLayout& layout, qreal width) const {
     layout.setText(m_text);
     layout.setFont(font());
@@ -38,7 +43,8 @@ qreal SpacedText::layOut(QTextLayout& layout, qreal width) const {
         line.setLineWidth(std::max<qreal>(1, width));
         if (y > 0)
             y += m_lineSpacing + leading;
-        line.setPosition(QPointF(0, y));
+        const qreal x = (m_alignment & Qt::AlignHCenter) ? std::max<qreal>(0, (width - line.naturalTextWidth()) / 2) : 0;
+        line.setPosition(QPointF(x, y));
         y += line.height();
     }
     layout.endLayout();

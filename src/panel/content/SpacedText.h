@@ -8,9 +8,9 @@ class QTextLayout;
 
 namespace vontel::panel {
 
-// Wrapping plain text with extra room between its lines, in a theme colour at an opacity: the
-// tip's text, which a label cannot space. Never truncated: its height follows its width.
-// Main thread.
+// Wrapping plain text in a theme colour at an opacity, optionally with extra room between its
+// lines (the tip's text, which a label cannot space). Never truncated: its height follows its
+// width, and a word longer than a line breaks instead of running out of sight. Main thread.
 class SpacedText : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +18,8 @@ public:
                QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
+    // Leading by default; lines may be centred.
+    void setAlignment(Qt::Alignment alignment);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -35,6 +37,7 @@ private:
     widgets::Color m_color;
     qreal m_opacity;
     qreal m_lineSpacing;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
 };
 
 } // namespace vontel::panel
