@@ -3,7 +3,8 @@
 namespace vontel {
 
 std::unique_ptr<QSettings> UserDefaults::open() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vontel"),
+    // The native format is the same INI text on Linux, in the .conf file the desktop's tools expect.
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vontel"),
                                        QStringLiteral("Vontel"));
 }
 

@@ -2,6 +2,7 @@
 the Qt text window (select, text, clipboard, quit), and
   flicker                toggles the selection every few milliseconds from now on -> "ok"
   freeze <seconds>       stops answering anything, accessibility included, for that long -> "ok" first
+  set <text>             replaces the whole text (the rest of the line) -> "ok"
 Run with Debian's /usr/bin/python3."""
 import sys
 import time
@@ -71,6 +72,9 @@ def main():
                 return False
 
             GLib.idle_add(freeze, priority=GLib.PRIORITY_HIGH)
+        elif words[0] == "set":
+            entry.set_text(line.rstrip("\n")[len("set "):])
+            reply("ok")
         elif words[0] == "text":
             reply("text " + entry.get_text())
         elif words[0] == "clipboard":

@@ -69,6 +69,7 @@ void AppStartup::start(const QProcessEnvironment& environment, const QString& wo
                                                       : std::nullopt);
 
     createState();
+    VontelLog::log(QLatin1String(kReadyLine));
     emit ready();
 
     if (snapshot) {

@@ -50,6 +50,8 @@ public:
     };
 
     static constexpr const char* kSnapshotFailedPrefix = "Settings snapshot failed: ";
+    // Logged once everything the launch sets up is in place; tests and the benchmark wait for it.
+    static constexpr const char* kReadyLine = "Start-up finished";
 
     explicit AppStartup(Services services = {}, QObject* parent = nullptr);
     ~AppStartup() override;

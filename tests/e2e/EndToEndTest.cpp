@@ -1,0 +1,261 @@
+// The whole program on a real desktop: the built vontel binary in a home of its own, a custom
+// provider answered by a loopback server, a GTK window holding the selection, keys typed through
+// XTest, and the panel read through the accessibility bus and the log.
+#include "DesktopClients.h"
+#include "LoopbackHttpServer.h"
+#include "QStringPrinter.h"
+#include "TextWindowClient.h"
+#include "VontelProcess.h"
+#include "XTestKeyboard.h"
+
+#include "providers/APIKeyStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vontel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr xcb_keysym_t kKeyT = 't';
+constexpr xcb_keysym_t kKeyG = 'g';
+constexpr xcb_keysym_t kKey1 = '1';
+constexpr xcb_keysym_t kEscape = 0xff1b;
+
+const QString kApiKey = QStringLiteral("sk-e2e-7d1f0c9a44b2e8a1");
+const QString kModel = QStringLiteral("e2e-model");
+const QString kSourceText = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+const QStringList kTranslationPieces = {QStringLiteral("Le renard "), QStringLiteral("brun et rapide "),
+                                         QStringLiteral("saute par-dessus "), QStringLiteral("le chien paresseux.")};
+const QString kTranslation = kTranslationPieces.join(QString());
+const QString kGrammarText = QStringLiteral("She go to school every day.");
+const QString kClipboardText = QStringLiteral("Good morning, everyone.");
+
+// A streamed chat-completions reply sent one event at a time with a pause after each: the header
+// block and every event are padded to one fragment's size.
+ScriptedResponse pausedEventStream(const QStringList& pieces, std::chrono::milliseconds pause) {
+    constexpr qsizetype kFragment = 256;
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\nX-Pad: ";
+    head += QByteArray(kFragment - head.size() - 4, 'p') + "\r\n\r\n";
+    QByteArray raw = head;
+    auto event = [](QByteArray line) {
+        line = "data: " + line;
+        return line + QByteArray(kFragment - line.size() - 2, ' ') + "\n\n";
+    };
+    for (const QString& piece : pieces) {
+        const QJsonObject delta{{QStringLiteral("content"), piece}};
+        const QJsonObject choice{{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}};
+        const QJsonObject chunk{{QStringLiteral("choices"), QJsonArray{choice}}};
+        raw += event(QJsonDocument(chunk).toJson(QJsonDocument::Compact));
+    }
+    raw += event("[DONE]");
+    ScriptedResponse response;
+    response.raw = raw;
+    response.fragmentSize = kFragment;
+    response.fragmentDelay = pause;
+    return response;
+}
+
+ScriptedResponse grammarAnswer() {
+    const QJsonObject correction{{QStringLiteral("original"), QStringLiteral("go")},
+                                 {QStringLiteral("corrected"), QStringLiteral("goes")},
+                                 {QStringLiteral("pattern"), QStringLiteral("主谓一致")},
+                                 {QStringLiteral("explanation"), QStringLiteral("第三人称单数主语后动词要加 -es。")}};
+    const QJsonObject answer{{QStringLiteral("corrected_text"), QStringLiteral("She goes to school every day.")},
+                             {QStringLiteral("has_corrections"), true},
+                             {QStringLiteral("corrections"), QJsonArray{correction}},
+                             {QStringLiteral("translation"), QStringLiteral("她每天去上学。")},
+                             {QStringLiteral("tip"), QStringLiteral("主语是 she 时，一般现在时的动词要变形。")}};
+    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
+                              {QStringLiteral("content"),
+                               QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}};
+    const QJsonObject reply{
+        {QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("index"), 0}, {QStringLiteral("message"), message}}}}};
+    return ScriptedResponse::make(200, QJsonDocument(reply).toJson(QJsonDocument::Compact),
+                                  {{"Content-Type", "application/json"}});
+}
+
+QJsonObject bodyOf(const RecordedRequest& request) { return QJsonDocument::fromJson(request.body).object(); }
+
+QString allMessages(const QJsonObject& body) {
+    QString text;
+    for (const QJsonValue& message : body.value(QStringLiteral("messages")).toArray())
+        text += message.toObject().value(QStringLiteral("content")).toString() + QLatin1Char('\n');
+    return text;
+}
+
+// One program, one GTK window and one server for the whole suite: the scenarios follow each other
+// as a user's would, and the program must stay up through all of them.
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s = new Shared;
+        s->keyboard = std::make_unique<XTestKeyboard>();
+        ASSERT_TRUE(s->keyboard->isValid());
+        ASSERT_TRUE(s->home.isValid());
+
+        QSettings settings(QDir(s->home.path()).filePath(QStringLiteral(".config/Vontel/Vontel.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("llm_provider_kind"), QStringLiteral("custom"));
+        settings.setValue(QStringLiteral("custom_base_url"), s->server.baseUrl().toString() + QStringLiteral("/v1"));
+        settings.setValue(QStringLiteral("custom_model"), kModel);
+        settings.sync();
+
+        // The program reads its key from the session's keyring, where the test puts it.
+        ASSERT_TRUE(providers::APIKeyStore::shared().saveAPIKey(kApiKey, providers::LLMProviderKind::custom));
+
+        s->window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSourceText);
+        ASSERT_TRUE(s->window->waitReady());
+
+        s->vontel = std::make_unique<VontelProcess>(s->home.path());
+        s->vontel->start();
+        ASSERT_TRUE(s->vontel->waitReady()) << s->vontel->logText().toStdString();
+    }
+
+    static void TearDownTestSuite() {
+        delete s;
+        s = nullptr;
+    }
+
+    void SetUp() override {
+        if (!s || !s->vontel || !s->vontel->isRunning())
+            GTEST_SKIP() << "the program is not running";
+    }
+
+    // The program's top-level windows that are on screen.
+    static QList<AccessibleNode> shownWindows(const QList<AccessibleNode>& tree) {
+        QList<AccessibleNode> windows;
+        for (const AccessibleNode& node : tree) {
+            if (node.depth == 1 && node.showing && !node.extents.isEmpty())
+                windows.append(node);
+        }
+        return windows;
+    }
+
+    static bool panelShown() { return !shownWindows(s->vontel->accessibleTree()).isEmpty(); }
+
+    // Puts text in the GTK window, brings the window to the front again and selects the text.
+    static void selectInWindow(const QString& text) {
+        if (panelShown())
+            dismissPanel();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                                QString::number(s->window->windowId())}),
+                  0);
+        ASSERT_EQ(s->window->request(QStringLiteral("set ") + text), QStringLiteral("ok"));
+        ASSERT_EQ(s->window->request(QStringLiteral("select 0 %1").arg(text.size())), QStringLiteral("ok"));
+    }
+
+    static void dismissPanel() {
+        s->keyboard->tapKeysym({}, kEscape);
+        ASSERT_TRUE(eventually([] { return !panelShown(); }, 10s)) << describeTree(s->vontel->accessibleTree()).toStdString();
+    }
+
+    struct Shared {
+        QTemporaryDir home;
+        LoopbackHttpServer server;
+        std::unique_ptr<XTestKeyboard> keyboard;
+        std::unique_ptr<TextWindowClient> window;
+        std::unique_ptr<VontelProcess> vontel;
+    };
+    static Shared* s;
+};
+
+EndToEnd::Shared* EndToEnd::s = nullptr;
+
+TEST_F(EndToEnd, TranslateShortcutOpensThePanelBesideTheSelectionAndAsksForTheTranslation) {
+    s->server.enqueue(pausedEventStream(kTranslationPieces, 700ms));
+    const qsizetype before = s->server.requests().size();
+    selectInWindow(kSourceText);
+    s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+
+    ASSERT_TRUE(eventually([] { return panelShown(); }, 15s)) << s->vontel->logText().toStdString();
+    const QList<AccessibleNode> windows = shownWindows(s->vontel->accessibleTree());
+    ASSERT_FALSE(windows.isEmpty());
+    const QRect panel = windows.front().extents;
+    const QRect field = s->window->fieldFrame();
+    // Beside the selection: overlapping it horizontally, just above or below it.
+    EXPECT_TRUE(panel.right() >= field.left() && panel.left() <= field.right())
+        << "panel " << panel.x() << "," << panel.y() << " field " << field.x() << "," << field.y();
+    const int gap = std::min(std::abs(panel.top() - field.bottom()), std::abs(field.top() - panel.bottom()));
+    EXPECT_LE(gap, 40) << "panel " << panel.x() << "," << panel.y() << " " << panel.width() << "x" << panel.height()
+                       << " field " << field.x() << "," << field.y() << " " << field.width() << "x" << field.height();
+
+    ASSERT_TRUE(s->server.waitForRequests(int(before) + 1, 15s));
+    const RecordedRequest request = s->server.requests().at(before);
+    EXPECT_EQ(request.target, QByteArray("/v1/chat/completions"));
+    EXPECT_EQ(request.header("authorization"), "Bearer " + kApiKey.toUtf8());
+    const QJsonObject body = bodyOf(request);
+    EXPECT_TRUE(body.value(QStringLiteral("stream")).toBool());
+    EXPECT_EQ(body.value(QStringLiteral("model")).toString(), kModel);
+    EXPECT_TRUE(allMessages(body).contains(kSourceText));
+
+    dismissPanel();
+    EXPECT_TRUE(s->vontel->isRunning());
+}
+
+TEST_F(EndToEnd, GrammarShortcutChecksTheSelection) {
+    s->server.enqueue(grammarAnswer());
+    const qsizetype before = s->server.requests().size();
+    selectInWindow(kGrammarText);
+    s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
+
+    ASSERT_TRUE(s->server.waitForRequests(int(before) + 1, 15s)) << s->vontel->logText().toStdString();
+    const QJsonObject body = bodyOf(s->server.requests().at(before));
+    EXPECT_FALSE(body.value(QStringLiteral("stream")).toBool());
+    EXPECT_EQ(body.value(QStringLiteral("response_format")).toObject().value(QStringLiteral("type")).toString(),
+              QStringLiteral("json_object"));
+    EXPECT_TRUE(allMessages(body).contains(kGrammarText));
+
+    dismissPanel();
+}
+
+TEST_F(EndToEnd, ProviderRefusalNeverRevealsTheKey) {
+    const QByteArray refusal = "{\"error\":{\"message\":\"Incorrect API key provided: " + kApiKey.toUtf8() +
+                               ". Check your dashboard.\",\"type\":\"invalid_request_error\"}}";
+    s->server.enqueue(ScriptedResponse::make(401, refusal, {{"Content-Type", "application/json"}}));
+    const qsizetype before = s->server.requests().size();
+    selectInWindow(kGrammarText);
+    s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
+    ASSERT_TRUE(s->server.waitForRequests(int(before) + 1, 15s));
+
+    EXPECT_FALSE(s->vontel->logText().contains(kApiKey));
+    dismissPanel();
+}
+
+TEST_F(EndToEnd, EscapeDismissesAndTheClipboardShortcutTranslatesTheClipboard) {
+    // Escape closes the panel; the program keeps running.
+    s->server.enqueue(pausedEventStream(kTranslationPieces, 0ms));
+    selectInWindow(kSourceText);
+    s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+    ASSERT_TRUE(eventually([] { return panelShown(); }, 15s)) << s->vontel->logText().toStdString();
+    dismissPanel();
+    EXPECT_TRUE(s->vontel->isRunning());
+
+    QGuiApplication::clipboard()->setText(kClipboardText);
+    ASSERT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kClipboardText; }, 5s));
+    s->server.enqueue(pausedEventStream({QStringLiteral("Bonjour à tous.")}, 0ms));
+    const qsizetype before = s->server.requests().size();
+    s->keyboard->tapKeysym({XTestKeyboard::kControlL}, kKey1);
+
+    ASSERT_TRUE(eventually([&] { return s->server.requests().size() > before; }, 15s))
+        << s->vontel->logText().toStdString();
+    EXPECT_TRUE(allMessages(bodyOf(s->server.requests().at(before))).contains(kClipboardText));
+    EXPECT_TRUE(eventually([] { return panelShown(); }, 15s));
+    dismissPanel();
+    EXPECT_TRUE(s->vontel->isRunning());
+}
+
+} // namespace
+} // namespace vontel::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace vontel::test {
+
+// One element of another process's accessibility tree, as accessible_tree.py reads it.
+struct AccessibleNode {
+    int depth = 0;
+    QString role;
+    QString name;
+    QString description;
+    QString text;
+    QRect extents;
+    bool showing = false;
+    bool focused = false;
+};
+
+// The program itself, started from its build with a home folder of its own.
+class VontelProcess {
+public:
+    explicit VontelProcess(QString home);
+    ~VontelProcess();
+
+    // Starts the program; extra entries go into its environment.
+    void start(const QProcessEnvironment& extra = {});
+    // Waits for the log line that says the launch is done.
+    bool waitReady(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
+    // Ends the program and waits for it.
+    void stop();
+
+    // The log lines so far, without their time stamps.
+    QStringList logLines() const;
+    // The whole log file as written.
+    QString logText() const;
+    QString home() const { return m_home; }
+
+    // The program's accessibility tree now; empty when it is not on the accessibility bus.
+    QList<AccessibleNode> accessibleTree() const;
+    // Runs the first action of the first showing element with this accessible name.
+    bool pressAccessible(const QString& name) const;
+
+private:
+    QString m_home;
+    QProcess m_process;
+};
+
+// The element tree for a failure message.
+QString describeTree(const QList<AccessibleNode>& nodes);
+
+} // namespace vontel::test
