@@ -1,4 +1,5 @@
 #include "core/VontelLog.h"
+#include "icons/VontelAppIcon.h"
 #include "startup/AppStartup.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(VONTEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("vontel"));
     app.setProperty("buildVersion", QStringLiteral(VONTEL_BUILD));
+    QApplication::setWindowIcon(vontel::icons::vontelAppIconSet());
 
     vontel::VontelLog::log(QStringLiteral("Vontel %1 started").arg(QApplication::applicationVersion()));
     vontel::AppStartup startup;

@@ -68,6 +68,7 @@ struct Fakes {
     AppStartup::Services services() {
         AppStartup::Services f;
         f.quit = [this] { ++quits; };
+        f.startUpdates = [this] { ++updateStarts; };
         f.makeToolPanelModel = [](AppState& state) { return std::make_unique<test::FakeToolPanelModel>(state); };
         f.makePopupWindow = [this](AppState&) {
             auto made = std::make_unique<test::FakePopupWindow>();
@@ -84,6 +85,7 @@ struct Fakes {
     }
     std::optional<QString> snapshotError;
     int quits = 0;
+    int updateStarts = 0;
 };
 
 // Runs the event loop until the startup asks to quit; false when it never does.
@@ -107,6 +109,7 @@ TEST(AppStartup, NormalStartCreatesNothingVisibleAndStaysUp) {
                   QStringLiteral("/tmp"));
 
     EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(fakes.updateStarts, 1);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     EXPECT_FALSE(startup.state().hasToolPanelModel());
     EXPECT_EQ(startup.state().popupWindow(), nullptr);
@@ -119,6 +122,7 @@ TEST(AppStartup, NormalStartCreatesNothingVisibleAndStaysUp) {
     // A second launch notification starts nothing again.
     startup.start(environment({{"VONTEL_SETTINGS_SNAPSHOT", "x"}}), QStringLiteral("/tmp"));
     EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(fakes.updateStarts, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(fakes.quits, 0);
 }

@@ -69,6 +69,11 @@ void AppStartup::start(const QProcessEnvironment& environment, const QString& wo
                                                       : std::nullopt);
 
     createState();
+    // Once per run: the silent probe 1.5 s from now, then every four hours while automatic checks are on.
+    if (m_services.startUpdates)
+        m_services.startUpdates();
+    else
+        menubar::UpdaterController::shared().start();
     VontelLog::log(QLatin1String(kReadyLine));
     emit ready();
 

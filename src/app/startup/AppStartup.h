@@ -45,6 +45,8 @@ public:
         std::function<std::unique_ptr<AbstractToolPanelModel>(AppState&)> makeToolPanelModel;
         std::function<std::unique_ptr<AbstractPopupWindow>(AppState&)> makePopupWindow;
         std::function<std::unique_ptr<AbstractSettingsWindowController>(AppState&)> makeSettingsController;
+        // Starts the background update checks of the run.
+        std::function<void()> startUpdates;
         // Ends the event loop; called on the main thread, at most once per request.
         std::function<void()> quit;
     };
