@@ -152,6 +152,7 @@ TEST(AppStartup, SnapshotModeWritesThePanesAndQuits) {
         ASSERT_NE(fakes.settings, nullptr);
         EXPECT_EQ(fakes.settings->snapshotFolders, QStringList{QStringLiteral("/tmp/w/shots")});
         EXPECT_EQ(log.lines().filter(QStringLiteral("Settings snapshot")), c.logLines);
+        EXPECT_EQ(fakes.updateStarts, 0);
         platform::AppearanceValue::shared().setForced(std::nullopt);
     }
 }

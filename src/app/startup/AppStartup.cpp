@@ -69,20 +69,19 @@ void AppStartup::start(const QProcessEnvironment& environment, const QString& wo
                                                       : std::nullopt);
 
     createState();
-    // Once per run: the silent probe 1.5 s from now, then every four hours while automatic checks are on.
-    if (m_services.startUpdates)
-        m_services.startUpdates();
-    else
-        menubar::UpdaterController::shared().start();
+    // A snapshot run quits as soon as the panes are written: it checks for no updates. Otherwise the
+    // first silent probe follows 1.5 s from now, then one every four hours.
+    if (!snapshot) {
+        if (m_services.startUpdates)
+            m_services.startUpdates();
+        else
+            menubar::UpdaterController::shared().start();
+    }
     VontelLog::log(QLatin1String(kReadyLine));
     emit ready();
 
-    if (snapshot) {
+    if (snapshot)
         runSettingsSnapshot(*snapshot);
-        return;
-    }
-    // The first silent update probe follows 1.5 s from now, then one every four hours.
-    menubar::UpdaterController::shared().start();
 }
 
 void AppStartup::createState() {
