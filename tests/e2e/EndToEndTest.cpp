@@ -3,6 +3,7 @@
 // XTest, and the panel read through the accessibility bus and the log.
 #include "DesktopClients.h"
 #include "LoopbackHttpServer.h"
+#include "PacedChatStream.h"
 #include "QStringPrinter.h"
 #include "TextWindowClient.h"
 #include "VontelProcess.h"
@@ -42,31 +43,6 @@ const QStringList kTranslationPieces = {QStringLiteral("Le renard "), QStringLit
 const QString kTranslation = kTranslationPieces.join(QString());
 const QString kGrammarText = QStringLiteral("She go to school every day.");
 const QString kClipboardText = QStringLiteral("Good morning, everyone.");
-
-// A streamed chat-completions reply sent one event at a time with a pause after each: the header
-// block and every event are padded to one fragment's size.
-ScriptedResponse pausedEventStream(const QStringList& pieces, std::chrono::milliseconds pause) {
-    constexpr qsizetype kFragment = 256;
-    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\nX-Pad: ";
-    head += QByteArray(kFragment - head.size() - 4, 'p') + "\r\n\r\n";
-    QByteArray raw = head;
-    auto event = [](QByteArray line) {
-        line = "data: " + line;
-        return line + QByteArray(kFragment - line.size() - 2, ' ') + "\n\n";
-    };
-    for (const QString& piece : pieces) {
-        const QJsonObject delta{{QStringLiteral("content"), piece}};
-        const QJsonObject choice{{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}};
-        const QJsonObject chunk{{QStringLiteral("choices"), QJsonArray{choice}}};
-        raw += event(QJsonDocument(chunk).toJson(QJsonDocument::Compact));
-    }
-    raw += event("[DONE]");
-    ScriptedResponse response;
-    response.raw = raw;
-    response.fragmentSize = kFragment;
-    response.fragmentDelay = pause;
-    return response;
-}
 
 ScriptedResponse grammarAnswer() {
     const QJsonObject correction{{QStringLiteral("original"), QStringLiteral("go")},
@@ -175,7 +151,7 @@ protected:
 EndToEnd::Shared* EndToEnd::s = nullptr;
 
 TEST_F(EndToEnd, TranslateShortcutOpensThePanelBesideTheSelectionAndAsksForTheTranslation) {
-    s->server.enqueue(pausedEventStream(kTranslationPieces, 700ms));
+    s->server.enqueue(pacedChatStream(kTranslationPieces, 700ms));
     const qsizetype before = s->server.requests().size();
     selectInWindow(kSourceText);
     s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
@@ -236,7 +212,7 @@ TEST_F(EndToEnd, ProviderRefusalNeverRevealsTheKey) {
 
 TEST_F(EndToEnd, EscapeDismissesAndTheClipboardShortcutTranslatesTheClipboard) {
     // Escape closes the panel; the program keeps running.
-    s->server.enqueue(pausedEventStream(kTranslationPieces, 0ms));
+    s->server.enqueue(pacedChatStream(kTranslationPieces, 0ms));
     selectInWindow(kSourceText);
     s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
     ASSERT_TRUE(eventually([] { return panelShown(); }, 15s)) << s->vontel->logText().toStdString();
@@ -245,7 +221,7 @@ TEST_F(EndToEnd, EscapeDismissesAndTheClipboardShortcutTranslatesTheClipboard) {
 
     QGuiApplication::clipboard()->setText(kClipboardText);
     ASSERT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kClipboardText; }, 5s));
-    s->server.enqueue(pausedEventStream({QStringLiteral("Bonjour à tous.")}, 0ms));
+    s->server.enqueue(pacedChatStream({QStringLiteral("Bonjour à tous.")}, 0ms));
     const qsizetype before = s->server.requests().size();
     s->keyboard->tapKeysym({XTestKeyboard::kControlL}, kKey1);
 

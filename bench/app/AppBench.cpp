@@ -1,0 +1,287 @@
+// The whole program's own figures, measured from outside the built binary on the test session's
+// display (run it under scripts/test-session):
+//   StartToReady          process start until the launch is done (status menu and shortcuts in place)
+//   ShortcutToPanel/...   key release of a shortcut until the panel's window is created on the X server
+//                         and until the window manager has mapped it, over 50 presses
+//   Memory                resident memory idle after start, and after a 16 KB streamed answer
+//   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer
+#include "DesktopClients.h"
+#include "LoopbackHttpServer.h"
+#include "PacedChatStream.h"
+#include "TextWindowClient.h"
+#include "VontelProcess.h"
+#include "XTestKeyboard.h"
+
+#include "providers/APIKeyStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vontel::test::LoopbackHttpServer;
+using vontel::test::RecordedRequest;
+using vontel::test::ScriptedResponse;
+using vontel::test::TextWindowClient;
+using vontel::test::VontelProcess;
+
+constexpr int kPresses = 50;
+constexpr xcb_keysym_t kKeyT = 't';
+constexpr xcb_keysym_t kKey2 = '2';
+constexpr xcb_keysym_t kEscape = 0xff1b;
+const QString kSelection = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+
+double percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+// Resident memory of a process in MiB.
+double residentMiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Processor time (user + system) of a process's main thread, in milliseconds.
+double mainThreadCpuMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the main thread has not run for a while: the program has finished its work.
+void waitUntilIdle(qint64 pid) {
+    double last = mainThreadCpuMs(pid);
+    int quiet = 0;
+    while (quiet < 5) {
+        vontel::test::eventually([] { return false; }, 100ms);
+        const double now = mainThreadCpuMs(pid);
+        quiet = now - last < 1.0 ? quiet + 1 : 0;
+        last = now;
+    }
+}
+
+// Everything one measurement needs: a home with a custom provider at the loopback server, its key
+// in the session's keyring.
+struct Setup {
+    QTemporaryDir home;
+    LoopbackHttpServer server;
+
+    Setup() {
+        QSettings settings(QDir(home.path()).filePath(QStringLiteral(".config/Vontel/Vontel.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("llm_provider_kind"), QStringLiteral("custom"));
+        settings.setValue(QStringLiteral("custom_base_url"), server.baseUrl().toString() + QStringLiteral("/v1"));
+        settings.setValue(QStringLiteral("custom_model"), QStringLiteral("bench-model"));
+        settings.sync();
+        vontel::providers::APIKeyStore::shared().saveAPIKey(QStringLiteral("sk-bench-0123456789"),
+                                                            vontel::providers::LLMProviderKind::custom);
+        // An instant provider: a short answer at once.
+        server.setHandler([](const RecordedRequest&) {
+            return vontel::test::pacedChatStream({QStringLiteral("Le renard.")}, 0ms);
+        });
+    }
+};
+
+void StartToReady(benchmark::State& state) {
+    Setup setup;
+    for (auto _ : state) {
+        VontelProcess vontel(setup.home.path());
+        QElapsedTimer timer;
+        timer.start();
+        vontel.start();
+        // The log is written by the program as soon as the launch is done; poll it tightly.
+        while (!vontel.logLines().contains(QStringLiteral("Start-up finished")) && timer.elapsed() < 20000)
+            QThread::usleep(500);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        vontel.stop();
+    }
+}
+BENCHMARK(StartToReady)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Watches the root window for newly mapped top-level windows.
+class MapWatcher {
+public:
+    MapWatcher() {
+        m_connection = xcb_connect(nullptr, nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~MapWatcher() { xcb_disconnect(m_connection); }
+    void drain() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            free(event);
+    }
+    // Milliseconds from `since` to the first window created on the X server and to the next map of
+    // a top-level window (after the window manager has framed it); negative after the limit.
+    struct Times {
+        double created = -1;
+        double mapped = -1;
+    };
+    Times waitForMap(const QElapsedTimer& since, std::chrono::milliseconds limit) {
+        Times times;
+        while (since.elapsed() < limit.count()) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                const int type = event->response_type & 0x7f;
+                free(event);
+                const double now = double(since.nsecsElapsed()) / 1e6;
+                if (type == XCB_CREATE_NOTIFY && times.created < 0)
+                    times.created = now;
+                if (type == XCB_MAP_NOTIFY) {
+                    times.mapped = now;
+                    return times;
+                }
+            }
+            QThread::usleep(200);
+        }
+        return times;
+    }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+void ShortcutToPanel(benchmark::State& state, bool withSelection) {
+    Setup setup;
+    XTestKeyboard keyboard;
+    std::unique_ptr<TextWindowClient> window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSelection);
+    if (!window->waitReady()) {
+        state.SkipWithError("the GTK window did not start");
+        return;
+    }
+    VontelProcess vontel(setup.home.path());
+    vontel.start();
+    if (!vontel.waitReady()) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    MapWatcher watcher;
+    std::vector<double> latencies;
+    std::vector<double> creations;
+    for (auto _ : state) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->windowId())});
+        window->request(QStringLiteral("select 0 %1").arg(kSelection.size()));
+        vontel::test::eventually([] { return false; }, 150ms);
+        watcher.drain();
+        const xcb_keycode_t key = keyboard.keycode(withSelection ? kKeyT : kKey2);
+        keyboard.press(keyboard.keycode(XTestKeyboard::kControlL));
+        if (withSelection)
+            keyboard.press(keyboard.keycode(XTestKeyboard::kAltL));
+        keyboard.press(key);
+        keyboard.release(key);
+        // The handlers fire on the release of the shortcut's key: the clock starts there.
+        QElapsedTimer timer;
+        timer.start();
+        if (withSelection)
+            keyboard.release(keyboard.keycode(XTestKeyboard::kAltL));
+        keyboard.release(keyboard.keycode(XTestKeyboard::kControlL));
+        const MapWatcher::Times times = watcher.waitForMap(timer, 5s);
+        if (times.mapped < 0) {
+            state.SkipWithError("no panel appeared");
+            return;
+        }
+        latencies.push_back(times.mapped);
+        creations.push_back(times.created < 0 ? times.mapped : times.created);
+        state.SetIterationTime(times.mapped / 1000.0);
+        vontel::test::eventually([] { return false; }, 200ms);
+        keyboard.tapKeysym({}, kEscape);
+        vontel::test::eventually([] { return false; }, 150ms);
+    }
+    state.counters["mapped_p50_ms"] = percentile(latencies, 0.5);
+    state.counters["mapped_p95_ms"] = percentile(latencies, 0.95);
+    // The program's own part: its panel window exists on the X server.
+    state.counters["created_p50_ms"] = percentile(creations, 0.5);
+    state.counters["created_p95_ms"] = percentile(creations, 0.95);
+}
+BENCHMARK_CAPTURE(ShortcutToPanel, translate_selection, true)
+    ->UseManualTime()->Iterations(kPresses)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShortcutToPanel, open_translation, false)
+    ->UseManualTime()->Iterations(kPresses)->Unit(benchmark::kMillisecond);
+
+QStringList answerPieces(qsizetype pieceLength) {
+    QFile file(QStringLiteral(VONTEL_BENCH_ANSWER_16K));
+    file.open(QIODevice::ReadOnly);
+    const QString answer = QString::fromUtf8(file.readAll());
+    QStringList pieces;
+    for (qsizetype at = 0; at < answer.size(); at += pieceLength)
+        pieces.append(answer.mid(at, pieceLength));
+    return pieces;
+}
+
+void MemoryAndStreaming(benchmark::State& state) {
+    Setup setup;
+    const QStringList pieces = answerPieces(128);
+    // Each piece is a snapshot of its own: the pause is longer than the 33 ms push interval.
+    setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 45ms, 1024); });
+    for (auto _ : state) {
+        VontelProcess vontel(setup.home.path());
+        vontel.start();
+        if (!vontel.waitReady()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        waitUntilIdle(vontel.processId());
+        state.counters["idle_rss_MiB"] = residentMiB(vontel.processId());
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
+        vontel::test::eventually([] { return false; }, 200ms);
+        const double before = mainThreadCpuMs(vontel.processId());
+        XTestKeyboard keyboard;
+        keyboard.tapKeysym({XTestKeyboard::kControlL}, '1');
+        setup.server.waitForRequests(1, 10s);
+        // The whole answer takes pieces × pause to arrive; then the program settles.
+        vontel::test::eventually([] { return false; }, std::chrono::milliseconds(45 * (pieces.size() + 2)));
+        waitUntilIdle(vontel.processId());
+        const double cpu = mainThreadCpuMs(vontel.processId()) - before;
+        state.counters["answer_rss_MiB"] = residentMiB(vontel.processId());
+        state.counters["snapshots"] = double(pieces.size());
+        state.counters["main_thread_ms_per_snapshot"] = cpu / double(pieces.size());
+        state.SetIterationTime(cpu / 1000.0);
+        vontel.stop();
+    }
+}
+BENCHMARK(MemoryAndStreaming)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vontel-bench-XXXXXX"));
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
