@@ -282,6 +282,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    vontel::providers::APIKeyStore::shared().saveAPIKey(QString(), vontel::providers::LLMProviderKind::custom);
     benchmark::Shutdown();
     return 0;
 }

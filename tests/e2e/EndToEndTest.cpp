@@ -101,6 +101,8 @@ protected:
     }
 
     static void TearDownTestSuite() {
+        // The session's keyring outlives the suite: leave the program's item as it was found.
+        providers::APIKeyStore::shared().saveAPIKey(QString(), providers::LLMProviderKind::custom);
         delete s;
         s = nullptr;
     }
