@@ -152,7 +152,7 @@ protected:
 
 EndToEnd::Shared* EndToEnd::s = nullptr;
 
-TEST_F(EndToEnd, TranslateShortcutOpensThePanelBesideTheSelectionAndAsksForTheTranslation) {
+TEST_F(EndToEnd, TranslateShortcutOpensThePanelBesideTheSelectionAndStreamsTheTranslation) {
     s->server.enqueue(pacedChatStream(kTranslationPieces, 700ms));
     const qsizetype before = s->server.requests().size();
     selectInWindow(kSourceText);
@@ -179,11 +179,34 @@ TEST_F(EndToEnd, TranslateShortcutOpensThePanelBesideTheSelectionAndAsksForTheTr
     EXPECT_EQ(body.value(QStringLiteral("model")).toString(), kModel);
     EXPECT_TRUE(allMessages(body).contains(kSourceText));
 
-    dismissPanel();
+    // The panel shows the translation growing piece by piece, then whole.
+    QStringList partials;
+    const bool finished = eventually(
+        [&] {
+            for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+                const QString shown = node.text.isEmpty() ? node.name : node.text;
+                if (shown.contains(kTranslation))
+                    return true;
+                if (shown.startsWith(kTranslationPieces.front()) && !partials.contains(shown))
+                    partials.append(shown);
+            }
+            return false;
+        },
+        20s);
+    ASSERT_TRUE(finished) << describeTree(s->vontel->accessibleTree()).toStdString();
+    EXPECT_FALSE(partials.isEmpty()) << "the translation arrived in one piece";
+
+    // Replace puts the translation into the GTK window in place of the selection.
+    ASSERT_TRUE(s->vontel->pressAccessible(QStringLiteral("Replace")))
+        << describeTree(s->vontel->accessibleTree()).toStdString();
+    EXPECT_TRUE(eventually([] { return s->window->request(QStringLiteral("text")) == QStringLiteral("text ") + kTranslation; },
+                           10s))
+        << s->window->request(QStringLiteral("text")).toStdString();
+    EXPECT_TRUE(eventually([] { return !panelShown(); }, 10s));
     EXPECT_TRUE(s->vontel->isRunning());
 }
 
-TEST_F(EndToEnd, GrammarShortcutChecksTheSelection) {
+TEST_F(EndToEnd, GrammarShortcutShowsTheCorrectionsAsChips) {
     s->server.enqueue(grammarAnswer());
     const qsizetype before = s->server.requests().size();
     selectInWindow(kGrammarText);
@@ -196,10 +219,21 @@ TEST_F(EndToEnd, GrammarShortcutChecksTheSelection) {
               QStringLiteral("json_object"));
     EXPECT_TRUE(allMessages(body).contains(kGrammarText));
 
+    // The corrected phrase shows as a chip.
+    const bool chipShown = eventually(
+        [] {
+            for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+                if (node.showing && (node.name.contains(QStringLiteral("goes")) || node.text.contains(QStringLiteral("goes"))))
+                    return true;
+            }
+            return false;
+        },
+        15s);
+    EXPECT_TRUE(chipShown) << describeTree(s->vontel->accessibleTree()).toStdString();
     dismissPanel();
 }
 
-TEST_F(EndToEnd, ProviderRefusalNeverRevealsTheKey) {
+TEST_F(EndToEnd, ProviderRefusalShowsItsMessageButNeverTheKey) {
     const QByteArray refusal = "{\"error\":{\"message\":\"Incorrect API key provided: " + kApiKey.toUtf8() +
                                ". Check your dashboard.\",\"type\":\"invalid_request_error\"}}";
     s->server.enqueue(ScriptedResponse::make(401, refusal, {{"Content-Type", "application/json"}}));
@@ -208,6 +242,24 @@ TEST_F(EndToEnd, ProviderRefusalNeverRevealsTheKey) {
     s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
     ASSERT_TRUE(s->server.waitForRequests(int(before) + 1, 15s));
 
+    QString shownMessage;
+    const bool messageShown = eventually(
+        [&] {
+            for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+                const QString shown = node.text.isEmpty() ? node.name : node.text;
+                if (node.showing && shown.contains(QStringLiteral("Incorrect API key provided"))) {
+                    shownMessage = shown;
+                    return true;
+                }
+            }
+            return false;
+        },
+        15s);
+    EXPECT_TRUE(messageShown) << describeTree(s->vontel->accessibleTree()).toStdString();
+    EXPECT_FALSE(shownMessage.contains(kApiKey)) << shownMessage.toStdString();
+    for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+        EXPECT_FALSE(node.name.contains(kApiKey) || node.text.contains(kApiKey) || node.description.contains(kApiKey));
+    }
     EXPECT_FALSE(s->vontel->logText().contains(kApiKey));
     dismissPanel();
 }
@@ -231,6 +283,16 @@ TEST_F(EndToEnd, EscapeDismissesAndTheClipboardShortcutTranslatesTheClipboard) {
         << s->vontel->logText().toStdString();
     EXPECT_TRUE(allMessages(bodyOf(s->server.requests().at(before))).contains(kClipboardText));
     EXPECT_TRUE(eventually([] { return panelShown(); }, 15s));
+    const bool translated = eventually(
+        [] {
+            for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+                if (node.text.contains(QStringLiteral("Bonjour à tous.")) || node.name.contains(QStringLiteral("Bonjour à tous.")))
+                    return true;
+            }
+            return false;
+        },
+        15s);
+    EXPECT_TRUE(translated) << describeTree(s->vontel->accessibleTree()).toStdString();
     dismissPanel();
     EXPECT_TRUE(s->vontel->isRunning());
 }

@@ -6,6 +6,7 @@
 #include "menubar/UpdaterController.h"
 #include "panel/PopupPanel.h"
 #include "panel/PopupWindow.h"
+#include "panel/content/PopupView.h"
 #include "panel/ToolPanelModel.h"
 #include "platform/Appearance.h"
 #include "platform/ShortcutRegistry.h"
@@ -115,6 +116,7 @@ void AppStartup::createState() {
         services.makePopupWindow = [screens](AppState& state) -> std::unique_ptr<AbstractPopupWindow> {
             panel::PopupWindow::Services windowServices;
             windowServices.screens = screens;
+            windowServices.makeContent = panel::PopupView::factory(state);
             return panel::PopupWindow::forState(state, std::move(windowServices));
         };
     }

@@ -466,6 +466,8 @@ widgets::GhostButton* PopupResultArea::replaceButton(std::function<void()> actio
     layout->addWidget(new TokenLabel(L(QStringLiteral("popup.replace")), textFont(kReplaceFontSize), Theme::Blue::textLow(),
                                      1, label));
     auto* button = new widgets::GhostButton(label);
+    // The title is painted by a child: the button itself carries it for accessibility.
+    button->setAccessibleName(L(QStringLiteral("popup.replace")));
     connect(button, &QAbstractButton::clicked, this, std::move(action));
     return button;
 }
