@@ -153,7 +153,8 @@ protected:
 EndToEnd::Shared* EndToEnd::s = nullptr;
 
 TEST_F(EndToEnd, TranslateShortcutOpensThePanelBesideTheSelectionAndStreamsTheTranslation) {
-    s->server.enqueue(pacedChatStream(kTranslationPieces, 700ms));
+    // The reply stays open after its pieces: the panel must show them while the stream still runs.
+    s->server.enqueue(pacedChatStream(kTranslationPieces, 300ms, 256, false));
     const qsizetype before = s->server.requests().size();
     selectInWindow(kSourceText);
     s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
@@ -179,22 +180,33 @@ TEST_F(EndToEnd, TranslateShortcutOpensThePanelBesideTheSelectionAndStreamsTheTr
     EXPECT_EQ(body.value(QStringLiteral("model")).toString(), kModel);
     EXPECT_TRUE(allMessages(body).contains(kSourceText));
 
-    // The panel shows the translation growing piece by piece, then whole.
-    QStringList partials;
-    const bool finished = eventually(
-        [&] {
+    // The pieces show while the stream is still open: no replace yet, which a finished one offers.
+    const bool shownWhileStreaming = eventually(
+        [] {
             for (const AccessibleNode& node : s->vontel->accessibleTree()) {
                 const QString shown = node.text.isEmpty() ? node.name : node.text;
-                if (shown.contains(kTranslation))
+                if (node.showing && shown.contains(kTranslation))
                     return true;
-                if (shown.startsWith(kTranslationPieces.front()) && !partials.contains(shown))
-                    partials.append(shown);
             }
             return false;
         },
         20s);
-    ASSERT_TRUE(finished) << describeTree(s->vontel->accessibleTree()).toStdString();
-    EXPECT_FALSE(partials.isEmpty()) << "the translation arrived in one piece";
+    ASSERT_TRUE(shownWhileStreaming) << describeTree(s->vontel->accessibleTree()).toStdString();
+    for (const AccessibleNode& node : s->vontel->accessibleTree())
+        EXPECT_FALSE(node.showing && node.name == QStringLiteral("Replace")) << "finished before the stream ended";
+
+    // The server ends the stream: the translation finishes.
+    s->server.closeAllConnections();
+    ASSERT_TRUE(eventually(
+        [] {
+            for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+                if (node.showing && node.name == QStringLiteral("Replace"))
+                    return true;
+            }
+            return false;
+        },
+        15s))
+        << describeTree(s->vontel->accessibleTree()).toStdString();
 
     // Replace puts the translation into the GTK window in place of the selection.
     ASSERT_TRUE(s->vontel->pressAccessible(QStringLiteral("Replace")))
