@@ -1,7 +1,8 @@
 # vontel_markdown_views: the Markdown views (ui/) over the model library: the streamed and the
 # one-shot view, the document view and block dispatcher, paragraphs with their word fade-in,
-# lists, quotes and rules, the layouts they share and the listener bridge. It links
-# vontel_markdown and the platform layer (appearance, reduce motion), never the application library.
+# formulas, lists, quotes and rules, the layouts they share and the listener bridge. It links
+# vontel_markdown, the math engine (formulas) and the platform layer (appearance, reduce motion),
+# never the application library.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent)
 pkg_check_modules(VONTEL_VIEWS_ICU REQUIRED IMPORTED_TARGET icu-uc)
 
@@ -17,6 +18,7 @@ add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/MarkdownView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/StreamedMarkdownController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/StreamedMarkdownView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/BlockMathView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/BlockQuoteView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/BlockView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/ListViews.cpp
@@ -28,6 +30,7 @@ add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/StackLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/TableLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/CjkFonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/InlineFormula.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphDocument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphObjectHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphView.cpp
@@ -35,5 +38,5 @@ add_library(vontel_markdown_views STATIC
 )
 target_include_directories(vontel_markdown_views PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vontel_markdown_views
-  PUBLIC vontel_markdown vontel_platform Qt6::Widgets Qt6::Concurrent
+  PUBLIC vontel_markdown vontel_math vontel_platform Qt6::Widgets Qt6::Concurrent
   PRIVATE PkgConfig::VONTEL_VIEWS_ICU vontel_warnings)

@@ -23,7 +23,7 @@ const char* const kAnswerEnglish = R"md(## Gradient descent in short
 Gradient descent minimises a differentiable function by stepping against its gradient. With a learning rate \(\eta > 0\) every step updates the parameters as \(\theta_{t+1} = \theta_t - \eta \nabla f(\theta_t)\). When *f* is convex and its gradient is **Lipschitz continuous**, a step of `1/L` never increases the objective. See [the lecture notes](https://example.com/notes) for a proof.
 
 $$
-f(\theta_{t+1}) \le f(\theta_t) - \frac{1}{2L} \lVert \nabla f(\theta_t) \rVert^2
+f(\theta_{t+1}) \le f(\theta_t) - \frac{1}{2L} \Vert \nabla f(\theta_t) \Vert^2
 $$
 
 ### What to tune
@@ -61,7 +61,7 @@ const char* const kAnswerChinese = R"md(## 梯度下降简介
 梯度下降通过沿梯度的反方向迈步来最小化可微函数。给定学习率 \(\eta > 0\)，每一步按 \(\theta_{t+1} = \theta_t - \eta \nabla f(\theta_t)\) 更新参数。当 *f* 为凸函数且梯度满足 **Lipschitz 连续**时，步长取 `1/L` 能保证目标函数不增。证明见[讲义](https://example.com/notes)。
 
 $$
-f(\theta_{t+1}) \le f(\theta_t) - \frac{1}{2L} \lVert \nabla f(\theta_t) \rVert^2
+f(\theta_{t+1}) \le f(\theta_t) - \frac{1}{2L} \Vert \nabla f(\theta_t) \Vert^2
 $$
 
 ### 需要调节的参数

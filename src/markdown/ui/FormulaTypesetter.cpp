@@ -1,11 +1,7 @@
 #include "markdown/ui/FormulaTypesetter.h"
 
-#include "markdown/style/Typography.h"
+#include "math/render/MTFormula.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-
-#include <cmath>
 #include <mutex>
 
 namespace vontel::markdown {
@@ -15,13 +11,12 @@ namespace {
 std::mutex g_lock;
 
 std::shared_ptr<const FormulaTypesetter>& sharedSlot() {
-    static std::shared_ptr<const FormulaTypesetter> typesetter = std::make_shared<FormulaSourceTypesetter>();
+    static std::shared_ptr<const FormulaTypesetter> typesetter = std::make_shared<MathFormulaTypesetter>();
     return typesetter;
 }
 
-QFont sourceFont(qreal fontSize) {
-    return Typography::monospacedSystemFont(std::max(1, int(std::lround(fontSize * 0.85))), QFont::Normal);
-}
+// Sizes do not depend on the colour; one colour keeps one cache entry per formula for measuring.
+const QColor kMeasuringColor = Qt::black;
 
 }  // namespace
 
@@ -32,25 +27,20 @@ std::shared_ptr<const FormulaTypesetter> FormulaTypesetter::shared() {
 
 void FormulaTypesetter::setShared(std::shared_ptr<const FormulaTypesetter> typesetter) {
     std::lock_guard lock(g_lock);
-    sharedSlot() = typesetter ? std::move(typesetter) : std::make_shared<FormulaSourceTypesetter>();
+    sharedSlot() = typesetter ? std::move(typesetter) : std::make_shared<MathFormulaTypesetter>();
 }
 
-QSizeF FormulaSourceTypesetter::size(const QString& latex, qreal fontSize) const {
-    const QString line = latex.simplified();
-    if (line.isEmpty())
+FormulaMetrics MathFormulaTypesetter::measure(const QString& latex, qreal fontSize) const {
+    const math::MTFormulaPtr formula =
+        math::MTFormula::layout(latex, fontSize, math::MTLineStyle::Display, kMeasuringColor);
+    if (formula->isEmpty())
         return {};
-    const QFontMetricsF metrics(sourceFont(fontSize));
-    return {metrics.horizontalAdvance(line), metrics.height()};
+    return {formula->width(), formula->ascent(), formula->descent()};
 }
 
-void FormulaSourceTypesetter::draw(QPainter& painter, const QRectF& box, const QString& latex, qreal fontSize,
-                                   const QColor& color) const {
-    painter.save();
-    painter.setFont(sourceFont(fontSize));
-    painter.setPen(color);
-    // A display formula's source spans lines; it is shown on one.
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, latex.simplified());
-    painter.restore();
+void MathFormulaTypesetter::draw(QPainter& painter, const QPointF& baselineOrigin, const QString& latex,
+                                 qreal fontSize, const QColor& color) const {
+    math::MTFormula::layout(latex, fontSize, math::MTLineStyle::Display, color)->draw(painter, baselineOrigin);
 }
 
 }  // namespace vontel::markdown

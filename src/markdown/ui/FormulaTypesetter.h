@@ -1,38 +1,48 @@
 #pragma once
 
 #include <QColor>
-#include <QSizeF>
+#include <QPointF>
 #include <QString>
 
 #include <memory>
 
 class QPainter;
-class QRectF;
 
 namespace vontel::markdown {
 
+// A formula's box around its baseline, in pixels.
+struct FormulaMetrics {
+    qreal width = 0;
+    qreal ascent = 0;
+    qreal descent = 0;
+
+    // A formula that does not parse has no box and draws nothing.
+    bool isEmpty() const { return width <= 0 && ascent + descent <= 0; }
+    qreal height() const { return ascent + descent; }
+};
+
 // Sizes and draws one LaTeX formula without a widget, for inline formula attachments and display
-// formulas. The math engine installs its typesetter with setShared(); until then formulas keep
-// their place and show their source text.
+// formulas, in the display style at a font size in points. The math engine's typesetter is the
+// shared one; tests may install their own. Main thread only.
 class FormulaTypesetter {
 public:
     virtual ~FormulaTypesetter() = default;
 
-    // The formula's box at a font size in points; empty for a formula that cannot be typeset.
-    virtual QSizeF size(const QString& latex, qreal fontSize) const = 0;
-    // Draws the formula into its box (as given by size()).
-    virtual void draw(QPainter& painter, const QRectF& box, const QString& latex, qreal fontSize,
+    virtual FormulaMetrics measure(const QString& latex, qreal fontSize) const = 0;
+    // Draws the formula with the left end of its baseline at baselineOrigin.
+    virtual void draw(QPainter& painter, const QPointF& baselineOrigin, const QString& latex, qreal fontSize,
                       const QColor& color) const = 0;
 
     static std::shared_ptr<const FormulaTypesetter> shared();
+    // Null puts the math engine's typesetter back.
     static void setShared(std::shared_ptr<const FormulaTypesetter> typesetter);
 };
 
-// Shows a formula as its LaTeX source in the fixed font, one line.
-class FormulaSourceTypesetter final : public FormulaTypesetter {
+// The math engine's laid-out formulas (cached by the engine per formula, size and colour).
+class MathFormulaTypesetter final : public FormulaTypesetter {
 public:
-    QSizeF size(const QString& latex, qreal fontSize) const override;
-    void draw(QPainter& painter, const QRectF& box, const QString& latex, qreal fontSize,
+    FormulaMetrics measure(const QString& latex, qreal fontSize) const override;
+    void draw(QPainter& painter, const QPointF& baselineOrigin, const QString& latex, qreal fontSize,
               const QColor& color) const override;
 };
 

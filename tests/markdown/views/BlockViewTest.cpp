@@ -1,6 +1,7 @@
 #include "ViewTestSupport.h"
 
 #include "markdown/ui/DocumentView.h"
+#include "markdown/ui/blocks/BlockMathView.h"
 #include "markdown/ui/blocks/BlockQuoteView.h"
 #include "markdown/ui/blocks/BlockView.h"
 #include "markdown/ui/blocks/ListViews.h"
@@ -54,7 +55,7 @@ TEST(BlockViewTest, EveryBlockKindGetsItsViewWithItsText) {
     const Case cases[] = {
         {"paragraph", "Plain *words*.", "vontel::markdown::ParagraphView", "Plain words."},
         {"heading", "### A heading", "vontel::markdown::ParagraphView", "A heading"},
-        {"display formula", "$$\nE = mc^2\n$$", "vontel::markdown::PlainFormulaBlockPlaceholder", "E = mc^2"},
+        {"display formula", "$$\nE = mc^2\n$$", "vontel::markdown::BlockMathView", "E = mc^2"},
         {"ordered list", "1. one\n2. two", "vontel::markdown::OrderedListView", "one"},
         {"unordered list", "- one\n- two", "vontel::markdown::UnorderedListView", "one"},
         {"code block", "```cpp\nint x;\n```", "vontel::markdown::PlainCodeBlockPlaceholder", "int x;"},
@@ -68,7 +69,7 @@ TEST(BlockViewTest, EveryBlockKindGetsItsViewWithItsText) {
         ASSERT_EQ(view->blockView()->blockCount(), 1);
         QWidget* block = view->blockView()->viewAt(0);
         EXPECT_STREQ(block->metaObject()->className(), c.className);
-        if (auto* formula = qobject_cast<PlainFormulaBlockPlaceholder*>(block)) {
+        if (auto* formula = qobject_cast<BlockMathView*>(block)) {
             EXPECT_EQ(formula->latex().trimmed(), c.text);
             EXPECT_GT(formula->height(), 1);
             continue;

@@ -2,13 +2,11 @@
 
 #include "markdown/style/ColorTokens.h"
 #include "markdown/style/Typography.h"
-#include "markdown/ui/FormulaTypesetter.h"
 #include "markdown/ui/layout/StackLayout.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
 #include "platform/Appearance.h"
 
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -60,54 +58,6 @@ void PlainCodeBlockPlaceholder::setBlock(const MarkdownRenderable::CodeBlock& bl
 
 void PlainTablePlaceholder::setBlock(const MarkdownRenderable::Table& table) {
     setText(table.rawMarkdown.trimmed());
-}
-
-PlainFormulaBlockPlaceholder::PlainFormulaBlockPlaceholder(const MarkdownContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSizeF PlainFormulaBlockPlaceholder::formulaSize() const {
-    return FormulaTypesetter::shared()->size(m_latex, kPointSize);
-}
-
-void PlainFormulaBlockPlaceholder::setLatex(const QString& latex) {
-    if (latex == m_latex)
-        return;
-    m_latex = latex;
-    setFixedHeight(sizeHint().height());
-    updateGeometry();
-    update();
-}
-
-QSize PlainFormulaBlockPlaceholder::sizeHint() const {
-    const QSizeF size = formulaSize();
-    return {int(std::ceil(size.width())), int(std::ceil(size.height())) + 1};
-}
-
-void PlainFormulaBlockPlaceholder::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF size = formulaSize();
-    const QColor color = m_context.config.paragraphStyle.textColor.resolved(currentAppearance());
-    FormulaTypesetter::shared()->draw(painter, QRectF(QPointF(-m_offset, 0), size), m_latex, kPointSize, color);
-}
-
-void PlainFormulaBlockPlaceholder::wheelEvent(QWheelEvent* event) {
-    const int overflow = std::max(0, int(std::ceil(formulaSize().width())) - width());
-    const QPoint delta = event->angleDelta();
-    const int step = delta.x() != 0 ? delta.x() : ((event->modifiers() & Qt::ShiftModifier) ? delta.y() : 0);
-    if (overflow == 0 || step == 0) {
-        event->ignore();
-        return;
-    }
-    m_offset = std::clamp(m_offset - step / 4, 0, overflow);
-    update();
-}
-
-void PlainFormulaBlockPlaceholder::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_offset = std::clamp(m_offset, 0, std::max(0, int(std::ceil(formulaSize().width())) - width()));
 }
 
 }  // namespace vontel::markdown

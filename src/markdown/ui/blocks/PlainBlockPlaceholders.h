@@ -51,32 +51,4 @@ public:
     void setBlock(const MarkdownRenderable::Table& table);
 };
 
-// Stand-in for the display formula view: the formula drawn by the shared formula typesetter in the
-// paragraph colour at 17 points, at the leading edge; a formula wider than the column scrolls
-// sideways with the wheel, without a bar.
-class PlainFormulaBlockPlaceholder final : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr qreal kPointSize = 17;
-
-    PlainFormulaBlockPlaceholder(const MarkdownContext& context, QWidget* parent);
-    void setLatex(const QString& latex);
-    const QString& latex() const { return m_latex; }
-    QSize sizeHint() const override;
-    int scrollOffset() const { return m_offset; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QSizeF formulaSize() const;
-
-    const MarkdownContext& m_context;
-    QString m_latex;
-    int m_offset = 0;
-};
-
 }  // namespace vontel::markdown

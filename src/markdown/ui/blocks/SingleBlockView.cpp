@@ -1,5 +1,6 @@
 #include "markdown/ui/blocks/SingleBlockView.h"
 
+#include "markdown/ui/blocks/BlockMathView.h"
 #include "markdown/ui/blocks/BlockQuoteView.h"
 #include "markdown/ui/blocks/ListViews.h"
 #include "markdown/ui/blocks/PlainBlockPlaceholders.h"
@@ -27,9 +28,7 @@ QWidget* SingleBlockView::create(const MarkdownRenderable& block, const Markdown
                 return paragraph;
             },
             [&](const MarkdownRenderable::Paragraph&) -> QWidget* { return new ParagraphView(&context, parent); },
-            [&](const MarkdownRenderable::Latex&) -> QWidget* {
-                return new PlainFormulaBlockPlaceholder(context, parent);
-            },
+            [&](const MarkdownRenderable::Latex&) -> QWidget* { return new BlockMathView(context, parent); },
             [&](const MarkdownRenderable::OrderedList&) -> QWidget* { return new OrderedListView(context, parent); },
             [&](const MarkdownRenderable::UnorderedList&) -> QWidget* {
                 return new UnorderedListView(context, parent);
@@ -55,7 +54,7 @@ void SingleBlockView::update(QWidget* view, const MarkdownRenderable& block) {
                        static_cast<ParagraphView*>(view)->setContents(paragraph.content, kParagraphLineSpacing);
                    },
                    [&](const MarkdownRenderable::Latex& latex) {
-                       static_cast<PlainFormulaBlockPlaceholder*>(view)->setLatex(latex.content);
+                       static_cast<BlockMathView*>(view)->setLatex(latex.content);
                    },
                    [&](const MarkdownRenderable::OrderedList& list) {
                        static_cast<ListBlockView*>(view)->setItems(list.items);

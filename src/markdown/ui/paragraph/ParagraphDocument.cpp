@@ -2,6 +2,7 @@
 
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/ui/paragraph/CjkFonts.h"
+#include "markdown/ui/paragraph/InlineFormula.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -41,9 +42,19 @@ QTextCharFormat charFormat(const TextAttributes& attributes, AppAppearance appea
             format.setBaselineOffset(*attributes.baselineOffset / size * 100);
     }
     if (attributes.attachment) {
-        const bool citation = dynamic_cast<const InlineCitationAttachment*>(attributes.attachment.get()) != nullptr;
-        format.setObjectType(citation ? ParagraphDocument::kCitationObject : ParagraphDocument::kFormulaObject);
-        format.setVerticalAlignment(citation ? QTextCharFormat::AlignMiddle : QTextCharFormat::AlignBaseline);
+        if (dynamic_cast<const InlineCitationAttachment*>(attributes.attachment.get()) != nullptr) {
+            format.setObjectType(ParagraphDocument::kCitationObject);
+            format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        } else {
+            const InlineFormula formula = InlineFormula::decode(*attributes.attachment, appearance == AppAppearance::dark);
+            const InlineFormula::Placement placement =
+                InlineFormula::place(FormulaTypesetter::shared()->measure(formula.latex, formula.fontSize));
+            format.setObjectType(ParagraphDocument::kFormulaObject);
+            format.setFont(placement.alignmentFont, QTextCharFormat::FontPropertiesAll);
+            format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            format.setProperty(ParagraphDocument::kFormulaWidthProperty, placement.width);
+            format.setProperty(ParagraphDocument::kFormulaHeightProperty, placement.height);
+        }
     }
     return format;
 }

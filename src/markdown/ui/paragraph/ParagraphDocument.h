@@ -21,6 +21,9 @@ namespace ParagraphDocument {
 
 constexpr int kFormulaObject = QTextFormat::UserObject + 1;
 constexpr int kCitationObject = QTextFormat::UserObject + 2;
+// A formula object's box, measured when the text is filled in.
+constexpr int kFormulaWidthProperty = QTextFormat::UserProperty + 1;
+constexpr int kFormulaHeightProperty = QTextFormat::UserProperty + 2;
 
 struct Defaults {
     QFont font;

@@ -1,48 +1,18 @@
 #include "markdown/ui/paragraph/ParagraphObjectHandler.h"
 
 #include "markdown/citation/InlineCitationAttachment.h"
-#include "markdown/inline/LatexAttachmentData.h"
-#include "markdown/style/ColorTokens.h"
 #include "markdown/ui/FormulaTypesetter.h"
+#include "markdown/ui/paragraph/InlineFormula.h"
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
-#include "markdown/utilities/ColorHex.h"
 #include "platform/Appearance.h"
 
 #include <QPainter>
-
-#include <cmath>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace vontel::markdown {
-
-namespace {
-
-// The size of an inline formula when its payload cannot be read.
-constexpr qreal kDefaultFormulaFontSize = 17;
-
-struct Formula {
-    QString latex;
-    qreal fontSize = kDefaultFormulaFontSize;
-    QColor color;
-};
-
-Formula decode(const TextAttachment& attachment) {
-    const AppAppearance appearance =
-        platform::AppearanceValue::isDark() ? AppAppearance::dark : AppAppearance::light;
-    const QColor fallback = ColorTokens::foregroundPrimary750().resolved(appearance);
-    const std::optional<LatexAttachmentData> data = LatexAttachmentData::fromJson(attachment.contents());
-    if (!data)
-        return {QString(), kDefaultFormulaFontSize, fallback};
-    // One unreadable colour gives the default colour in both appearances.
-    const std::optional<QColor> light = colorFromHex(data->lightTextColor);
-    const std::optional<QColor> dark = colorFromHex(data->darkTextColor);
-    QColor color = fallback;
-    if (light && dark)
-        color = appearance == AppAppearance::dark ? *dark : *light;
-    return {data->latex, data->fontSize, color};
-}
-
-}  // namespace
 
 QSizeF ParagraphObjectHandler::intrinsicSize(QTextDocument*, int position, const QTextFormat& format) {
     const TextAttachment* attachment = m_view->attachmentAt(position);
@@ -52,12 +22,26 @@ QSizeF ParagraphObjectHandler::intrinsicSize(QTextDocument*, int position, const
         const auto* citation = static_cast<const InlineCitationAttachment*>(attachment);
         return citation->size();
     }
-    const Formula formula = decode(*attachment);
-    const QSizeF size = FormulaTypesetter::shared()->size(formula.latex, formula.fontSize);
-    return {std::ceil(size.width()), std::ceil(size.height()) + 1};
+    return {format.doubleProperty(ParagraphDocument::kFormulaWidthProperty),
+            format.doubleProperty(ParagraphDocument::kFormulaHeightProperty)};
 }
 
-void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int position,
+namespace {
+
+// Qt draws an inline object centred on its line, not where its layout placed it: the formula is
+// drawn on the line's baseline itself, which the layout made room for.
+qreal baselineOfLine(const QTextDocument& document, int position) {
+    const QTextBlock block = document.findBlock(position);
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr)
+        return 0;
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    return line.isValid() ? layout->position().y() + line.y() + line.ascent() : 0;
+}
+
+}  // namespace
+
+void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                                         const QTextFormat& format) {
     const TextAttachment* attachment = m_view->attachmentAt(position);
     if (attachment == nullptr)
@@ -74,9 +58,14 @@ void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, Q
         painter->restore();
         return;
     }
-    Formula formula = decode(*attachment);
-    formula.color.setAlphaF(formula.color.alphaF() * alpha);
-    FormulaTypesetter::shared()->draw(*painter, rect, formula.latex, formula.fontSize, formula.color);
+    const InlineFormula formula = InlineFormula::decode(*attachment, platform::AppearanceValue::isDark());
+    // Fading through the painter keeps the formula's colour, and with it the typesetter's cache entry.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setOpacity(painter->opacity() * alpha);
+    const QPointF baseline(rect.left(), baselineOfLine(*document, position));
+    FormulaTypesetter::shared()->draw(*painter, baseline, formula.latex, formula.fontSize, formula.color);
+    painter->restore();
 }
 
 }  // namespace vontel::markdown

@@ -344,6 +344,17 @@ QRectF ParagraphView::characterRect(qsizetype position) const {
     return QRectF(left, line.y(), right - left, line.height()).translated(layout->position());
 }
 
+qreal ParagraphView::baselineAt(qsizetype position) const {
+    ensureLayoutWidth(width());
+    const QTextBlock block = m_document->findBlock(int(position));
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr)
+        return 0;
+    m_document->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = layout->lineForTextPosition(int(position) - block.position());
+    return line.isValid() ? layout->position().y() + line.y() + line.ascent() : 0;
+}
+
 double ParagraphView::fadeCurve(double p) {
     const double q = 1 - p;
     return 3 * 0.1 * p * q * q + 3 * p * p * q + p * p * p;

@@ -93,6 +93,8 @@ public:
     std::optional<QUrl> linkAt(const QPoint& point) const;
     // The rectangle of the character at a position, in widget coordinates.
     QRectF characterRect(qsizetype position) const;
+    // The baseline of the line that holds a position, from the top of the view.
+    qreal baselineAt(qsizetype position) const;
 
     // One frame of the fades: drops finished fades and stops when none is left.
     void updateFadeAnimation();

@@ -1,0 +1,180 @@
+#include "ViewTestSupport.h"
+
+#include "markdown/ui/DocumentView.h"
+#include "markdown/ui/FormulaTypesetter.h"
+#include "markdown/ui/blocks/BlockMathView.h"
+#include "markdown/ui/blocks/BlockView.h"
+#include "markdown/ui/paragraph/ParagraphView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+
+using namespace vontel::markdown;
+using namespace vontel::markdown::testing;
+
+namespace {
+
+constexpr int kWidth = 480;
+
+// The math engine's typesetter, with every draw's baseline origin written down; optionally with a
+// box of its own for every formula.
+class RecordingTypesetter final : public FormulaTypesetter {
+public:
+    explicit RecordingTypesetter(std::optional<FormulaMetrics> fixed = std::nullopt) : m_fixed(fixed) {}
+
+    FormulaMetrics measure(const QString& latex, qreal fontSize) const override {
+        return m_fixed ? *m_fixed : m_math.measure(latex, fontSize);
+    }
+    void draw(QPainter& painter, const QPointF& origin, const QString& latex, qreal fontSize,
+              const QColor& color) const override {
+        origins.append(painter.transform().map(origin));
+        m_math.draw(painter, origin, latex, fontSize, color);
+    }
+
+    mutable QList<QPointF> origins;
+
+private:
+    std::optional<FormulaMetrics> m_fixed;
+    MathFormulaTypesetter m_math;
+};
+
+class FormulaViewTest : public ::testing::Test {
+protected:
+    void TearDown() override { FormulaTypesetter::setShared(nullptr); }
+
+    std::shared_ptr<RecordingTypesetter> install(std::optional<FormulaMetrics> fixed = std::nullopt) {
+        auto typesetter = std::make_shared<RecordingTypesetter>(fixed);
+        FormulaTypesetter::setShared(typesetter);
+        return typesetter;
+    }
+
+    std::unique_ptr<DocumentView> shown(const QString& markdown) {
+        auto view = std::make_unique<DocumentView>(render(markdown), viewConfig(), nullptr);
+        view->resize(kWidth, view->heightForWidth(kWidth));
+        view->show();
+        QApplication::sendPostedEvents();
+        return view;
+    }
+};
+
+void paint(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+}
+
+// The ascent and descent of the line that holds a position.
+std::pair<qreal, qreal> lineMetrics(const ParagraphView& paragraph, qsizetype position) {
+    const QRectF line = paragraph.characterRect(position);
+    const qreal baseline = paragraph.baselineAt(position);
+    return {baseline - line.top(), line.bottom() - baseline};
+}
+
+const QString kFraction = QStringLiteral("\\frac{a+b}{c_{i}^{2}}");
+
+}  // namespace
+
+TEST_F(FormulaViewTest, InlineFormulasSitOnTheBaselineAndGiveTheLineTheirHeight) {
+    struct Case {
+        const char* name;
+        std::optional<FormulaMetrics> box;
+    };
+    const Case cases[] = {
+        {"smaller than the text", FormulaMetrics{20, 6, 2}},
+        {"taller than the text", FormulaMetrics{30, 28, 4}},
+        {"deeper than the text", FormulaMetrics{30, 14, 12}},
+        {"taller and deeper", FormulaMetrics{30, 30, 20}},
+        {"typeset fraction", std::nullopt},
+    };
+    auto plainView = shown(QStringLiteral("Plain words only."));
+    const auto [plainAscent, plainDescent] =
+        lineMetrics(*qobject_cast<ParagraphView*>(plainView->blockView()->viewAt(0)), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto typesetter = install(c.box);
+        auto view = shown(QStringLiteral("Plain \\(%1\\) words.").arg(kFraction));
+        auto* paragraph = qobject_cast<ParagraphView*>(view->blockView()->viewAt(0));
+        ASSERT_NE(paragraph, nullptr);
+        const qsizetype formula = paragraph->paragraphContents().string().indexOf(QChar(0xFFFC));
+        ASSERT_GT(formula, 0);
+        paint(view.get());
+        ASSERT_EQ(typesetter->origins.size(), 1);
+
+        // Drawn with its baseline on the line's, where its character stands.
+        const QPointF origin = typesetter->origins.front() - QPointF(paragraph->mapTo(view.get(), QPoint(0, 0)));
+        EXPECT_NEAR(origin.y(), paragraph->baselineAt(formula), 0.1);
+        EXPECT_NEAR(origin.x(), paragraph->characterRect(formula).left(), 0.1);
+        EXPECT_EQ(paragraph->baselineAt(0), paragraph->baselineAt(formula));
+
+        // The line is as tall above and below its baseline as the taller of the text and the
+        // formula (within the pixel of x-height the placement rounds to).
+        const FormulaMetrics box = c.box ? *c.box : MathFormulaTypesetter().measure(kFraction, 17);
+        ASSERT_FALSE(box.isEmpty());
+        const auto [ascent, descent] = lineMetrics(*paragraph, formula);
+        EXPECT_NEAR(ascent, std::max(plainAscent, box.ascent), 1.0);
+        EXPECT_NEAR(descent, std::max(plainDescent, box.descent), 1.0);
+    }
+}
+
+TEST_F(FormulaViewTest, AFormulaThatDoesNotParseTakesNoRoomAndDrawsNothing) {
+    auto view = shown(QStringLiteral("Before \\(\\frac{1}{\\) after.\n\n$$\n\\frac{1}{\n$$\n\nEnd."));
+    auto* paragraph = qobject_cast<ParagraphView*>(view->blockView()->viewAt(0));
+    ASSERT_NE(paragraph, nullptr);
+    const qsizetype formula = paragraph->paragraphContents().string().indexOf(QChar(0xFFFC));
+    ASSERT_GT(formula, 0);
+    EXPECT_EQ(paragraph->characterRect(formula).width(), 0);
+    auto plain = shown(QStringLiteral("Before  after."));
+    EXPECT_EQ(paragraph->height(), plain->blockView()->viewAt(0)->height());
+
+    auto* block = qobject_cast<BlockMathView*>(view->blockView()->viewAt(1));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->sizeHint(), QSize(0, 1));
+    EXPECT_EQ(block->height(), 1);
+
+    QImage image(block->width() + 1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    block->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(image, [&] {
+        QImage empty(image.size(), image.format());
+        empty.fill(Qt::transparent);
+        return empty;
+    }());
+}
+
+TEST_F(FormulaViewTest, DisplayFormulasAreAsTallAsTheirBoxPlusOnePointAndCentredOnIt) {
+    auto view = shown(QStringLiteral("$$\n\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}\n$$"));
+    auto* block = qobject_cast<BlockMathView*>(view->blockView()->viewAt(0));
+    ASSERT_NE(block, nullptr);
+    const FormulaMetrics box =
+        MathFormulaTypesetter().measure(QStringLiteral("\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}"), BlockMathView::kPointSize);
+    EXPECT_EQ(block->sizeHint(), QSize(int(std::ceil(box.width)), int(std::ceil(box.height())) + 1));
+    EXPECT_EQ(block->height(), block->sizeHint().height());
+    // Half a pixel of room above and below the box, at most.
+    EXPECT_NEAR(block->baselineY() - box.ascent, block->height() - block->baselineY() - box.descent, 1.0);
+
+    // A new formula on the same view re-sizes it.
+    block->setLatex(QStringLiteral("x"));
+    EXPECT_LT(block->sizeHint().height(), int(std::ceil(box.height())));
+}
+
+TEST_F(FormulaViewTest, AWideDisplayFormulaScrollsSidewaysWithinItsRow) {
+    auto view = shown(QStringLiteral("$$\n%1\n$$").arg(QStringLiteral("a + b + c + d + e + f + g + h + ").repeated(6)));
+    auto* block = qobject_cast<BlockMathView*>(view->blockView()->viewAt(0));
+    ASSERT_NE(block, nullptr);
+    EXPECT_LE(block->width(), kWidth);
+    EXPECT_GT(block->sizeHint().width(), block->width());
+    QWheelEvent wheel(QPointF(5, 5), block->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(block, &wheel);
+    EXPECT_GT(block->scrollOffset(), 0);
+    for (int i = 0; i < 200; ++i)
+        QApplication::sendEvent(block, &wheel);
+    EXPECT_EQ(block->scrollOffset(), block->sizeHint().width() - block->width());
+}
