@@ -1,8 +1,8 @@
 # vontel_markdown_views: the Markdown views (ui/) over the model library: the streamed and the
 # one-shot view, the document view and block dispatcher, paragraphs with their word fade-in,
-# formulas, lists, quotes and rules, the layouts they share and the listener bridge. It links
-# vontel_markdown, the math engine (formulas) and the platform layer (appearance, reduce motion),
-# never the application library.
+# formulas, lists, quotes, rules and tables with their glyph fade-in, the layouts they share and
+# the listener bridge. It links vontel_markdown, the math engine (formulas) and the platform layer
+# (appearance, reduce motion), never the application library.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent)
 pkg_check_modules(VONTEL_VIEWS_ICU REQUIRED IMPORTED_TARGET icu-uc)
 
@@ -35,6 +35,12 @@ add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphObjectHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/WordSplitter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/table/TableActionButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/table/TableCellView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/table/TableGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/table/TableView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transition/FadeInTextTransition.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transition/FadeInTextView.cpp
 )
 target_include_directories(vontel_markdown_views PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vontel_markdown_views

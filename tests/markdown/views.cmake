@@ -3,9 +3,11 @@ vontel_add_test(markdown_views_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/views/BlockViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/FormulaViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/GlyphFadeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/LayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/ListenerBridgeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/ParagraphViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/StreamedMarkdownViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/TableViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/WordSplitterTest.cpp
   LIBS vontel_markdown_views)

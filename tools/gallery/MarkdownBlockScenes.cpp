@@ -5,7 +5,12 @@
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/ui/DocumentView.h"
+#include "markdown/ui/AnimationClock.h"
 #include "markdown/ui/MarkdownPipeline.h"
+#include "markdown/ui/blocks/BlockView.h"
+#include "markdown/ui/table/TableView.h"
+
+#include <QApplication>
 
 using namespace vontel;
 using namespace vontel::gallery;
@@ -58,7 +63,78 @@ QString formulas(const SceneState& state) {
                   "$$\n\\frac{1}{\n$$\n\nA display formula that does not parse sits above this line.");
 }
 
+QString table(const SceneState& state) {
+    const bool chinese = state.language == AppLanguage::zhHans;
+    if (state.variant == QLatin1String("wide")) {
+        return QString::fromUtf8(
+            chinese ? "| 模型 | 参数量 | 上下文 | 说明 |\n|---|--:|--:|---|\n"
+                      "| 小型 | 7B | 8K | 适合在笔记本电脑上运行，响应快，但在长文档和复杂推理上表现一般 |\n"
+                      "| 大型 | 70B | 128K | 需要多块显卡，擅长长文档摘要、代码生成和多步推理，成本也更高 |\n"
+                    : "| Model | Parameters | Context | Notes |\n|---|--:|--:|---|\n"
+                      "| Small | 7B | 8K | Runs on a laptop and answers quickly, but struggles with long documents and "
+                      "multi-step reasoning |\n"
+                      "| Large | 70B | 128K | Needs several GPUs; good at summarising long documents, writing code and "
+                      "reasoning in steps, at a higher cost |\n");
+    }
+    if (state.variant == QLatin1String("scrolling")) {
+        const QString cell = chinese ? QStringLiteral("每一列最多两百点宽，超出的文字换行显示")
+                                     : QStringLiteral("each column is at most two hundred points wide");
+        QString markdown = QStringLiteral("| A | B | C | D |\n|---|---|---|---|\n|");
+        for (int c = 0; c < 4; ++c)
+            markdown += QLatin1Char(' ') + cell + QStringLiteral(" |");
+        return markdown + QLatin1Char('\n');
+    }
+    if (state.variant == QLatin1String("formulas")) {
+        return QString::fromUtf8(chinese ? "| 函数 | 导数 |\n|---|---|\n| \\(x^n\\) | \\(n x^{n-1}\\) |\n"
+                                           "| \\(\\sin x\\) | \\(\\cos x\\) |\n| 指数 \\(e^x\\) | 不变 |\n"
+                                         : "| Function | Derivative |\n|---|---|\n| \\(x^n\\) | \\(n x^{n-1}\\) |\n"
+                                           "| \\(\\sin x\\) | \\(\\cos x\\) |\n| exponential \\(e^x\\) | itself |\n");
+    }
+    return QString::fromUtf8(chinese ? "| 优化器 | 学习率 | 速度 |\n|--------|------:|------|\n| SGD | 0.1 | 慢 |\n"
+                                       "| Adam | 0.001 | 快 |\n"
+                                     : "| Optimiser | Rate | Speed |\n|-----------|-----:|-------|\n| SGD | 0.1 | slow |\n"
+                                       "| Adam | 0.001 | fast |\n");
+}
+
+ManualAnimationClock& fadeClock() {
+    static ManualAnimationClock clock;
+    return clock;
+}
+
+// A table whose cells are part way through their glyph fade, on a stopped clock (moved once the
+// cells are on screen and have started).
+QWidget* fadingTable(const SceneState& state) {
+    ManualAnimationClock& clock = fadeClock();
+    // The gallery reduces motion for settled images; this scene wants the fade until it is shown.
+    platform::AppearanceValue::shared().setReduceMotion(false);
+    const LaTexPreProcessorImpl preprocessor;
+    const MarkdownRenderConfig animated = config().withShouldAnimateText(true);
+    clock.set(0);
+    auto* view = new DocumentView(renderMarkdown(preprocessor, table(state), animated), animated, nullptr);
+    view->setAnimationClock(&clock);
+    view->setFixedSize(kWidth, view->heightForWidth(kWidth));
+    return view;
+}
+
 }  // namespace
+
+VONTEL_GALLERY_SCENES(table) {
+    scenes.add({.name = "views",
+                .variants = {"narrow", "wide", "scrolling", "formulas"},
+                .build = [](const SceneState& state) { return document(table(state)); }});
+    scenes.add({.name = "actions",
+                .build = [](const SceneState& state) { return document(table(state)); },
+                .prepare = [](QWidget* view, const SceneState&) {
+                    auto* tableView = view->findChild<TableView*>();
+                    tableView->toggleExpanded();
+                    QApplication::processEvents();
+                    view->setFixedSize(kWidth, view->heightForWidth(kWidth));
+                }});
+    scenes.add({.name = "fading", .build = fadingTable, .prepare = [](QWidget*, const SceneState&) {
+                    fadeClock().set(0.12);
+                    platform::AppearanceValue::shared().setReduceMotion(true);
+                }});
+}
 
 VONTEL_GALLERY_SCENES(formula) {
     scenes.add({.name = "views",

@@ -59,7 +59,7 @@ TEST(BlockViewTest, EveryBlockKindGetsItsViewWithItsText) {
         {"ordered list", "1. one\n2. two", "vontel::markdown::OrderedListView", "one"},
         {"unordered list", "- one\n- two", "vontel::markdown::UnorderedListView", "one"},
         {"code block", "```cpp\nint x;\n```", "vontel::markdown::PlainCodeBlockPlaceholder", "int x;"},
-        {"table", "| a | b |\n|---|---|\n| 1 | 2 |", "vontel::markdown::PlainTablePlaceholder", "| a"},
+        {"table", "| a | b |\n|---|---|\n| 1 | 2 |", "vontel::markdown::TableView", QString()},
         {"thematic break", "---", "vontel::markdown::ThematicBreakView", QString()},
         {"block quote", "> quoted", "vontel::markdown::BlockQuoteView", "quoted"},
     };

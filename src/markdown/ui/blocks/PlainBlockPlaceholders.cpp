@@ -56,8 +56,4 @@ void PlainCodeBlockPlaceholder::setBlock(const MarkdownRenderable::CodeBlock& bl
     setText(block.code.endsWith(QLatin1Char('\n')) ? block.code.chopped(1) : block.code);
 }
 
-void PlainTablePlaceholder::setBlock(const MarkdownRenderable::Table& table) {
-    setText(table.rawMarkdown.trimmed());
-}
-
 }  // namespace vontel::markdown

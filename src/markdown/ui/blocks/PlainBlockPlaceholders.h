@@ -10,9 +10,8 @@ namespace vontel::markdown {
 
 class ParagraphView;
 
-// Stand-ins until the code block view (with highlighting and copy) and the table view (with
-// measured columns) exist: each shows its block's text as plain, selectable, fixed-width text on
-// a rounded background.
+// Stand-in until the code block view (with highlighting and copy) exists: shows its block's text
+// as plain, selectable, fixed-width text on a rounded background.
 class PlainTextBlockPlaceholder : public QWidget, public FirstLineGuided {
     Q_OBJECT
 
@@ -40,15 +39,6 @@ class PlainCodeBlockPlaceholder final : public PlainTextBlockPlaceholder {
 public:
     using PlainTextBlockPlaceholder::PlainTextBlockPlaceholder;
     void setBlock(const MarkdownRenderable::CodeBlock& block);
-};
-
-class PlainTablePlaceholder final : public PlainTextBlockPlaceholder {
-    Q_OBJECT
-
-public:
-    using PlainTextBlockPlaceholder::PlainTextBlockPlaceholder;
-    // Shows the table as the Markdown it was printed back to.
-    void setBlock(const MarkdownRenderable::Table& table);
 };
 
 }  // namespace vontel::markdown

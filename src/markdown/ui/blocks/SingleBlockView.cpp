@@ -5,6 +5,7 @@
 #include "markdown/ui/blocks/ListViews.h"
 #include "markdown/ui/blocks/PlainBlockPlaceholders.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
+#include "markdown/ui/table/TableView.h"
 
 namespace vontel::markdown {
 
@@ -36,7 +37,7 @@ QWidget* SingleBlockView::create(const MarkdownRenderable& block, const Markdown
             [&](const MarkdownRenderable::CodeBlock&) -> QWidget* {
                 return new PlainCodeBlockPlaceholder(context, parent);
             },
-            [&](const MarkdownRenderable::Table&) -> QWidget* { return new PlainTablePlaceholder(context, parent); },
+            [&](const MarkdownRenderable::Table&) -> QWidget* { return new TableView(context, parent); },
             [&](const MarkdownRenderable::ThematicBreak&) -> QWidget* { return new ThematicBreakView(context, parent); },
             [&](const MarkdownRenderable::BlockQuote&) -> QWidget* { return new BlockQuoteView(context, parent); },
         },
@@ -66,7 +67,7 @@ void SingleBlockView::update(QWidget* view, const MarkdownRenderable& block) {
                        static_cast<PlainCodeBlockPlaceholder*>(view)->setBlock(code);
                    },
                    [&](const MarkdownRenderable::Table& table) {
-                       static_cast<PlainTablePlaceholder*>(view)->setBlock(table);
+                       static_cast<TableView*>(view)->setBlock(table);
                    },
                    [&](const MarkdownRenderable::ThematicBreak&) {},
                    [&](const MarkdownRenderable::BlockQuote& quote) {

@@ -1,0 +1,128 @@
+#include "markdown/ui/table/TableCellView.h"
+
+#include "markdown/citation/InlineCitationAttachment.h"
+#include "markdown/style/Typography.h"
+#include "markdown/transition/FadeInTextView.h"
+#include "markdown/ui/paragraph/ParagraphView.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vontel::markdown {
+
+namespace {
+
+// Measured without a width limit, a paragraph keeps its text on one line.
+constexpr qreal kUnlimitedWidth = 1e6;
+// The text size whose descender lowers citation pills that share a cell with other content.
+constexpr int kCitationLoweringFontSize = 17;
+
+// The text of a cell with attachments, ready to show: runs without a colour take the body colour,
+// and citation pills among other content are lowered by the descender of a 17-point text.
+AttributedString prepared(const AttributedString& text, const Color& regularTextColor) {
+    AttributedString copy = text;
+    copy.modifyAttributes(0, copy.length(), [&](TextAttributes& attributes) {
+        if (!attributes.foregroundColor)
+            attributes.foregroundColor = regularTextColor;
+    });
+    bool hasCitation = false;
+    bool hasOther = false;
+    QList<AttributedString::Run> citations;
+    for (const AttributedString::Run& run : copy.runs()) {
+        if (run.length == 0)
+            continue;
+        const auto* citation = dynamic_cast<const InlineCitationAttachment*>(run.attributes.attachment.get());
+        if (citation != nullptr && citation->citationData()) {
+            hasCitation = true;
+            citations.append(run);
+        } else {
+            hasOther = true;
+        }
+    }
+    if (hasCitation && hasOther) {
+        // The descender is negative in the platform's terms: below the baseline.
+        const qreal descender = -QFontMetricsF(Typography::systemFont(kCitationLoweringFontSize, QFont::Normal)).descent();
+        for (const AttributedString::Run& run : citations)
+            copy.modifyAttributes(run.start, run.length, [descender](TextAttributes& attributes) {
+                attributes.baselineOffset = descender;
+            });
+    }
+    return copy;
+}
+
+}  // namespace
+
+TableCellView::TableCellView(const MarkdownContext& context, Kind kind, bool header, QWidget* parent)
+    : QWidget(parent), m_context(context), m_kind(kind), m_header(header) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (kind == Kind::text) {
+        m_text = new FadeInTextView(context, this);
+        m_text->setFadesIn(context.animatesText());
+    } else {
+        m_paragraph = new ParagraphView(&context, this);
+    }
+}
+
+TableCellView::Kind TableCellView::kindOf(const AttributedString& text) {
+    for (const AttributedString::Run& run : text.runs()) {
+        if (run.attributes.attachment)
+            return Kind::containsAttachment;
+    }
+    return Kind::text;
+}
+
+void TableCellView::setContents(const AttributedString& text) {
+    const MarkdownTableTextStyle& style = m_context.config.tableStyle;
+    m_contents = text;
+    if (m_text != nullptr)
+        m_text->setText(text, m_header ? style.headerTextColor : style.regularTextColor);
+    else
+        m_paragraph->setContents(prepared(text, style.regularTextColor), std::nullopt);
+    updateGeometry();
+    placeContent();
+}
+
+QSizeF TableCellView::contentIdealSize() const {
+    if (m_text != nullptr)
+        return m_text->idealSize();
+    return m_paragraph->measureSize(kUnlimitedWidth);
+}
+
+qreal TableCellView::contentHeight(qreal width) const {
+    if (m_text != nullptr)
+        return m_text->sizeAt(width).height();
+    return m_paragraph->measureSize(width).height();
+}
+
+qreal TableCellView::contentWidthFor(qreal cellWidth) const {
+    return std::max(0.0, std::min(contentIdealSize().width(), cellWidth - 2 * kInset - kSpacerMinLength));
+}
+
+QSize TableCellView::sizeHint() const {
+    const QSizeF ideal = contentIdealSize();
+    return {int(std::ceil(ideal.width() + kSpacerMinLength + 2 * kInset)), int(std::ceil(ideal.height() + 2 * kInset))};
+}
+
+int TableCellView::heightForWidth(int width) const {
+    return int(std::ceil(contentHeight(contentWidthFor(width)) + 2 * kInset));
+}
+
+void TableCellView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+void TableCellView::placeContent() {
+    QWidget* content = m_text != nullptr ? static_cast<QWidget*>(m_text) : m_paragraph;
+    const qreal width = contentWidthFor(this->width());
+    const qreal height = contentHeight(width);
+    // A header's text is centred in the height of its row; body text starts at the top.
+    const qreal top = m_header ? std::max(kInset, (this->height() - height) / 2) : kInset;
+    content->setGeometry(int(kInset), int(std::floor(top)), int(std::ceil(width)), int(std::ceil(height)));
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,267 @@
+#include "RecordingListener.h"
+#include "ViewTestSupport.h"
+
+#include "markdown/transition/FadeInTextView.h"
+#include "markdown/ui/DocumentView.h"
+#include "markdown/ui/blocks/BlockView.h"
+#include "markdown/ui/table/TableActionButton.h"
+#include "markdown/ui/table/TableCellView.h"
+#include "markdown/ui/table/TableGrid.h"
+#include "markdown/ui/table/TableView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+using namespace vontel::markdown;
+using namespace vontel::markdown::testing;
+
+namespace {
+
+constexpr int kWidth = 480;
+
+// Lets the queued width reports run until they stop (a bound keeps a runaway loop from hanging
+// the test; the loop's end is what the tests check).
+void settle() {
+    for (int i = 0; i < 50; ++i)
+        QApplication::processEvents();
+}
+
+std::unique_ptr<DocumentView> shown(const QString& markdown, std::shared_ptr<MarkdownListener> listener = nullptr) {
+    auto view = std::make_unique<DocumentView>(render(markdown), viewConfig(), std::move(listener));
+    view->resize(kWidth, view->heightForWidth(kWidth));
+    view->show();
+    settle();
+    view->resize(kWidth, view->heightForWidth(kWidth));
+    settle();
+    return view;
+}
+
+TableView* tableIn(const DocumentView& view) {
+    return qobject_cast<TableView*>(view.blockView()->viewAt(0));
+}
+
+std::vector<qreal> columnWidths(const TableView& table) {
+    return table.grid()->tableLayout()->cache().columnWidths;
+}
+
+qreal idealWidth(const TableCellView& cell) {
+    return cell.sizeHint().width();
+}
+
+}  // namespace
+
+TEST(TableViewTest, NarrowColumnsTakeTheirWidestCellAndTheGridDoesNotScroll) {
+    auto view = shown(QStringLiteral("| Name | Rate | Speed |\n|---|---:|---|\n| SGD | 0.1 | slow |\n| Adam | 0.001 | a bit faster |"));
+    TableView* table = tableIn(*view);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columnCount(), 3);
+    const std::vector<qreal> widths = columnWidths(*table);
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        qreal widest = 0;
+        for (int r = -1; r < table->bodyRowCount(); ++r)
+            widest = std::max(widest, idealWidth(*table->cellAt(r, c)));
+        // One-line text, the spacer's 8 points and 12 points of inset on both sides.
+        EXPECT_EQ(widths[size_t(c)], widest);
+        EXPECT_GT(widest, 2 * TableCellView::kInset + TableCellView::kSpacerMinLength);
+    }
+    const int gridWidth = table->grid()->width();
+    EXPECT_EQ(gridWidth, int(std::ceil(std::accumulate(widths.begin(), widths.end(), 0.0))));
+    EXPECT_LT(gridWidth, table->scrollArea()->viewport()->width());
+    EXPECT_EQ(table->scrollArea()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(table->height(), table->grid()->height());
+}
+
+TEST(TableViewTest, LongCellsWrapAtTheColumnMaximumAndWideTablesScroll) {
+    const QString longText = QStringLiteral("a rather long cell text that cannot fit on one line of two hundred points");
+    auto view = shown(QStringLiteral("| Key | Value |\n|---|---|\n| a | %1 |\n| b | short |").arg(longText));
+    TableView* table = tableIn(*view);
+    ASSERT_NE(table, nullptr);
+    const std::vector<qreal> widths = columnWidths(*table);
+    // The grid's own width becomes the share, so the column ends at the default maximum.
+    EXPECT_EQ(widths[1], TableView::kDefaultMaxColumnWidth);
+    EXPECT_LT(widths[0], TableView::kDefaultMaxColumnWidth);
+    const TableLayout::CacheData& cache = table->grid()->tableLayout()->cache();
+    EXPECT_GT(cache.rowHeights[1], cache.rowHeights[2]);
+    // The other cell of the wrapped row fills the same height.
+    EXPECT_EQ(table->cellAt(0, 0)->height(), table->cellAt(0, 1)->height());
+
+    QString wide = QStringLiteral("| A | B | C | D | E | F |\n|---|---|---|---|---|---|\n|");
+    for (int c = 0; c < 6; ++c)
+        wide += QLatin1Char(' ') + longText + QStringLiteral(" |");
+    auto wideView = shown(wide);
+    TableView* wideTable = tableIn(*wideView);
+    ASSERT_NE(wideTable, nullptr);
+    for (qreal width : columnWidths(*wideTable))
+        EXPECT_EQ(width, TableView::kDefaultMaxColumnWidth);
+    EXPECT_EQ(wideTable->grid()->width(), 6 * int(TableView::kDefaultMaxColumnWidth));
+    // The table keeps the document's width; the grid scrolls inside it.
+    EXPECT_EQ(wideTable->width(), kWidth);
+    EXPECT_EQ(wideTable->scrollArea()->horizontalScrollBar()->maximum(), 6 * 200 - kWidth);
+}
+
+TEST(TableViewTest, MaximaAreTheLargerOfTheDefaultAndTheShareOfTheReportedWidth) {
+    struct Case {
+        const char* name;
+        int columns;
+        qreal reported;
+        qreal maximum;
+    };
+    const Case cases[] = {
+        {"before any report", 3, 0, 200},
+        {"three columns in 900", 3, 900, 300},
+        {"six columns in 900", 6, 900, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownRenderable::Table block;
+        for (int i = 0; i < c.columns; ++i)
+            block.headers.append(AttributedString(QStringLiteral("h")));
+        TableView table(MarkdownContext::defaultContext(), nullptr);
+        table.setBlock(block);
+        table.reportWidth(c.reported);
+        EXPECT_EQ(table.actualColumnMaxWidths(), std::vector<qreal>(size_t(c.columns), c.maximum));
+    }
+}
+
+TEST(TableViewTest, WidthReportsStopOnceNoColumnChangesInWholePixels) {
+    const QString longText = QStringLiteral("a long cell that keeps growing with the share it is given by the width");
+    auto view = shown(QStringLiteral("| A | B | C |\n|---|---|---|\n| %1 | %1 | x |").arg(longText));
+    TableView* table = tableIn(*view);
+    ASSERT_NE(table, nullptr);
+    const int rounds = table->widthRounds();
+    // The area's width, then the grid's own width after each change: a handful of rounds at most.
+    EXPECT_LE(rounds, 6);
+    const std::vector<qreal> settled = columnWidths(*table);
+
+    // Reports that move the maxima by less than a pixel, or not past any cell, change nothing.
+    table->reportWidth(table->scrollWidth() + 0.4);
+    table->reportWidth(table->grid()->width());
+    settle();
+    EXPECT_EQ(table->widthRounds(), rounds);
+    EXPECT_EQ(columnWidths(*table), settled);
+
+    // A wider area widens the long columns once more and settles again.
+    view->resize(900, view->heightForWidth(900));
+    settle();
+    EXPECT_GT(table->widthRounds(), rounds);
+    EXPECT_LE(table->widthRounds(), rounds + 6);
+    const int after = table->widthRounds();
+    settle();
+    EXPECT_EQ(table->widthRounds(), after);
+}
+
+TEST(TableViewTest, CopyWithoutAListenerPutsTheTableOnTheClipboardAndOffersNoDownload) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    auto view = shown(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |"));
+    TableView* table = tableIn(*view);
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->isExpanded());
+    QTest::mouseClick(table->scrollArea()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(table->isExpanded());
+    settle();
+    EXPECT_TRUE(table->copyButton()->isVisible());
+    EXPECT_FALSE(table->downloadButton()->isVisible());
+    EXPECT_EQ(table->height(), table->grid()->height() + TableView::kActionRowSpacing + TableActionButton::kSize);
+
+    QTest::mouseClick(table->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), table->markdownForActions());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("| a")));
+    EXPECT_TRUE(table->copyButton()->isFilled());
+
+    QTest::mouseClick(table->scrollArea()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(table->isExpanded());
+}
+
+TEST(TableViewTest, AListenerTakesCopyAndDownloadAndTheClipboardStaysAsItWas) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    auto listener = std::make_shared<RecordingListener>();
+    auto view = shown(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |"), listener);
+    TableView* table = tableIn(*view);
+    ASSERT_NE(table, nullptr);
+    table->toggleExpanded();
+    settle();
+    EXPECT_TRUE(table->downloadButton()->isVisible());
+    QTest::mouseClick(table->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(table->downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(listener->waitForEvents(2));
+    QStringList events = listener->events();
+    events.sort();
+    const QString markdown = table->markdownForActions();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("copy:") + markdown, QStringLiteral("download:") + markdown}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST(TableViewTest, WithoutAControllerAClickShowsNoActions) {
+    MarkdownRenderable::Table block{QStringLiteral("0"), {AttributedString(QStringLiteral("a"))},
+                                    {{AttributedString(QStringLiteral("1"))}}, QStringLiteral("| a |\n|---|\n| 1 |\n")};
+    TableView table(MarkdownContext::defaultContext(), nullptr);
+    table.setBlock(block);
+    table.resize(300, table.sizeHint().height());
+    table.show();
+    settle();
+    QTest::mouseClick(table.scrollArea()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(table.isExpanded());
+    EXPECT_FALSE(table.actionRow()->isVisible());
+}
+
+TEST(TableViewTest, ATableWithoutItsMarkdownHandsOutItsShownCells) {
+    MarkdownRenderable::Table block{QStringLiteral("0"),
+                                    {AttributedString(QStringLiteral("a|b")), AttributedString(QStringLiteral("c"))},
+                                    {{AttributedString(QStringLiteral("1")), AttributedString(QStringLiteral("2"))}},
+                                    QString()};
+    TableView table(MarkdownContext::defaultContext(), nullptr);
+    table.setBlock(block);
+    EXPECT_EQ(table.markdownForActions(), QStringLiteral("| a\\|b | c |\n| --- | --- |\n| 1 | 2 |\n"));
+}
+
+TEST(TableViewTest, CellsKnowTheirPlaceAndKeepTheirViewsWhileTheTableGrows) {
+    auto view = shown(QStringLiteral("| a | b | c | d |\n|---|---|---|---|\n| 1 | 2 | 3 | 4 |\n| 5 | 6 | 7 | 8 |\n| 9 | 10 | 11 | 12 |"));
+    TableView* table = tableIn(*view);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(-1, 1)->accessibleDescription(), QStringLiteral("Row 1 of 4, Column 2 of 4"));
+    EXPECT_EQ(table->cellAt(0, 0)->accessibleDescription(), QStringLiteral("Row 2 of 4, Column 1 of 4"));
+
+    TableCellView* kept = table->cellAt(2, 3);
+    view->setDocument(render(QStringLiteral(
+        "| a | b | c | d |\n|---|---|---|---|\n| 1 | 2 | 3 | 4 |\n| 5 | 6 | 7 | 8 |\n| 9 | 10 | 11 | 12 |\n| 13 | 14 | 15 | 16 |")));
+    settle();
+    EXPECT_EQ(tableIn(*view), table);
+    EXPECT_EQ(table->cellAt(2, 3), kept);
+    EXPECT_EQ(table->cellAt(3, 0)->contents().string(), QStringLiteral("13"));
+    EXPECT_EQ(table->cellAt(0, 0)->accessibleDescription(), QStringLiteral("Row 2 of 5, Column 1 of 4"));
+}
+
+TEST(TableViewTest, CellsWithAFormulaAreParagraphsAndPlainCellsFadeInOnce) {
+    MarkdownContext context;
+    context.config = viewConfig(true);
+    ManualAnimationClock clock;
+    context.clock = &clock;
+    const RenderableDocument document = render(QStringLiteral("| a | b |\n|---|---|\n| \\(x^2\\) | plain |"));
+    TableView table(context, nullptr);
+    table.setBlock(*document.renderables.front().as<MarkdownRenderable::Table>());
+    table.resize(400, table.sizeHint().height());
+    table.show();
+    settle();
+    EXPECT_NE(table.cellAt(0, 0)->paragraphView(), nullptr);
+    FadeInTextView* plain = table.cellAt(0, 1)->textView();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->isFading());
+    clock.advance(plain->config().totalDuration(plain->glyphCount()));
+    plain->advanceFade();
+    EXPECT_FALSE(plain->isFading());
+    // Text that arrives later in a cell already shown appears at once.
+    const RenderableDocument grown = render(QStringLiteral("| a | b |\n|---|---|\n| \\(x^2\\) | plain and more |"));
+    table.setBlock(*grown.renderables.front().as<MarkdownRenderable::Table>());
+    EXPECT_EQ(table.cellAt(0, 1)->textView(), plain);
+    EXPECT_FALSE(plain->isFading());
+}
