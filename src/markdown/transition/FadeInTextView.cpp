@@ -61,6 +61,7 @@ void FadeInTextView::setText(const AttributedString& text, const Color& color) {
     m_text = text;
     m_color = color;
     m_layoutWidth.reset();
+    m_idealSize.reset();
     updateGeometry();
     update();
 }
@@ -75,10 +76,9 @@ QTextLayout& FadeInTextView::layoutAt(qreal width) const {
     m_layout = std::make_unique<QTextLayout>(string);
     const AppAppearance appearance = currentAppearance();
     QList<QTextLayout::FormatRange> formats;
-    QFont fallbackFont = font();
     for (const AttributedString::Run& run : m_text.runs()) {
         QTextCharFormat format;
-        QFont runFont = withCjkFallback(run.attributes.font ? *run.attributes.font : fallbackFont);
+        QFont runFont = withCjkFallback(run.attributes.font.value_or(font()));
         if (run.attributes.kern)
             runFont.setLetterSpacing(QFont::AbsoluteSpacing, *run.attributes.kern);
         if (run.attributes.strikethroughStyle && *run.attributes.strikethroughStyle != 0)
@@ -87,12 +87,8 @@ QTextLayout& FadeInTextView::layoutAt(qreal width) const {
         format.setForeground(run.attributes.foregroundColor ? run.attributes.foregroundColor->resolved(appearance)
                                                             : m_color.resolved(appearance));
         formats.append({int(run.start), int(run.length), format});
-        if (run.start == 0)
-            fallbackFont = runFont;
     }
-    m_layout->setFont(withCjkFallback(m_text.isEmpty() || !m_text.runs().constFirst().attributes.font
-                                          ? font()
-                                          : *m_text.runs().constFirst().attributes.font));
+    m_layout->setFont(withCjkFallback(m_text.isEmpty() ? font() : m_text.runs().constFirst().attributes.font.value_or(font())));
     m_layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -127,7 +123,9 @@ QSizeF FadeInTextView::sizeAt(qreal width) const {
 }
 
 QSizeF FadeInTextView::idealSize() const {
-    return sizeAt(kUnlimitedWidth);
+    if (!m_idealSize)
+        m_idealSize = sizeAt(kUnlimitedWidth);
+    return *m_idealSize;
 }
 
 int FadeInTextView::heightForWidth(int width) const {

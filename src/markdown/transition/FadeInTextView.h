@@ -73,6 +73,7 @@ private:
 
     mutable std::unique_ptr<QTextLayout> m_layout;
     mutable std::optional<qreal> m_layoutWidth;
+    mutable std::optional<QSizeF> m_idealSize;
 };
 
 }  // namespace vontel::markdown

@@ -78,10 +78,12 @@ TableCellView::Kind TableCellView::kindOf(const AttributedString& text) {
 void TableCellView::setContents(const AttributedString& text) {
     const MarkdownTableTextStyle& style = m_context.config.tableStyle;
     m_contents = text;
-    if (m_text != nullptr)
+    if (m_text != nullptr) {
         m_text->setText(text, m_header ? style.headerTextColor : style.regularTextColor);
-    else
+        setAccessibleName(text.string());
+    } else {
         m_paragraph->setContents(prepared(text, style.regularTextColor), std::nullopt);
+    }
     updateGeometry();
     placeContent();
 }
