@@ -246,13 +246,15 @@ TEST(TableViewTest, CellsWithAFormulaAreParagraphsAndPlainCellsFadeInOnce) {
     context.config = viewConfig(true);
     ManualAnimationClock clock;
     context.clock = &clock;
-    const RenderableDocument document = render(QStringLiteral("| a | b |\n|---|---|\n| \\(x^2\\) | plain |"));
+    const RenderableDocument document = render(QStringLiteral("| a \\(y\\) | b |\n|---|---|\n| \\(x^2\\) | plain |"));
     TableView table(context, nullptr);
     table.setBlock(*document.renderables.front().as<MarkdownRenderable::Table>());
     table.resize(400, table.sizeHint().height());
     table.show();
     settle();
     EXPECT_NE(table.cellAt(0, 0)->paragraphView(), nullptr);
+    // A formula in a heading is drawn too.
+    EXPECT_NE(table.cellAt(-1, 0)->paragraphView(), nullptr);
     FadeInTextView* plain = table.cellAt(0, 1)->textView();
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(plain->isFading());
@@ -260,7 +262,8 @@ TEST(TableViewTest, CellsWithAFormulaAreParagraphsAndPlainCellsFadeInOnce) {
     plain->advanceFade();
     EXPECT_FALSE(plain->isFading());
     // Text that arrives later in a cell already shown appears at once.
-    const RenderableDocument grown = render(QStringLiteral("| a | b |\n|---|---|\n| \\(x^2\\) | plain and more |"));
+    const RenderableDocument grown =
+        render(QStringLiteral("| a \\(y\\) | b |\n|---|---|\n| \\(x^2\\) | plain and more |"));
     table.setBlock(*grown.renderables.front().as<MarkdownRenderable::Table>());
     EXPECT_EQ(table.cellAt(0, 1)->textView(), plain);
     EXPECT_FALSE(plain->isFading());

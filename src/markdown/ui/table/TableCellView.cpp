@@ -19,13 +19,13 @@ constexpr qreal kUnlimitedWidth = 1e6;
 // The text size whose descender lowers citation pills that share a cell with other content.
 constexpr int kCitationLoweringFontSize = 17;
 
-// The text of a cell with attachments, ready to show: runs without a colour take the body colour,
+// The text of a cell with attachments, ready to show: runs without a colour take the cell's colour,
 // and citation pills among other content are lowered by the descender of a 17-point text.
-AttributedString prepared(const AttributedString& text, const Color& regularTextColor) {
+AttributedString prepared(const AttributedString& text, const Color& textColor) {
     AttributedString copy = text;
     copy.modifyAttributes(0, copy.length(), [&](TextAttributes& attributes) {
         if (!attributes.foregroundColor)
-            attributes.foregroundColor = regularTextColor;
+            attributes.foregroundColor = textColor;
     });
     bool hasCitation = false;
     bool hasOther = false;
@@ -77,12 +77,13 @@ TableCellView::Kind TableCellView::kindOf(const AttributedString& text) {
 
 void TableCellView::setContents(const AttributedString& text) {
     const MarkdownTableTextStyle& style = m_context.config.tableStyle;
+    const Color& color = m_header ? style.headerTextColor : style.regularTextColor;
     m_contents = text;
     if (m_text != nullptr) {
-        m_text->setText(text, m_header ? style.headerTextColor : style.regularTextColor);
+        m_text->setText(text, color);
         setAccessibleName(text.string());
     } else {
-        m_paragraph->setContents(prepared(text, style.regularTextColor), std::nullopt);
+        m_paragraph->setContents(prepared(text, color), std::nullopt);
     }
     updateGeometry();
     placeContent();

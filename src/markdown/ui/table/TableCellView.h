@@ -13,8 +13,9 @@ class ParagraphView;
 // One cell of a table: its text inset 12 points from every edge, followed by room for a spacer of
 // at least 8 points. Text without attachments is plain text that fades in glyph by glyph when
 // the cell is first shown (when text animates); text with attachments (formulas, citation pills)
-// is a paragraph view. Header text is centred vertically, body text sits at the top. The cell
-// paints nothing else: the grid draws backgrounds and separators. Main thread only.
+// is a paragraph view (in the header too, so a formula in a heading is drawn rather than lost).
+// Header text is centred vertically, body text sits at the top. The cell paints nothing else: the
+// grid draws backgrounds and separators. Main thread only.
 class TableCellView final : public QWidget {
     Q_OBJECT
 
