@@ -10,7 +10,7 @@ namespace {
 constexpr Qt::KeyboardModifiers kShortcutModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-bool isModifierKey(int key) {
+bool modifierKey(int key) {
     switch (key) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -34,7 +34,7 @@ bool isModifierKey(int key) {
 }
 
 std::optional<Shortcut> makeShortcut(int key, Qt::KeyboardModifiers modifiers) {
-    if (key == 0 || key == Qt::Key_unknown || isModifierKey(key))
+    if (key == 0 || key == Qt::Key_unknown || modifierKey(key))
         return std::nullopt;
     return Shortcut(Qt::Key(key), modifiers);
 }
@@ -42,6 +42,8 @@ std::optional<Shortcut> makeShortcut(int key, Qt::KeyboardModifiers modifiers) {
 QKeySequence toSequence(const Shortcut& s) { return QKeySequence(QKeyCombination(s.modifiers(), s.key())); }
 
 } // namespace
+
+bool Shortcut::isModifierKey(int key) { return modifierKey(key); }
 
 Shortcut::Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers)
     : m_key(key), m_modifiers(modifiers & kShortcutModifiers) {}

@@ -26,6 +26,9 @@ public:
     QString portableText() const;
     static std::optional<Shortcut> fromPortableText(const QString& text);
 
+    // Whether the key is a modifier or a lock key (Caps Lock, Num Lock, Scroll Lock), which never
+    // forms a combination on its own.
+    static bool isModifierKey(int key);
     // The combination a key press forms; none for a lone modifier key or an unknown key.
     static std::optional<Shortcut> fromKeyEvent(const QKeyEvent& event);
 

@@ -49,9 +49,12 @@ TEST(GalleryTest, WritesEveryAnnouncedImageAndNoneIsBlank) {
     ASSERT_FALSE(expected.isEmpty());
     for (const QString& name : expected) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(name.endsWith(QLatin1String("-light-en.png")) || name.endsWith(QLatin1String("-dark-en.png")) ||
-                    name.endsWith(QLatin1String("-light-zh-Hans.png")) ||
-                    name.endsWith(QLatin1String("-dark-zh-Hans.png")));
+        bool named = false;
+        for (const char* appearance : {"-light-", "-dark-"}) {
+            for (const char* language : {"en", "zh-Hans", "zh-Hant"})
+                named = named || name.endsWith(QLatin1String(appearance) + QLatin1String(language) + QLatin1String(".png"));
+        }
+        EXPECT_TRUE(named);
     }
 
     QTemporaryDir out;

@@ -7,7 +7,8 @@
 //                   .build = [](const SceneState& state) { return new QWidget; }});
 //   }
 //
-// Every scene is rendered once per variant, appearance (light, dark) and language (en, zh-Hans)
+// Every scene is rendered once per variant, appearance (light, dark) and language (en, zh-Hans, and
+// zh-Hant for scenes that ask for it)
 // to "<group>-<name>[-<variant>]-<appearance>-<language>.png".
 
 #include "core/Localization.h"
@@ -45,6 +46,8 @@ struct Scene {
     QSize size;
     // Space around the view, filled with the window colour of the appearance.
     QMargins margins{16, 16, 16, 16};
+    // Rendered in Traditional Chinese too (views whose texts differ in each interface language).
+    bool allLanguages = false;
 };
 
 class SceneList {

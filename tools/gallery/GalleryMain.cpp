@@ -112,7 +112,10 @@ int run(const Options& options) {
             const QStringList variants = scene.variants.isEmpty() ? QStringList{QString()} : scene.variants;
             for (const QString& variant : variants) {
                 for (auto appearance : {platform::Appearance::light, platform::Appearance::dark}) {
-                    for (auto language : {AppLanguage::en, AppLanguage::zhHans}) {
+                    QList<AppLanguage> languages{AppLanguage::en, AppLanguage::zhHans};
+                    if (scene.allLanguages)
+                        languages << AppLanguage::zhHant;
+                    for (AppLanguage language : languages) {
                         const SceneState state{appearance, language, variant};
                         const QString name = fileName(group.name, scene, state);
                         if (!options.only.isEmpty() && !name.contains(options.only))

@@ -6,10 +6,10 @@ namespace vontel::test {
 
 using namespace providers;
 
-LLMCall FakeProvider::validate(const QString&, const QString&, const CallSettings&, ResultHandler<QString> done) {
-    PendingResult<QString> pending(std::move(done));
-    pending.deliver(LLMError::apiError(QStringLiteral("not scripted")));
-    return pending.call();
+LLMCall FakeProvider::validate(const QString& apiKey, const QString& model, const CallSettings& settings,
+                               ResultHandler<QString> done) {
+    validateCalls.push_back({apiKey, model, settings, PendingResult<QString>(std::move(done))});
+    return validateCalls.back().pending.call();
 }
 
 LLMCall FakeProvider::checkGrammar(const GrammarCheckRequest& request, const QString& apiKey, const QString& model,
@@ -40,6 +40,11 @@ void FakeProvider::endStream(size_t index, const std::optional<LLMError>& error)
         streamCalls.at(index).stream.fail(*error);
     else
         streamCalls.at(index).stream.finish();
+    QCoreApplication::sendPostedEvents();
+}
+
+void FakeProvider::answerValidate(size_t index, LLMResult<QString> result) {
+    validateCalls.at(index).pending.deliver(std::move(result));
     QCoreApplication::sendPostedEvents();
 }
 

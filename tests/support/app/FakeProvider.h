@@ -20,6 +20,12 @@ public:
         providers::CallSettings settings;
         providers::PendingResult<T> pending;
     };
+    struct ValidateCall {
+        QString apiKey;
+        QString model;
+        providers::CallSettings settings;
+        providers::PendingResult<QString> pending;
+    };
     using GrammarCall = Call<providers::GrammarCheckRequest, CorrectionResult>;
     using TranslateCall = Call<providers::TranslationRequest, providers::TranslationResult>;
     struct StreamCall {
@@ -44,6 +50,7 @@ public:
                                          providers::StreamHandlers handlers) override;
 
     // Answers the call and runs the main thread's queue, so its handler has run (unless cancelled).
+    void answerValidate(size_t index, providers::LLMResult<QString> result);
     void answerGrammar(size_t index, providers::LLMResult<CorrectionResult> result);
     void answerTranslate(size_t index, providers::LLMResult<providers::TranslationResult> result);
 
@@ -52,6 +59,7 @@ public:
     void yieldPiece(size_t index, const QString& piece);
     void endStream(size_t index, const std::optional<providers::LLMError>& error = std::nullopt);
 
+    std::vector<ValidateCall> validateCalls;
     std::vector<GrammarCall> grammarCalls;
     std::vector<StreamCall> streamCalls;
     std::vector<TranslateCall> translateCalls;

@@ -1,0 +1,251 @@
+#include "menubar/ShortcutRecorder.h"
+
+#include "shortcuts/ShortcutNames.h"
+#include "core/Localization.h"
+#include "kit/colors/VaskColor.h"
+#include "kit/settings/KitLabel.h"
+#include "kit/settings/SettingsIconButton.h"
+#include "kit/settings/SettingsPlate.h"
+#include "kit/settings/SystemFont.h"
+#include "platform/ShortcutRegistry.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+namespace vontel::menubar {
+
+namespace {
+
+using Action = RecorderDecision::Action;
+
+constexpr int kSpacing = 6;
+constexpr qreal kButtonSize = 24;
+constexpr qreal kButtonCornerRadius = 6;
+constexpr int kClearTrailingPadding = 2;
+
+// The modifiers a combination is made of; Keypad and GroupSwitch (and the lock keys, which Qt
+// never reports as modifiers) do not count.
+constexpr Qt::KeyboardModifiers kCountedModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool isFunctionKey(int key) { return key >= Qt::Key_F1 && key <= Qt::Key_F35; }
+
+} // namespace
+
+RecorderDecision ShortcutRecorder::decide(int key, Qt::KeyboardModifiers modifiers) {
+    if (platform::Shortcut::isModifierKey(key))
+        return {Action::ignore, std::nullopt};
+    const Qt::KeyboardModifiers counted = modifiers & kCountedModifiers;
+    if (counted == Qt::NoModifier) {
+        if (key == Qt::Key_Escape)
+            return {Action::cancel, std::nullopt};
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+            return {Action::clear, std::nullopt};
+    }
+    if ((counted & kCommandModifiers) == Qt::NoModifier && !isFunctionKey(key))
+        return {Action::refuse, std::nullopt};
+    const QKeyEvent event(QEvent::KeyPress, key, counted);
+    const std::optional<platform::Shortcut> shortcut = platform::Shortcut::fromKeyEvent(event);
+    if (!shortcut)
+        return {Action::refuse, std::nullopt};
+    return {Action::record, shortcut};
+}
+
+ShortcutRecorder::ShortcutRecorder(platform::ShortcutRegistry* registry, platform::ShortcutName name, QWidget* parent)
+    : QWidget(parent), m_registry(registry), m_name(std::move(name)), m_beep(&QApplication::beep) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSpacing);
+
+    m_resetButton = new kit::SettingsIconButton(QStringLiteral("arrow.counterclockwise"),
+                                                L(QStringLiteral("shortcut.reset")), kButtonSize, kButtonCornerRadius);
+    connect(m_resetButton, &kit::SettingsIconButton::clicked, this, &ShortcutRecorder::reset);
+    layout->addWidget(m_resetButton, 0, Qt::AlignVCenter);
+
+    m_plate = new kit::SettingsPlate;
+    m_plate->setFixedSize(kPlateWidth, kit::SettingsPlate::kHeight);
+    m_plate->setAttribute(Qt::WA_Hover);
+    m_plate->setCursor(Qt::PointingHandCursor);
+    m_plate->installEventFilter(this);
+    auto* plateLayout = new QHBoxLayout(m_plate);
+    plateLayout->setContentsMargins(0, 0, 0, 0);
+    m_caption = new kit::KitLabel(QString(), kit::systemFont(kCaptionSize), kit::VaskColor::sand11(), m_plate);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    plateLayout->addWidget(m_caption);
+    // The clear button lies over the plate's trailing end; the caption stays centred.
+    m_clearButton = new kit::SettingsIconButton(QStringLiteral("xmark"), L(QStringLiteral("shortcut.clear")),
+                                                kButtonSize, kButtonCornerRadius, m_plate);
+    connect(m_clearButton, &kit::SettingsIconButton::clicked, this, &ShortcutRecorder::clear);
+    layout->addWidget(m_plate, 0, Qt::AlignVCenter);
+
+    if (m_registry)
+        m_shortcut = m_registry->shortcut(m_name);
+    refresh();
+}
+
+ShortcutRecorder::~ShortcutRecorder() { stopRecording(); }
+
+QString ShortcutRecorder::label() const {
+    if (m_isRecording)
+        return L(QStringLiteral("shortcut.pressKeys"));
+    if (!m_shortcut)
+        return L(QStringLiteral("shortcut.record"));
+    return m_shortcut->displayText();
+}
+
+void ShortcutRecorder::startRecording() {
+    if (m_isRecording || !m_registry)
+        return;
+    m_isRecording = true;
+    m_registry->disable(ShortcutNames::all());
+    // Every key press of the application comes here first, before any window's shortcuts.
+    qApp->installEventFilter(this);
+    m_focusConnection = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { stopRecording(); });
+    refresh();
+    emit recordingChanged(true);
+}
+
+void ShortcutRecorder::stopRecording() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+    disconnect(m_focusConnection);
+    if (!m_isRecording)
+        return;
+    m_isRecording = false;
+    m_registry->enable(ShortcutNames::all());
+    refresh();
+    emit recordingChanged(false);
+}
+
+void ShortcutRecorder::handle(const QKeyEvent& event) {
+    if (!m_isRecording)
+        return;
+    const RecorderDecision decision = decide(event.key(), event.modifiers());
+    switch (decision.action) {
+    case Action::ignore: return;
+    case Action::cancel: stopRecording(); return;
+    case Action::clear:
+        m_registry->setShortcut(m_name, std::nullopt);
+        m_shortcut.reset();
+        stopRecording();
+        return;
+    case Action::refuse:
+        if (m_beep)
+            m_beep();
+        return;
+    case Action::record:
+        m_registry->setShortcut(m_name, decision.shortcut);
+        m_shortcut = decision.shortcut;
+        stopRecording();
+        return;
+    }
+}
+
+void ShortcutRecorder::reset() {
+    stopRecording();
+    if (!m_registry)
+        return;
+    m_registry->reset({m_name});
+    m_shortcut = m_registry->shortcut(m_name);
+    refresh();
+}
+
+void ShortcutRecorder::clear() {
+    if (!m_registry)
+        return;
+    m_registry->setShortcut(m_name, std::nullopt);
+    m_shortcut.reset();
+    refresh();
+}
+
+void ShortcutRecorder::refresh() {
+    m_caption->setText(label());
+    m_caption->setColor(m_isRecording || !m_shortcut ? kit::VaskColor::sand11() : kit::VaskColor::sand12());
+    m_plate->setHovered(m_hovered || m_isRecording);
+    m_plate->setFocused(m_isRecording);
+    m_clearButton->setVisible(m_shortcut.has_value() && !m_isRecording);
+    m_resetButton->setVisible(m_shortcut != m_name.defaultShortcut);
+    placeClearButton();
+}
+
+void ShortcutRecorder::placeClearButton() {
+    const QSize size = m_clearButton->sizeHint();
+    m_clearButton->setGeometry(m_plate->width() - size.width() - kClearTrailingPadding,
+                               (m_plate->height() - size.height()) / 2, size.width(), size.height());
+}
+
+bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_plate) {
+        switch (event->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::Enter:
+            m_hovered = true;
+            refresh();
+            break;
+        case QEvent::HoverLeave:
+        case QEvent::Leave:
+            m_hovered = false;
+            refresh();
+            break;
+        case QEvent::Resize: placeClearButton(); break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_plate->rect().contains(
+                                                                                    static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                if (m_isRecording)
+                    stopRecording();
+                else
+                    startRecording();
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (!m_isRecording)
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Claimed, so no window or menu shortcut runs; the press itself follows as a KeyPress.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+        event->accept();
+        handle(*static_cast<QKeyEvent*>(event));
+        return true;
+    case QEvent::KeyRelease:
+        event->accept();
+        return true;
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // A click on the plate is the plate's own toggle; any other click ends recording once it
+        // has been delivered.
+        const bool onPlate = watched == m_plate || m_plate->isAncestorOf(qobject_cast<QWidget*>(watched));
+        if (watched->isWidgetType() && !onPlate &&
+            (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton))
+            QTimer::singleShot(0, this, &ShortcutRecorder::stopRecording);
+        return false;
+    }
+    default: return false;
+    }
+}
+
+void ShortcutRecorder::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_registry)
+        m_shortcut = m_registry->shortcut(m_name);
+    refresh();
+}
+
+void ShortcutRecorder::hideEvent(QHideEvent* event) {
+    stopRecording();
+    QWidget::hideEvent(event);
+}
+
+} // namespace vontel::menubar

@@ -1,0 +1,159 @@
+#include "app/FakeUpdateChecker.h"
+#include "PaneFixture.h"
+
+#include "kit/settings/SettingsAboutView.h"
+#include "kit/settings/SettingsButton.h"
+#include "kit/settings/SettingsMenuButton.h"
+#include "kit/settings/SettingsShell.h"
+#include "kit/settings/SettingsSymbol.h"
+#include "kit/settings/SettingsWindow.h"
+#include "menubar/AboutPane.h"
+#include "menubar/GeneralPane.h"
+#include "menubar/SettingsWindowController.h"
+#include "menubar/UpdaterController.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QMenu>
+#include <QTest>
+
+namespace vontel::test {
+namespace {
+
+using menubar::SettingsWindowController;
+using menubar::UpdaterController;
+
+class SettingsWindowControllerTest : public PaneFixture {
+protected:
+    SettingsWindowControllerTest() {
+        UpdaterController::Services updaterServices;
+        updaterServices.checker = &checker;
+        updaterServices.openSettings = [this] { return settings(); };
+        updaterServices.schedule = [](std::chrono::milliseconds, std::function<void()>) {};
+        updater = std::make_unique<UpdaterController>(std::move(updaterServices));
+    }
+
+    menubar::SettingsServices services() {
+        return {.shortcuts = &shortcuts, .accessibility = &accessibilityService, .updater = updater.get()};
+    }
+
+    FakeUpdateChecker checker;
+    std::unique_ptr<UpdaterController> updater;
+};
+
+TEST_F(SettingsWindowControllerTest, FourPanesInOrderWithTheirSymbols) {
+    const QList<kit::SettingsPane> panes = SettingsWindowController::panes(state(), services());
+    QStringList ids, symbols, titles;
+    for (const kit::SettingsPane& pane : panes) {
+        ids << pane.id;
+        symbols << pane.icon.symbolName();
+        titles << pane.title;
+        EXPECT_TRUE(kit::SettingsSymbol::isKnown(pane.icon.symbolName())) << pane.icon.symbolName().toStdString();
+    }
+    // The rows' and buttons' symbols of the panes, too.
+    for (const char* name : {"globe", "text.bubble", "accessibility", "key", "cpu", "info.circle", "questionmark.circle",
+                             "arrow.counterclockwise", "xmark", "doc.on.clipboard", "character.bubble",
+                             "checkmark.circle", "character.cursor.ibeam", "text.badge.checkmark",
+                             "list.bullet.rectangle", "at"})
+        EXPECT_TRUE(kit::SettingsSymbol::isKnown(name)) << name;
+    EXPECT_EQ(ids, (QStringList{"general", "provider", "shortcuts", "about"}));
+    EXPECT_EQ(symbols, (QStringList{"gearshape", "sparkles", "keyboard", "info.circle"}));
+    EXPECT_EQ(titles, (QStringList{L("settings.tab.general"), L("settings.tab.provider"), L("settings.tab.shortcuts"),
+                                   L("settings.tab.about")}));
+}
+
+TEST_F(SettingsWindowControllerTest, TheStateCreatesOneControllerAndShowsTheSameWindow) {
+    int made = 0;
+    SettingsWindowController* controller = nullptr;
+    AppState::Services appServices;
+    appServices.openSettings = [this] { return settings(); };
+    appServices.keyStore = &keyStore;
+    appServices.makeSettingsController = [&](AppState& s) {
+        ++made;
+        auto owned = std::make_unique<SettingsWindowController>(s, services());
+        controller = owned.get();
+        return owned;
+    };
+    AppState appState(std::move(appServices));
+    appState.openSettings();
+    ASSERT_NE(controller, nullptr);
+    QWidget* window = controller->window().window();
+    EXPECT_TRUE(window->isVisible());
+    controller->window().setSelection(QStringLiteral("shortcuts"));
+    appState.openSettings();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(controller->window().window(), window);
+    EXPECT_EQ(controller->window().selection(), QStringLiteral("shortcuts"));
+    EXPECT_EQ(controller->window().frameKey(), QStringLiteral("NSWindow Frame Vontel.Settings"));
+}
+
+TEST_F(SettingsWindowControllerTest, ALanguageChangeRetitlesThePanesAndKeepsTheSelection) {
+    const QString english = L("settings.tab.general");
+    SettingsWindowController controller(state(), services());
+    controller.showWindow(QStringLiteral("general"));
+    QPointer<menubar::GeneralPane> general = qobject_cast<menubar::GeneralPane*>(controller.window().shell()->currentContent());
+    ASSERT_NE(general, nullptr);
+    general->languageMenu()->setSelection("zh-Hans");
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.window().selection(), QStringLiteral("general"));
+    QStringList titles;
+    for (const kit::SettingsPane& pane : controller.window().shell()->panes())
+        titles << pane.title;
+    EXPECT_EQ(titles.first(), L("settings.tab.general"));
+    EXPECT_EQ(Localization::effectiveCode(), "zh-Hans");
+    EXPECT_NE(titles.first(), english);
+    auto* rebuilt = qobject_cast<menubar::GeneralPane*>(controller.window().shell()->currentContent());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_TRUE(general.isNull());
+}
+
+TEST_F(SettingsWindowControllerTest, AboutButtonFollowsTheUpdateStatus) {
+    menubar::AboutPane pane(updater.get());
+    const auto button = [&] {
+        const auto buttons = pane.page()->findChildren<kit::SettingsButton*>();
+        return buttons.isEmpty() ? nullptr : buttons.first();
+    };
+    ASSERT_NE(button(), nullptr);
+    EXPECT_EQ(button()->text(), L("updater.menu.check"));
+    EXPECT_FALSE(button()->isBusy());
+
+    button()->click();
+    EXPECT_EQ(checker.userChecks, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button()->text(), L("about.checking"));
+    EXPECT_TRUE(button()->isBusy());
+
+    checker.finishFound("2.0");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button()->text(), L("settings.general.installUpdate"));
+    EXPECT_FALSE(button()->isBusy());
+
+    checker.finishFailed("offline");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button()->text(), L("updater.menu.check"));
+}
+
+TEST_F(SettingsWindowControllerTest, AboutLinksAndProducts) {
+    struct Case {
+        AppLanguage language;
+        QString changelogPath;
+    };
+    for (const Case& c : {Case{AppLanguage::en, "/changelog"}, Case{AppLanguage::zhHans, "/zh/changelog"},
+                          Case{AppLanguage::zhHant, "/zh/changelog"}}) {
+        SCOPED_TRACE(rawValue(c.language).toStdString());
+        Localization::apply(c.language);
+        const auto links = menubar::AboutPane::links();
+        ASSERT_EQ(links.size(), 3);
+        EXPECT_EQ(links[1].url.path(), c.changelogPath);
+        for (const auto& link : links)
+            EXPECT_EQ(link.url.scheme(), "https");
+        QStringList products;
+        for (const auto& product : menubar::AboutPane::moreProducts())
+            products << product.title;
+        EXPECT_EQ(products, (QStringList{"Pervix", "Lumbra", "Snapvel", "tarmo", "Brisko"}));
+    }
+}
+
+} // namespace
+} // namespace vontel::test

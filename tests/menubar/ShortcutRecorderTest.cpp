@@ -1,0 +1,220 @@
+#include "PaneFixture.h"
+
+#include "kit/colors/VaskColor.h"
+#include "kit/settings/KitLabel.h"
+#include "kit/settings/SettingsIconButton.h"
+#include "kit/settings/SettingsPlate.h"
+#include "menubar/ShortcutRecorder.h"
+#include "menubar/ShortcutsPane.h"
+#include "shortcuts/ShortcutNames.h"
+
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace vontel::test {
+namespace {
+
+using menubar::RecorderDecision;
+using menubar::ShortcutRecorder;
+using Action = RecorderDecision::Action;
+using platform::Shortcut;
+
+TEST(RecorderDecision, KeyTable) {
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        RecorderDecision expected;
+    };
+    const auto record = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return RecorderDecision{Action::record, Shortcut(key, modifiers)};
+    };
+    const RecorderDecision refuse{Action::refuse, std::nullopt};
+    const RecorderDecision ignore{Action::ignore, std::nullopt};
+    const std::vector<Case> cases = {
+        {"bare Shift", Qt::Key_Shift, Qt::ShiftModifier, ignore},
+        {"bare Control", Qt::Key_Control, Qt::ControlModifier, ignore},
+        {"Caps Lock", Qt::Key_CapsLock, Qt::NoModifier, ignore},
+        {"Num Lock", Qt::Key_NumLock, Qt::NoModifier, ignore},
+        {"Super", Qt::Key_Super_L, Qt::MetaModifier, ignore},
+        {"Escape cancels", Qt::Key_Escape, Qt::NoModifier, {Action::cancel, std::nullopt}},
+        {"Delete clears", Qt::Key_Delete, Qt::NoModifier, {Action::clear, std::nullopt}},
+        {"Backspace clears", Qt::Key_Backspace, Qt::NoModifier, {Action::clear, std::nullopt}},
+        {"keypad Delete clears: the keypad is no modifier", Qt::Key_Delete, Qt::KeypadModifier,
+         {Action::clear, std::nullopt}},
+        {"Shift+Escape is refused", Qt::Key_Escape, Qt::ShiftModifier, refuse},
+        {"Ctrl+Escape is a combination", Qt::Key_Escape, Qt::ControlModifier, record(Qt::Key_Escape, Qt::ControlModifier)},
+        {"Ctrl+Delete is a combination", Qt::Key_Delete, Qt::ControlModifier, record(Qt::Key_Delete, Qt::ControlModifier)},
+        {"a letter alone", Qt::Key_K, Qt::NoModifier, refuse},
+        {"Shift+letter", Qt::Key_K, Qt::ShiftModifier, refuse},
+        {"Shift+digit", Qt::Key_Exclam, Qt::ShiftModifier, refuse},
+        {"Space", Qt::Key_Space, Qt::NoModifier, refuse},
+        {"Return", Qt::Key_Return, Qt::NoModifier, refuse},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, refuse},
+        {"arrow", Qt::Key_Left, Qt::NoModifier, refuse},
+        {"Home", Qt::Key_Home, Qt::NoModifier, refuse},
+        {"F1 alone", Qt::Key_F1, Qt::NoModifier, record(Qt::Key_F1, Qt::NoModifier)},
+        {"F35 alone", Qt::Key_F35, Qt::NoModifier, record(Qt::Key_F35, Qt::NoModifier)},
+        {"Shift+F5", Qt::Key_F5, Qt::ShiftModifier, record(Qt::Key_F5, Qt::ShiftModifier)},
+        {"keypad digit alone", Qt::Key_5, Qt::KeypadModifier, refuse},
+        {"Ctrl+keypad digit", Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier, record(Qt::Key_5, Qt::ControlModifier)},
+        {"Ctrl+Shift+K", Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier,
+         record(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier)},
+        {"Alt+T", Qt::Key_T, Qt::AltModifier, record(Qt::Key_T, Qt::AltModifier)},
+        {"Meta+1", Qt::Key_1, Qt::MetaModifier, record(Qt::Key_1, Qt::MetaModifier)},
+        {"an unknown key with Ctrl", Qt::Key_unknown, Qt::ControlModifier, refuse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShortcutRecorder::decide(c.key, c.modifiers), c.expected);
+    }
+}
+
+class ShortcutRecorderTest : public PaneFixture {
+protected:
+    ShortcutRecorderTest() {
+        window.resize(400, 200);
+        auto* layout = new QVBoxLayout(&window);
+        recorder = new ShortcutRecorder(&shortcuts, ShortcutNames::checkGrammar());
+        recorder->setBeep([this] { ++beeps; });
+        other = new QPushButton(QStringLiteral("Other"));
+        layout->addWidget(recorder);
+        layout->addWidget(other);
+        for (const platform::ShortcutName& name : ShortcutNames::all())
+            shortcuts.onKeyUp(name, [] {});
+        window.show();
+    }
+
+    void clickPlate() { QTest::mouseClick(recorder->plate(), Qt::LeftButton); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(other, key, modifiers);
+    }
+    bool allEnabled() const {
+        for (const platform::ShortcutName& name : ShortcutNames::all()) {
+            if (!shortcuts.isEnabled(name))
+                return false;
+        }
+        return true;
+    }
+    bool noneEnabled() const {
+        for (const platform::ShortcutName& name : ShortcutNames::all()) {
+            if (shortcuts.isEnabled(name))
+                return false;
+        }
+        return true;
+    }
+
+    QWidget window;
+    ShortcutRecorder* recorder = nullptr;
+    QPushButton* other = nullptr;
+    int beeps = 0;
+};
+
+TEST_F(ShortcutRecorderTest, ShowsTheDefaultWithClearButtonAndNoReset) {
+    EXPECT_EQ(recorder->caption()->text(), Shortcut(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier).displayText());
+    EXPECT_EQ(recorder->caption()->color(), kit::VaskColor::sand12());
+    EXPECT_TRUE(recorder->clearButton()->isVisibleTo(recorder));
+    EXPECT_FALSE(recorder->resetButton()->isVisibleTo(recorder));
+}
+
+TEST_F(ShortcutRecorderTest, RecordingStoresACombinationWithTheShortcutsDisabledMeanwhile) {
+    clickPlate();
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_TRUE(noneEnabled());
+    EXPECT_EQ(recorder->caption()->text(), L("shortcut.pressKeys"));
+    EXPECT_TRUE(recorder->plate()->isFocused());
+    EXPECT_FALSE(recorder->clearButton()->isVisibleTo(recorder));
+
+    press(Qt::Key_Shift, Qt::ShiftModifier);
+    press(Qt::Key_K, Qt::ShiftModifier);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(recorder->isRecording());
+
+    press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    const Shortcut recorded(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(allEnabled());
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), recorded);
+    EXPECT_EQ(recorder->caption()->text(), recorded.displayText());
+    EXPECT_TRUE(recorder->resetButton()->isVisibleTo(recorder));
+    EXPECT_TRUE(shortcutBackend->isHeld(recorded));
+
+    // Reset brings back the default and hides itself.
+    recorder->resetButton()->click();
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), ShortcutNames::checkGrammar().defaultShortcut);
+    EXPECT_FALSE(recorder->resetButton()->isVisibleTo(recorder));
+}
+
+TEST_F(ShortcutRecorderTest, EscapeCancelsAndDeleteClears) {
+    clickPlate();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), ShortcutNames::checkGrammar().defaultShortcut);
+    EXPECT_EQ(beeps, 0);
+
+    clickPlate();
+    press(Qt::Key_Backspace);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), std::nullopt);
+    EXPECT_EQ(recorder->caption()->text(), L("shortcut.record"));
+    EXPECT_EQ(recorder->caption()->color(), kit::VaskColor::sand11());
+    EXPECT_FALSE(recorder->clearButton()->isVisibleTo(recorder));
+    EXPECT_TRUE(recorder->resetButton()->isVisibleTo(recorder));
+    EXPECT_TRUE(allEnabled());
+}
+
+TEST_F(ShortcutRecorderTest, WindowShortcutsDoNotRunWhileRecording) {
+    int closes = 0;
+    auto* close = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_W), &window);
+    QObject::connect(close, &QShortcut::activated, [&] { ++closes; });
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    press(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(closes, 1);
+
+    clickPlate();
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), Shortcut(Qt::Key_W, Qt::ControlModifier));
+}
+
+TEST_F(ShortcutRecorderTest, AClickElsewhereOrHidingEndsRecordingWithoutStoring) {
+    clickPlate();
+    int otherClicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(otherClicks, 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(allEnabled());
+
+    clickPlate();
+    ASSERT_TRUE(recorder->isRecording());
+    window.hide();
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(allEnabled());
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), ShortcutNames::checkGrammar().defaultShortcut);
+}
+
+TEST_F(ShortcutRecorderTest, ClickingThePlateAgainStops) {
+    clickPlate();
+    clickPlate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(allEnabled());
+}
+
+TEST(ShortcutsPane, FiveNamesInOrder) {
+    platform::ShortcutRegistry registry{std::make_unique<platform::FakeShortcutBackend>()};
+    menubar::ShortcutsPane pane(&registry);
+    QStringList ids;
+    for (ShortcutRecorder* recorder : pane.recorders())
+        ids << recorder->name().id;
+    EXPECT_EQ(ids, (QStringList{"translateClipboard", "openTranslation", "openGrammar", "translate", "checkGrammar"}));
+}
+
+} // namespace
+} // namespace vontel::test

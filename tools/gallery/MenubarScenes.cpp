@@ -1,0 +1,166 @@
+// The settings window with each of its panes, and the status menu, in the gallery.
+#include "Gallery.h"
+
+#include "kit/settings/SettingsMenuButton.h"
+#include "kit/settings/SettingsShell.h"
+#include "kit/settings/SettingsTextField.h"
+#include "kit/settings/SettingsWindow.h"
+#include "menubar/ProviderPane.h"
+#include "menubar/SettingsWindowController.h"
+#include "menubar/ShortcutRecorder.h"
+#include "menubar/ShortcutsPane.h"
+#include "menubar/UpdateChecker.h"
+#include "menubar/UpdaterController.h"
+#include "platform/ShortcutRegistry.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/NullShortcutBackend.h"
+#include "providers/APIKeyStore.h"
+#include "providers/LLMError.h"
+#include "providers/LLMProvider.h"
+#include "state/AppState.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace vontel;
+using vontel::gallery::SceneState;
+
+namespace {
+
+// Answers a validation at once: connected for a key starting with "ok", else a refused key.
+class GalleryProvider : public providers::LLMProvider {
+public:
+    providers::LLMCall validate(const QString& apiKey, const QString& model, const providers::CallSettings&,
+                                providers::ResultHandler<QString> done) override {
+        providers::PendingResult<QString> pending(std::move(done));
+        if (apiKey.startsWith(QLatin1String("ok")))
+            pending.deliver(L(QStringLiteral("provider.connected"), model));
+        else
+            pending.deliver(providers::LLMError::apiError(QStringLiteral("API key not valid. Please pass a valid API key.")));
+        return pending.call();
+    }
+    providers::LLMCall checkGrammar(const providers::GrammarCheckRequest&, const QString&, const QString&,
+                                    const providers::CallSettings&, providers::ResultHandler<CorrectionResult>) override {
+        return {};
+    }
+    providers::LLMCall translate(const providers::TranslationRequest&, const QString&, const QString&,
+                                 const providers::CallSettings&,
+                                 providers::ResultHandler<providers::TranslationResult>) override {
+        return {};
+    }
+    providers::LLMCall streamTranslation(const QString&, const QString&, const QString&, const QString&,
+                                         const providers::CallSettings&, providers::StreamHandlers) override {
+        return {};
+    }
+};
+
+// Never checks: the about pane shows the status the scene sets.
+class IdleChecker : public menubar::UpdateChecker {
+public:
+    bool canCheckForUpdates() const override { return false; }
+    void checkForUpdates() override {}
+    void checkForUpdateInformation() override {}
+};
+
+// The world the panes live in, made once for the whole gallery run (its settings are the gallery's
+// throwaway ones).
+struct World {
+    World() {
+        AppState::Services services;
+        services.keyStore = &keyStore;
+        services.provider = [this](AppState::Kind) -> providers::LLMProvider& { return provider; };
+        state = std::make_unique<AppState>(std::move(services));
+        menubar::UpdaterController::Services updaterServices;
+        updaterServices.checker = &checker;
+        updaterServices.schedule = [](std::chrono::milliseconds, std::function<void()>) {};
+        updater = std::make_unique<menubar::UpdaterController>(std::move(updaterServices));
+    }
+
+    static World& shared() {
+        static World world;
+        return world;
+    }
+
+    providers::APIKeyStore keyStore{std::make_shared<platform::FakeSecretStore>()};
+    GalleryProvider provider;
+    IdleChecker checker;
+    platform::ShortcutRegistry shortcuts{std::make_unique<platform::NullShortcutBackend>()};
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<menubar::UpdaterController> updater;
+};
+
+// The settings window as a view the gallery can own.
+class SettingsScene : public QWidget {
+public:
+    explicit SettingsScene(const QString& pane) {
+        World& world = World::shared();
+        m_controller = std::make_unique<menubar::SettingsWindowController>(
+            *world.state, menubar::SettingsServices{&world.shortcuts, nullptr, world.updater.get()});
+        m_controller->window().setSelection(pane);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_controller->window().window());
+        setFixedSize(kit::SettingsWindow::kWidth, kit::SettingsWindow::kHeight);
+    }
+
+    QWidget* content() const { return m_controller->window().shell()->currentContent(); }
+
+private:
+    std::unique_ptr<menubar::SettingsWindowController> m_controller;
+};
+
+void prepareWorld(const QString& variant) {
+    World& world = World::shared();
+    AppState& state = *world.state;
+    state.setProviderKind(AppState::Kind::gemini);
+    state.setApiKey(QString());
+    state.setModel(QString());
+    state.setCustomBaseURL(QString());
+    state.setMimoCluster(providers::MiMoCluster::cn);
+    world.shortcuts.reset(QList<platform::ShortcutName>{});
+    if (variant == QLatin1String("provider-mimo")) {
+        state.setProviderKind(AppState::Kind::mimo);
+        state.setMimoCluster(providers::MiMoCluster::sgp);
+        state.setApiKey(QStringLiteral("sk-mimo-0000"));
+    } else if (variant == QLatin1String("provider-custom")) {
+        state.setProviderKind(AppState::Kind::custom);
+        state.setCustomBaseURL(QStringLiteral("https://llm.example.com/v1"));
+    } else if (variant == QLatin1String("provider-success")) {
+        state.setApiKey(QStringLiteral("ok-gemini-key"));
+    } else if (variant == QLatin1String("provider-failure")) {
+        state.setProviderKind(AppState::Kind::deepseek);
+        state.setApiKey(QStringLiteral("sk-wrong"));
+    }
+}
+
+QString paneOf(const QString& variant) { return variant.section(QLatin1Char('-'), 0, 0); }
+
+} // namespace
+
+VONTEL_GALLERY_SCENES(menubar) {
+    scenes.add({.name = QStringLiteral("settings"),
+                .variants = {QStringLiteral("general"), QStringLiteral("provider"), QStringLiteral("provider-mimo"),
+                             QStringLiteral("provider-custom"), QStringLiteral("provider-success"),
+                             QStringLiteral("provider-failure"), QStringLiteral("shortcuts"),
+                             QStringLiteral("shortcuts-recording"), QStringLiteral("about")},
+                .build = [](const SceneState& state) -> QWidget* {
+                    prepareWorld(state.variant);
+                    return new SettingsScene(paneOf(state.variant));
+                },
+                .prepare = [](QWidget* view, const SceneState& state) {
+                    auto* scene = static_cast<SettingsScene*>(view);
+                    if (state.variant == QLatin1String("provider-success") ||
+                        state.variant == QLatin1String("provider-failure")) {
+                        if (auto* pane = qobject_cast<menubar::ProviderPane*>(scene->content())) {
+                            pane->validateAndSave();
+                            QCoreApplication::sendPostedEvents();
+                        }
+                    } else if (state.variant == QLatin1String("shortcuts-recording")) {
+                        if (auto* pane = qobject_cast<menubar::ShortcutsPane*>(scene->content()))
+                            pane->recorders().at(1)->startRecording();
+                    }
+                },
+                .margins = QMargins(0, 0, 0, 0),
+                .allLanguages = true});
+}
