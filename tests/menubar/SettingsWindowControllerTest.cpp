@@ -6,6 +6,7 @@
 #include "kit/settings/SettingsMenuButton.h"
 #include "kit/settings/SettingsShell.h"
 #include "kit/settings/SettingsSymbol.h"
+#include "kit/settings/SettingsToggle.h"
 #include "kit/settings/SettingsWindow.h"
 #include "menubar/AboutPane.h"
 #include "menubar/GeneralPane.h"
@@ -132,6 +133,21 @@ TEST_F(SettingsWindowControllerTest, AboutButtonFollowsTheUpdateStatus) {
     checker.finishFailed("offline");
     QCoreApplication::processEvents();
     EXPECT_EQ(button()->text(), L("updater.menu.check"));
+}
+
+TEST_F(SettingsWindowControllerTest, GeneralPaneTurnsAutomaticUpdateChecksOnAndOff) {
+    const QStringList before = settings()->allKeys();
+    menubar::GeneralPane pane(state(), &accessibilityService, updater.get());
+    pane.show();
+    ASSERT_NE(pane.automaticUpdatesRow(), nullptr);
+    EXPECT_TRUE(pane.automaticUpdatesRow()->isOn());
+    EXPECT_EQ(settings()->allKeys(), before);
+
+    pane.automaticUpdatesRow()->toggle()->click();
+    EXPECT_FALSE(updater->automaticallyChecksForUpdates());
+    EXPECT_EQ(settings()->value(UpdaterController::kAutomaticallyCheckKey).toBool(), false);
+    updater->setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(pane.automaticUpdatesRow()->isOn());
 }
 
 TEST_F(SettingsWindowControllerTest, AboutLinksAndProducts) {

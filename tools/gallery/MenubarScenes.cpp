@@ -5,6 +5,7 @@
 #include "kit/settings/SettingsShell.h"
 #include "kit/settings/SettingsTextField.h"
 #include "kit/settings/SettingsWindow.h"
+#include "menubar/MenuBarController.h"
 #include "menubar/ProviderPane.h"
 #include "menubar/SettingsWindowController.h"
 #include "menubar/ShortcutRecorder.h"
@@ -17,6 +18,7 @@
 #include "providers/APIKeyStore.h"
 #include "providers/LLMError.h"
 #include "providers/LLMProvider.h"
+#include "core/HistoryEntry.h"
 #include "state/AppState.h"
 
 #include <QCoreApplication>
@@ -134,6 +136,41 @@ void prepareWorld(const QString& variant) {
     }
 }
 
+// The status menu (or its recent submenu) as the desktop would show it, drawn as a widget.
+class MenuScene : public QWidget {
+public:
+    explicit MenuScene(const QString& variant) {
+        World& world = World::shared();
+        world.state->clearHistory();
+        if (variant == QLatin1String("recent")) {
+            CorrectionResult corrected;
+            corrected.correctedText = QStringLiteral("Their going to the market tomorrow morning, weather or not it rains.");
+            world.state->recordHistory(std::nullopt, corrected.correctedText, {}, corrected);
+            world.state->recordHistory(std::nullopt, QStringLiteral("Q&A: how does the\nstreamed translation work?"), {},
+                                       HistoryEntry::Translation{QStringLiteral("问答")});
+        }
+        m_controller = std::make_unique<menubar::MenuBarController>(
+            *world.state, *world.updater, menubar::MenuBarController::Services{.shortcuts = &world.shortcuts});
+        QMenu* source = m_controller->menu();
+        if (variant == QLatin1String("recent") || variant == QLatin1String("recent-empty")) {
+            m_controller->fillRecentMenu();
+            source = m_controller->recentMenu();
+        }
+        m_shown = new QMenu(this);
+        m_shown->setWindowFlags(Qt::Widget);
+        m_shown->addActions(source->actions());
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_shown);
+    }
+
+    QSize sizeHint() const override { return m_shown->sizeHint(); }
+
+private:
+    std::unique_ptr<menubar::MenuBarController> m_controller;
+    QMenu* m_shown;
+};
+
 QString paneOf(const QString& variant) { return variant.section(QLatin1Char('-'), 0, 0); }
 
 } // namespace
@@ -162,5 +199,9 @@ VONTEL_GALLERY_SCENES(menubar) {
                     }
                 },
                 .margins = QMargins(0, 0, 0, 0),
+                .allLanguages = true});
+    scenes.add({.name = QStringLiteral("status-menu"),
+                .variants = {QStringLiteral("menu"), QStringLiteral("recent"), QStringLiteral("recent-empty")},
+                .build = [](const SceneState& state) -> QWidget* { return new MenuScene(state.variant); },
                 .allLanguages = true});
 }
