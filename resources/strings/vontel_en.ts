@@ -411,6 +411,10 @@
         <source>shortcut.record</source>
         <translation>Record Shortcut</translation>
     </message>
+    <message id="shortcut.taken">
+        <source>shortcut.taken</source>
+        <translation>Another application uses this shortcut, so it does not reach Vontel.</translation>
+    </message>
     <message id="shortcut.reset">
         <source>shortcut.reset</source>
         <translation>Reset to Default</translation>

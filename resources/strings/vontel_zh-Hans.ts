@@ -411,6 +411,10 @@
         <source>shortcut.record</source>
         <translation>录制快捷键</translation>
     </message>
+    <message id="shortcut.taken">
+        <source>shortcut.taken</source>
+        <translation>其他应用已占用此快捷键，Vontel 收不到它。</translation>
+    </message>
     <message id="shortcut.reset">
         <source>shortcut.reset</source>
         <translation>恢复默认</translation>

@@ -411,6 +411,10 @@
         <source>shortcut.record</source>
         <translation>錄製快速鍵</translation>
     </message>
+    <message id="shortcut.taken">
+        <source>shortcut.taken</source>
+        <translation>其他應用程式已佔用此快捷鍵，Vontel 收不到它。</translation>
+    </message>
     <message id="shortcut.reset">
         <source>shortcut.reset</source>
         <translation>回復預設值</translation>

@@ -7,7 +7,10 @@
 #include "kit/settings/SettingsIconButton.h"
 #include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SystemFont.h"
+#include "kit/tooltip/GlassTooltipEmitter.h"
+#include "menubar/ThemeColor.h"
 #include "platform/ShortcutRegistry.h"
+#include "widgets/theme/Theme.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,6 +30,7 @@ constexpr int kSpacing = 6;
 constexpr qreal kButtonSize = 24;
 constexpr qreal kButtonCornerRadius = 6;
 constexpr int kClearTrailingPadding = 2;
+constexpr qreal kTakenTooltipWidth = 220;
 
 // The modifiers a combination is made of; Keypad and GroupSwitch (and the lock keys, which Qt
 // never reports as modifiers) do not count.
@@ -167,12 +171,27 @@ void ShortcutRecorder::clear() {
 
 void ShortcutRecorder::refresh() {
     m_caption->setText(label());
-    m_caption->setColor(m_isRecording || !m_shortcut ? kit::VaskColor::sand11() : kit::VaskColor::sand12());
+    // A combination another program holds never reaches us: shown in the error colour, with why.
+    const bool taken = isTakenByOther();
+    if (taken)
+        m_caption->setColor(adaptive(widgets::Theme::Red::textLow()));
+    else
+        m_caption->setColor(m_isRecording || !m_shortcut ? kit::VaskColor::sand11() : kit::VaskColor::sand12());
+    if (taken) {
+        kit::vaskTooltip(m_plate, L(QStringLiteral("shortcut.taken")), kTakenTooltipWidth);
+    } else if (auto* tooltip = kit::GlassTooltipEmitter::of(m_plate)) {
+        tooltip->deleteLater();
+    }
+    m_plate->setAccessibleDescription(taken ? L(QStringLiteral("shortcut.taken")) : QString());
     m_plate->setHovered(m_hovered || m_isRecording);
     m_plate->setFocused(m_isRecording);
     m_clearButton->setVisible(m_shortcut.has_value() && !m_isRecording);
     m_resetButton->setVisible(m_shortcut != m_name.defaultShortcut);
     placeClearButton();
+}
+
+bool ShortcutRecorder::isTakenByOther() const {
+    return !m_isRecording && m_shortcut && m_registry && m_registry->isTakenByOther(m_name);
 }
 
 void ShortcutRecorder::placeClearButton() {

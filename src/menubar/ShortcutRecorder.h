@@ -45,8 +45,8 @@ struct RecorderDecision {
 // disabled and window shortcuts such as Ctrl+W do not run) until a combination is stored, Escape
 // cancels, Delete or Backspace clears, or a click, another window, or leaving the screen ends it.
 // A combination needs Ctrl, Alt or Meta, except F1 to F35, which may stand alone or with Shift;
-// Caps Lock and Num Lock never count as modifiers. It does not check whether another name or
-// another program holds the combination. Main thread.
+// Caps Lock and Num Lock never count as modifiers. It stores any combination; one that another
+// program holds is shown as the registry reports it, in the error colour with a note. Main thread.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +63,8 @@ public:
     std::optional<platform::Shortcut> shortcut() const { return m_shortcut; }
     bool isRecording() const { return m_isRecording; }
     QString label() const;
+    // The shortcut is shown but another program holds it, as the registry reports.
+    bool isTakenByOther() const;
 
     void startRecording();
     void stopRecording();

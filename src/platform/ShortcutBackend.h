@@ -20,6 +20,9 @@ public:
 
     virtual void grab(const Shortcut& shortcut) = 0;
     virtual void release(const Shortcut& shortcut) = 0;
+    // Whether another program held the combination when it was last grabbed, so it does not reach
+    // us; false for a combination not grabbed.
+    virtual bool isTakenByOther(const Shortcut&) const { return false; }
 
 signals:
     // The key of a held combination went up after it was pressed with the combination's modifiers;

@@ -87,6 +87,14 @@ void ShortcutRegistry::enable(const QList<ShortcutName>& names) {
 
 bool ShortcutRegistry::isEnabled(const ShortcutName& name) const { return !m_disabled.contains(name.id); }
 
+bool ShortcutRegistry::isTakenByOther(const ShortcutName& name) const {
+    for (const Entry& e : m_entries) {
+        if (e.name.id == name.id)
+            return e.held && m_backend->isTakenByOther(*e.held);
+    }
+    return false;
+}
+
 void ShortcutRegistry::bindAction(QAction* action, const ShortcutName& name) {
     action->setShortcut(sequenceOf(shortcut(name)));
     connect(this, &ShortcutRegistry::shortcutChanged, action, [this, action, name](const QString& changed) {

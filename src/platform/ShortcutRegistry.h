@@ -45,6 +45,9 @@ public:
     void disable(const QList<ShortcutName>& names);
     void enable(const QList<ShortcutName>& names);
     bool isEnabled(const ShortcutName& name) const;
+    // Whether the name's shortcut is held by another program instead of us (as the desktop
+    // reported when it was last grabbed); false while the name is not held.
+    bool isTakenByOther(const ShortcutName& name) const;
 
     // Keeps the action's shortcut equal to the name's, now and after every change.
     void bindAction(QAction* action, const ShortcutName& name);

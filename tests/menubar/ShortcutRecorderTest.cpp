@@ -6,6 +6,8 @@
 #include "kit/settings/SettingsPlate.h"
 #include "menubar/ShortcutRecorder.h"
 #include "menubar/ShortcutsPane.h"
+#include "menubar/ThemeColor.h"
+#include "widgets/theme/Theme.h"
 #include "shortcuts/ShortcutNames.h"
 
 #include <QPushButton>
@@ -197,6 +199,24 @@ TEST_F(ShortcutRecorderTest, AClickElsewhereOrHidingEndsRecordingWithoutStoring)
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_TRUE(allEnabled());
     EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), ShortcutNames::checkGrammar().defaultShortcut);
+}
+
+TEST_F(ShortcutRecorderTest, ACombinationAnotherProgramHoldsIsShownAsTaken) {
+    const Shortcut taken(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    shortcutBackend->setTakenByOther(taken);
+    EXPECT_FALSE(recorder->isTakenByOther());
+    clickPlate();
+    press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    // Stored all the same: the recorder does not refuse it.
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), taken);
+    EXPECT_TRUE(recorder->isTakenByOther());
+    EXPECT_EQ(recorder->caption()->color(), menubar::adaptive(widgets::Theme::Red::textLow()));
+    EXPECT_EQ(recorder->plate()->accessibleDescription(), L("shortcut.taken"));
+
+    recorder->resetButton()->click();
+    EXPECT_FALSE(recorder->isTakenByOther());
+    EXPECT_EQ(recorder->caption()->color(), kit::VaskColor::sand12());
+    EXPECT_TRUE(recorder->plate()->accessibleDescription().isEmpty());
 }
 
 TEST_F(ShortcutRecorderTest, ClickingThePlateAgainStops) {

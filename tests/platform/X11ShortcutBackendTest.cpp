@@ -183,6 +183,8 @@ TEST_F(X11ShortcutTest, CombinationHeldByAnotherClientIsLoggedNotFatal) {
     registry->setShortcut(kOther, taken);
     EXPECT_TRUE(log().contains("Global shortcut Ctrl+Alt+F7 is already taken by another application"))
         << log().toStdString();
+    EXPECT_TRUE(registry->isTakenByOther(kOther));
+    EXPECT_FALSE(registry->isTakenByOther(kMain));
 
     keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, functionKeysym(7));
     tap(*kMain.defaultShortcut);

@@ -12,6 +12,10 @@ void FakeShortcutBackend::release(const Shortcut& shortcut) {
         m_counts.erase(it);
 }
 
+bool FakeShortcutBackend::isTakenByOther(const Shortcut& shortcut) const {
+    return m_counts.contains(shortcut) && m_taken.contains(shortcut);
+}
+
 int FakeShortcutBackend::grabCount(const Shortcut& shortcut) const { return m_counts.value(shortcut); }
 
 bool FakeShortcutBackend::isHeld(const Shortcut& shortcut) const {

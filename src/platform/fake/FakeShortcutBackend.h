@@ -13,6 +13,7 @@ class FakeShortcutBackend : public ShortcutBackend {
 public:
     void grab(const Shortcut& shortcut) override;
     void release(const Shortcut& shortcut) override;
+    bool isTakenByOther(const Shortcut& shortcut) const override;
 
     // How often the combination is currently grabbed.
     int grabCount(const Shortcut& shortcut) const;

@@ -80,6 +80,7 @@ struct KeyGrab {
 struct Held {
     int count = 0;
     std::vector<KeyGrab> grabs;
+    bool taken = false;
 };
 
 } // namespace
@@ -208,6 +209,7 @@ struct X11ShortcutBackend::Private {
                 std::free(error);
             }
         }
+        h.taken = taken;
         if (taken) {
             VontelLog::log(QStringLiteral("Global shortcut %1 is already taken by another application")
                                .arg(shortcut.portableText()));
@@ -305,6 +307,11 @@ void X11ShortcutBackend::grab(const Shortcut& shortcut) {
     Held& h = d->held[shortcut];
     if (h.count++ == 0)
         d->grabKeys(shortcut, h);
+}
+
+bool X11ShortcutBackend::isTakenByOther(const Shortcut& shortcut) const {
+    const auto it = d->held.constFind(shortcut);
+    return it != d->held.constEnd() && it->taken;
 }
 
 void X11ShortcutBackend::release(const Shortcut& shortcut) {

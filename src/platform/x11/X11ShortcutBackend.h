@@ -21,6 +21,7 @@ public:
 
     void grab(const Shortcut& shortcut) override;
     void release(const Shortcut& shortcut) override;
+    bool isTakenByOther(const Shortcut& shortcut) const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
