@@ -22,7 +22,6 @@ add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/BlockQuoteView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/BlockView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/ListViews.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/PlainBlockPlaceholders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/SingleBlockView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/EdgeBorder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/ListRowLayout.cpp

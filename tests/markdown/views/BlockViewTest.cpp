@@ -5,7 +5,7 @@
 #include "markdown/ui/blocks/BlockQuoteView.h"
 #include "markdown/ui/blocks/BlockView.h"
 #include "markdown/ui/blocks/ListViews.h"
-#include "markdown/ui/blocks/PlainBlockPlaceholders.h"
+#include "markdown/ui/code/CodeBlockView.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
 
 #include "QtPrinters.h"
@@ -58,7 +58,7 @@ TEST(BlockViewTest, EveryBlockKindGetsItsViewWithItsText) {
         {"display formula", "$$\nE = mc^2\n$$", "vontel::markdown::BlockMathView", "E = mc^2"},
         {"ordered list", "1. one\n2. two", "vontel::markdown::OrderedListView", "one"},
         {"unordered list", "- one\n- two", "vontel::markdown::UnorderedListView", "one"},
-        {"code block", "```cpp\nint x;\n```", "vontel::markdown::PlainCodeBlockPlaceholder", "int x;"},
+        {"code block", "```cpp\nint x;\n```", "vontel::markdown::CodeBlockView", "int x;\n"},
         {"table", "| a | b |\n|---|---|\n| 1 | 2 |", "vontel::markdown::TableView", QString()},
         {"thematic break", "---", "vontel::markdown::ThematicBreakView", QString()},
         {"block quote", "> quoted", "vontel::markdown::BlockQuoteView", "quoted"},
@@ -72,6 +72,11 @@ TEST(BlockViewTest, EveryBlockKindGetsItsViewWithItsText) {
         if (auto* formula = qobject_cast<BlockMathView*>(block)) {
             EXPECT_EQ(formula->latex().trimmed(), c.text);
             EXPECT_GT(formula->height(), 1);
+            continue;
+        }
+        if (auto* code = qobject_cast<CodeBlockView*>(block)) {
+            EXPECT_EQ(code->code(), c.text);
+            EXPECT_EQ(code->language(), QStringLiteral("cpp"));
             continue;
         }
         auto* text = qobject_cast<ParagraphView*>(block);

@@ -3,7 +3,7 @@
 #include "markdown/ui/blocks/BlockMathView.h"
 #include "markdown/ui/blocks/BlockQuoteView.h"
 #include "markdown/ui/blocks/ListViews.h"
-#include "markdown/ui/blocks/PlainBlockPlaceholders.h"
+#include "markdown/ui/code/CodeBlockView.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
 #include "markdown/ui/table/TableView.h"
 
@@ -34,9 +34,7 @@ QWidget* SingleBlockView::create(const MarkdownRenderable& block, const Markdown
             [&](const MarkdownRenderable::UnorderedList&) -> QWidget* {
                 return new UnorderedListView(context, parent);
             },
-            [&](const MarkdownRenderable::CodeBlock&) -> QWidget* {
-                return new PlainCodeBlockPlaceholder(context, parent);
-            },
+            [&](const MarkdownRenderable::CodeBlock&) -> QWidget* { return new CodeBlockView(context, parent); },
             [&](const MarkdownRenderable::Table&) -> QWidget* { return new TableView(context, parent); },
             [&](const MarkdownRenderable::ThematicBreak&) -> QWidget* { return new ThematicBreakView(context, parent); },
             [&](const MarkdownRenderable::BlockQuote&) -> QWidget* { return new BlockQuoteView(context, parent); },
@@ -64,7 +62,7 @@ void SingleBlockView::update(QWidget* view, const MarkdownRenderable& block) {
                        static_cast<ListBlockView*>(view)->setItems(list.items, list.nestedLevel);
                    },
                    [&](const MarkdownRenderable::CodeBlock& code) {
-                       static_cast<PlainCodeBlockPlaceholder*>(view)->setBlock(code);
+                       static_cast<CodeBlockView*>(view)->setBlock(code);
                    },
                    [&](const MarkdownRenderable::Table& table) {
                        static_cast<TableView*>(view)->setBlock(table);

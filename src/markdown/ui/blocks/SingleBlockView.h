@@ -16,8 +16,8 @@ public:
 };
 
 // Chooses, builds and updates the view of one block: paragraphs and headings as paragraph views
-// (paragraphs with 5 points of line spacing), display formulas, lists, quotes, rules and tables
-// as their views, code blocks as a plain placeholder for now.
+// (paragraphs with 5 points of line spacing), display formulas, lists, quotes, rules, code blocks
+// and tables as their views.
 namespace SingleBlockView {
 
 // Extra line spacing of paragraphs; headings keep their text's own.

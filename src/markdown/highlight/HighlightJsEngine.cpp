@@ -1,0 +1,288 @@
+#include "markdown/highlight/HighlightJsEngine.h"
+
+#include "markdown/highlight/HighlightMarkup.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QJSEngine>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace vontel::markdown {
+
+namespace {
+
+// The script runs as in a browser page without a console.
+constexpr const char* kPrelude =
+    "var self = this; var window = this;\n"
+    "var console = { log: function () {}, info: function () {}, warn: function () {}, error: function () {} };\n";
+
+// Detection: highlight.js's relevance of each language on the prefix, plus a bonus for each
+// unmistakable mark of a language that its grammar alone scores too weakly (JSON reads as
+// JavaScript, JavaScript as C#). An earlier guess that scores as well is kept, so a growing block
+// does not flip between equals.
+constexpr const char* kGlue = R"js(
+(function () {
+  var bonus = 10;
+  var marks = {
+    json: [/^\s*[\[{]\s*["\[{\]}]/, /^\s*"[^"\n]+"\s*:/m],
+    javascript: [/\brequire\(|\bmodule\.exports\b/, /\bconsole\.\w+\(/, /=>/, /\b(const|let)\s+\w+\s*=/,
+                 /===|!==/, /\bdocument\.|\bwindow\./],
+    typescript: [/\binterface\s+\w+\s*\{/, /:\s*(string|number|boolean)\b/, /\bexport\s+(type|interface)\b/],
+    cs: [/\busing\s+System\b/, /\bConsole\.Write/, /\bpublic\s+(static\s+)?(class|void|async|string|int)\b/],
+    cpp: [/^#include\s*[<"]/m, /\bstd::/, /\btemplate\s*</],
+    python: [/^\s*def\s+\w+\(.*\)\s*(->\s*[^:]+)?:\s*$/m, /^(from\s+[\w.]+\s+)?import\s+\w+/m, /\bself\./],
+    java: [/\bSystem\.out\./, /\bpublic\s+static\s+void\s+main\b/, /^import\s+java\./m, /@Override\b/],
+    go: [/^package\s+\w+\s*$/m, /:=/, /\bfmt\./],
+    rust: [/\bfn\s+\w+\s*(<[^>]*>)?\(/, /\blet\s+mut\b/, /\bprintln!\(/],
+    bash: [/^#!.*\b(ba|z)?sh\b/, /\$\(|\$\{\w+/],
+    php: [/<\?php/, /\$\w+\s*->/],
+    sql: [/\bSELECT\b[\s\S]*\bFROM\b/i, /\b(CREATE\s+TABLE|INSERT\s+INTO)\b/i],
+    swift: [/\bimport\s+(Foundation|SwiftUI|UIKit)\b/, /\bguard\s+let\b|\bif\s+let\b/],
+    dockerfile: [/^FROM\s+\S+/m, /^(RUN|COPY|CMD|ENTRYPOINT)\s/m],
+    diff: [/^@@ .* @@/m, /^(---|\+\+\+) /m],
+    xml: [/^\s*<\?xml|<!DOCTYPE/i]
+  };
+  // A prefix of nothing but JSON tokens (the last one may be cut off) is JSON, whatever else
+  // could read it.
+  var jsonOnly = /^\s*[\[{][\s\[\]{}:,]*(?:(?:"(?:\\.|[^"\\\n])*"|-?\d[\d.eE+-]*|true|false|null)[\s\[\]{}:,]*)*(?:"[^"\n]*|[\w.+-]*)$/;
+  function markBonus(name, text) {
+    var list = marks[name] || [], sum = 0;
+    for (var i = 0; i < list.length; ++i) if (list[i].test(text)) sum += bonus;
+    return sum;
+  }
+  return {
+    detect: function (prefix, languages, preferred) {
+      if (languages.indexOf('json') >= 0 && jsonOnly.test(prefix)) return 'json';
+      var best = '', bestScore = 0, preferredScore = -1;
+      for (var i = 0; i < languages.length; ++i) {
+        var name = languages[i];
+        if (!hljs.getLanguage(name)) continue;
+        var score = hljs.highlight(name, prefix, false).relevance + markBonus(name, prefix);
+        if (name === preferred) preferredScore = score;
+        if (score > bestScore) { best = name; bestScore = score; }
+      }
+      return preferred && preferredScore > 0 && preferredScore >= bestScore ? preferred : best;
+    },
+    highlight: function (language, code) {
+      return hljs.highlight(language, code, true).value;
+    }
+  };
+})()
+)js";
+
+// Something of everything, so that every detection language builds its matchers during warm-up.
+constexpr const char* kWarmUpSample =
+    "#include <stdio.h>\nimport os\nfunction f(x) { return x + 1; } // note\n"
+    "class A:\n    def f(self): return \"s\"\n<a href=\"x\">y</a>\nSELECT * FROM t WHERE a = 1;\n"
+    "key: [1, 2]\n$ echo $HOME\n";
+
+constexpr qsizetype kStyleSheetCacheSize = 8;
+
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+// The script compiler warns at length about the minified library's style; nothing to act on.
+void quietScriptCompiler(QLoggingCategory* category) {
+    if (previousFilter)
+        previousFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0)
+        category->setEnabled(QtWarningMsg, false);
+}
+
+HighlightJsEngine* sharedEngine = nullptr;
+
+void stopSharedEngine() {
+    delete sharedEngine;
+    sharedEngine = nullptr;
+}
+
+}  // namespace
+
+// Everything that lives on the worker thread: the script engine and what it made.
+class HighlightJsEngine::Runtime {
+public:
+    explicit Runtime(QString scriptPath) : m_scriptPath(std::move(scriptPath)) {}
+
+    bool load() {
+        if (m_loaded || m_failed)
+            return m_loaded;
+        QFile file(m_scriptPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_failed = true;
+            return false;
+        }
+        const QString script = QString::fromLatin1(kPrelude) + QString::fromUtf8(file.readAll());
+        m_engine = std::make_unique<QJSEngine>();
+        const QJSValue loaded = m_engine->evaluate(script, QStringLiteral("highlight.js"));
+        const QJSValue glue = m_engine->evaluate(QString::fromLatin1(kGlue), QStringLiteral("glue.js"));
+        if (loaded.isError() || glue.isError() || !glue.property(QStringLiteral("detect")).isCallable()) {
+            m_engine.reset();
+            m_failed = true;
+            return false;
+        }
+        m_detect = glue.property(QStringLiteral("detect"));
+        m_highlight = glue.property(QStringLiteral("highlight"));
+        m_languages = m_engine->toScriptValue(detectionLanguages());
+        m_loaded = true;
+        return true;
+    }
+
+    void prepareLanguage(const QString& language) {
+        if (load())
+            m_highlight.call({language, QString::fromLatin1(kWarmUpSample)});
+    }
+
+    std::optional<HighlightedCode> highlight(const HighlightRequest& request) {
+        if (!load())
+            return std::nullopt;
+        HighlightedCode result;
+        result.text = request.code;
+        if (request.languageSettled) {
+            result.language = request.language;
+            result.languageSettled = true;
+        } else {
+            const QJSValue detected =
+                m_detect.call({request.code.left(kDetectionPrefix), m_languages, request.language});
+            if (detected.isError())
+                return std::nullopt;
+            result.language = detected.toString();
+            result.languageSettled = request.code.size() >= kDetectionPrefix;
+        }
+        QString markup;
+        if (result.language.isEmpty()) {
+            markup = request.code.toHtmlEscaped();
+        } else {
+            const QJSValue value = m_highlight.call({result.language, request.code});
+            if (value.isError() || !value.isString())
+                return std::nullopt;
+            markup = value.toString();
+        }
+        const HighlightStyleSheet& sheet = styleSheet(request.colors.styleSheet);
+        auto runs = highlightRuns(request.code, markup, sheet, result.language);
+        if (!runs)
+            return std::nullopt;
+        result.runs = std::move(*runs);
+        result.baseColor = sheet.styleOf(HighlightStyleSheet::rootPath(result.language)).color.value_or(QColor());
+        return result;
+    }
+
+private:
+    const HighlightStyleSheet& styleSheet(const QString& css) {
+        auto found = m_sheets.constFind(css);
+        if (found != m_sheets.constEnd())
+            return **found;
+        if (m_sheets.size() >= kStyleSheetCacheSize)
+            m_sheets.clear();
+        return **m_sheets.insert(css, std::make_shared<const HighlightStyleSheet>(HighlightStyleSheet::parse(css)));
+    }
+
+    QString m_scriptPath;
+    std::unique_ptr<QJSEngine> m_engine;
+    QJSValue m_detect;
+    QJSValue m_highlight;
+    QJSValue m_languages;
+    bool m_loaded = false;
+    bool m_failed = false;
+    QHash<QString, std::shared_ptr<const HighlightStyleSheet>> m_sheets;
+};
+
+HighlightJsEngine& HighlightJsEngine::shared() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sharedEngine = new HighlightJsEngine();
+        qAddPostRoutine(stopSharedEngine);
+    });
+    return *sharedEngine;
+}
+
+void HighlightJsEngine::warmUp() { shared().prepare(); }
+
+const QStringList& HighlightJsEngine::detectionLanguages() {
+    static const QStringList languages{
+        QStringLiteral("python"),     QStringLiteral("javascript"), QStringLiteral("typescript"),
+        QStringLiteral("java"),       QStringLiteral("cpp"),
+        QStringLiteral("cs"),         QStringLiteral("go"),         QStringLiteral("rust"),
+        QStringLiteral("swift"),      QStringLiteral("kotlin"),     QStringLiteral("objectivec"),
+        QStringLiteral("php"),        QStringLiteral("ruby"),       QStringLiteral("perl"),
+        QStringLiteral("lua"),        QStringLiteral("r"),          QStringLiteral("scala"),
+        QStringLiteral("bash"),       QStringLiteral("powershell"), QStringLiteral("sql"),
+        QStringLiteral("json"),       QStringLiteral("yaml"),       QStringLiteral("xml"),
+        QStringLiteral("css"),        QStringLiteral("scss"),       QStringLiteral("markdown"),
+        QStringLiteral("makefile"),   QStringLiteral("dockerfile"), QStringLiteral("diff"),
+    };
+    return languages;
+}
+
+HighlightJsEngine::HighlightJsEngine(QString scriptPath)
+    : m_scriptPath(std::move(scriptPath)), m_mailbox(std::make_unique<QObject>()) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { previousFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        m_mailbox->moveToThread(app->thread());
+    m_thread = std::thread([this] { run(); });
+}
+
+HighlightJsEngine::~HighlightJsEngine() {
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+        m_jobs.clear();
+        m_background.clear();
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void HighlightJsEngine::post(Job job, bool background) {
+    {
+        std::lock_guard guard(m_lock);
+        (background ? m_background : m_jobs).push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void HighlightJsEngine::run() {
+    // The engine is made, used and destroyed on this thread only.
+    Runtime runtime(m_scriptPath);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock guard(m_lock);
+            m_wake.wait(guard, [this] { return m_stopping || !m_jobs.empty() || !m_background.empty(); });
+            if (m_stopping)
+                return;
+            std::deque<Job>& queue = m_jobs.empty() ? m_background : m_jobs;
+            job = std::move(queue.front());
+            queue.pop_front();
+        }
+        job(runtime);
+    }
+}
+
+void HighlightJsEngine::prepare() {
+    // One job per language, so that stopping or a request does not wait behind all of them.
+    post([](Runtime& runtime) { runtime.load(); }, true);
+    for (const QString& language : detectionLanguages())
+        post([language](Runtime& runtime) { runtime.prepareLanguage(language); }, true);
+}
+
+void HighlightJsEngine::highlight(HighlightRequest request, QObject* receiver, Completion completion) {
+    auto deliver = [guard = QPointer<QObject>(receiver), completion = std::move(completion)](
+                       std::optional<HighlightedCode> result) {
+        if (guard)
+            completion(std::move(result));
+    };
+    QObject* mailbox = m_mailbox.get();
+    post(
+        [request = std::move(request), deliver = std::move(deliver), mailbox](Runtime& runtime) mutable {
+        std::optional<HighlightedCode> result = runtime.highlight(request);
+        QMetaObject::invokeMethod(
+            mailbox,
+            [deliver = std::move(deliver), result = std::move(result)]() mutable { deliver(std::move(result)); },
+            Qt::QueuedConnection);
+        },
+        false);
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "markdown/highlight/SyntaxHighlighter.h"
+
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace vontel::markdown {
+
+// The syntax highlighter: highlight.js (Debian's libjs-highlight.js) in one script engine on a
+// worker thread of its own, serving requests one at a time in the order they came. The language
+// is ours to find: it is detected on the first kDetectionPrefix characters against a few common
+// languages, then the whole code is highlighted as that language. Created on first use on the
+// main thread; it stops with the application.
+class HighlightJsEngine final : public SyntaxHighlighter {
+public:
+    static constexpr const char* kScriptPath = "/usr/share/javascript/highlight.js/highlight.min.js";
+    // Enough code to tell the common languages apart, little enough to try each of them quickly.
+    static constexpr int kDetectionPrefix = 512;
+
+    static HighlightJsEngine& shared();
+    // Loads the script and prepares the detection languages off the main thread, so that the first
+    // code block does not wait for it. The program calls it at start-up; it returns at once.
+    static void warmUp();
+    // The languages detection chooses among, in order of preference when they score alike.
+    static const QStringList& detectionLanguages();
+
+    explicit HighlightJsEngine(QString scriptPath = QString::fromLatin1(kScriptPath));
+    ~HighlightJsEngine() override;
+
+    void highlight(HighlightRequest request, QObject* receiver, Completion completion) override;
+    void prepare();
+
+private:
+    class Runtime;
+    using Job = std::function<void(Runtime&)>;
+
+    // Requests go before warm-up work.
+    void post(Job job, bool background);
+    void run();
+
+    QString m_scriptPath;
+    std::unique_ptr<QObject> m_mailbox;  // main thread: results are handed over through it
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    std::deque<Job> m_background;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace vontel::markdown

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "markdown/highlight/HighlightedCode.h"
+#include "markdown/models/HighlightStyleSheet.h"
+
+#include <optional>
+
+namespace vontel::markdown {
+
+// Turns highlight.js's markup (the code escaped as HTML, tokens in nested <span class="hljs-…">)
+// into coloured runs over the code, styled by a theme's sheet. Absent when the markup is not the
+// code's own text, so a highlighter fault never changes what the block shows.
+std::optional<std::vector<HighlightRun>> highlightRuns(const QString& code, const QString& markup,
+                                                       const HighlightStyleSheet& sheet, const QString& language);
+
+}  // namespace vontel::markdown

@@ -1,0 +1,206 @@
+#include "markdown/ui/code/CodeTextArea.h"
+
+#include "markdown/style/Typography.h"
+#include "markdown/ui/InsertionFade.h"
+#include "platform/Appearance.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vontel::markdown {
+
+namespace {
+
+constexpr int kScrollBarHeight = 6;
+constexpr int kScrollBarGap = 5;  // between the last line and the bar, inside the bottom padding
+constexpr int kTabWidthInSpaces = 4;
+constexpr int kWheelDivisor = 4;
+constexpr const char* kScrollBarStyle =
+    "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
+    "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 140); border-radius: 3px; min-width: 24px; }"
+    "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+    "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }";
+
+AppAppearance currentAppearance() {
+    return platform::AppearanceValue::isDark() ? AppAppearance::dark : AppAppearance::light;
+}
+
+QTextCharFormat formatOf(const HighlightRun& run) {
+    QTextCharFormat format;
+    if (run.color.isValid())
+        format.setForeground(run.color);
+    if (run.background)
+        format.setBackground(*run.background);
+    if (run.bold)
+        format.setFontWeight(QFont::Bold);
+    if (run.italic)
+        format.setFontItalic(true);
+    if (run.underline)
+        format.setFontUnderline(true);
+    return format;
+}
+
+}  // namespace
+
+CodeTextArea::CodeTextArea(const MarkdownContext& context, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_font(Typography::monospacedSystemFont(kPointSize, QFont::Normal)),
+      m_scrollBar(new QScrollBar(Qt::Horizontal, this)),
+      m_fade(new InsertionFade(this, context)) {
+    m_font.setLetterSpacing(QFont::AbsoluteSpacing, kKerning);
+    m_scrollBar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] { relayout(); });
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    relayout();
+}
+
+void CodeTextArea::setCode(const QString& code) {
+    if (code == m_code)
+        return;
+    m_code = code;
+    relayout();
+}
+
+void CodeTextArea::setHighlight(HighlightedCode highlight) {
+    m_highlight = std::move(highlight);
+    relayout();
+}
+
+QString CodeTextArea::shownText() const {
+    return m_code.endsWith(u'\n') ? m_code.chopped(1) : m_code;
+}
+
+qreal CodeTextArea::lineStep() const {
+    const QFontMetricsF metrics(m_font);
+    const qreal natural = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    return std::max(natural, kLineHeight);
+}
+
+QList<QTextLayout::FormatRange> CodeTextArea::formats() const {
+    QList<QTextLayout::FormatRange> formats;
+    if (!m_highlight)
+        return formats;
+    const QString text = shownText();
+    const QString& coloured = m_highlight->text;
+    int agreed = 0;
+    const int limit = int(std::min(text.size(), coloured.size()));
+    while (agreed < limit && text.at(agreed) == coloured.at(agreed))
+        ++agreed;
+    for (const HighlightRun& run : m_highlight->runs) {
+        if (run.start >= agreed)
+            break;
+        formats.append({run.start, std::min(run.length, agreed - run.start), formatOf(run)});
+    }
+    if (agreed < text.size() && m_highlight->baseColor.isValid()) {
+        QTextCharFormat base;
+        base.setForeground(m_highlight->baseColor);
+        formats.append({agreed, int(text.size()) - agreed, base});
+    }
+    return formats;
+}
+
+void CodeTextArea::relayout() {
+    const QString text = shownText();
+    const QList<QTextLayout::FormatRange> all = formats();
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(QFontMetricsF(m_font).horizontalAdvance(QString(kTabWidthInSpaces, u' ')));
+
+    m_lines.clear();
+    m_contentWidth = 0;
+    qsizetype lineStart = 0;
+    qsizetype formatIndex = 0;
+    for (;;) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        auto layout = std::make_unique<QTextLayout>(text.mid(lineStart, lineEnd - lineStart), m_font);
+        layout->setTextOption(option);
+        QList<QTextLayout::FormatRange> lineFormats;
+        while (formatIndex < all.size() && all[formatIndex].start + all[formatIndex].length <= lineStart)
+            ++formatIndex;
+        for (qsizetype f = formatIndex; f < all.size() && all[f].start < lineEnd; ++f) {
+            const int start = int(std::max<qsizetype>(all[f].start, lineStart));
+            const int end = int(std::min<qsizetype>(all[f].start + all[f].length, lineEnd));
+            if (end > start)
+                lineFormats.append({int(start - lineStart), end - start, all[f].format});
+        }
+        layout->setFormats(lineFormats);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid())
+            line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+        if (line.isValid())
+            m_contentWidth = std::max(m_contentWidth, line.naturalTextWidth());
+        m_lines.push_back(std::move(layout));
+        if (lineEnd >= text.size())
+            break;
+        lineStart = lineEnd + 1;
+    }
+    setFixedHeight(sizeHint().height());
+    updateGeometry();
+    updateScrollBar();
+    update();
+}
+
+QSize CodeTextArea::sizeHint() const {
+    const int height = int(std::ceil(lineStep() * qreal(m_lines.size()))) + 2 * kPadding;
+    return {int(std::ceil(m_contentWidth)) + 2 * kPadding, height};
+}
+
+QSize CodeTextArea::minimumSizeHint() const { return {2 * kPadding, sizeHint().height()}; }
+
+int CodeTextArea::scrollOffset() const { return m_scrollBar->value(); }
+
+void CodeTextArea::setScrollOffset(int offset) { m_scrollBar->setValue(offset); }
+
+void CodeTextArea::updateScrollBar() {
+    const int viewport = std::max(0, width() - 2 * kPadding);
+    const int overflow = std::max(0, int(std::ceil(m_contentWidth)) - viewport);
+    m_scrollBar->setRange(0, overflow);
+    m_scrollBar->setPageStep(std::max(1, viewport));
+    m_scrollBar->setSingleStep(int(std::ceil(lineStep())));
+    m_scrollBar->setGeometry(kPadding, height() - kPadding + kScrollBarGap, viewport, kScrollBarHeight);
+    m_scrollBar->setVisible(overflow > 0);
+}
+
+void CodeTextArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateScrollBar();
+}
+
+void CodeTextArea::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const int step = delta.x() != 0 ? delta.x() : ((event->modifiers() & Qt::ShiftModifier) ? delta.y() : 0);
+    if (m_scrollBar->maximum() == 0 || step == 0) {
+        event->ignore();
+        return;
+    }
+    m_scrollBar->setValue(m_scrollBar->value() - step / kWheelDivisor);
+}
+
+void CodeTextArea::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setOpacity(m_fade->opacity());
+    const QRect viewport(kPadding, kPadding, std::max(0, width() - 2 * kPadding), height() - 2 * kPadding);
+    painter.setClipRect(viewport);
+    painter.setPen(m_context.config.paragraphStyle.textColor.resolved(currentAppearance()));
+    const qreal step = lineStep();
+    // The line's extra height sits below its text, as line spacing does.
+    qreal top = kPadding;
+    const qreal left = kPadding - m_scrollBar->value();
+    for (const auto& layout : m_lines) {
+        layout->draw(&painter, QPointF(left, top));
+        top += step;
+    }
+}
+
+}  // namespace vontel::markdown

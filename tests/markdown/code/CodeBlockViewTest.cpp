@@ -1,0 +1,157 @@
+#include "FakeSyntaxHighlighter.h"
+#include "HighlightWait.h"
+
+#include "markdown/highlight/HighlightJsEngine.h"
+#include "markdown/ui/code/CodeBlockView.h"
+#include "markdown/ui/code/CodeTextArea.h"
+#include "markdown/ui/code/HighlightTaskManager.h"
+#include "markdown/utilities/MarkdownStrings.h"
+#include "platform/Appearance.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace vontel;
+using namespace vontel::markdown;
+using namespace vontel::markdown::testing;
+
+namespace {
+
+constexpr int kWidth = 360;
+
+struct Fixture {
+    MarkdownContext context;
+    FakeSyntaxHighlighter highlighter;
+    std::unique_ptr<CodeBlockView> view;
+
+    explicit Fixture(const QString& code, const QString& language = QStringLiteral("python")) {
+        view = std::make_unique<CodeBlockView>(context, nullptr, &highlighter);
+        view->setBlock({QStringLiteral("0"), language, code});
+        view->resize(kWidth, view->heightForWidth(kWidth));
+        view->show();
+        QApplication::sendPostedEvents();
+    }
+};
+
+}  // namespace
+
+TEST(CodeBlockViewTest, CopyPutsExactlyTheBlocksCodeOnTheClipboard) {
+    const QString code = QStringLiteral("def f(x):\n\treturn x  # 中文 ✓\n\n");
+    Fixture f(code);
+    int copiedCalls = 0;
+    f.view->setOnCodeCopied([&] { ++copiedCalls; });
+    QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
+
+    const QRect icon(f.view->copyButton()->x() - CodeBlockView::kCopyIconSpacing - CodeBlockView::kCopyIconSize,
+                     f.view->copyButton()->y(), CodeBlockView::kCopyIconSize, f.view->copyButton()->height());
+    QTest::mouseClick(f.view.get(), Qt::LeftButton, {}, icon.center());
+    EXPECT_FALSE(f.view->copied());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("what was there before"));
+
+    QTest::mouseClick(f.view->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
+    EXPECT_TRUE(f.view->copied());
+    EXPECT_EQ(f.view->copyButton()->text(), MarkdownStrings::codeCopiedLabel());
+    EXPECT_EQ(copiedCalls, 1);
+
+    // Highlighting changes nothing of what is copied.
+    QCoreApplication::sendPostedEvents();
+    f.highlighter.answerNext();
+    QGuiApplication::clipboard()->clear();
+    f.view->copyCode();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
+    EXPECT_EQ(copiedCalls, 2);
+}
+
+TEST(CodeBlockViewTest, ABlockWithoutLanguageStillCopies) {
+    Fixture f(QStringLiteral("x = 1\n"), QString());
+    EXPECT_TRUE(f.view->language().isEmpty());
+    QTest::mouseClick(f.view->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x = 1\n"));
+}
+
+TEST(CodeBlockViewTest, GrowingCodeShowsAtOnceAndTakesItsColoursAsTheyArrive) {
+    Fixture f(QStringLiteral("a = 1\n"));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(f.highlighter.pendingCodes(), QStringList{QStringLiteral("a = 1\n")});
+    f.view->setCode(QStringLiteral("a = 1\nb = 2\n"));
+    f.view->setCode(QStringLiteral("a = 1\nb = 2\nc = 3\n"));
+    EXPECT_EQ(f.view->codeArea()->code(), QStringLiteral("a = 1\nb = 2\nc = 3\n"));
+    EXPECT_TRUE(f.view->codeArea()->formats().isEmpty());
+
+    f.highlighter.answerNext();
+    // The older highlight colours what it covers; the rest takes its base colour.
+    QList<QTextLayout::FormatRange> formats = f.view->codeArea()->formats();
+    ASSERT_EQ(formats.size(), 2);
+    EXPECT_EQ(formats[0].start, 0);
+    EXPECT_EQ(formats[0].length, 6);
+    EXPECT_EQ(formats[1].start, 6);
+    EXPECT_EQ(formats[1].length, 11);
+
+    ASSERT_EQ(f.highlighter.pendingCodes(), QStringList{QStringLiteral("a = 1\nb = 2\nc = 3\n")});
+    f.highlighter.answerNext();
+    formats = f.view->codeArea()->formats();
+    ASSERT_EQ(formats.size(), 1);
+    EXPECT_EQ(formats[0].length, 17);
+}
+
+TEST(CodeBlockViewTest, ALongLineScrollsSidewaysAndTheBlockIsAsTallAsItsLines) {
+    const QString longLine = QStringLiteral("values = [") + QString(200, u'9') + QStringLiteral("]\n");
+    Fixture f(QStringLiteral("first = 1\n") + longLine + QStringLiteral("last = 3\n"));
+    CodeTextArea* area = f.view->codeArea();
+    EXPECT_EQ(area->height(), 3 * int(CodeTextArea::kLineHeight) + 2 * CodeTextArea::kPadding);
+    EXPECT_EQ(f.view->height(), f.view->headerHeight() + area->height());
+    EXPECT_GT(area->contentWidth(), kWidth);
+    ASSERT_TRUE(area->scrollBar()->isVisible());
+    EXPECT_EQ(area->scrollBar()->maximum(),
+              int(std::ceil(area->contentWidth())) - (kWidth - 2 * CodeTextArea::kPadding));
+
+    QWheelEvent sideways(QPointF(50, 50), area->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(-240, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &sideways);
+    EXPECT_GT(area->scrollOffset(), 0);
+
+    Fixture narrow(QStringLiteral("short\n"));
+    EXPECT_FALSE(narrow.view->codeArea()->scrollBar()->isVisible());
+    EXPECT_EQ(narrow.view->codeArea()->height(), int(CodeTextArea::kLineHeight) + 2 * CodeTextArea::kPadding);
+}
+
+TEST(CodeBlockViewTest, SwitchingTheAppearanceHighlightsWithTheOtherVariant) {
+    Fixture f(QStringLiteral("x = 1\n"));
+    f.context.config.codeBlockConfig.theme = CodeBlockTheme::Named::xcode;
+    platform::AppearanceValue::shared().setForced(platform::Appearance::light);
+    f.view->setCode(QStringLiteral("x = 2\n"));
+    QCoreApplication::sendPostedEvents();
+    platform::AppearanceValue::shared().setForced(platform::Appearance::dark);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(f.highlighter.pending().size(), 1u);
+    f.highlighter.answerNext();
+    ASSERT_EQ(f.highlighter.pending().size(), 1u);
+    const HighlightRequest request = f.highlighter.pending().front().request;
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+    EXPECT_EQ(request.code, QStringLiteral("x = 2\n"));
+    EXPECT_EQ(request.colors, CodeBlockTheme(CodeBlockTheme::Named::xcode).highlightColors(AppAppearance::dark));
+}
+
+TEST(CodeBlockViewTest, AHighlightNeverTouchesAViewThatIsGone) {
+    MarkdownContext context;
+    auto view = std::make_unique<CodeBlockView>(context, nullptr);
+    view->setBlock({QStringLiteral("0"), QString(), QStringLiteral("for i in range(3):\n    print(i)\n")});
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(view->taskManager()->isProcessing());
+    view.reset();
+
+    // A later block's highlight arriving means the earlier one was answered to nobody.
+    CodeBlockView later(context, nullptr);
+    later.setBlock({QStringLiteral("1"), QString(), QStringLiteral("x = 1\n")});
+    ASSERT_TRUE(waitForHighlight([&] { return later.codeArea()->highlight().has_value(); }));
+    EXPECT_EQ(later.codeArea()->highlight()->text, QStringLiteral("x = 1\n"));
+}

@@ -1,0 +1,123 @@
+#include "HighlightWait.h"
+
+#include "markdown/highlight/HighlightJsEngine.h"
+#include "markdown/ui/code/HighlightTaskManager.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <memory>
+
+using namespace vontel::markdown;
+using namespace vontel::markdown::testing;
+
+namespace {
+
+HighlightColors colors() { return CodeBlockTheme(CodeBlockTheme::Named::atomOne).highlightColors(AppAppearance::dark); }
+
+std::optional<HighlightedCode> highlightOnce(SyntaxHighlighter& highlighter, HighlightRequest request) {
+    QObject receiver;
+    bool answered = false;
+    std::optional<HighlightedCode> result;
+    highlighter.highlight(std::move(request), &receiver, [&](std::optional<HighlightedCode> r) {
+        answered = true;
+        result = std::move(r);
+    });
+    EXPECT_TRUE(waitForHighlight([&] { return answered; }));
+    return result;
+}
+
+QString repeatedTo(const QString& unit, int size) {
+    QString text;
+    while (text.size() < size)
+        text += unit;
+    return text.left(size);
+}
+
+const QString kPython = QStringLiteral(
+    "import os\n\nclass Store:\n    \"\"\"Items by name.\"\"\"\n\n    def __init__(self, items):\n"
+    "        self.items = {i.name: i for i in items}  # index\n\n    def total(self):\n"
+    "        return sum(i.price for i in self.items.values())\n\n");
+const QString kJavaScript = QStringLiteral(
+    "const express = require('express');\nconst app = express();\n\n"
+    "app.get('/items/:id', async (req, res) => {\n  const item = await db.find(req.params.id);\n"
+    "  if (!item) { return res.status(404).json({ error: 'not found' }); }\n  res.json(item);\n});\n\n");
+const QString kCpp = QStringLiteral(
+    "#include <vector>\n#include <string>\n\nnamespace store {\n\ntemplate <typename T>\n"
+    "class Shelf {\npublic:\n    void add(const T& item) { m_items.push_back(item); }\n"
+    "    std::size_t size() const { return m_items.size(); }\nprivate:\n    std::vector<T> m_items;\n};\n\n}\n");
+const QString kJson = QStringLiteral(
+    "{\n  \"name\": \"vontel\",\n  \"version\": \"1.2.0\",\n  \"private\": true,\n"
+    "  \"tags\": [\"grammar\", \"translation\"],\n  \"limits\": { \"tokens\": 4096, \"retry\": null }\n},\n");
+
+}  // namespace
+
+TEST(HighlightJsEngineTest, CodeComesBackAsColouredRunsOfTheSameCharacters) {
+    const QString code = repeatedTo(kPython, 1500);
+    const auto result = highlightOnce(HighlightJsEngine::shared(), {code, colors(), QString(), false});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, code);
+    EXPECT_EQ(result->language, QStringLiteral("python"));
+    EXPECT_TRUE(result->languageSettled);
+    int covered = 0;
+    QSet<QRgb> colours;
+    for (const HighlightRun& run : result->runs) {
+        ASSERT_EQ(run.start, covered);
+        covered += run.length;
+        colours.insert(run.color.rgba());
+    }
+    EXPECT_EQ(covered, code.size());
+    EXPECT_GE(colours.size(), 4);
+    EXPECT_TRUE(result->baseColor.isValid());
+}
+
+TEST(HighlightJsEngineTest, DetectsCommonLanguagesAndKeepsThemWhileTheBlockGrows) {
+    struct Case {
+        const char* name;
+        QString unit;
+        QString language;
+    };
+    const Case cases[] = {
+        {"python", kPython, "python"},
+        {"javascript", kJavaScript, "javascript"},
+        {"c++", kCpp, "cpp"},
+        {"json", kJson, "json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HighlightTaskManager manager(HighlightJsEngine::shared());
+        QStringList languages;
+        const QString full = repeatedTo(c.unit, 2400);
+        for (int size = 600; size <= full.size(); size += 450) {
+            bool answered = false;
+            manager.enqueueCode(full.left(size), colors(), [&](const HighlightedCode& result) {
+                languages << result.language;
+                answered = true;
+            });
+            ASSERT_TRUE(waitForHighlight([&] { return answered; }));
+        }
+        EXPECT_EQ(languages, QStringList(languages.size(), c.language));
+        EXPECT_TRUE(manager.languageSettled());
+    }
+}
+
+TEST(HighlightJsEngineTest, AnAnswerNeverReachesAReceiverThatIsGone) {
+    bool reachedGone = false;
+    {
+        auto receiver = std::make_unique<QObject>();
+        HighlightJsEngine::shared().highlight({kPython, colors(), QString(), false}, receiver.get(),
+                                              [&](std::optional<HighlightedCode>) { reachedGone = true; });
+    }
+    // Requests are served in order: once a later one is answered, the earlier one was too.
+    ASSERT_TRUE(highlightOnce(HighlightJsEngine::shared(), {kJson, colors(), QString(), false}).has_value());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(reachedGone);
+}
+
+TEST(HighlightJsEngineTest, AMissingScriptFailsEveryRequest) {
+    HighlightJsEngine engine(QStringLiteral("/nonexistent/highlight.min.js"));
+    EXPECT_FALSE(highlightOnce(engine, {kPython, colors(), QString(), false}).has_value());
+}
