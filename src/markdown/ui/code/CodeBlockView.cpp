@@ -11,6 +11,7 @@
 #include "platform/Appearance.h"
 
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,10 +65,22 @@ void CodeCopyButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     const QFontMetricsF metrics(font());
     painter.drawText(QPointF(0, metrics.ascent()), text());
-    if (hasFocus()) {
+    if (m_keyboardFocus) {
         painter.setPen(QPen(m_color, 1, Qt::DotLine));
         painter.drawLine(QPointF(0, metrics.ascent() + 2.5), QPointF(width(), metrics.ascent() + 2.5));
     }
+}
+
+void CodeCopyButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void CodeCopyButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    m_keyboardFocus = false;
+    update();
 }
 
 CodeBlockView::CodeBlockView(const MarkdownContext& context, QWidget* parent, SyntaxHighlighter* highlighter)

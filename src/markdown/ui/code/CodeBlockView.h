@@ -27,9 +27,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QColor m_color;
+    // A focus mark shows only when the keyboard brought the focus.
+    bool m_keyboardFocus = false;
 };
 
 // One fenced code block: a header with the fence's language and a copy control, and the code in
