@@ -20,8 +20,9 @@ constexpr const char* kPrelude =
 
 // Detection: highlight.js's relevance of each language on the prefix, plus a bonus for each
 // unmistakable mark of a language that its grammar alone scores too weakly (JSON reads as
-// JavaScript, JavaScript as C#). An earlier guess that scores as well is kept, so a growing block
-// does not flip between equals.
+// JavaScript, JavaScript as C#). Scoring every language takes too long in this engine, so where
+// the prefix bears marks only the languages with (nearly) the most marks are scored. An earlier
+// guess that scores as well is kept, so a growing block does not flip between equals.
 constexpr const char* kGlue = R"js(
 (function () {
   var bonus = 10;
@@ -55,11 +56,20 @@ constexpr const char* kGlue = R"js(
   return {
     detect: function (prefix, languages, preferred) {
       if (languages.indexOf('json') >= 0 && jsonOnly.test(prefix)) return 'json';
+      // Languages whose marks the prefix bears are scored alone (and an earlier guess with them);
+      // a prefix without marks is scored by every language.
+      var marked = [], most = 0, i;
+      for (i = 0; i < languages.length; ++i) {
+        var m = markBonus(languages[i], prefix);
+        marked.push(m);
+        if (m > most) most = m;
+      }
       var best = '', bestScore = 0, preferredScore = -1;
-      for (var i = 0; i < languages.length; ++i) {
+      for (i = 0; i < languages.length; ++i) {
         var name = languages[i];
+        if (most > 0 && marked[i] < most - bonus && name !== preferred) continue;
         if (!hljs.getLanguage(name)) continue;
-        var score = hljs.highlight(name, prefix, false).relevance + markBonus(name, prefix);
+        var score = hljs.highlight(name, prefix, false).relevance + marked[i];
         if (name === preferred) preferredScore = score;
         if (score > bestScore) { best = name; bestScore = score; }
       }

@@ -53,6 +53,16 @@ const QString kJson = QStringLiteral(
     "{\n  \"name\": \"vontel\",\n  \"version\": \"1.2.0\",\n  \"private\": true,\n"
     "  \"tags\": [\"grammar\", \"translation\"],\n  \"limits\": { \"tokens\": 4096, \"retry\": null }\n},\n");
 
+const QString kGo = QStringLiteral(
+    "package main\n\nimport (\n\t\"fmt\"\n\t\"net/http\"\n)\n\nfunc handler(w http.ResponseWriter, r *http.Request) {\n"
+    "\tname := r.URL.Query().Get(\"name\")\n\tfmt.Fprintf(w, \"Hello, %s!\", name)\n}\n\n");
+const QString kSql = QStringLiteral(
+    "SELECT c.name, COUNT(o.id) AS orders\nFROM customers c\nLEFT JOIN orders o ON o.customer_id = c.id\n"
+    "WHERE o.created_at >= '2024-01-01'\nGROUP BY c.name\nHAVING COUNT(o.id) > 3\nORDER BY orders DESC;\n\n");
+const QString kYaml = QStringLiteral(
+    "services:\n  web:\n    image: nginx:1.25\n    ports:\n      - \"8080:80\"\n    volumes:\n"
+    "      - ./site:/usr/share/nginx/html:ro\n  cache:\n    image: redis:7\n    restart: always\n");
+
 }  // namespace
 
 TEST(HighlightJsEngineTest, CodeComesBackAsColouredRunsOfTheSameCharacters) {
@@ -85,6 +95,9 @@ TEST(HighlightJsEngineTest, DetectsCommonLanguagesAndKeepsThemWhileTheBlockGrows
         {"javascript", kJavaScript, "javascript"},
         {"c++", kCpp, "cpp"},
         {"json", kJson, "json"},
+        {"go", kGo, "go"},
+        {"sql", kSql, "sql"},
+        {"yaml, without marks", kYaml, "yaml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
