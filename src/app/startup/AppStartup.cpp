@@ -3,6 +3,8 @@
 #include "capture/AccessibilityService.h"
 #include "capture/SelectionCapture.h"
 #include "core/VontelLog.h"
+#include "menubar/MenuBarController.h"
+#include "menubar/SettingsWindowController.h"
 #include "menubar/UpdaterController.h"
 #include "panel/PopupPanel.h"
 #include "panel/PopupWindow.h"
@@ -70,6 +72,14 @@ void AppStartup::start(const QProcessEnvironment& environment, const QString& wo
                                                       : std::nullopt);
 
     createState();
+    // The tray item and its menu; a snapshot run only writes the panes and quits.
+    if (!snapshot) {
+        menubar::MenuBarController::Services menuServices;
+        menuServices.shortcuts = m_shortcuts.get();
+        menuServices.quit = [this] { quit(); };
+        m_menuBar = std::make_unique<menubar::MenuBarController>(*m_state, menubar::UpdaterController::shared(),
+                                                                 std::move(menuServices));
+    }
     // A snapshot run quits as soon as the panes are written: it checks for no updates. Otherwise the
     // first silent probe follows 1.5 s from now, then one every four hours.
     if (!snapshot) {
@@ -121,6 +131,18 @@ void AppStartup::createState() {
         };
     }
     services.makeSettingsController = m_services.makeSettingsController;
+    if (!services.makeSettingsController) {
+        platform::ShortcutRegistry* shortcuts = m_shortcuts.get();
+        AccessibilityService* accessibility = m_accessibility.get();
+        services.makeSettingsController =
+            [shortcuts, accessibility](AppState& state) -> std::unique_ptr<AbstractSettingsWindowController> {
+            menubar::SettingsServices settingsServices;
+            settingsServices.shortcuts = shortcuts;
+            settingsServices.accessibility = accessibility;
+            settingsServices.updater = &menubar::UpdaterController::shared();
+            return std::make_unique<menubar::SettingsWindowController>(state, std::move(settingsServices));
+        };
+    }
 
     m_state = std::make_unique<AppState>(std::move(services));
 }

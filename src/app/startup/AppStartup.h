@@ -19,6 +19,9 @@ class SelectionCapture;
 namespace platform {
 class ShortcutRegistry;
 }
+namespace menubar {
+class MenuBarController;
+}
 
 // The settings snapshot mode as the environment asks for it.
 struct SettingsSnapshotRequest {
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<SelectionCapture> m_capture;
     std::unique_ptr<platform::ShortcutRegistry> m_shortcuts;
     std::unique_ptr<AppState> m_state;
+    std::unique_ptr<menubar::MenuBarController> m_menuBar;
     bool m_started = false;
 };
 
