@@ -172,7 +172,7 @@ TEST(LaTexPreProcessorTest, CombinedPassEqualsBothPassesInTurn) {
         for (const LatexMatchingSet& rules : ruleSets) {
             const QString withLineFeeds = both(QString::fromUtf8(input), rules);
             // Every kind of line end the parser knows gives the same formulas.
-            for (const QString lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+            for (const QString& lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
                 SCOPED_TRACE(QString::fromUtf8(input).replace(QLatin1Char('\n'), lineEnd).toStdString());
                 const QString text = QString::fromUtf8(input).replace(QLatin1Char('\n'), lineEnd);
                 const QString passes = both(text, rules);

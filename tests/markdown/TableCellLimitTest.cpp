@@ -47,7 +47,7 @@ TEST(TableCellLimitTest, RealTablesStayAsWritten) {
 
 TEST(TableCellLimitTest, EndsTheTableWithABlankLineInTheTextsOwnLineEnds) {
     const qsizetype columns = TableCellLimit::kMaxColumns;
-    for (const QString lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+    for (const QString& lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
         SCOPED_TRACE(QString(lineEnd).replace(QLatin1Char('\r'), QStringLiteral("CR")).toStdString());
         // One-cell rows that the parser pads to the head's width, more than the budget allows.
         const QString head =

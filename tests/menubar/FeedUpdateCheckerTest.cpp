@@ -375,8 +375,9 @@ TEST(UpdateFeedVersions, CompareNumericallyComponentByComponent) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
         const auto order = vontel::menubar::UpdateFeed::compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b));
         ASSERT_EQ(order.has_value(), c.order.has_value());
-        if (order)
+        if (order) {
             EXPECT_EQ(*order > 0 ? 1 : (*order < 0 ? -1 : 0), *c.order);
+        }
     }
 }
 

@@ -107,8 +107,9 @@ TEST_F(PopupViewResultsTest, TheResultDecidesWhichSectionsShow) {
         EXPECT_EQ(shown("tipCard"), c.tipCard);
         EXPECT_EQ(shown("perfectView"), c.perfect);
         EXPECT_EQ(view().canShowFollowUpInput(), !c.perfect);
-        if (c.tipCard)
+        if (c.tipCard) {
             EXPECT_EQ(labelText("tipText"), *c.tip);
+        }
     }
 }
 
