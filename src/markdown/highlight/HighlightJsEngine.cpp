@@ -109,10 +109,38 @@ void stopSharedEngine() {
 
 }  // namespace
 
+// Interrupts the engine's running script once the budget is spent, unless the call ended first.
+class CallWatchdog {
+public:
+    CallWatchdog(QJSEngine& engine, std::chrono::milliseconds budget)
+        : m_engine(engine), m_thread([this, budget] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, budget, [this] { return m_finished; }))
+                  m_engine.setInterrupted(true);
+          }) {}
+    ~CallWatchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+        m_engine.setInterrupted(false);
+    }
+
+private:
+    QJSEngine& m_engine;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
 // Everything that lives on the worker thread: the script engine and what it made.
 class HighlightJsEngine::Runtime {
 public:
-    explicit Runtime(QString scriptPath) : m_scriptPath(std::move(scriptPath)) {}
+    Runtime(QString scriptPath, std::chrono::milliseconds callBudget)
+        : m_scriptPath(std::move(scriptPath)), m_callBudget(callBudget) {}
 
     bool load() {
         if (m_loaded || m_failed)
@@ -152,8 +180,11 @@ public:
             result.language = request.language;
             result.languageSettled = true;
         } else {
-            const QJSValue detected =
-                m_detect.call({request.code.left(kDetectionPrefix), m_languages, request.language});
+            QJSValue detected;
+            {
+                CallWatchdog watchdog(*m_engine, m_callBudget);
+                detected = m_detect.call({request.code.left(kDetectionPrefix), m_languages, request.language});
+            }
             if (detected.isError())
                 return std::nullopt;
             result.language = detected.toString();
@@ -163,7 +194,11 @@ public:
         if (result.language.isEmpty()) {
             markup = request.code.toHtmlEscaped();
         } else {
-            const QJSValue value = m_highlight.call({result.language, request.code});
+            QJSValue value;
+            {
+                CallWatchdog watchdog(*m_engine, m_callBudget);
+                value = m_highlight.call({result.language, request.code});
+            }
             if (value.isError() || !value.isString())
                 return std::nullopt;
             markup = value.toString();
@@ -188,6 +223,7 @@ private:
     }
 
     QString m_scriptPath;
+    std::chrono::milliseconds m_callBudget;
     std::unique_ptr<QJSEngine> m_engine;
     QJSValue m_detect;
     QJSValue m_highlight;
@@ -224,8 +260,8 @@ const QStringList& HighlightJsEngine::detectionLanguages() {
     return languages;
 }
 
-HighlightJsEngine::HighlightJsEngine(QString scriptPath)
-    : m_scriptPath(std::move(scriptPath)), m_mailbox(std::make_unique<QObject>()) {
+HighlightJsEngine::HighlightJsEngine(QString scriptPath, std::chrono::milliseconds callBudget)
+    : m_scriptPath(std::move(scriptPath)), m_callBudget(callBudget), m_mailbox(std::make_unique<QObject>()) {
     static std::once_flag quiet;
     std::call_once(quiet, [] { previousFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -254,7 +290,7 @@ void HighlightJsEngine::post(Job job, bool background) {
 
 void HighlightJsEngine::run() {
     // The engine is made, used and destroyed on this thread only.
-    Runtime runtime(m_scriptPath);
+    Runtime runtime(m_scriptPath, m_callBudget);
     for (;;) {
         Job job;
         {

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -22,6 +23,9 @@ public:
     static constexpr const char* kScriptPath = "/usr/share/javascript/highlight.js/highlight.min.js";
     // Enough code to tell the common languages apart, little enough to try each of them quickly.
     static constexpr int kDetectionPrefix = 512;
+    // A reply's code can drive some grammars' expressions into very long backtracking; a call
+    // that runs longer is stopped, its block stays plain, and the next request is served.
+    static constexpr std::chrono::milliseconds kCallBudget{3000};
 
     static HighlightJsEngine& shared();
     // Loads the script and prepares the detection languages off the main thread, so that the first
@@ -30,7 +34,8 @@ public:
     // The languages detection chooses among, in order of preference when they score alike.
     static const QStringList& detectionLanguages();
 
-    explicit HighlightJsEngine(QString scriptPath = QString::fromLatin1(kScriptPath));
+    explicit HighlightJsEngine(QString scriptPath = QString::fromLatin1(kScriptPath),
+                               std::chrono::milliseconds callBudget = kCallBudget);
     ~HighlightJsEngine() override;
 
     void highlight(HighlightRequest request, QObject* receiver, Completion completion) override;
@@ -45,6 +50,7 @@ private:
     void run();
 
     QString m_scriptPath;
+    std::chrono::milliseconds m_callBudget;
     std::unique_ptr<QObject> m_mailbox;  // main thread: results are handed over through it
     std::mutex m_lock;
     std::condition_variable m_wake;

@@ -134,3 +134,14 @@ TEST(HighlightJsEngineTest, AMissingScriptFailsEveryRequest) {
     HighlightJsEngine engine(QStringLiteral("/nonexistent/highlight.min.js"));
     EXPECT_FALSE(highlightOnce(engine, {kPython, colors(), QString(), false}).has_value());
 }
+
+TEST(HighlightJsEngineTest, ACallOverItsBudgetIsStoppedAndTheEngineServesTheNextRequest) {
+    HighlightJsEngine engine(QString::fromLatin1(HighlightJsEngine::kScriptPath), std::chrono::milliseconds(100));
+    const HighlightRequest small{kPython, colors(), QStringLiteral("python"), true};
+    (void)highlightOnce(engine, small);  // loads the script and the grammar outside any budget
+    EXPECT_FALSE(highlightOnce(engine, {repeatedTo(kPython, 256 * 1024), colors(), QStringLiteral("python"), true})
+                     .has_value());
+    const auto after = highlightOnce(engine, small);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->text, kPython);
+}
