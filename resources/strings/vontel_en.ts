@@ -167,6 +167,46 @@
         <source>menu.translateSelection</source>
         <translation>Translate Selected Text</translation>
     </message>
+    <message id="pageTranslation.error.injectionFailed">
+        <source>pageTranslation.error.injectionFailed</source>
+        <translation>Injection failed: %1</translation>
+    </message>
+    <message id="pageTranslation.error.lengthMismatch">
+        <source>pageTranslation.error.lengthMismatch</source>
+        <translation>Translation length mismatch (%1 vs %2).</translation>
+    </message>
+    <message id="pageTranslation.error.noText">
+        <source>pageTranslation.error.noText</source>
+        <translation>No translatable text found.</translation>
+    </message>
+    <message id="pageTranslation.error.pageNotLoaded">
+        <source>pageTranslation.error.pageNotLoaded</source>
+        <translation>the page could not be loaded</translation>
+    </message>
+    <message id="pageTranslation.error.readFailed">
+        <source>pageTranslation.error.readFailed</source>
+        <translation>Failed to read content: %1</translation>
+    </message>
+    <message id="pageTranslation.error.renderFailed">
+        <source>pageTranslation.error.renderFailed</source>
+        <translation>Failed to render content: %1</translation>
+    </message>
+    <message id="pageTranslation.error.scriptDidNotRun">
+        <source>pageTranslation.error.scriptDidNotRun</source>
+        <translation>the page did not run the script</translation>
+    </message>
+    <message id="pageTranslation.title">
+        <source>pageTranslation.title</source>
+        <translation>Translate Page</translation>
+    </message>
+    <message id="pageTranslation.translated">
+        <source>pageTranslation.translated</source>
+        <translation>Translated</translation>
+    </message>
+    <message id="pageTranslation.translating">
+        <source>pageTranslation.translating</source>
+        <translation>Translating…</translation>
+    </message>
     <message id="popup.actionGrammar">
         <source>popup.actionGrammar</source>
         <translation>Check</translation>

@@ -167,6 +167,46 @@
         <source>menu.translateSelection</source>
         <translation>翻译选中文本</translation>
     </message>
+    <message id="pageTranslation.error.injectionFailed">
+        <source>pageTranslation.error.injectionFailed</source>
+        <translation>无法写入译文：%1</translation>
+    </message>
+    <message id="pageTranslation.error.lengthMismatch">
+        <source>pageTranslation.error.lengthMismatch</source>
+        <translation>译文数量不符（%1 对 %2）。</translation>
+    </message>
+    <message id="pageTranslation.error.noText">
+        <source>pageTranslation.error.noText</source>
+        <translation>没有找到可翻译的文字。</translation>
+    </message>
+    <message id="pageTranslation.error.pageNotLoaded">
+        <source>pageTranslation.error.pageNotLoaded</source>
+        <translation>页面无法载入</translation>
+    </message>
+    <message id="pageTranslation.error.readFailed">
+        <source>pageTranslation.error.readFailed</source>
+        <translation>无法读取内容：%1</translation>
+    </message>
+    <message id="pageTranslation.error.renderFailed">
+        <source>pageTranslation.error.renderFailed</source>
+        <translation>无法显示内容：%1</translation>
+    </message>
+    <message id="pageTranslation.error.scriptDidNotRun">
+        <source>pageTranslation.error.scriptDidNotRun</source>
+        <translation>页面没有运行脚本</translation>
+    </message>
+    <message id="pageTranslation.title">
+        <source>pageTranslation.title</source>
+        <translation>翻译网页</translation>
+    </message>
+    <message id="pageTranslation.translated">
+        <source>pageTranslation.translated</source>
+        <translation>已翻译</translation>
+    </message>
+    <message id="pageTranslation.translating">
+        <source>pageTranslation.translating</source>
+        <translation>正在翻译…</translation>
+    </message>
     <message id="popup.actionGrammar">
         <source>popup.actionGrammar</source>
         <translation>检查</translation>

@@ -167,6 +167,46 @@
         <source>menu.translateSelection</source>
         <translation>翻譯選取的文字</translation>
     </message>
+    <message id="pageTranslation.error.injectionFailed">
+        <source>pageTranslation.error.injectionFailed</source>
+        <translation>無法寫入譯文：%1</translation>
+    </message>
+    <message id="pageTranslation.error.lengthMismatch">
+        <source>pageTranslation.error.lengthMismatch</source>
+        <translation>譯文數量不符（%1 對 %2）。</translation>
+    </message>
+    <message id="pageTranslation.error.noText">
+        <source>pageTranslation.error.noText</source>
+        <translation>沒有找到可翻譯的文字。</translation>
+    </message>
+    <message id="pageTranslation.error.pageNotLoaded">
+        <source>pageTranslation.error.pageNotLoaded</source>
+        <translation>頁面無法載入</translation>
+    </message>
+    <message id="pageTranslation.error.readFailed">
+        <source>pageTranslation.error.readFailed</source>
+        <translation>無法讀取內容：%1</translation>
+    </message>
+    <message id="pageTranslation.error.renderFailed">
+        <source>pageTranslation.error.renderFailed</source>
+        <translation>無法顯示內容：%1</translation>
+    </message>
+    <message id="pageTranslation.error.scriptDidNotRun">
+        <source>pageTranslation.error.scriptDidNotRun</source>
+        <translation>頁面沒有執行腳本</translation>
+    </message>
+    <message id="pageTranslation.title">
+        <source>pageTranslation.title</source>
+        <translation>翻譯網頁</translation>
+    </message>
+    <message id="pageTranslation.translated">
+        <source>pageTranslation.translated</source>
+        <translation>已翻譯</translation>
+    </message>
+    <message id="pageTranslation.translating">
+        <source>pageTranslation.translating</source>
+        <translation>正在翻譯…</translation>
+    </message>
     <message id="popup.actionGrammar">
         <source>popup.actionGrammar</source>
         <translation>檢查</translation>

@@ -2,6 +2,7 @@
 
 #include "capture/AccessibilityService.h"
 #include "core/UserDefaults.h"
+#include "panel/TranslationWindowLoader.h"
 #include "platform/ScreenInfo.h"
 #include "providers/APIKeyStore.h"
 #include "providers/CustomService.h"
@@ -239,6 +240,12 @@ QString AppState::currentBaseURL() const {
     }
     }
     return QString();
+}
+
+panel::AbstractTranslationWindow* AppState::ensureTranslationWindow() {
+    if (!m_translationWindow)
+        m_translationWindow = panel::TranslationWindowLoader::makeWindow(*this);
+    return m_translationWindow.get();
 }
 
 providers::LLMProvider& AppState::activeProvider() const { return m_services.provider(providerKind()); }

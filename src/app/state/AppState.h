@@ -43,6 +43,10 @@ namespace providers {
 class APIKeyStore;
 } // namespace providers
 
+namespace panel {
+class AbstractTranslationWindow;
+} // namespace panel
+
 // The one central state of the program: the grammar check and the panel's flags that the views
 // show, the run's history, typed access to every persisted setting, and the actions of the
 // shortcuts, the status menu and the panel. It owns the panel model, the panel window and the
@@ -151,6 +155,11 @@ public:
     bool hasToolPanelModel() const { return m_toolPanelModel != nullptr; }
     AbstractPopupWindow* popupWindow() const { return m_popupWindow.get(); }
     AbstractSettingsWindowController* settingsController() const { return m_settingsController.get(); }
+    // The page-translation window: nothing in the program opens it. Made on the first call of
+    // ensureTranslationWindow(), which loads its plugin (and with it Qt WebEngine), and kept; null
+    // until then, and when the plugin cannot be loaded.
+    panel::AbstractTranslationWindow* translationWindow() const { return m_translationWindow.get(); }
+    panel::AbstractTranslationWindow* ensureTranslationWindow();
     std::optional<Kind> grammarProviderKind() const { return m_grammarProviderKind; }
     void setGrammarProviderKind(std::optional<Kind> kind) { m_grammarProviderKind = kind; }
     std::optional<QUuid> activeHistoryID() const { return m_activeHistoryID; }
@@ -289,6 +298,8 @@ private:
     quint64 m_grammarGeneration = 0;
     std::optional<Kind> m_grammarProviderKind;
     std::optional<QUuid> m_activeHistoryID;
+    // Last, so it goes first: its window holds the state weakly.
+    std::unique_ptr<panel::AbstractTranslationWindow> m_translationWindow;
 };
 
 } // namespace vontel

@@ -1,0 +1,170 @@
+#include "panel/translation/TranslationWebView.h"
+
+#include "panel/translation/PageScripts.h"
+
+#include <QPointer>
+#include <QResizeEvent>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace vontel::panel {
+
+namespace {
+
+// A page made from text: the text is escaped, so it is shown as it stands.
+const QString kTextPage = QStringLiteral(
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+    "body { font-family: sans-serif; font-size: 14px; line-height: 1.5; white-space: pre-wrap; margin: 16px; }"
+    "</style></head><body>%1</body></html>");
+
+} // namespace
+
+TranslationWebView::TranslationWebView(std::shared_ptr<TranslationWindowHost> appState, QWidget* parent)
+    : QWidget(parent),
+      // No storage name: nothing a page leaves behind (cookies, caches) outlives the view.
+      m_profile(new QWebEngineProfile(this)),
+      m_page(new QWebEnginePage(m_profile, nullptr)),
+      m_webView(new QWebEngineView(this)),
+      m_coordinator(std::make_shared<Coordinator>(std::move(appState))) {
+    // A failed load is reported in the window; an error page would only be read as content.
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    m_webView->setPage(m_page);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (!m_coordinator)
+            return;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadSucceededStatus: m_coordinator->webViewDidFinish(*m_webView); break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            m_coordinator->webViewDidFail(*m_webView, info.errorString());
+            break;
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+        case QWebEngineLoadingInfo::LoadStoppedStatus: break;
+        }
+    });
+}
+
+TranslationWebView::~TranslationWebView() {
+    // The page goes before its profile, and the view before its page.
+    m_coordinator.reset();
+    delete m_webView;
+    delete m_page;
+}
+
+void TranslationWebView::loadHTML(const QString& html) { m_page->setHtml(html); }
+
+void TranslationWebView::loadText(const QString& text) { m_page->setHtml(kTextPage.arg(text.toHtmlEscaped())); }
+
+void TranslationWebView::stop() {
+    m_coordinator.reset();
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void TranslationWebView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_webView->setGeometry(rect());
+}
+
+TranslationWebView::Coordinator::Coordinator(std::shared_ptr<TranslationWindowHost> appState)
+    : m_appState(std::move(appState)) {}
+
+void TranslationWebView::Coordinator::webViewDidFinish(QWebEngineView& webView) {
+    if (m_didStartTranslating)
+        return;
+    m_didStartTranslating = true;
+    extractAndTranslate(webView);
+}
+
+void TranslationWebView::Coordinator::webViewDidFail(QWebEngineView&, const QString& errorDescription) {
+    // The engine names most failures ("net::ERR_…"), but not every one (a page over its size limit).
+    const QString description =
+        errorDescription.isEmpty() ? text(QStringLiteral("pageTranslation.error.pageNotLoaded")) : errorDescription;
+    fail(text(QStringLiteral("pageTranslation.error.renderFailed"), {description}));
+}
+
+void TranslationWebView::Coordinator::extractAndTranslate(QWebEngineView& webView) {
+    std::weak_ptr<Coordinator> weakSelf = weak_from_this();
+    QPointer<QWebEngineView> view(&webView);
+    PageScripts::evaluate(*webView.page(), PageScripts::extractionScript(),
+                          [weakSelf, view](PageScripts::Outcome outcome) {
+        const std::shared_ptr<Coordinator> self = weakSelf.lock();
+        if (!self)
+            return;
+        if (outcome.error) {
+            self->fail(self->text(QStringLiteral("pageTranslation.error.readFailed"),
+                                  {outcome.error->isEmpty()
+                                       ? self->text(QStringLiteral("pageTranslation.error.scriptDidNotRun"))
+                                       : *outcome.error}));
+            return;
+        }
+        QStringList fragments;
+        if (outcome.value.typeId() == QMetaType::QVariantList) {
+            for (const QVariant& item : outcome.value.toList()) {
+                if (item.typeId() != QMetaType::QString) {
+                    fragments.clear();
+                    break;
+                }
+                fragments << item.toString();
+            }
+        }
+        if (fragments.isEmpty()) {
+            self->fail(self->text(QStringLiteral("pageTranslation.error.noText")));
+            return;
+        }
+        const qsizetype fragmentCount = fragments.size();
+        // The answer holds the coordinator weakly too: the handle kept here is the call's life.
+        self->m_translation = self->m_appState->translateStrings(
+            fragments, [weakSelf, view, fragmentCount](TranslationWindowHost::Translations answer) {
+                const std::shared_ptr<Coordinator> self = weakSelf.lock();
+                if (!self)
+                    return;
+                self->m_translation.reset();
+                if (answer.error) {
+                    self->fail(*answer.error);
+                    return;
+                }
+                if (answer.strings.size() != fragmentCount) {
+                    self->fail(self->text(QStringLiteral("pageTranslation.error.lengthMismatch"),
+                                          {QString::number(answer.strings.size()), QString::number(fragmentCount)}));
+                    return;
+                }
+                if (!view) {
+                    self->m_appState->setIsTranslating(false);
+                    return;
+                }
+                self->injectTranslations(answer.strings, *view);
+            });
+    });
+}
+
+void TranslationWebView::Coordinator::injectTranslations(const QStringList& translations, QWebEngineView& webView) {
+    std::weak_ptr<Coordinator> weakSelf = weak_from_this();
+    PageScripts::evaluate(*webView.page(), PageScripts::injectionScript(translations),
+                          [weakSelf](PageScripts::Outcome outcome) {
+        const std::shared_ptr<Coordinator> self = weakSelf.lock();
+        if (!self)
+            return;
+        if (outcome.error) {
+            self->m_appState->setTranslationError(self->text(
+                QStringLiteral("pageTranslation.error.injectionFailed"),
+                {outcome.error->isEmpty() ? self->text(QStringLiteral("pageTranslation.error.scriptDidNotRun"))
+                                          : *outcome.error}));
+        } else if (outcome.value.typeId() == QMetaType::QString) {
+            self->m_appState->setTranslatedPlainText(outcome.value.toString());
+        }
+        self->m_appState->setIsTranslating(false);
+    });
+}
+
+void TranslationWebView::Coordinator::fail(const QString& message) {
+    m_appState->setTranslationError(message);
+    m_appState->setIsTranslating(false);
+}
+
+QString TranslationWebView::Coordinator::text(const QString& key, const QStringList& arguments) const {
+    return m_appState->localized(key, arguments);
+}
+
+} // namespace vontel::panel
