@@ -1,12 +1,12 @@
 # The page-translation window: loaded through its plugin over a real application state with a
-# scripted provider, translating local pages in Qt WebEngine on the X display; and the plugin's
-# loading and install layout without starting the web engine.
+# scripted provider, translating local pages in Qt WebEngine (which renders on the offscreen
+# platform too, so these tests keep off the shared X display); and the plugin's loading and install
+# layout without starting the web engine.
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
 
 vontel_add_test(translation_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TranslationWindowTest.cpp
-  LIBS vontel_app_fakes Qt6::WebEngineWidgets Qt6::Test
-  LABELS xvfb)
+  LIBS vontel_app_fakes Qt6::WebEngineWidgets Qt6::Test)
 target_include_directories(translation_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
 add_dependencies(translation_window_tests vontel_translation_window)
 
