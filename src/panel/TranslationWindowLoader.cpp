@@ -44,6 +44,10 @@ TranslationWindowFactory* loadFactory() {
 
 } // namespace
 
+void TranslationWindowLoader::prepareApplication() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 QStringList TranslationWindowLoader::candidatePaths(const QString& applicationDir) {
     const QString fileName = QString::fromLatin1(kPluginFileName);
     QStringList paths{QDir::cleanPath(applicationDir + QLatin1Char('/') + kPluginDirFromBinDir + QLatin1Char('/') +

@@ -6,7 +6,9 @@ find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
 
 vontel_add_test(translation_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TranslationWindowTest.cpp
-  LIBS vontel_app_fakes Qt6::WebEngineWidgets Qt6::Test)
+  LIBS vontel_app_fakes Qt6::WebEngineWidgets Qt6::Test
+  # Each case starts a whole Chromium; several at once starve the desktop tests running beside them.
+  LOCK vontel_web_engine)
 target_include_directories(translation_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
 add_dependencies(translation_window_tests vontel_translation_window)
 

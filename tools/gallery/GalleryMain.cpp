@@ -2,6 +2,7 @@
 #include "Gallery.h"
 
 #include "core/Localization.h"
+#include "panel/TranslationWindowLoader.h"
 #include "platform/Appearance.h"
 
 #include <QApplication>
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
         qputenv("QT_SCALE_FACTOR", options.scale.toLocal8Bit());
 
     qInstallMessageHandler(quietOffscreenNotes);
+    panel::TranslationWindowLoader::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
