@@ -36,8 +36,13 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!kVontelTestNeedsDisplay || !hasDisplay)
+    if (!kVontelTestNeedsDisplay || !hasDisplay) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Tests that do not take turns on the shared display must not reach it at all, not even
+        // through a library or a child process that opens $DISPLAY by itself.
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+    }
     // Keep test output deterministic whatever the machine's locale.
     if (qEnvironmentVariableIsEmpty("VONTEL_TEST_KEEP_LANG"))
         qputenv("LANGUAGE", "en_US");
