@@ -29,7 +29,6 @@ std::function<void()> HttpPost::send(const QNetworkRequest& request, const QByte
         const Done finish = std::exchange(*pendingDone, nullptr);
         const QNetworkReply::NetworkError error = reply->error();
         const std::optional<int> status = NetworkAccess::statusOf(reply);
-        const QByteArray bytes = reply->readAll();
         if (!status || NetworkAccess::isTransportError(error)) {
             // Cancelling clears the callback first, so a cancelled transfer here is the idle time-out.
             if (error == QNetworkReply::OperationCanceledError)
@@ -38,6 +37,8 @@ std::function<void()> HttpPost::send(const QNetworkRequest& request, const QByte
                 finish(LLMError::networkError(error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error));
             return;
         }
+        // Read only now: the idle time-out closes the reply, and reading a closed one warns.
+        const QByteArray bytes = reply->readAll();
         if (NetworkAccess::isShortOfContentLength(reply, bytes.size())) {
             finish(LLMError::networkError(QNetworkReply::RemoteHostClosedError));
             return;

@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <memory>
+
 namespace vontel::providers {
 
 namespace {
@@ -15,6 +17,26 @@ LLMError transportFailure(QNetworkReply::NetworkError error) {
     if (error == QNetworkReply::OperationCanceledError)
         return LLMError::timedOut();
     return LLMError::networkError(error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error);
+}
+
+// How much of an error reply past the part that is judged is read and dropped before the transfer
+// is cut short after all.
+constexpr qint64 kErrorDrainLimit = 1024 * 1024;
+
+// The network thread reports an error status only once it has read the whole reply, and aborting a
+// reply whose report is already on its way gives it a second error, which Qt warns about. So the
+// rest of an error reply is read to its end and dropped; only one that goes on and on is aborted,
+// long before its end.
+void drainErrorReply(QNetworkReply* reply) {
+    auto drained = std::make_shared<qint64>(0);
+    const auto drop = [reply, drained] {
+        *drained += reply->skip(reply->bytesAvailable());
+        if (*drained > kErrorDrainLimit)
+            reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, drop);
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    drop();
 }
 
 } // namespace
@@ -49,6 +71,10 @@ void StreamReader::release() {
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
+    if (m_phase == Phase::errorBody && !reply->isFinished()) {
+        drainErrorReply(reply);
+        return;
+    }
     reply->abort();
     reply->deleteLater();
 }
@@ -120,6 +146,11 @@ void StreamReader::onFinished() {
     if (m_done || !m_reply)
         return;
     const QNetworkReply::NetworkError error = m_reply->error();
+    // Only the idle time-out closes the reply before it ends here; what it held is gone with it.
+    if (!m_reply->isOpen()) {
+        finishWith(transportFailure(error));
+        return;
+    }
     if (m_phase == Phase::head) {
         if (!NetworkAccess::statusOf(m_reply)) {
             finishWith(transportFailure(error));

@@ -1,6 +1,7 @@
 #include "ProviderTestSupport.h"
 
 #include "LoopbackHttpServer.h"
+#include "QtWarningCapture.h"
 #include "core/Localization.h"
 #include "providers/CustomService.h"
 #include "providers/DeepSeekService.h"
@@ -19,6 +20,7 @@ using vontel::CorrectionResult;
 using vontel::L;
 using vontel::WritingScene;
 using vontel::test::LoopbackHttpServer;
+using vontel::test::QtWarningCapture;
 using vontel::test::RecordedRequest;
 using vontel::test::ScriptedResponse;
 
@@ -332,6 +334,7 @@ TEST_F(ChatCompletionsTest, IdleTimeOutsAreTheTimedOutError) {
     silent.initialDelay = 5s;
     DeepSeekService quick(origin(), {.validateTimeout = 200ms, .requestTimeout = 400ms});
     const Client c{"DeepSeek", [&]() -> LLMProvider& { return quick; }, {}, "/chat/completions"};
+    QtWarningCapture qtWarnings;
 
     server.enqueue(silent);
     const LLMResult<QString> validation = validate(c);
@@ -346,6 +349,9 @@ TEST_F(ChatCompletionsTest, IdleTimeOutsAreTheTimedOutError) {
 
     server.enqueue(silent);
     EXPECT_EQ(stream(c).error, LLMError::timedOut());
+    // Nothing is read from a reply the time-out has closed.
+    const QStringList warnings = qtWarnings.take();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(ChatCompletionsTest, OnlyValidationHasTheShortTimeOut) {

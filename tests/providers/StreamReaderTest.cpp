@@ -2,6 +2,7 @@
 #include "providers/StreamingHTTPClient.h"
 
 #include "LoopbackHttpServer.h"
+#include "QtWarningCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ using vontel::providers::StreamingHTTPClient;
 using vontel::providers::LLMCall;
 using vontel::providers::StreamHandlers;
 using vontel::test::LoopbackHttpServer;
+using vontel::test::QtWarningCapture;
 using vontel::test::ScriptedResponse;
 
 namespace {
@@ -154,6 +156,7 @@ std::vector<ReaderCase> readerCases() {
 
 TEST(StreamReader, ReplaysWireBytesWholeInSmallAndInOneByteFragments) {
     LoopbackHttpServer server;
+    QtWarningCapture qtWarnings;
     for (const ReaderCase& c : readerCases()) {
         for (const qsizetype fragment : {qsizetype(0), qsizetype(7), qsizetype(1)}) {
             SCOPED_TRACE(std::string(c.name) + ", fragments of " + std::to_string(fragment));
@@ -165,6 +168,9 @@ TEST(StreamReader, ReplaysWireBytesWholeInSmallAndInOneByteFragments) {
             const Outcome out = run(server, c.format, response);
             EXPECT_EQ(out.pieces, c.pieces);
             EXPECT_EQ(out.error, c.error);
+            // Leaving an error body unread, too, ends the transfer without upsetting the reply.
+            const QStringList warnings = qtWarnings.take();
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
         }
     }
 }
@@ -174,9 +180,13 @@ TEST(StreamReader, IdleTimeOutEndsWithTheTimeOutError) {
     ScriptedResponse silent = ScriptedResponse::eventStream(openAILine(R"({"content":"a"})"));
     silent.closeAfterSending = false;
     server.enqueue(silent);
+    QtWarningCapture qtWarnings;
     const Outcome out = read([&](StreamHandlers h) { return StreamingHTTPClient::openAI(requestFor(server, 300ms), "{}", h); });
     EXPECT_EQ(out.pieces, QStringList{"a"});
     EXPECT_EQ(out.error, LLMError::timedOut());
+    // The time-out has closed the reply: nothing is read from it any more.
+    const QStringList warnings = qtWarnings.take();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST(StreamReader, UnreachableServerIsANetworkError) {
@@ -215,6 +225,20 @@ TEST(StreamReader, CancelDeliversNothingMoreAndAbortsTheTransfer) {
     EXPECT_EQ(pieces, QStringList{"a"});
     EXPECT_EQ(ends, 0);
     EXPECT_TRUE(server.waitForClientAborts(1));
+}
+
+TEST(StreamReader, AnErrorBodyThatGoesOnIsJudgedAtOnceAndItsTransferCut) {
+    LoopbackHttpServer server;
+    // Far more than is judged, and more still promised: only cutting the transfer ends it soon.
+    ScriptedResponse endless = ScriptedResponse::truncated(500, QByteArray(3 * 1024 * 1024, 'e'), 64 * 1024 * 1024);
+    endless.closeAfterSending = false;
+    server.enqueue(endless);
+    QtWarningCapture qtWarnings;
+    const Outcome out = read([&](StreamHandlers h) { return StreamingHTTPClient::openAI(requestFor(server), "{}", h); });
+    EXPECT_EQ(out.error, LLMError::apiError(QString(8192, 'e')));
+    EXPECT_TRUE(server.waitForClientAborts(1));
+    const QStringList warnings = qtWarnings.take();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST(StreamReader, RefusesAnythingButHttp) {

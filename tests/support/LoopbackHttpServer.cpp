@@ -186,12 +186,12 @@ private:
             if (!socket)
                 return;
             if (index >= fragments.size()) {
+                // A connection kept open stays busy, as an answer still in progress: the client
+                // closing it is an abort.
                 if (response.closeAfterSending) {
                     socket->setProperty(kServerClosing, true);
                     socket->flush();
                     socket->disconnectFromHost();
-                } else {
-                    connection->busy = false;
                 }
                 return;
             }

@@ -32,7 +32,8 @@ struct ScriptedResponse {
     qsizetype fragmentSize = 0;                  // 0: everything in one write
     std::chrono::milliseconds initialDelay{0};   // before the first byte
     std::chrono::milliseconds fragmentDelay{0};  // between fragments
-    bool closeAfterSending = true;               // false: keep the connection open and silent (time-outs)
+    bool closeAfterSending = true;               // false: keep the connection open and silent, an answer
+                                                 // still in progress (time-outs)
 
     // A complete response with Content-Length and "Connection: close".
     static ScriptedResponse make(int status, const QByteArray& body,
