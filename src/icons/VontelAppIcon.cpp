@@ -46,7 +46,7 @@ QImage vontelAppIcon(int pixels) {
 
 QIcon vontelAppIconSet() {
     QIcon icon;
-    for (int size : kVontelAppIconSizes)
+    for (int size : kVontelWindowIconSizes)
         icon.addPixmap(QPixmap::fromImage(vontelAppIcon(size)));
     return icon;
 }

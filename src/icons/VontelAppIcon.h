@@ -15,7 +15,12 @@ QImage vontelAppIcon(int pixels);
 // The sizes of the hicolor icon theme that desktops look up.
 inline constexpr std::array kVontelAppIconSizes{16, 22, 24, 32, 48, 64, 128, 256, 512};
 
-// Every theme size, rendered once: the window icon of the run.
+// The sizes of the window icon of the run. Qt sends every size with each window it creates, so the
+// large theme sizes would put megabytes on the X connection before each panel shows; desktops that
+// want a large icon find the installed theme icon through the desktop file name instead.
+inline constexpr std::array kVontelWindowIconSizes{16, 22, 24, 32, 48, 64};
+
+// The window icon of the run, rendered once in the window icon sizes.
 QIcon vontelAppIconSet();
 
 } // namespace vontel::icons
