@@ -29,8 +29,9 @@ QString APIKeyStore::legacyAccount(LLMProviderKind kind) {
     return rawValue(kind) + QString::fromLatin1(kLegacyAccountSuffix);
 }
 
-std::optional<QString> APIKeyStore::load(const QString& account) {
-    const SecretStore::Result result = m_store->read(account);
+std::optional<QString> APIKeyStore::load(const QString& account) { return text(account, m_store->read(account)); }
+
+std::optional<QString> APIKeyStore::text(const QString& account, const SecretStore::Result& result) {
     if (result.status == SecretStore::Status::failed) {
         logFailure(QStringLiteral("Failed to read keychain item ") + account, result);
         return std::nullopt;
@@ -116,17 +117,34 @@ std::optional<QString> APIKeyStore::loadAPIKey(LLMProviderKind kind) {
         if (!key.isEmpty())
             return key;
     }
-    const std::optional<QString> legacy = load(legacyAccount(kind));
-    if (!legacy || legacy->isEmpty())
+    if (isLegacyDone(raw))
         return std::nullopt;
+    const SecretStore::Result result = m_store->read(legacyAccount(kind));
+    const std::optional<QString> legacy = text(legacyAccount(kind), result);
+    if (!legacy || legacy->isEmpty()) {
+        // A store that failed to answer is asked again next time.
+        if (result.status != SecretStore::Status::failed)
+            setLegacyDone(raw);
+        return std::nullopt;
+    }
     // Moved, not copied: once the object holds the key, the old item goes, so a key the user
     // removes later cannot come back from it. Without a readable object nothing is moved.
     if (keys) {
         keys->insert(raw, *legacy);
-        if (saveAPIKeys(*keys))
-            remove(legacyAccount(kind));
+        if (saveAPIKeys(*keys) && remove(legacyAccount(kind)))
+            setLegacyDone(raw);
     }
     return legacy;
+}
+
+bool APIKeyStore::isLegacyDone(const QString& raw) {
+    std::lock_guard lock(m_cacheMutex);
+    return m_legacyDone.contains(raw);
+}
+
+void APIKeyStore::setLegacyDone(const QString& raw) {
+    std::lock_guard lock(m_cacheMutex);
+    m_legacyDone.insert(raw);
 }
 
 bool APIKeyStore::saveAPIKey(const QString& key, LLMProviderKind kind) {
@@ -147,7 +165,8 @@ bool APIKeyStore::saveAPIKey(const QString& key, LLMProviderKind kind) {
         return false;
     }
     // An item of the older layout would otherwise bring a removed key back at the next read.
-    remove(legacyAccount(kind));
+    if (remove(legacyAccount(kind)))
+        setLegacyDone(raw);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "providers/LLMProviderKind.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -47,10 +48,18 @@ private:
     // next time (nullopt), so a passing failure never hides or overwrites the stored keys.
     std::optional<Keys> loadAPIKeys();
     bool saveAPIKeys(const Keys& keys);
+    std::optional<QString> text(const QString& account, const platform::SecretStore::Result& result);
+
+    // The list of configured providers asks for every kind's key each time the panel opens, and
+    // each kind without a key would otherwise cost a round trip to the secret service on the way
+    // to the screen. A legacy item that held nothing to move, or was moved, is not asked again.
+    bool isLegacyDone(const QString& raw);
+    void setLegacyDone(const QString& raw);
 
     std::shared_ptr<platform::SecretStore> m_store;
     std::mutex m_cacheMutex;
     std::optional<Keys> m_cache;
+    QSet<QString> m_legacyDone;
 };
 
 } // namespace vontel::providers

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <vector>
+
 using namespace vontel::providers;
 using vontel::VontelLog;
 using vontel::platform::FakeSecretStore;
@@ -175,4 +177,33 @@ TEST_F(APIKeyStoreTest, ItemsThatAreNotUtf8ReadAsNone) {
     EXPECT_EQ(store.loadAPIKey(LLMProviderKind::mimo), std::nullopt);
     fake->items.insert("x", QByteArray("caf\xc3\xa9"));
     EXPECT_EQ(store.load("x"), QString("café"));
+}
+
+TEST_F(APIKeyStoreTest, LegacyItemIsAskedForUntilItHasBeenSettled) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> legacy; // the mimo legacy item, none when absent
+        bool failReads;
+        int expectedReads; // legacy reads over three loads
+    };
+    const std::vector<Case> cases{
+        {"absent", std::nullopt, false, 1},
+        {"empty", QByteArray(""), false, 1},
+        {"not UTF-8", QByteArray("\xc3\x28"), false, 1},
+        {"moved into the object", QByteArray("legacy-mimo"), false, 1},
+        {"store not answering", std::nullopt, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_shared<FakeSecretStore>();
+        fresh->items.insert(kObject, R"({"gemini": "k"})");
+        if (c.legacy)
+            fresh->items.insert("mimo_api_key", *c.legacy);
+        APIKeyStore keys(fresh);
+        ASSERT_EQ(keys.loadAPIKey(LLMProviderKind::gemini), "k"); // the object is in the cache
+        fresh->failReads = c.failReads;
+        for (int load = 0; load < 3; ++load)
+            keys.loadAPIKey(LLMProviderKind::mimo);
+        EXPECT_EQ(fresh->calls.count("read:mimo_api_key"), c.expectedReads);
+    }
 }
