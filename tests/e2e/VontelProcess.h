@@ -36,6 +36,8 @@ public:
     bool waitReady(std::chrono::milliseconds limit = std::chrono::seconds(20));
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
+    // How the program ended by itself: its exit code, or -1 after a crash.
+    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
     // Ends the program and waits for it.
     void stop();
 
