@@ -1,7 +1,6 @@
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
 #include "markdown/highlight/HighlightJsEngine.h"
-#include "panel/TranslationWindowLoader.h"
 #include "startup/AppStartup.h"
 
 #include <QApplication>
@@ -45,7 +44,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;
     }
-    vontel::panel::TranslationWindowLoader::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));

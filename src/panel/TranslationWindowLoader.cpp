@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+
+// Exported by Qt GUI for the modules that render with contexts shared with the application's.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace vontel::panel {
 
@@ -25,7 +29,22 @@ bool isInside(const QString& path, const QString& folder) {
            (canonicalPath == canonicalFolder || canonicalPath.startsWith(canonicalFolder + QLatin1Char('/')));
 }
 
+// The web engine renders with OpenGL contexts shared with the application's. Asked for before the
+// application exists, Qt makes the shared context at start-up and so loads the OpenGL driver (tens
+// of megabytes with Mesa) into every run, which never opens the window; it is made here instead,
+// as Qt would have made it, before the web engine first loads.
+void shareOpenGLContexts() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    // Kept for the run, as the plugin is.
+    auto* context = new QOpenGLContext;
+    context->create();
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 TranslationWindowFactory* loadFactory() {
+    shareOpenGLContexts();
     QStringList failures;
     const QStringList paths = TranslationWindowLoader::candidatePaths(QCoreApplication::applicationDirPath());
     for (const QString& path : paths) {
@@ -43,10 +62,6 @@ TranslationWindowFactory* loadFactory() {
 }
 
 } // namespace
-
-void TranslationWindowLoader::prepareApplication() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 QStringList TranslationWindowLoader::candidatePaths(const QString& applicationDir) {
     const QString fileName = QString::fromLatin1(kPluginFileName);

@@ -18,11 +18,6 @@ class TranslationWindowLoader {
 public:
     static constexpr const char* kPluginFileName = "libvontel_translation_window.so";
 
-    // The web engine shares OpenGL contexts with the application, which must be asked for before
-    // the QApplication exists; a program that may open the window calls this first. It loads
-    // nothing.
-    static void prepareApplication();
-
     // Where the plugin may be, most wanted first: beside an installed program (relative to the
     // folder of its executable), then the build tree, tried only by programs that run from it.
     static QStringList candidatePaths(const QString& applicationDir);

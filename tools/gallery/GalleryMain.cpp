@@ -2,7 +2,6 @@
 #include "Gallery.h"
 
 #include "core/Localization.h"
-#include "panel/TranslationWindowLoader.h"
 #include "platform/Appearance.h"
 
 #include <QApplication>
@@ -185,7 +184,6 @@ int main(int argc, char** argv) {
         qputenv("QT_SCALE_FACTOR", options.scale.toLocal8Bit());
 
     qInstallMessageHandler(quietOffscreenNotes);
-    panel::TranslationWindowLoader::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
