@@ -1,6 +1,5 @@
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
-#include "markdown/highlight/HighlightJsEngine.h"
 #include "startup/AppStartup.h"
 
 #include <QApplication>
@@ -55,7 +54,5 @@ int main(int argc, char* argv[]) {
     vontel::VontelLog::log(QStringLiteral("Vontel %1 started").arg(QApplication::applicationVersion()));
     vontel::AppStartup startup;
     startup.start(QProcessEnvironment::systemEnvironment(), QDir::currentPath());
-    // The first code block of a translation should not wait for the highlighter to load.
-    vontel::markdown::HighlightJsEngine::warmUp();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 
 namespace vontel::markdown {
 
@@ -150,20 +151,11 @@ public:
             m_failed = true;
             return false;
         }
-        const QString script = QString::fromLatin1(kPrelude) + QString::fromUtf8(file.readAll());
-        m_engine = std::make_unique<QJSEngine>();
-        const QJSValue loaded = m_engine->evaluate(script, QStringLiteral("highlight.js"));
-        const QJSValue glue = m_engine->evaluate(QString::fromLatin1(kGlue), QStringLiteral("glue.js"));
-        if (loaded.isError() || glue.isError() || !glue.property(QStringLiteral("detect")).isCallable()) {
-            m_engine.reset();
-            m_failed = true;
-            return false;
-        }
-        m_detect = glue.property(QStringLiteral("detect"));
-        m_highlight = glue.property(QStringLiteral("highlight"));
-        m_languages = m_engine->toScriptValue(detectionLanguages());
-        m_loaded = true;
-        return true;
+        const QString bundle = QString::fromUtf8(file.readAll());
+        const QString reduced = bundleWithLanguages(bundle, detectionLanguages());
+        m_loaded = evaluate(reduced) || (reduced.size() != bundle.size() && evaluate(bundle));
+        m_failed = !m_loaded;
+        return m_loaded;
     }
 
     void prepareLanguage(const QString& language) {
@@ -213,6 +205,21 @@ public:
     }
 
 private:
+    bool evaluate(const QString& bundle) {
+        m_engine = std::make_unique<QJSEngine>();
+        const QJSValue loaded =
+            m_engine->evaluate(QString::fromLatin1(kPrelude) + bundle, QStringLiteral("highlight.js"));
+        const QJSValue glue = m_engine->evaluate(QString::fromLatin1(kGlue), QStringLiteral("glue.js"));
+        if (loaded.isError() || glue.isError() || !glue.property(QStringLiteral("detect")).isCallable()) {
+            m_engine.reset();
+            return false;
+        }
+        m_detect = glue.property(QStringLiteral("detect"));
+        m_highlight = glue.property(QStringLiteral("highlight"));
+        m_languages = m_engine->toScriptValue(detectionLanguages());
+        return true;
+    }
+
     const HighlightStyleSheet& styleSheet(const QString& css) {
         auto found = m_sheets.constFind(css);
         if (found != m_sheets.constEnd())
@@ -242,7 +249,31 @@ HighlightJsEngine& HighlightJsEngine::shared() {
     return *sharedEngine;
 }
 
-void HighlightJsEngine::warmUp() { shared().prepare(); }
+void HighlightJsEngine::warmUp() {
+    static std::once_flag once;
+    std::call_once(once, [] { shared().prepare(); });
+}
+
+QString HighlightJsEngine::bundleWithLanguages(const QString& bundle, const QStringList& languages) {
+    // The bundle is the core followed by one statement per grammar, each starting with this.
+    static const QString registration = QStringLiteral("hljs.registerLanguage(\"");
+    const qsizetype first = bundle.indexOf(registration);
+    if (first < 0)
+        return bundle;
+    QString kept = bundle.left(first);
+    QSet<QString> found;
+    for (qsizetype at = first; at >= 0;) {
+        const qsizetype next = bundle.indexOf(registration, at + registration.size());
+        const qsizetype nameStart = at + registration.size();
+        const QString name = bundle.mid(nameStart, bundle.indexOf(QLatin1Char('"'), nameStart) - nameStart);
+        if (languages.contains(name) && !found.contains(name)) {
+            kept += QStringView(bundle).mid(at, next < 0 ? bundle.size() - at : next - at);
+            found.insert(name);
+        }
+        at = next;
+    }
+    return found.size() == QSet<QString>(languages.begin(), languages.end()).size() ? kept : bundle;
+}
 
 const QStringList& HighlightJsEngine::detectionLanguages() {
     static const QStringList languages{

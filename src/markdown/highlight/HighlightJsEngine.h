@@ -29,10 +29,14 @@ public:
 
     static HighlightJsEngine& shared();
     // Loads the script and prepares the detection languages off the main thread, so that the first
-    // code block does not wait for it. The program calls it at start-up; it returns at once.
+    // code block does not wait for it. Only the first call does anything; it returns at once.
     static void warmUp();
     // The languages detection chooses among, in order of preference when they score alike.
     static const QStringList& detectionLanguages();
+    // The library's bundle cut down to its core and the given languages, which is all that is ever
+    // asked of it: the whole bundle registers nearly two hundred grammars, and the script engine
+    // keeps them all. The bundle as it is when its layout is not the expected one.
+    static QString bundleWithLanguages(const QString& bundle, const QStringList& languages);
 
     explicit HighlightJsEngine(QString scriptPath = QString::fromLatin1(kScriptPath),
                                std::chrono::milliseconds callBudget = kCallBudget);

@@ -1,5 +1,6 @@
 #include "markdown/ui/StreamedMarkdownView.h"
 
+#include "markdown/highlight/HighlightJsEngine.h"
 #include "markdown/ui/DocumentView.h"
 #include "markdown/ui/StreamedMarkdownController.h"
 #include "markdown/ui/layout/StackLayout.h"
@@ -31,8 +32,12 @@ void StreamedMarkdownView::setConfig(const MarkdownRenderConfig& config) {
 
 void StreamedMarkdownView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        m_controller->start();
+    if (event->spontaneous())
+        return;
+    // An answer is on its way: the highlighter loads while it comes, so that its first code block
+    // does not wait, and a run without answers never holds the script engine.
+    HighlightJsEngine::warmUp();
+    m_controller->start();
 }
 
 void StreamedMarkdownView::hideEvent(QHideEvent* event) {

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJSEngine>
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 using namespace vontel::markdown;
 using namespace vontel::markdown::testing;
@@ -144,4 +147,46 @@ TEST(HighlightJsEngineTest, ACallOverItsBudgetIsStoppedAndTheEngineServesTheNext
     const auto after = highlightOnce(engine, small);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->text, kPython);
+}
+
+TEST(HighlightJsEngineTest, TheBundleIsCutToItsCoreAndTheGivenLanguages) {
+    const QString core = QStringLiteral("var hljs=function(){return{registerLanguage:function(){}}}();");
+    const QString a = QStringLiteral("hljs.registerLanguage(\"a\",function(hljs){return{}});");
+    const QString b = QStringLiteral("hljs.registerLanguage(\"b\",function(hljs){return{c:\"x\"}});");
+    const QString c = QStringLiteral("hljs.registerLanguage(\"c\",function(hljs){return{}});\n");
+    const QString bundle = core + a + b + c;
+    struct Case {
+        const char* name;
+        QString bundle;
+        QStringList languages;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"one language", bundle, {"b"}, core + b},
+        {"bundle order kept", bundle, {"c", "a"}, core + a + c},
+        {"the last one, up to the end", bundle, {"c"}, core + c},
+        {"a language the bundle lacks", bundle, {"a", "zz"}, bundle},
+        {"no registrations", core, {"a"}, core},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(HighlightJsEngine::bundleWithLanguages(test.bundle, test.languages), test.expected);
+    }
+}
+
+TEST(HighlightJsEngineTest, TheInstalledBundleCutRegistersExactlyTheDetectionLanguages) {
+    QFile file(QString::fromLatin1(HighlightJsEngine::kScriptPath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString bundle = QString::fromUtf8(file.readAll());
+    const QString cut = HighlightJsEngine::bundleWithLanguages(bundle, HighlightJsEngine::detectionLanguages());
+    EXPECT_LT(cut.size(), bundle.size() / 2);
+    QJSEngine engine;
+    const QJSValue loaded = engine.evaluate(QStringLiteral("var self = this; var window = this;\n") + cut);
+    ASSERT_FALSE(loaded.isError()) << loaded.toString().toStdString();
+    QStringList listed =
+        engine.globalObject().property("hljs").property("listLanguages").call().toVariant().toStringList();
+    QStringList expected = HighlightJsEngine::detectionLanguages();
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
 }
