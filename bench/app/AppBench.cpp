@@ -259,7 +259,11 @@ void MemoryAndStreaming(benchmark::State& state) {
         const double before = mainThreadCpuMs(vontel.processId());
         XTestKeyboard keyboard;
         keyboard.tapKeysym({XTestKeyboard::kControlL}, '1');
-        setup.server.waitForRequests(1, 10s);
+        // The program asks this process for the clipboard's text, so its events must be served.
+        if (!vontel::test::eventually([&] { return !setup.server.requests().isEmpty(); }, 10s)) {
+            state.SkipWithError("the program sent no translation request");
+            return;
+        }
         // The whole answer takes pieces × pause to arrive; then the program settles.
         vontel::test::eventually([] { return false; }, std::chrono::milliseconds(45 * (pieces.size() + 2)));
         waitUntilIdle(vontel.processId());
