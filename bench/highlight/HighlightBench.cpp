@@ -116,7 +116,7 @@ BENCHMARK(BM_MainThreadShareOfARequest)->Arg(4096)->Unit(benchmark::kMicrosecond
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // Start-up warms the engine; the benchmarks measure a warm one.
+    // The program warms the engine when an answer first streams in; the benchmarks measure a warm one.
     HighlightJsEngine::warmUp();
     {
         HighlightTaskManager manager(HighlightJsEngine::shared());
