@@ -113,6 +113,8 @@ struct Setup {
 void StartToReady(benchmark::State& state) {
     Setup setup;
     for (auto _ : state) {
+        // The last run's log says its launch is done until the new run empties it.
+        QFile::remove(QDir(setup.home.path()).filePath(QStringLiteral(".vontel.log")));
         VontelProcess vontel(setup.home.path());
         QElapsedTimer timer;
         timer.start();
