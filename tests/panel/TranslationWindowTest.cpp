@@ -175,14 +175,16 @@ TEST_F(TranslationWindowTest, EachFailureEndsTheRunWithItsMessage) {
         }
         waitForRunEnd();
         ASSERT_TRUE(state().translationError().has_value());
-        if (run.expectPrefix)
+        if (run.expectPrefix) {
             EXPECT_TRUE(state().translationError()->startsWith(run.expectedError))
                 << state().translationError()->toStdString();
-        else
+        } else {
             EXPECT_EQ(*state().translationError(), run.expectedError);
+        }
         EXPECT_EQ(state().translatedPlainText(), std::nullopt);
-        if (!run.answer)
+        if (!run.answer) {
             EXPECT_TRUE(active().translateCalls.empty());
+        }
         m_window->close();
     }
 }

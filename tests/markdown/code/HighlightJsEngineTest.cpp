@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -139,14 +140,31 @@ TEST(HighlightJsEngineTest, AMissingScriptFailsEveryRequest) {
 }
 
 TEST(HighlightJsEngineTest, ACallOverItsBudgetIsStoppedAndTheEngineServesTheNextRequest) {
-    HighlightJsEngine engine(QString::fromLatin1(HighlightJsEngine::kScriptPath), std::chrono::milliseconds(100));
-    const HighlightRequest small{kPython, colors(), QStringLiteral("python"), true};
-    (void)highlightOnce(engine, small);  // loads the script and the grammar outside any budget
-    EXPECT_FALSE(highlightOnce(engine, {repeatedTo(kPython, 256 * 1024), colors(), QStringLiteral("python"), true})
+    // A grammar that never returns on one input stands in for expressions that backtrack for
+    // minutes: how long real highlighting takes depends on the machine, a call that never ends
+    // does not.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile script(dir.filePath(QStringLiteral("highlight.js")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("var hljs = {\n"
+                 "  getLanguage: function (name) { return name === 'python'; },\n"
+                 "  highlight: function (name, code) {\n"
+                 "    if (code.indexOf('backtrack') >= 0) for (;;) {}\n"
+                 "    return { relevance: 1, value: '<span class=\"hljs-keyword\">' + code + '</span>' };\n"
+                 "  }\n"
+                 "};\n");
+    script.close();
+
+    HighlightJsEngine engine(script.fileName(), std::chrono::milliseconds(100));
+    const HighlightRequest small{QStringLiteral("def"), colors(), QStringLiteral("python"), true};
+    ASSERT_TRUE(highlightOnce(engine, small).has_value());
+    EXPECT_FALSE(highlightOnce(engine, {QStringLiteral("backtrack"), colors(), QStringLiteral("python"), true})
                      .has_value());
     const auto after = highlightOnce(engine, small);
     ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(after->text, kPython);
+    EXPECT_EQ(after->text, QStringLiteral("def"));
+    EXPECT_FALSE(after->runs.empty());
 }
 
 TEST(HighlightJsEngineTest, TheBundleIsCutToItsCoreAndTheGivenLanguages) {
