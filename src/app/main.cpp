@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 
+#include <malloc.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -39,6 +40,9 @@ QByteArray displayProblem() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The worker threads (Markdown parsing, highlighting, network) allocate little and seldom: an
+    // arena of their own each leaves megabytes of freed pages resident for no measurable gain.
+    mallopt(M_ARENA_MAX, 1);
     if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;

@@ -32,19 +32,20 @@ std::shared_ptr<const MTFontData> MTFontData::load(const QByteArray& fontBytes, 
                                                    QString* error) {
     std::shared_ptr<MTFontData> data(new MTFontData);
     data->m_fontBytes = fontBytes;
+    data->m_plistBytes = plistBytes;
     QString plistError;
     const QVariant table = MTPlistReader::read(plistBytes, &plistError);
     if (!plistError.isEmpty() || table.typeId() != QMetaType::QVariantMap) {
         *error = QStringLiteral("Unreadable math table plist: %1").arg(plistError.isEmpty() ? QStringLiteral("not a dictionary") : plistError);
         return nullptr;
     }
-    data->m_rawMathTable = table.toMap();
-    const QVariant version = data->m_rawMathTable.value(QStringLiteral("version"));
+    const QVariantMap map = table.toMap();
+    const QVariant version = map.value(QStringLiteral("version"));
     if (version.typeId() != QMetaType::QString || version.toString() != kVersion) {
         *error = QStringLiteral("Invalid version of math table plist: %1").arg(version.toString());
         return nullptr;
     }
-    if (!data->resolve(error))
+    if (!data->resolve(map, error))
         return nullptr;
     return data;
 }
@@ -55,7 +56,15 @@ MTFontData::~MTFontData() {
     hb_blob_destroy(m_blob);
 }
 
-bool MTFontData::resolve(QString* error) {
+const QVariantMap& MTFontData::rawMathTable() const {
+    std::call_once(m_rawMathTableParsed, [this] {
+        QString ignored;
+        m_rawMathTable = MTPlistReader::read(m_plistBytes, &ignored).toMap();
+    });
+    return m_rawMathTable;
+}
+
+bool MTFontData::resolve(const QVariantMap& rawMathTable, QString* error) {
     m_blob = hb_blob_create(m_fontBytes.constData(), static_cast<unsigned>(m_fontBytes.size()),
                             HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     m_face = hb_face_create(m_blob, 0);
@@ -69,17 +78,8 @@ bool MTFontData::resolve(QString* error) {
     m_unitsPerEm = hb_face_get_upem(m_face);
     m_metrics.resize(glyphCount);
 
-    m_glyphNames.resize(glyphCount);
-    m_glyphsByName.reserve(glyphCount);
-    char buffer[128];
-    for (unsigned glyph = 0; glyph < glyphCount; ++glyph) {
-        if (!hb_font_get_glyph_name(m_hbFont, glyph, buffer, sizeof buffer) || !buffer[0])
-            continue;
-        m_glyphNames[glyph] = QString::fromLatin1(buffer);
-        m_glyphsByName.insert(m_glyphNames[glyph], static_cast<MTGlyph>(glyph));
-    }
 
-    const QVariantMap constants = m_rawMathTable.value(QStringLiteral("constants")).toMap();
+    const QVariantMap constants = rawMathTable.value(QStringLiteral("constants")).toMap();
     int index = 0;
 #define VONTEL_MT_READ(name, key) m_lengths[index++] = units(constants.value(QStringLiteral(key)));
     VONTEL_MT_LENGTH_CONSTANTS(VONTEL_MT_READ)
@@ -89,8 +89,8 @@ bool MTFontData::resolve(QString* error) {
     VONTEL_MT_PERCENT_CONSTANTS(VONTEL_MT_READ)
 #undef VONTEL_MT_READ
 
-    auto readVariants = [this](const QString& key, QHash<MTGlyph, std::vector<MTGlyph>>& into) {
-        const QVariantMap table = m_rawMathTable.value(key).toMap();
+    auto readVariants = [this, &rawMathTable](const QString& key, QHash<MTGlyph, std::vector<MTGlyph>>& into) {
+        const QVariantMap table = rawMathTable.value(key).toMap();
         for (auto it = table.begin(); it != table.end(); ++it) {
             const QVariantList names = it.value().toList();
             if (names.isEmpty())
@@ -105,16 +105,16 @@ bool MTFontData::resolve(QString* error) {
     readVariants(QStringLiteral("v_variants"), m_vVariants);
     readVariants(QStringLiteral("h_variants"), m_hVariants);
 
-    auto readNumbers = [this](const QString& key, QHash<MTGlyph, qint32>& into) {
-        const QVariantMap table = m_rawMathTable.value(key).toMap();
+    auto readNumbers = [this, &rawMathTable](const QString& key, QHash<MTGlyph, qint32>& into) {
+        const QVariantMap table = rawMathTable.value(key).toMap();
         for (auto it = table.begin(); it != table.end(); ++it)
             into.insert(glyphWithName(it.key()), units(it.value()));
     };
     readNumbers(QStringLiteral("italic"), m_italic);
     readNumbers(QStringLiteral("accents"), m_accents);
 
-    auto readAssemblies = [this](const QString& key, QHash<MTGlyph, std::vector<MTGlyphPartUnits>>& into) {
-        const QVariantMap table = m_rawMathTable.value(key).toMap();
+    auto readAssemblies = [this, &rawMathTable](const QString& key, QHash<MTGlyph, std::vector<MTGlyphPartUnits>>& into) {
+        const QVariantMap table = rawMathTable.value(key).toMap();
         for (auto it = table.begin(); it != table.end(); ++it) {
             const QVariantMap entry = it.value().toMap();
             if (!entry.contains(QStringLiteral("parts")))
@@ -136,12 +136,24 @@ bool MTFontData::resolve(QString* error) {
     return true;
 }
 
+// Names come from the font itself, through HarfBuzz's own index: a table of our own for every
+// glyph would hold tens of thousands of strings for the few names typesetting asks for.
 QString MTFontData::glyphName(MTGlyph glyph) const {
-    return glyph < m_glyphNames.size() ? m_glyphNames[glyph] : QString();
+    char buffer[128];
+    if (glyph >= m_metrics.size() || !hb_font_get_glyph_name(m_hbFont, glyph, buffer, sizeof buffer))
+        return {};
+    return QString::fromLatin1(buffer);
 }
 
 MTGlyph MTFontData::glyphWithName(const QString& name) const {
-    return m_glyphsByName.value(name, 0);
+    if (name.isEmpty())
+        return 0;
+    const QByteArray latin = name.toLatin1();
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_glyph_from_name(m_hbFont, latin.constData(), int(latin.size()), &glyph) ||
+        glyph > std::numeric_limits<MTGlyph>::max())
+        return 0;
+    return static_cast<MTGlyph>(glyph);
 }
 
 MTGlyph MTFontData::glyphForCodePoint(char32_t codePoint) const {

@@ -36,9 +36,9 @@ struct MTGlyphPartUnits {
     bool extender = false;
 };
 
-// One font file and its math table, loaded once and shared by the font at every size. Glyph
-// names are resolved to glyph numbers here, once; everything is in font units. Read-only after
-// loading apart from the glyph-metrics cache, which has its own lock.
+// One font file and its math table, loaded once and shared by the font at every size. The table's
+// glyph names are resolved to glyph numbers here, once; everything is in font units. Read-only
+// after loading apart from the glyph-metrics cache, which has its own lock.
 class MTFontData {
 public:
     enum Length {
@@ -62,7 +62,8 @@ public:
     MTFontData& operator=(const MTFontData&) = delete;
 
     const QByteArray& fontBytes() const { return m_fontBytes; }
-    const QVariantMap& rawMathTable() const { return m_rawMathTable; }
+    // The table as the plist has it; parsed again on first use, as nothing but loading needs it.
+    const QVariantMap& rawMathTable() const;
     quint64 unitsPerEm() const { return m_unitsPerEm; }
 
     qint32 lengthUnits(Length which) const { return m_lengths[which]; }
@@ -83,10 +84,13 @@ public:
 
 private:
     MTFontData() = default;
-    bool resolve(QString* error);
+    bool resolve(const QVariantMap& table, QString* error);
 
     QByteArray m_fontBytes;
-    QVariantMap m_rawMathTable;
+    // The parsed plist holds thousands of small strings and maps; only its bytes are kept.
+    QByteArray m_plistBytes;
+    mutable std::once_flag m_rawMathTableParsed;
+    mutable QVariantMap m_rawMathTable;
     hb_blob_t* m_blob = nullptr;
     hb_face_t* m_face = nullptr;
     hb_font_t* m_hbFont = nullptr;
@@ -94,8 +98,6 @@ private:
 
     qint32 m_lengths[kLengthCount] = {};
     float m_percents[kPercentCount] = {};
-    std::vector<QString> m_glyphNames;
-    QHash<QString, MTGlyph> m_glyphsByName;
     QHash<MTGlyph, std::vector<MTGlyph>> m_vVariants;
     QHash<MTGlyph, std::vector<MTGlyph>> m_hVariants;
     QHash<MTGlyph, qint32> m_italic;
