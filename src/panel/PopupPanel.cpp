@@ -1,12 +1,15 @@
 #include "PopupPanel.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <cmath>
 
 namespace vontel::panel {
 
@@ -60,8 +63,21 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
     layout->addWidget(m_scrollArea);
 }
 
-void PopupPanel::paintEvent(QPaintEvent*) {
+void PopupPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // Text streaming in repaints small areas clear of the rounded corners and the hairline: there,
+    // plain rectangles paint the same pixels as the shape, without clipping a curved path against
+    // the repainted region at every snapshot.
+    const int corner = int(std::ceil(kCornerRadius)) + 1;
+    const QRegion interior = QRegion(rect().adjusted(2, corner, -2, -corner)) +
+                             QRegion(rect().adjusted(corner, 2, -corner, -2));
+    if (event->region().subtracted(interior).isEmpty()) {
+        for (const QRect& area : event->region()) {
+            painter.fillRect(area, m_material);
+            painter.fillRect(area, m_tint);
+        }
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);

@@ -320,3 +320,41 @@ TEST_F(PopupWindowTest, TintFollowsTheAppearance) {
     EXPECT_EQ(PopupPanel::tintColor(true), QColor::fromRgbF(27 / 255.0, 27 / 255.0, 26 / 255.0, 0.7));
     EXPECT_EQ(PopupPanel::tintColor(false), QColor::fromRgbF(246 / 255.0, 244 / 255.0, 240 / 255.0, 0.7));
 }
+
+// A repaint of part of the panel must paint exactly what a repaint of the whole panel paints
+// there, whether the part lies inside, on the hairline or in a rounded corner.
+TEST(PopupPanelPaintTest, PartialRepaintsMatchTheWholePanel) {
+    struct Case {
+        const char* name;
+        QRegion region;
+    };
+    const std::vector<Case> cases{
+        {"interior", QRegion(40, 60, 200, 30)},
+        {"two interior areas", QRegion(40, 60, 200, 30) + QRegion(100, 150, 50, 20)},
+        {"across the left edge", QRegion(0, 60, 80, 30)},
+        {"the top-left corner", QRegion(0, 0, 24, 24)},
+        {"the bottom edge", QRegion(60, 180, 100, 20)},
+    };
+    for (bool dark : {false, true}) {
+        PopupPanel panel(std::make_unique<QWidget>(), dark);
+        panel.resize(300, 200);
+        QImage whole(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        panel.render(&whole, QPoint(), QRegion(panel.rect()), QWidget::DrawWindowBackground);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + (dark ? " dark" : " light"));
+            QImage part(panel.size(), QImage::Format_ARGB32_Premultiplied);
+            part.fill(Qt::transparent);
+            // The region's top-left lands on the offset given.
+            panel.render(&part, test.region.boundingRect().topLeft(), test.region, QWidget::DrawWindowBackground);
+            int differing = 0;
+            for (const QRect& area : test.region) {
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        differing += part.pixel(x, y) != whole.pixel(x, y);
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
