@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 #include <QSet>
 
 namespace vontel::math {
@@ -62,6 +63,11 @@ private:
 namespace {
 
 QByteArray readFile(const QString& path, QString* error) {
+    // A resource stored as it is (the font, compressed already) is read where it lies in the
+    // program's image instead of being copied onto the heap; it lives as long as the program.
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.size() > 0)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Cannot read math font file %1").arg(path);
