@@ -4,6 +4,7 @@
 //   ShortcutToPanel/...   key release of a shortcut until the panel's window is created on the X server
 //                         and until the window manager has mapped it, over 50 presses
 //   Memory                resident memory idle after start, and after a 16 KB streamed answer
+//                         (with its anonymous, file-backed and shared-memory parts)
 //   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer
 #include "DesktopClients.h"
 #include "LoopbackHttpServer.h"
@@ -53,14 +54,16 @@ double percentile(std::vector<double> values, double share) {
     return values[index];
 }
 
-// Resident memory of a process in MiB.
-double residentMiB(qint64 pid) {
+// One resident-memory figure of a process in MiB: VmRSS (all of it), RssAnon (its own), RssFile
+// (pages of mapped files: fonts, libraries, and the script engine's heap, which lives in a memory
+// file) or RssShmem (shared with the X server).
+double residentMiB(qint64 pid, const QByteArray& field = "VmRSS") {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() / 1024.0;
     }
     return 0;
 }
@@ -271,6 +274,11 @@ void MemoryAndStreaming(benchmark::State& state) {
         waitUntilIdle(vontel.processId());
         const double cpu = mainThreadCpuMs(vontel.processId()) - before;
         state.counters["answer_rss_MiB"] = residentMiB(vontel.processId());
+        // The total's parts: what the program holds itself, its pages of mapped files, and the
+        // memory it shares with the X server.
+        state.counters["answer_rss_anon_MiB"] = residentMiB(vontel.processId(), "RssAnon");
+        state.counters["answer_rss_file_MiB"] = residentMiB(vontel.processId(), "RssFile");
+        state.counters["answer_rss_shmem_MiB"] = residentMiB(vontel.processId(), "RssShmem");
         state.counters["snapshots"] = double(pieces.size());
         state.counters["main_thread_ms_per_snapshot"] = cpu / double(pieces.size());
         state.SetIterationTime(cpu / 1000.0);
