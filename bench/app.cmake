@@ -7,6 +7,7 @@ pkg_check_modules(VONTEL_APP_BENCH_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms 
 add_executable(app_bench
   ${CMAKE_CURRENT_LIST_DIR}/app/AppBench.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/VontelProcess.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/XTestKeyboard.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp

@@ -14,6 +14,7 @@
 #include "XTestKeyboard.h"
 
 #include "providers/APIKeyStore.h"
+#include "startup/AppStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,7 +124,7 @@ void StartToReady(benchmark::State& state) {
         timer.start();
         vontel.start();
         // The log is written by the program as soon as the launch is done; poll it tightly.
-        while (!vontel.logLines().contains(QStringLiteral("Start-up finished")) && timer.elapsed() < 20000)
+        while (!vontel.logLines().contains(QLatin1String(vontel::AppStartup::kReadyLine)) && timer.elapsed() < 20000)
             QThread::usleep(500);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         vontel.stop();

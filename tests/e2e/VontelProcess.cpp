@@ -1,12 +1,13 @@
 #include "VontelProcess.h"
 
 #include "DesktopClients.h"
+#include "LogCapture.h"
+#include "startup/AppStartup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace vontel::test {
 
@@ -45,8 +46,8 @@ void VontelProcess::start(const QProcessEnvironment& extra) {
 }
 
 bool VontelProcess::waitReady(std::chrono::milliseconds limit) {
-    return eventually([&] { return !isRunning() || logLines().contains(QStringLiteral("Start-up finished")); }, limit) &&
-           isRunning();
+    const auto launched = [&] { return logLines().contains(QLatin1String(AppStartup::kReadyLine)); };
+    return eventually([&] { return !isRunning() || launched(); }, limit) && isRunning();
 }
 
 void VontelProcess::stop() {
@@ -67,11 +68,7 @@ QString VontelProcess::logText() const {
 }
 
 QStringList VontelProcess::logLines() const {
-    static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\] "));
-    QStringList lines;
-    for (QString line : logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        lines.append(line.remove(stamp));
-    return lines;
+    return logFileLines(QDir(m_home).filePath(QStringLiteral(".vontel.log")));
 }
 
 QList<AccessibleNode> VontelProcess::accessibleTree() const {

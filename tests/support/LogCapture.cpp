@@ -13,8 +13,8 @@ LogCapture::LogCapture() : m_previousPath(VontelLog::logFilePath()) {
 
 LogCapture::~LogCapture() { VontelLog::redirectForTesting(m_previousPath); }
 
-QStringList LogCapture::lines() const {
-    QFile file(m_dir.filePath(QStringLiteral(".vontel.log")));
+QStringList logFileLines(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     static const QRegularExpression stamp(QStringLiteral(R"(^\[[^\]]*\] )"));
@@ -23,5 +23,7 @@ QStringList LogCapture::lines() const {
         result << QString(line).remove(stamp);
     return result;
 }
+
+QStringList LogCapture::lines() const { return logFileLines(m_dir.filePath(QStringLiteral(".vontel.log"))); }
 
 } // namespace vontel::test

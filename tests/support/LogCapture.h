@@ -7,6 +7,9 @@ namespace vontel::test {
 
 // Points the log at a throwaway file for the lifetime of the object (then back where it was) and reads back its lines
 // without their time stamps.
+// The lines of a log file without their time stamps; empty when there is no file.
+QStringList logFileLines(const QString& path);
+
 class LogCapture {
 public:
     LogCapture();
