@@ -2,6 +2,7 @@
 // the test answers, translating local pages in Qt WebEngine.
 #include "state/AppStateFixture.h"
 
+#include "LoopbackHttpServer.h"
 #include "panel/TranslationWindowPlugin.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,24 @@ TEST_F(TranslationWindowTest, EachFailureEndsTheRunWithItsMessage) {
         }
         m_window->close();
     }
+}
+
+TEST_F(TranslationWindowTest, AnEmailPageFetchesNothingFromOutside) {
+    LoopbackHttpServer server;
+    const QString base = server.baseUrl().toString();
+    open(QStringLiteral("<html><head><link rel='stylesheet' href='%1/style.css'></head><body>"
+                        "<p id='a'>one</p><img src='%1/pixel.png'><iframe src='%1/frame'></iframe>"
+                        "<a id='go' href='%1/away'>two</a></body></html>")
+             .arg(base));
+    waitForTranslateCall();
+    EXPECT_EQ(active().translateCalls[0].request.strings, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    answer({QStringLiteral("eins"), QStringLiteral("zwei")});
+    waitForRunEnd();
+    EXPECT_EQ(state().translationError(), std::nullopt);
+    ASSERT_TRUE(state().translatedPlainText());
+    EXPECT_TRUE(state().translatedPlainText()->contains(QStringLiteral("eins")));
+    // The load finished before the run began, so the image, frame and style sheet were never asked for.
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(TranslationWindowTest, AReloadedPageIsNotTranslatedAgainNorWrittenInto) {

@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace vontel::panel {
@@ -20,6 +21,19 @@ const QString kTextPage = QStringLiteral(
     "body { font-family: sans-serif; font-size: 14px; line-height: 1.5; white-space: pre-wrap; margin: 16px; }"
     "</style></head><body>%1</body></html>");
 
+// The page is an e-mail, written by whoever sent it: it may fetch nothing (tracking images, style
+// sheets or scripts that report the reading) and go nowhere; only the markup handed over is shown.
+class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String("data") && scheme != QLatin1String("about") && scheme != QLatin1String("blob"))
+            info.block(true);
+    }
+};
+
 } // namespace
 
 TranslationWebView::TranslationWebView(std::shared_ptr<TranslationWindowHost> appState, QWidget* parent)
@@ -29,6 +43,7 @@ TranslationWebView::TranslationWebView(std::shared_ptr<TranslationWindowHost> ap
       m_page(new QWebEnginePage(m_profile, nullptr)),
       m_webView(new QWebEngineView(this)),
       m_coordinator(std::make_shared<Coordinator>(std::move(appState))) {
+    m_profile->setUrlRequestInterceptor(new LocalOnlyInterceptor(m_profile));
     // A failed load is reported in the window; an error page would only be read as content.
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_webView->setPage(m_page);
