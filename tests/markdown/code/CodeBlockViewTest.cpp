@@ -155,3 +155,33 @@ TEST(CodeBlockViewTest, AHighlightNeverTouchesAViewThatIsGone) {
     ASSERT_TRUE(waitForHighlight([&] { return later.codeArea()->highlight().has_value(); }));
     EXPECT_EQ(later.codeArea()->highlight()->text, QStringLiteral("x = 1\n"));
 }
+
+TEST(CodeBlockViewTest, ACodeAreaThatChangedDrawsWhatAFreshOneDraws) {
+    const QString longLine = QStringLiteral("values = [") + QString(60, u'9') + QStringLiteral("]\n");
+    const QString code = QStringLiteral("a = 1\nb = 2\n");
+    // The first line keyword-coloured, the second in another colour: only the last step recolours
+    // a line whose text stayed the same.
+    HighlightedCode highlight;
+    highlight.text = code;
+    highlight.runs = {{0, 1, QColor(Qt::blue)}, {1, 5, QColor(Qt::darkGray)}, {6, 6, QColor(Qt::red)}};
+    highlight.baseColor = QColor(Qt::darkGray);
+
+    MarkdownContext context;
+    CodeTextArea changed(context, nullptr);
+    changed.resize(kWidth, changed.sizeHint().height());
+    changed.setCode(QStringLiteral("a = 1\n") + longLine);
+    changed.setCode(QStringLiteral("a = 1\nb = 2"));
+    changed.setCode(code);
+    changed.setHighlight(highlight);
+
+    // The colours come first here, so that every line is laid out once, with them.
+    CodeTextArea fresh(context, nullptr);
+    fresh.setHighlight(highlight);
+    fresh.setCode(code);
+
+    EXPECT_EQ(changed.contentWidth(), fresh.contentWidth());
+    EXPECT_EQ(changed.formats(), fresh.formats());
+    changed.resize(kWidth, changed.sizeHint().height());
+    fresh.resize(kWidth, fresh.sizeHint().height());
+    EXPECT_EQ(changed.grab().toImage(), fresh.grab().toImage());
+}

@@ -113,6 +113,9 @@ void CodeTextArea::relayout() {
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(QFontMetricsF(m_font).horizontalAdvance(QString(kTabWidthInSpaces, u' ')));
 
+    // A streamed block grows at its end: lines whose text and colours did not change keep their
+    // shaped layout instead of being shaped again for every snapshot.
+    std::vector<std::unique_ptr<QTextLayout>> previous = std::move(m_lines);
     m_lines.clear();
     m_contentWidth = 0;
     qsizetype lineStart = 0;
@@ -121,8 +124,7 @@ void CodeTextArea::relayout() {
         qsizetype lineEnd = text.indexOf(u'\n', lineStart);
         if (lineEnd < 0)
             lineEnd = text.size();
-        auto layout = std::make_unique<QTextLayout>(text.mid(lineStart, lineEnd - lineStart), m_font);
-        layout->setTextOption(option);
+        const QStringView lineText = QStringView(text).mid(lineStart, lineEnd - lineStart);
         QList<QTextLayout::FormatRange> lineFormats;
         while (formatIndex < all.size() && all[formatIndex].start + all[formatIndex].length <= lineStart)
             ++formatIndex;
@@ -132,12 +134,22 @@ void CodeTextArea::relayout() {
             if (end > start)
                 lineFormats.append({int(start - lineStart), end - start, all[f].format});
         }
-        layout->setFormats(lineFormats);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        if (line.isValid())
-            line.setPosition(QPointF(0, 0));
-        layout->endLayout();
+        std::unique_ptr<QTextLayout> layout;
+        const size_t index = m_lines.size();
+        if (index < previous.size() && previous[index]->text() == lineText &&
+            previous[index]->formats() == lineFormats) {
+            layout = std::move(previous[index]);
+        } else {
+            layout = std::make_unique<QTextLayout>(lineText.toString(), m_font);
+            layout->setTextOption(option);
+            layout->setFormats(lineFormats);
+            layout->beginLayout();
+            QTextLine created = layout->createLine();
+            if (created.isValid())
+                created.setPosition(QPointF(0, 0));
+            layout->endLayout();
+        }
+        const QTextLine line = layout->lineCount() > 0 ? layout->lineAt(0) : QTextLine();
         if (line.isValid())
             m_contentWidth = std::max(m_contentWidth, line.naturalTextWidth());
         m_lines.push_back(std::move(layout));
