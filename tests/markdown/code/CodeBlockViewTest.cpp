@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -163,7 +165,13 @@ TEST(CodeBlockViewTest, ACodeAreaThatChangedDrawsWhatAFreshOneDraws) {
     // a line whose text stayed the same.
     HighlightedCode highlight;
     highlight.text = code;
-    highlight.runs = {{0, 1, QColor(Qt::blue)}, {1, 5, QColor(Qt::darkGray)}, {6, 6, QColor(Qt::red)}};
+    for (const auto& [start, length, color] : {std::tuple{0, 1, Qt::blue}, {1, 5, Qt::darkGray}, {6, 6, Qt::red}}) {
+        HighlightRun run;
+        run.start = start;
+        run.length = length;
+        run.color = QColor(color);
+        highlight.runs.push_back(run);
+    }
     highlight.baseColor = QColor(Qt::darkGray);
 
     MarkdownContext context;
