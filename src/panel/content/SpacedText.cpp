@@ -12,11 +12,18 @@ namespace {
 // What the text asks for before it knows its width.
 constexpr int kPreferredWidth = 360;
 constexpr int kMinimumWidth = 40;
+
+QString withLineSeparators(QString text) {
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return text;
+}
 } // namespace
 
 SpacedText::SpacedText(const QString& text, const QFont& font, widgets::Color color, qreal opacity, qreal lineSpacing,
                        QWidget* parent)
-    : QWidget(parent), m_text(text), m_color(std::move(color)), m_opacity(opacity), m_lineSpacing(lineSpacing) {
+    : QWidget(parent), m_text(text), m_shownText(withLineSeparators(text)), m_color(std::move(color)), m_opacity(opacity), m_lineSpacing(lineSpacing) {
     setFont(font);
     setAttribute(Qt::WA_TranslucentBackground);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -31,7 +38,7 @@ void SpacedText::setAlignment(Qt::Alignment alignment) {
 }
 
 qreal SpacedText::layOut(QTextLayout& layout, qreal width) const {
-    layout.setText(m_text);
+    layout.setText(m_shownText);
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -10,7 +10,8 @@ namespace vontel::panel {
 
 // Wrapping plain text in a theme colour at an opacity, optionally with extra room between its
 // lines (the tip's text, which a label cannot space). Never truncated: its height follows its
-// width, and a word longer than a line breaks instead of running out of sight. Main thread.
+// width, and a word longer than a line breaks instead of running out of sight. Its line breaks
+// ("\n", "\r\n", "\r") start new lines. Main thread.
 class SpacedText : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ private:
     qreal layOut(QTextLayout& layout, qreal width) const;
 
     QString m_text;
+    // The text as laid out: every line break a line separator, which the layout breaks at.
+    QString m_shownText;
     widgets::Color m_color;
     qreal m_opacity;
     qreal m_lineSpacing;
