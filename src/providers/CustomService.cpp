@@ -1,6 +1,7 @@
 #include "providers/CustomService.h"
 
 #include "core/Localization.h"
+#include "providers/ErrorPage.h"
 #include "providers/NetworkAccess.h"
 #include "providers/ProviderLog.h"
 #include "providers/StreamingHTTPClient.h"
@@ -14,7 +15,6 @@ namespace vontel::providers {
 namespace {
 
 const QString kChatCompletionsPath = QStringLiteral("/chat/completions");
-constexpr qsizetype kStatusBodyLength = 200;
 
 QString trimmedOfSlashes(const QString& text) {
     qsizetype start = 0;
@@ -70,14 +70,11 @@ LLMResult<QUrl> CustomService::address(const CallSettings& settings, bool stream
 }
 
 LLMError CustomService::statusError(int status, const QByteArray& body, const QString& apiKey) const {
-    const QString head = QStringLiteral("HTTP %1").arg(status);
-    const std::optional<QString> text = NetworkAccess::decodeUtf8(body);
+    // An error page is shown by what it says, not by its markup.
+    const std::optional<QString> text = ErrorPage::isHtml(body) ? ErrorPage::headline(body) : NetworkAccess::decodeUtf8(body);
     if (!text || text->isEmpty())
-        return LLMError::apiError(head);
-    QString shown = ProviderLog::leadingCharacters(*text, kStatusBodyLength);
-    if (shown.size() < text->size())
-        shown += QStringLiteral("…");
-    return LLMError::apiError(ProviderLog::masked(head + QStringLiteral(": ") + shown, apiKey));
+        return LLMError::apiError(QStringLiteral("HTTP %1").arg(status));
+    return LLMError::apiError(ProviderLog::masked(ErrorPage::statusMessage(status, *text), apiKey));
 }
 
 LLMCall CustomService::streamTranslation(const QString& text, const QString& systemPrompt, const QString& apiKey,

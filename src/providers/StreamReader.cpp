@@ -1,5 +1,6 @@
 #include "providers/StreamReader.h"
 
+#include "providers/ErrorPage.h"
 #include "providers/NetworkAccess.h"
 
 #include <QNetworkAccessManager>
@@ -136,8 +137,13 @@ void StreamReader::failWithStatus() {
     std::optional<QString> message;
     if (!m_errorBody.isEmpty()) {
         message = NetworkAccess::jsonErrorMessage(m_errorBody);
-        if (!message)
+        if (!message && ErrorPage::isHtml(m_errorBody)) {
+            // An error page is shown by what it says, not by its markup.
+            if (const std::optional<QString> headline = ErrorPage::headline(m_errorBody))
+                message = ErrorPage::statusMessage(m_status, *headline);
+        } else if (!message) {
             message = NetworkAccess::decodeUtf8(m_errorBody);
+        }
     }
     finishWith(LLMError::apiError(message ? *message : QStringLiteral("HTTP %1").arg(m_status)));
 }
