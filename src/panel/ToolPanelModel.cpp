@@ -236,13 +236,14 @@ void ToolPanelModel::receivePiece(Request& request, const QString& piece) {
 void ToolPanelModel::finishTranslation(Request& request, const std::optional<LLMError>& error) {
     if (m_activeRequestID != request.id)
         return;
+    // Also before an error: an answer cut off keeps every piece that arrived.
+    if (!request.pending.isEmpty())
+        setTranslationOutput(m_translationOutput + std::exchange(request.pending, QString()));
     if (error) {
         setTranslationPhase(TranslationPhase::failed(error->localizedDescription()));
         m_translationTask = {};
         return;
     }
-    if (!request.pending.isEmpty())
-        setTranslationOutput(m_translationOutput + std::exchange(request.pending, QString()));
     if (isBlank(m_translationOutput)) {
         setTranslationPhase(TranslationPhase::failed(LLMError::invalidResponse().localizedDescription()));
     } else {

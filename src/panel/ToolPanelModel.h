@@ -33,7 +33,7 @@ namespace vontel::panel {
 // application state; translations run here: the reply streams in, the whole text so far goes to
 // the Markdown stream source at the first piece and then at most once per 33 ms (no timer: the
 // clock is read as pieces arrive), and a finished translation is recorded in the state's history.
-// One per run, owned by the application state. Main thread.
+// A translation cut off by an error keeps all that arrived, unrecorded. One per run, owned by the application state. Main thread.
 class ToolPanelModel : public AbstractToolPanelModel {
     Q_OBJECT
 

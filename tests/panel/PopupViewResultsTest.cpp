@@ -1,3 +1,4 @@
+#include "LoopbackHttpServer.h"
 #include "PopupViewFixture.h"
 
 #include "core/Localization.h"
@@ -6,13 +7,23 @@
 #include "panel/content/SpacedText.h"
 #include "panel/content/SubmitButton.h"
 #include "panel/content/TokenLabel.h"
+#include "providers/DeepSeekService.h"
 #include "providers/SimpleTranslationPrompt.h"
 #include "widgets/corrections/CorrectionPopover.h"
 #include "widgets/corrections/SegmentedTextView.h"
 #include "widgets/scanning/ReticleScanningText.h"
+#include "widgets/theme/Theme.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 using namespace vontel;
@@ -156,6 +167,40 @@ TEST_F(PopupViewResultsTest, ModelTextIsShownAsPlainText) {
     EXPECT_EQ(labelText("tipText"), "<a href='x'>link</a>");
 }
 
+// The lines a plain text takes on screen: its height over that of its first line shown alone in the
+// same font (a fallback font for Chinese makes its lines taller than the font's own).
+static int lineCount(const panel::SpacedText* text) {
+    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]"));
+    const panel::SpacedText firstLine(text->text().section(lineBreak, 0, 0), text->font(),
+                                      widgets::Theme::Neutral::textLow(), 1, 0);
+    return int(std::lround(double(text->height()) / firstLine.heightForWidth(text->width())));
+}
+
+// Line breaks in the result's translation line, its tip and an error message start new lines, in
+// each convention they come in, and the texts stay as they came.
+TEST_F(PopupViewResultsTest, LineBreaksInPlainTextStartNewLines) {
+    submitGrammar();
+    CorrectionResult result = corrected("They're going home.", "Their", "They're");
+    result.translation = QStringLiteral("他们要回家了。\n他们很高兴。");
+    result.tip = QStringLiteral("Read it aloud.\r\n\r\nThen read the verbs once more.");
+    answerGrammar(result);
+    auto* translation = find<panel::SpacedText>("resultTranslation");
+    auto* tip = find<panel::SpacedText>("tipText");
+    ASSERT_TRUE(translation && tip);
+    EXPECT_EQ(translation->text(), *result.translation);
+    EXPECT_EQ(tip->text(), *result.tip);
+    EXPECT_EQ(lineCount(translation), 2);
+    EXPECT_EQ(lineCount(tip), 3) << "an empty line between the paragraphs";
+
+    const QString message = QStringLiteral("The model is overloaded.\nTry again\rin a minute.");
+    click("submitButton");
+    answerGrammar(LLMError::apiError(message));
+    auto* error = find<panel::ErrorView>("grammarError");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message()->text(), LLMError::apiError(message).localizedDescription());
+    EXPECT_EQ(lineCount(error->message()), 3);
+}
+
 // A server's message with a long address breaks inside the panel instead of widening it or
 // running out of sight.
 TEST_F(PopupViewResultsTest, ALongUnbrokenWordInAMessageWrapsInsideThePanel) {
@@ -239,22 +284,117 @@ TEST_F(PopupViewResultsTest, ARefinementReplacesTheOutputAndItsHistoryEntry) {
     EXPECT_EQ(std::get<HistoryEntry::Translation>(state().history()[0].payload).text, "Hi there");
 }
 
-TEST_F(PopupViewResultsTest, AFailedTranslationReplacesTheOutputAndRetriesTheLastRequest) {
+// An answer cut off stays on screen as it was rendered, the tail not yet pushed included, with the
+// error and its retry beneath it, in sight however long the text; Copy copies it, Replace and the
+// follow-up stay off, and the history records nothing.
+TEST_F(PopupViewResultsTest, ATranslationCutOffKeepsItsTextWithTheErrorBeneath) {
+    QString text = QStringLiteral("Hallo");
     const size_t s = submitTranslation();
-    piece(s, "Hal");
+    piece(s, text);
+    for (int i = 0; i < 30; ++i) {
+        const QString paragraph = QStringLiteral("\n\nParagraph %1 of an answer long enough to scroll.").arg(i);
+        advance(1ms);
+        piece(s, paragraph);
+        text += paragraph;
+    }
+    EXPECT_EQ(pushed(), "Hallo") << "the rest arrived within 33 ms of the first push";
     end(s, LLMError::apiError(QStringLiteral("quota exceeded")));
     settle();
+    ASSERT_TRUE(waitForDocument(text));
+
     auto* error = find<panel::ErrorView>("translationError");
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->isVisibleTo(&view()));
     EXPECT_EQ(error->message()->text(), LLMError::apiError(QStringLiteral("quota exceeded")).localizedDescription());
-    EXPECT_FALSE(shown("copyTranslation"));
+    EXPECT_EQ(error->button()->text(), key("popup.retry"));
+    QScrollArea* scroll = area().translationScrollArea();
+    ASSERT_TRUE(scroll && scroll->isVisibleTo(&view()));
+    EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the text is capped and scrolls";
+    const QRect errorInArea(error->mapTo(&area(), QPoint(0, 0)), error->size());
+    EXPECT_GE(errorInArea.top(), scroll->mapTo(&area(), QPoint(0, scroll->height())).y()) << "beneath the text";
+    EXPECT_TRUE(area().rect().contains(errorInArea)) << "in sight";
+    EXPECT_TRUE(shown("copyTranslation"));
+    EXPECT_FALSE(shown("replaceTranslation"));
+    EXPECT_FALSE(view().canShowFollowUpInput());
+    EXPECT_TRUE(state().history().isEmpty());
+
+    click("copyTranslation");
+    EXPECT_EQ(clipboard.text(), text);
 
     error->button()->click();
     settle();
     ASSERT_EQ(provider(Kind::gemini).streamCalls.size(), 2u);
     EXPECT_EQ(streamCall(1).text, streamCall(0).text);
     EXPECT_EQ(streamCall(1).systemPrompt, streamCall(0).systemPrompt);
+    EXPECT_TRUE(shown("translationProgress"));
+    EXPECT_FALSE(shown("translationError"));
+}
+
+// A reply of nothing but white space has nothing to keep: the error alone.
+TEST_F(PopupViewResultsTest, AnEmptyReplyShowsTheErrorAlone) {
+    const size_t s = submitTranslation();
+    piece(s, QStringLiteral(" \n"));
+    end(s);
+    settle();
+    auto* error = find<panel::ErrorView>("translationError");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisibleTo(&view()));
+    EXPECT_EQ(error->message()->text(), LLMError::invalidResponse().localizedDescription());
+    EXPECT_FALSE(shown("copyTranslation"));
+}
+
+// Real streams from a loopback server, cut off on the wire: the connection drops inside an event,
+// or the server sends an error event and more after it.
+TEST_F(PopupViewResultsTest, AnswersCutOffOnTheWireKeepWhatArrived) {
+    LoopbackHttpServer server;
+    providers::DeepSeekService client(server.baseUrl().toString());
+    translationClient = &client;
+    const QStringList pieces = {QStringLiteral("Der Zug"), QStringLiteral(" fährt um acht."),
+                                QStringLiteral("\n\nBitte seien"), QStringLiteral(" Sie pünktlich.")};
+    const auto event = [](const QString& content) {
+        const QJsonObject choice{{"index", 0}, {"delta", QJsonObject{{"content", content}}}};
+        return "data: " + QJsonDocument(QJsonObject{{"choices", QJsonArray{choice}}}).toJson(QJsonDocument::Compact) + "\n\n";
+    };
+    QByteArray events;
+    for (const QString& piece : pieces)
+        events += event(piece);
+    struct Case {
+        const char* name;
+        ScriptedResponse response;
+        LLMError error;
+    };
+    const std::vector<Case> cases = {
+        {"connection dropped inside an event",
+         ScriptedResponse::truncated(200, events + R"(data: {"choices":[{"delta":{"content":" Gute)", 100000),
+         LLMError::networkError(QNetworkReply::RemoteHostClosedError)},
+        {"error event",
+         ScriptedResponse::eventStream(events + R"(data: {"error":{"message":"The model is overloaded."}})" "\n\n" +
+                                       event(QStringLiteral(" Gute Reise!")) + "data: [DONE]\n\n"),
+         LLMError::apiError(QStringLiteral("The model is overloaded."))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedResponse response = c.response;
+        response.fragmentSize = 40;
+        response.fragmentDelay = 5ms;
+        server.enqueue(response);
+        submitTranslation();
+        QElapsedTimer waited;
+        waited.start();
+        while (model().translationPhase().state() == State::translating && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(model().translationPhase(), Phase::failed(c.error.localizedDescription()));
+        settle();
+        const QString arrived = pieces.join(QString());
+        ASSERT_TRUE(waitForDocument(arrived));
+        auto* error = find<panel::ErrorView>("translationError");
+        ASSERT_TRUE(error && error->isVisibleTo(&view()));
+        EXPECT_EQ(error->message()->text(), c.error.localizedDescription());
+        EXPECT_TRUE(area().translationScrollArea()->isVisibleTo(&view()));
+        EXPECT_FALSE(shown("replaceTranslation"));
+        click("copyTranslation");
+        EXPECT_EQ(clipboard.text(), arrived);
+        EXPECT_TRUE(state().history().isEmpty());
+    }
 }
 
 TEST_F(PopupViewResultsTest, CopyFeedbackLastsUntil1point25SecondsAfterTheLastCopy) {

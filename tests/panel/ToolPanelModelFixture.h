@@ -32,7 +32,9 @@ protected:
         if (!m_model) {
             Model::Services services;
             services.openSettings = [this] { return openSettings(); };
-            services.provider = [this](Kind kind) -> providers::LLMProvider& { return provider(kind); };
+            services.provider = [this](Kind kind) -> providers::LLMProvider& {
+                return translationClient ? *translationClient : provider(kind);
+            };
             services.loadAPIKey = [this](Kind kind) { return keyStore.loadAPIKey(kind); };
             services.clock = [this] { return m_now; };
             services.clipboard = &clipboard;
@@ -62,6 +64,9 @@ protected:
     const FakeProvider::StreamCall& streamCall(size_t index) { return provider(Kind::gemini).streamCalls.at(index); }
 
     std::chrono::steady_clock::time_point m_now{std::chrono::seconds(1000)};
+    // When set before the model is made, the model's client of every kind (a real client talking
+    // to a loopback server) instead of the scripted ones.
+    providers::LLMProvider* translationClient = nullptr;
 
 private:
     std::unique_ptr<Model> m_model;

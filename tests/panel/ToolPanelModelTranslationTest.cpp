@@ -112,16 +112,24 @@ TEST_F(TranslationTest, AnEndWithOnlyWhiteSpaceFailsAndKeepsIt) {
     EXPECT_TRUE(state().history().isEmpty());
 }
 
-TEST_F(TranslationTest, AnErrorFailsWithItsTextAndDropsTheUnpushedTail) {
+// An answer cut off keeps every piece that arrived, the one not yet pushed included, and can be
+// copied; it is not recorded, and no follow-up refines it.
+TEST_F(TranslationTest, AnErrorFailsWithItsTextAndKeepsEveryPieceThatArrived) {
     const size_t s = startTranslating();
     piece(s, "Hel");
     advance(5ms);
     piece(s, "lo");
     end(s, LLMError::apiError("overloaded"));
     EXPECT_EQ(model().translationPhase(), Phase::failed(LLMError::apiError("overloaded").localizedDescription()));
-    EXPECT_EQ(model().translationOutput(), "Hel");
+    EXPECT_EQ(model().translationOutput(), "Hello");
+    EXPECT_EQ(pushed(), "Hello");
     EXPECT_TRUE(state().history().isEmpty());
     EXPECT_FALSE(model().isTranslationRunning());
+
+    model().copyTranslation();
+    EXPECT_EQ(clipboard.text(), "Hello");
+    model().refineTranslation(QStringLiteral("shorter"));
+    EXPECT_EQ(provider(Kind::gemini).streamCalls.size(), 1u);
 }
 
 // A piece already on its way when a new request starts, and everything the old stream sends later,

@@ -1,6 +1,7 @@
 // The panel's content in the floating panel, in each state a user meets: empty, checking, a
-// grammar result with its chips, translation and tip, a result without issues, an error, no
-// provider set up, a translation still streaming, a finished one and a failed one.
+// grammar result with its chips, translation and tip (also in several lines), a result without
+// issues, an error, no provider set up, a translation still streaming, a finished one, a failed
+// one and one cut off mid-stream.
 #include "Gallery.h"
 
 #include "markdown/ui/StreamedMarkdownController.h"
@@ -18,6 +19,7 @@
 #include "widgets/translation/StreamingTranslationMarkdownView.h"
 
 #include <QApplication>
+#include <QNetworkReply>
 #include <QScrollArea>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -169,16 +171,25 @@ private:
             m_model->activate(ToolPanelModel::Mode::grammar, grammarInput, true);
             m_model->submit();
         } else if (variant == QLatin1String("grammar-result") || variant == QLatin1String("perfect") ||
-                   variant == QLatin1String("error")) {
+                   variant == QLatin1String("error") || variant == QLatin1String("line-breaks") ||
+                   variant == QLatin1String("error-lines")) {
             m_model->activate(ToolPanelModel::Mode::grammar, grammarInput, true);
             m_model->submit();
             if (variant == QLatin1String("error")) {
                 m_provider.grammar.back().deliver(providers::LLMError::timedOut());
+            } else if (variant == QLatin1String("error-lines")) {
+                m_provider.grammar.back().deliver(providers::LLMError::apiError(
+                    QStringLiteral("The model is overloaded.\nTry again in a minute, or choose another model.")));
             } else {
                 CorrectionResult result = sampleResult(chinese);
                 if (variant == QLatin1String("perfect")) {
                     result.hasCorrections = false;
                     result.corrections.clear();
+                } else if (variant == QLatin1String("line-breaks")) {
+                    result.translation = QStringLiteral("他们明天要去车站。\n他们对此很高兴。");
+                    result.tip = chinese ? QStringLiteral("先读主语。\n\n再读动词，检查单复数是否一致。")
+                                         : QStringLiteral("Read the subject first.\n\nThen read its verb and check "
+                                                          "that both agree in number.");
                 }
                 m_provider.grammar.back().deliver(result);
             }
@@ -193,6 +204,9 @@ private:
                 return;
             if (variant == QLatin1String("translation-error")) {
                 m_provider.streams.back().fail(providers::LLMError::apiError(QStringLiteral("<b>quota</b> exceeded")));
+            } else if (variant == QLatin1String("cut-off")) {
+                m_provider.streams.back().yield(QString::fromUtf8(kTranslationMarkdown).left(240));
+                m_provider.streams.back().fail(providers::LLMError::networkError(QNetworkReply::RemoteHostClosedError));
             } else {
                 const QString text = QString::fromUtf8(kTranslationMarkdown);
                 m_provider.streams.back().yield(variant == QLatin1String("streaming") ? text.left(150) : text);
@@ -219,7 +233,8 @@ private:
 VONTEL_GALLERY_SCENES(panelcontent) {
     scenes.add({.name = "content",
                 .variants = {"empty", "checking", "grammar-result", "perfect", "error", "no-provider", "translating",
-                             "streaming", "finished", "translation-error"},
+                             "streaming", "finished", "translation-error", "cut-off", "line-breaks",
+                             "error-lines"},
                 .build = [](const SceneState& state) -> QWidget* { return new PanelScene(state); },
                 .prepare = [](QWidget* view, const SceneState&) { static_cast<PanelScene*>(view)->settle(); }});
 }

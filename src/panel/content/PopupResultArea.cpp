@@ -335,11 +335,20 @@ QWidget* PopupResultArea::perfectView() {
 void PopupResultArea::refreshTranslation() {
     delete m_translationStatus;
     m_translationStatus = nullptr;
-    const ToolPanelModel::TranslationPhase& phase = m_model.translationPhase();
-    const bool showsOutput = phase.state() != Phase::failed && m_model.hasTranslationOutput();
+    delete m_translationFailure;
+    m_translationFailure = nullptr;
+    const bool failed = m_model.translationPhase().state() == Phase::failed;
+    // An answer cut off keeps what arrived, with the error beneath it; a reply of nothing but
+    // white space has nothing to keep.
+    const bool showsOutput =
+        m_model.hasTranslationOutput() && !(failed && m_model.translationOutput().trimmed().isEmpty());
     if (showsOutput) {
         ensureTranslationOutput();
         refreshTranslationHeader();
+        if (failed) {
+            m_translationFailure = translationError(m_translationOutput, 0);
+            m_translationOutput->layout()->addWidget(m_translationFailure);
+        }
     } else {
         m_translationStatus = translationStatus();
         if (m_translationStatus) {
@@ -353,16 +362,8 @@ void PopupResultArea::refreshTranslation() {
 
 QWidget* PopupResultArea::translationStatus() {
     const ToolPanelModel::TranslationPhase& phase = m_model.translationPhase();
-    if (phase.state() == Phase::failed) {
-        auto* holder = new QWidget(m_translationPage);
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-        auto* error = new ErrorView(phase.message(), retryTitle(), [this] { translationRetry(); }, holder);
-        error->setObjectName(QStringLiteral("translationError"));
-        layout->addWidget(error);
-        layout->addStretch(1);
-        return holder;
-    }
+    if (phase.state() == Phase::failed)
+        return translationError(m_translationPage, kPadding);
     if (phase.state() == Phase::translating) {
         auto* holder = new QWidget(m_translationPage);
         holder->setObjectName(QStringLiteral("translationProgress"));
@@ -379,6 +380,18 @@ QWidget* PopupResultArea::translationStatus() {
         return holder;
     }
     return nullptr;
+}
+
+QWidget* PopupResultArea::translationError(QWidget* parent, int verticalPadding) {
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(kPadding, verticalPadding, kPadding, verticalPadding);
+    auto* error = new ErrorView(m_model.translationPhase().message(), retryTitle(), [this] { translationRetry(); }, holder);
+    error->setObjectName(QStringLiteral("translationError"));
+    layout->addWidget(error);
+    layout->addStretch(1);
+    holder->installEventFilter(this);
+    return holder;
 }
 
 void PopupResultArea::ensureTranslationOutput() {
@@ -524,7 +537,8 @@ double PopupResultArea::measure(int width) const {
         return heightFor(m_translationStatus, width);
     if (m_translationOutput && m_translationOutput->isVisibleTo(m_translationPage) && m_markdown) {
         const int markdownWidth = std::max(1, width - 2 * kMarkdownHorizontalPadding);
-        return heightFor(m_markdown, markdownWidth) + 2 * kMarkdownVerticalPadding + m_translationHeaderHeight;
+        const double failure = m_translationFailure ? heightFor(m_translationFailure, width) : 0;
+        return heightFor(m_markdown, markdownWidth) + 2 * kMarkdownVerticalPadding + m_translationHeaderHeight + failure;
     }
     return 0;
 }

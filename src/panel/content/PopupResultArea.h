@@ -28,7 +28,8 @@ class ToolPanelModel;
 
 // The panel's result area: in grammar mode the check's progress, error, corrected text with its
 // chips, translation and tip, or the all-clear, in a scroll view; in translation mode the
-// progress, the error, or the streamed translation under its header with copy and replace. It
+// progress, the error, or the streamed translation under its header with copy and replace (and
+// with the error beneath it when the answer was cut off). It
 // follows the application state and the panel model and says when its content may have changed
 // size; measure() gives the whole content's height at a width, the part that scrolls included.
 // Its own height is set from outside. Text from the model, the server and the user is shown as plain text. Main thread.
@@ -80,6 +81,8 @@ private:
     QWidget* analysisSection(const QString& tip);
     QWidget* perfectView();
     QWidget* translationStatus();
+    // The error of a failed translation with its retry, padded 12 points at the sides.
+    QWidget* translationError(QWidget* parent, int verticalPadding);
     widgets::GhostButton* copyButton(BlendedIcon*& icon, bool copied, std::function<void()> action);
     widgets::GhostButton* replaceButton(std::function<void()> action);
     void showCopyFeedback(bool& copied, QUuid& feedbackID, QPointer<BlendedIcon>& icon);
@@ -104,6 +107,8 @@ private:
     QWidget* m_translationPage;
     QVBoxLayout* m_translationLayout;
     QWidget* m_translationStatus = nullptr;
+    // The error beneath the text of an answer cut off.
+    QWidget* m_translationFailure = nullptr;
     QWidget* m_translationOutput = nullptr;
     QWidget* m_translationHeader = nullptr;
     widgets::GhostButton* m_translationCopy = nullptr;
