@@ -6,6 +6,10 @@
 #include "kit/tooltip/GlassTooltipTimer.h"
 #include "kit/tooltip/TooltipDismiss.h"
 
+#include <QPointer>
+#include <QTest>
+#include <QVariantAnimation>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -114,6 +118,18 @@ TEST(GlassTooltipBubbleTest, FitsTheWidestLineRoundedUpPlusTwoUpToTheCap) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GlassTooltipBubble::fittedWidth(c.text, measure, c.cap), c.expected);
     }
+}
+
+TEST(GlassTooltipBubbleTest, ABubbleThatHasSettledStillFadesOutAndGoes) {
+    QWidget board;
+    board.resize(200, 100);
+    board.show();
+    QPointer<GlassTooltipBubble> bubble = new GlassTooltipBubble(GlassTooltipContent::makeText("Copy"), &board);
+    bubble->appear();
+    // Past the entrance, whose motion is over and gone.
+    QTRY_VERIFY(bubble->findChildren<QVariantAnimation*>().isEmpty());
+    bubble->disappear();
+    QTRY_VERIFY(bubble.isNull());
 }
 
 TEST(GlassTooltipContentTest, KindTextAndWrapWidthMakeTheIdentity) {

@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 
+#include "kit/settings/EasedValue.h"
 #include "kit/settings/SettingsButton.h"
 #include "kit/settings/SettingsIconButton.h"
 #include "kit/settings/SettingsMenuButton.h"
@@ -195,6 +196,17 @@ TEST(SettingsMenuButtonTest, ASelectionOutsideTheOptionsKeepsItsLabelAndNoItemIs
     auto* other = sceneMenu(&window, QStringLiteral("lost"), {QStringLiteral("a")});
     other->popUp();
     EXPECT_FALSE(other->menu()->actions().at(0)->isChecked());
+}
+
+// The controls' hover and focus looks ease each change out from where the last one ended: a
+// change after a finished motion must not reach the motion that finished.
+TEST(EasedValueTest, EasesToEachNewTargetAfterTheLastMotionHasEnded) {
+    EasedValue value(20, nullptr);
+    for (const bool on : {true, false, true}) {
+        value.setTarget(on);
+        QTRY_COMPARE(value.value(), on ? 1.0 : 0.0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(SystemFontTest, ChineseFallsBackToChineseGlyphFormsAndSizesArePoints) {

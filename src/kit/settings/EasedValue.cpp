@@ -7,30 +7,31 @@
 
 namespace vontel::kit {
 
-EasedValue::EasedValue(int durationMs, QObject* parent) : QObject(parent), m_durationMs(durationMs) {}
+EasedValue::EasedValue(int durationMs, QObject* parent)
+    : QObject(parent), m_durationMs(durationMs), m_animation(new QVariantAnimation(this)) {
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_value = v.toReal();
+        emit changed();
+    });
+}
 
 void EasedValue::setTarget(bool on) {
     const qreal target = on ? 1.0 : 0.0;
     if (target == m_target)
         return;
     m_target = target;
-    if (m_animation)
-        m_animation->stop();
+    m_animation->stop();
     if (platform::AppearanceValue::reduceMotion()) {
         m_value = target;
         emit changed();
         return;
     }
-    m_animation = new QVariantAnimation(this);
+    // One animation for the value's life, restarted from where the last one stopped.
     m_animation->setStartValue(m_value);
     m_animation->setEndValue(target);
     m_animation->setDuration(m_durationMs);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_value = v.toReal();
-        emit changed();
-    });
-    m_animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_animation->start();
 }
 
 QColor mix(const QColor& from, const QColor& to, qreal t) {

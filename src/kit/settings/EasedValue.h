@@ -23,7 +23,7 @@ private:
     int m_durationMs;
     qreal m_value = 0;
     qreal m_target = 0;
-    QVariantAnimation* m_animation = nullptr;
+    QVariantAnimation* m_animation;
 };
 
 // Linear blend of two colours, component by component, alpha included.

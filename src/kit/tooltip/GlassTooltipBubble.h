@@ -3,6 +3,7 @@
 #include "kit/tooltip/GlassTooltipContent.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -55,7 +56,8 @@ private:
     bool m_settled = false;
     qreal m_entrance = 0; // 0 unsettled and transparent, 1 settled and opaque
     qreal m_opacity = 0;
-    QVariantAnimation* m_animation = nullptr;
+    // The entrance deletes itself once it has run.
+    QPointer<QVariantAnimation> m_animation;
 };
 
 } // namespace vontel::kit
