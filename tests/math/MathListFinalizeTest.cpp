@@ -58,6 +58,44 @@ TEST(MathListFinalize, BinaryOperatorsBecomeUnaryByContext) {
     EXPECT_EQ(operatorKinds(sum->finalized()), ".u.");
 }
 
+// Style changes and spaces are not atoms to their neighbours, as in TeX: a minus that opens a
+// matrix cell (which starts with a style change) is a sign, not a binary operator.
+TEST(MathListFinalize, StylesAndSpacesDoNotMakeAnOperatorBinary) {
+    struct Case {
+        const char* latex;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"\\textstyle -x", ".u."},
+        {"\\,-x", ".u."},
+        {"a=\\;-b", "...u."},
+        {"a\\,-b", "..b."},
+        {"a\\textstyle-b", "..b."},
+        {"a-\\,=b", ".u..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latex);
+        EXPECT_EQ(operatorKinds(parse(QString::fromUtf8(c.latex))->finalized()), c.kinds);
+    }
+    // The cells that hold a sign: pmatrix's first and last, cases' first column.
+    for (const char* latex : {"\\begin{pmatrix} -1 & 0 \\\\ 0 & -1 \\end{pmatrix}",
+                              "\\begin{cases} -x & a \\\\ 0 & b \\end{cases}"}) {
+        SCOPED_TRACE(latex);
+        const auto finalized = parse(QString::fromUtf8(latex))->finalized();
+        ASSERT_EQ(finalized->atoms().size(), 1u);
+        const auto* inner = dynamic_cast<const MTInner*>(finalized->atoms()[0].get());
+        ASSERT_TRUE(inner);
+        const auto* table = dynamic_cast<const MTMathTable*>(inner->innerList->atoms().back().get());
+        ASSERT_TRUE(table);
+        EXPECT_EQ(operatorKinds(table->cells[0][0]), ".u.");
+        if (table->cells[1][1]->atoms().size() == 3) {
+            EXPECT_EQ(operatorKinds(table->cells[1][1]), ".u.");
+        }
+    }
+    // Numbers still fuse only when they stand next to each other.
+    EXPECT_EQ(parse(QStringLiteral("1\\,2"))->finalized()->atoms().size(), 3u);
+}
+
 TEST(MathListFinalize, NumbersFuseWithRanges) {
     const auto list = MTMathAtomFactory::mathListForCharacters("123x");
     const auto finalized = list->finalized();

@@ -83,8 +83,12 @@ const KindRule kRules[] = {
     {"operator-scripts", kMatch, 1.6, 1.3},
     // Named operators are set in the math font, LaTeX sets them in the text font.
     {"named-operator", 3.0, 0.3, 0.1},
+    // Both: a named operator's scripts drop by the script font's constants, from the math font's letters.
+    {"named-operator-scripts", 3.0, kMatch, 1.3},
     // No flattened accents for tall letters.
     {"flattened-accent", kMatch, 0.3, kMatch},
+    // A table's one column is as wide as its cell; its rows are spaced differently (see "table").
+    {"table-cell", kMatch, {}, {}},
     // Different constructions: only typeset.
     {"binomial", {}, {}, {}},
     {"big", {}, {}, {}},

@@ -80,6 +80,13 @@ MTMathAtomType ruleClass(const MTMathAtom& atom) {
     return atom.type();
 }
 
+// Style changes and spaces are no neighbours in the operator rules, as in TeX (they are not noads),
+// and the typesetter spaces across them too: a minus after the style change that opens a matrix
+// cell is a sign.
+bool isTransparent(const MTMathAtom& atom) {
+    return atom.type() == MTMathAtomType::Style || atom.type() == MTMathAtomType::Space;
+}
+
 void makeUnary(MTMathAtom& atom) {
     if (atom.type() == MTMathAtomType::Stack)
         static_cast<MTMathStack&>(atom).displayClass = MTMathAtomType::UnaryOperator;
@@ -92,6 +99,8 @@ void makeUnary(MTMathAtom& atom) {
 MTMathListPtr MTMathList::finalized() const {
     auto result = make();
     MTMathAtomPtr prev;
+    // The last atom that takes part in the operator rules.
+    MTMathAtomPtr neighbour;
     for (const auto& source : m_atoms) {
         MTMathAtomPtr atom = source->finalized();
         if (source->indexRange() == MTRange{})
@@ -99,10 +108,10 @@ MTMathListPtr MTMathList::finalized() const {
                                      : MTRange{0, 1});
         switch (ruleClass(*atom)) {
         case MTMathAtomType::BinaryOperator:
-            if (!prev) {
+            if (!neighbour) {
                 makeUnary(*atom);
             } else {
-                switch (ruleClass(*prev)) {
+                switch (ruleClass(*neighbour)) {
                 case MTMathAtomType::BinaryOperator:
                 case MTMathAtomType::Relation:
                 case MTMathAtomType::Open:
@@ -115,8 +124,8 @@ MTMathListPtr MTMathList::finalized() const {
         case MTMathAtomType::Relation:
         case MTMathAtomType::Close:
         case MTMathAtomType::Punctuation:
-            if (prev && ruleClass(*prev) == MTMathAtomType::BinaryOperator)
-                makeUnary(*prev);
+            if (neighbour && ruleClass(*neighbour) == MTMathAtomType::BinaryOperator)
+                makeUnary(*neighbour);
             break;
         case MTMathAtomType::Number:
             if (prev && prev->type() == MTMathAtomType::Number && !prev->subScript() && !prev->superScript()) {
@@ -128,9 +137,11 @@ MTMathListPtr MTMathList::finalized() const {
         }
         result->addAtom(atom);
         prev = atom;
+        if (!isTransparent(*atom))
+            neighbour = atom;
     }
-    if (prev && ruleClass(*prev) == MTMathAtomType::BinaryOperator)
-        makeUnary(*prev);
+    if (neighbour && ruleClass(*neighbour) == MTMathAtomType::BinaryOperator)
+        makeUnary(*neighbour);
     return result;
 }
 

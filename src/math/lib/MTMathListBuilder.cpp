@@ -427,7 +427,13 @@ MTMathAtomPtr MTMathListBuilder::atomForCommand(const QString& command) {
         return atom;
     }
 
-    setError(MTParseErrorCode::InvalidCommand, QStringLiteral("Invalid command \\%1").arg(command));
+    // A backslash before a character that is no command name (\: or \&) names that character.
+    QString name = command;
+    if (name.isEmpty() && hasCharacters()) {
+        const qsizetype length = m_chars.at(m_currentChar).isHighSurrogate() ? 2 : 1;
+        name = m_chars.mid(m_currentChar, length);
+    }
+    setError(MTParseErrorCode::InvalidCommand, QStringLiteral("Invalid command \\%1").arg(name));
     return nullptr;
 }
 

@@ -109,7 +109,13 @@ std::optional<QString> MTMathListBuilder::readEnvironment() {
     skipSpaces();
     const QString name = readString();
     if (!expectCharacter(u'}')) {
-        setError(MTParseErrorCode::CharacterNotFound, QStringLiteral("Missing }"));
+        // A name with more than letters (align*) is named in full, as an environment we do not know.
+        const qsizetype close = m_chars.indexOf(u'}', m_currentChar);
+        const QString rest = close < 0 ? QString() : m_chars.mid(m_currentChar, close - m_currentChar);
+        if (close >= 0 && !rest.contains(u'{') && !rest.contains(u'\\'))
+            setError(MTParseErrorCode::InvalidEnv, QStringLiteral("Unknown environment: %1").arg(name + rest.trimmed()));
+        else
+            setError(MTParseErrorCode::CharacterNotFound, QStringLiteral("Missing }"));
         return std::nullopt;
     }
     return name;

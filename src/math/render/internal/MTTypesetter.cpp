@@ -465,7 +465,12 @@ void MTTypesetter::makeScripts(const MTMathAtom& atom, const MTDisplayPtr& displ
     const MTFontMathTable& table = m_styleFont->mathTable();
     double superScriptShift = 0;
     double subscriptShift = 0;
-    if (!dynamic_cast<const MTCTLineDisplay*>(display.get())) {
+    // Only a run of characters keeps its scripts at the font's own shifts; anything boxed drops them
+    // from its top and bottom, a named operator too (TeX sets log or sin as a box, so the subscript
+    // of \log_2 clears the descender of g).
+    const bool characters = dynamic_cast<const MTCTLineDisplay*>(display.get()) != nullptr &&
+                            atom.type() != MTMathAtomType::LargeOperator;
+    if (!characters) {
         const MTFontPtr scriptFont = m_font->copyFontWithSize(getStyleSize(scriptStyle(), *m_font));
         const MTFontMathTable& scriptTable = scriptFont->mathTable();
         superScriptShift = display->ascent() - scriptTable.superscriptBaselineDropMax();
