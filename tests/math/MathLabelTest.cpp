@@ -145,8 +145,58 @@ TEST(MathLabelTest, DrawsTheFormulaInItsColourAndNothingWithoutOne) {
     empty.resize(60, 30);
     EXPECT_FALSE(hasInk(render(empty)));
     empty.setDisplayErrorInline(false);
-    empty.setLatex(QStringLiteral("\\left("));
+    empty.setLatex(QString());
     EXPECT_FALSE(hasInk(render(empty)));
+}
+
+// With inline errors off (as the Markdown views set it), a formula that does not parse is not lost:
+// the label shows its source with delimiters, sized to it, and logs the error once.
+TEST(MathLabelTest, WithInlineErrorsOffAFormulaThatDoesNotParseShowsItsSource) {
+    vontel::test::LogCapture log;
+    struct Case {
+        const char* latex;
+        quint32 mode;
+        const char* shown;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"\\lVert x \\rVert", 0, "\\[\\lVert x \\rVert\\]", "Invalid command \\lVert"},
+        {"\\begin{align*}\na &= b\n\\end{align*}", 0, "\\[\\begin{align*} a &= b \\end{align*}\\]",
+         "Unknown environment: align*"},
+        {"a \\: b", 1, "\\(a \\: b\\)", "Invalid command \\:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.latex);
+        MTMathUILabel label;
+        label.setDisplayErrorInline(false);
+        label.setLabelMode(c.mode);
+        label.setContentInsets({1, 2, 3, 4});
+        label.setTextColor(QColor(0, 128, 0));
+        const QString latex = QString::fromUtf8(c.latex);
+        label.setLatex(latex);
+        label.setLatex(latex);
+        ASSERT_TRUE(label.error());
+        EXPECT_EQ(label.error()->localizedDescription, QString::fromUtf8(c.error));
+        EXPECT_TRUE(label.errorLabel().isHidden());
+        EXPECT_EQ(label.shownSource(), QString::fromUtf8(c.shown));
+        const QSizeF size = label.sizeThatFits({});
+        EXPECT_GT(size.width(), 6 + label.shownSource().size() * 5);
+        EXPECT_GT(size.height(), 4 + 10);
+        label.resize(label.sizeHint());
+        const QImage drawn = render(label);
+        bool inked = false;
+        for (int y = 0; y < drawn.height() && !inked; ++y)
+            for (int x = 0; x < drawn.width() && !inked; ++x)
+                inked = qAlpha(drawn.pixel(x, y)) > 0 && qGreen(drawn.pixel(x, y)) > 0 && qRed(drawn.pixel(x, y)) == 0;
+        EXPECT_TRUE(inked);
+        const QString logged = label.shownSource().mid(2, label.shownSource().size() - 4);
+        EXPECT_EQ(log.lines().filter(logged).size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.lines().filter(logged).value(0).contains(QString::fromUtf8(c.error)));
+
+        // A formula that parses again shows no source.
+        label.setLatex(QStringLiteral("x"));
+        EXPECT_TRUE(label.shownSource().isEmpty());
+    }
 }
 
 TEST(MathLabelTest, NoFontGivenKeepsTheLabelsFont) {

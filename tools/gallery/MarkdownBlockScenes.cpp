@@ -54,13 +54,19 @@ QString formulas(const SceneState& state) {
                       "\\frac{1}{ad - bc} \\begin{pmatrix} d & -b \\\\ -c & a \\end{pmatrix}\n$$\n\n"
                       "$$\n\\sum_{n=1}^{\\infty} \\frac{1}{n^2} = \\frac{\\pi^2}{6}\n$$\n");
     }
-    // A formula the typesetter refuses keeps no room: the words close up around it, and a display
-    // formula leaves only its row of one point between the blocks.
+    // Formulas the typesetter refuses show their source as code: inline on the line, a display
+    // formula as one line that scrolls sideways.
     return QString::fromUtf8(
-        chinese ? "未闭合的公式 \\(\\frac{1}{\\) 不显示，其后的 \\(x^2\\) 照常显示。\n\n$$\n\\frac{1}{\n$$\n\n"
-                  "上方是一个无法解析的行间公式。"
-                : "An unclosed formula \\(\\frac{1}{\\) shows nothing, while \\(x^2\\) after it shows as usual.\n\n"
-                  "$$\n\\frac{1}{\n$$\n\nA display formula that does not parse sits above this line.");
+        chinese ? "范数 \\(\\lVert \\theta \\rVert^2\\) 无法排版，显示为源码；其后的 \\(x^2\\) 照常显示，"
+                  "\\(\\operatorname{softmax}(z)\\) 同样显示为源码。\n\n"
+                  "$$\n\\begin{align*}\nf(\\theta_{t+1}) &\\le f(\\theta_t) - \\frac{1}{2L} \\lVert \\nabla f(\\theta_t) "
+                  "\\rVert^2 \\\\\n&= \\boxed{c}\n\\end{align*}\n$$\n\n"
+                  "$$\n\\frac{1}{\n$$\n\n上方是两个无法解析的行间公式。"
+                : "The norm \\(\\lVert \\theta \\rVert^2\\) does not typeset and shows as its source, while "
+                  "\\(x^2\\) after it shows as usual, and \\(\\operatorname{softmax}(z)\\) shows as its source too.\n\n"
+                  "$$\n\\begin{align*}\nf(\\theta_{t+1}) &\\le f(\\theta_t) - \\frac{1}{2L} \\lVert \\nabla f(\\theta_t) "
+                  "\\rVert^2 \\\\\n&= \\boxed{c}\n\\end{align*}\n$$\n\n"
+                  "$$\n\\frac{1}{\n$$\n\nTwo display formulas that do not parse sit above this line.");
 }
 
 QString table(const SceneState& state) {

@@ -90,6 +90,12 @@ QWidget* label(const vontel::gallery::SceneState& state) {
         label->setMinimumSize(320, 40);
         return label;
     }
+    if (state.variant == QLatin1String("source")) {
+        // With inline errors off, as the Markdown views use it: the source instead of nothing.
+        label->setDisplayErrorInline(false);
+        label->setLatex(QStringLiteral("\\lVert x \\rVert_2 \\le \\frac{1}{2}"));
+        return label;
+    }
     label->setLatex(QStringLiteral("\\int_0^\\infty e^{-x^2}\\,dx = \\frac{\\sqrt{\\pi}}{2}"));
     if (state.variant == QLatin1String("text"))
         label->setLabelMode(1);
@@ -108,5 +114,5 @@ QWidget* label(const vontel::gallery::SceneState& state) {
 VONTEL_GALLERY_SCENES(math) {
     scenes.add({.name = "formula-sheet",
                 .build = [](const vontel::gallery::SceneState& state) { return new FormulaSheet(state.isDark()); }});
-    scenes.add({.name = "label", .variants = {"display", "text", "centred", "large", "error"}, .build = label});
+    scenes.add({.name = "label", .variants = {"display", "text", "centred", "large", "error", "source"}, .build = label});
 }

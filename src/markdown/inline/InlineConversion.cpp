@@ -72,17 +72,6 @@ std::shared_ptr<const TextAttachment> formula(const QString& code, const TextAtt
     return std::make_shared<const TextAttachment>(std::move(*json), kGenericDataType);
 }
 
-void appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
-                    const MarkdownRenderConfig& config) {
-    const MarkdownInlineTextStyle& style = config.inlineStyle;
-    container.font = style.codeTextFont;
-    container.foregroundColor = style.codeTextColor;
-    container.backgroundColor = style.codeBackgroundColor;
-    container.underlineStyle = TextAttributes::kUnderlinePatternDot;
-    container.underlineColor = style.codeUnderlineColor;
-    out.append(code, container);
-}
-
 // Appends every node straight into one output, so runs are copied once, not once per level.
 class Converter {
 public:
@@ -187,12 +176,12 @@ private:
                 m_out.append(kAttachmentCharacter, attributes);
                 return;
             }
-            appendCodeSpan(m_out,
+            InlineConversion::appendCodeSpan(m_out,
                            code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size()),
                            container, m_config);
             return;
         }
-        appendCodeSpan(m_out, code, container, m_config);
+        InlineConversion::appendCodeSpan(m_out, code, container, m_config);
     }
 
     const MarkdownRenderConfig& m_config;
@@ -251,6 +240,17 @@ bool InlineConversion::isInlineCitation(const MarkdownNode& link, const Citation
     if (link.plainText() != coder.citationMarker)
         return false;
     return coder.isCitationURL(*url);
+}
+
+void InlineConversion::appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
+                                      const MarkdownRenderConfig& config) {
+    const MarkdownInlineTextStyle& style = config.inlineStyle;
+    container.font = style.codeTextFont;
+    container.foregroundColor = style.codeTextColor;
+    container.backgroundColor = style.codeBackgroundColor;
+    container.underlineStyle = TextAttributes::kUnderlinePatternDot;
+    container.underlineColor = style.codeUnderlineColor;
+    out.append(code, container);
 }
 
 bool InlineConversion::isFormula(const QString& code) {

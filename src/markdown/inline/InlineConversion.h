@@ -31,6 +31,10 @@ public:
     // A link whose text is the coder's marker and whose destination is a citation URL.
     static bool isInlineCitation(const MarkdownNode& link, const CitationCoder& coder);
 
+    // Appends a code span's text in the inline code style over the container's attributes.
+    static void appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
+                               const MarkdownRenderConfig& config);
+
     // True for a code span text of the form \( … \), which the LaTeX pre-processor writes.
     static bool isFormula(const QString& code);
 };

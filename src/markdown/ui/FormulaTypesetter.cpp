@@ -1,5 +1,6 @@
 #include "markdown/ui/FormulaTypesetter.h"
 
+#include "math/lib/MTMathListBuilder.h"
 #include "math/render/MTFormula.h"
 
 #include <mutex>
@@ -20,6 +21,10 @@ const QColor kMeasuringColor = Qt::black;
 
 }  // namespace
 
+QString FormulaTypesetter::source(const QString& latex, bool display) {
+    return math::MTFormula::sourceText(latex, display ? math::MTLineStyle::Display : math::MTLineStyle::Text);
+}
+
 std::shared_ptr<const FormulaTypesetter> FormulaTypesetter::shared() {
     std::lock_guard lock(g_lock);
     return sharedSlot();
@@ -36,6 +41,14 @@ FormulaMetrics MathFormulaTypesetter::measure(const QString& latex, qreal fontSi
     if (formula->isEmpty())
         return {};
     return {formula->width(), formula->ascent(), formula->descent()};
+}
+
+std::optional<QString> MathFormulaTypesetter::parseError(const QString& latex) const {
+    math::MTParseError error;
+    if (math::MTMathListBuilder::buildFromString(latex, &error))
+        return std::nullopt;
+    math::MTFormula::logParseError(latex, error);
+    return error.localizedDescription;
 }
 
 void MathFormulaTypesetter::draw(QPainter& painter, const QPointF& baselineOrigin, const QString& latex,

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -29,19 +30,27 @@ public:
     virtual ~FormulaTypesetter() = default;
 
     virtual FormulaMetrics measure(const QString& latex, qreal fontSize) const = 0;
+    // Why the formula does not parse, if it does not; the views then show its source instead.
+    virtual std::optional<QString> parseError(const QString& latex) const = 0;
     // Draws the formula with the left end of its baseline at baselineOrigin.
     virtual void draw(QPainter& painter, const QPointF& baselineOrigin, const QString& latex, qreal fontSize,
                       const QColor& color) const = 0;
+
+    // The LaTeX with its delimiters, as shown when it does not parse: inline (\( \)) or display
+    // (\[ \], on one line).
+    static QString source(const QString& latex, bool display);
 
     static std::shared_ptr<const FormulaTypesetter> shared();
     // Null puts the math engine's typesetter back.
     static void setShared(std::shared_ptr<const FormulaTypesetter> typesetter);
 };
 
-// The math engine's laid-out formulas (cached by the engine per formula, size and colour).
+// The math engine's laid-out formulas (cached by the engine per formula, size and colour). A parse
+// error is logged once per formula.
 class MathFormulaTypesetter final : public FormulaTypesetter {
 public:
     FormulaMetrics measure(const QString& latex, qreal fontSize) const override;
+    std::optional<QString> parseError(const QString& latex) const override;
     void draw(QPainter& painter, const QPointF& baselineOrigin, const QString& latex, qreal fontSize,
               const QColor& color) const override;
 };

@@ -82,6 +82,7 @@ MTFormulaPtr MTFormula::layout(const QString& latex, double fontSize, MTLineStyl
     std::optional<MTParseError> error;
     if (!list) {
         error = parseError;
+        logParseError(latex, parseError);
     } else if (const MTFontPtr font = MTFontManager::fontManager().fontWithName(kMTFontNameLatinModern, fontSize)) {
         display = MTTypesetter::createLineForMathList(list, font, style);
         if (display)
@@ -90,6 +91,20 @@ MTFormulaPtr MTFormula::layout(const QString& latex, double fontSize, MTLineStyl
     auto formula = std::make_shared<const MTFormula>(std::move(display), std::move(error));
     cache().insert(key, formula);
     return formula;
+}
+
+QString MTFormula::sourceText(const QString& latex, MTLineStyle style) {
+    if (style != MTLineStyle::Display)
+        return QStringLiteral("\\(") + latex + QStringLiteral("\\)");
+    QString line = latex;
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    return QStringLiteral("\\[") + line.trimmed() + QStringLiteral("\\]");
+}
+
+void MTFormula::logParseError(const QString& latex, const MTParseError& error) {
+    QString line = latex;
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    mtLogOnce(QStringLiteral("ERROR: Formula shown as its source (%1): %2").arg(error.localizedDescription, line));
 }
 
 void MTFormula::clearCache() {

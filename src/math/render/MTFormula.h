@@ -40,6 +40,12 @@ public:
     // Draws with the left end of the baseline at the painter's point.
     void draw(QPainter& painter, const QPointF& baselineOrigin) const;
 
+    // What a formula that does not parse shows instead: its LaTeX with delimiters, \( \) in text
+    // style and \[ \] in display style, on one line.
+    static QString sourceText(const QString& latex, MTLineStyle style);
+    // Logs why a formula does not parse, once per formula and error in a run.
+    static void logParseError(const QString& latex, const MTParseError& error);
+
     // How many laid-out formulas the cache keeps (the least recently used go first).
     static constexpr qsizetype kCacheCapacity = 512;
     static void clearCache();

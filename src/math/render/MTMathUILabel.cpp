@@ -1,9 +1,12 @@
 #include "math/render/MTMathUILabel.h"
 
 #include "math/lib/MTMathListBuilder.h"
+#include "math/render/MTFormula.h"
 #include "math/render/MTPlatformExtensions.h"
 #include "math/render/internal/MTTypesetter.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -32,6 +35,7 @@ MTMathUILabel::MTMathUILabel(QWidget* parent) : QWidget(parent), m_errorLabel(ne
 void MTMathUILabel::setLatex(const QString& latex) {
     m_latex = latex;
     m_error.reset();
+    m_shownSource.clear();
     MTParseError error;
     m_mathList = MTMathListBuilder::buildFromString(latex, &error);
     if (!m_mathList) {
@@ -39,6 +43,10 @@ void MTMathUILabel::setLatex(const QString& latex) {
         m_errorLabel->setText(error.localizedDescription);
         m_errorLabel->setGeometry(rect());
         m_errorLabel->setHidden(!m_displayErrorInline);
+        if (!m_displayErrorInline) {
+            m_shownSource = MTFormula::sourceText(latex, currentStyle());
+            MTFormula::logParseError(latex, error);
+        }
     } else {
         m_errorLabel->hide();
     }
@@ -48,6 +56,7 @@ void MTMathUILabel::setLatex(const QString& latex) {
 void MTMathUILabel::setMathList(const MTMathListPtr& mathList) {
     m_mathList = mathList;
     m_error.reset();
+    m_shownSource.clear();
     m_latex = mathList ? MTMathListBuilder::mathListToString(mathList) : QString();
     setNeedsLayout();
 }
@@ -113,10 +122,22 @@ MTMathListDisplayPtr MTMathUILabel::typesetDisplay() const {
     return m_typeset;
 }
 
+QFont MTMathUILabel::sourceFont() const {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(std::max(1, int(std::lround(m_fontSize))));
+    return font;
+}
+
+QSizeF MTMathUILabel::sourceSize() const {
+    const QFontMetricsF metrics(sourceFont());
+    return {metrics.horizontalAdvance(m_shownSource), metrics.height()};
+}
+
 QSizeF MTMathUILabel::sizeThatFits(const QSizeF&) const {
     const MTMathListDisplayPtr display = typesetDisplay();
-    const double width = display ? display->width() : 0;
-    const double height = display ? display->ascent() + display->descent() : 0;
+    const QSizeF source = m_shownSource.isEmpty() ? QSizeF(0, 0) : sourceSize();
+    const double width = display ? display->width() : source.width();
+    const double height = display ? display->ascent() + display->descent() : source.height();
     return {width + m_contentInsets.left + m_contentInsets.right,
             height + m_contentInsets.top + m_contentInsets.bottom};
 }
@@ -126,21 +147,23 @@ QSize MTMathUILabel::sizeHint() const {
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
+double MTMathUILabel::alignedX(double contentWidth) const {
+    const MTEdgeInsets& insets = m_contentInsets;
+    switch (m_textAlignment) {
+    case 0: return insets.left;
+    case 1: return (width() - insets.left - insets.right - contentWidth) / 2 + insets.left;
+    case 2: return width() - contentWidth - insets.right;
+    default: return 0;
+    }
+}
+
 void MTMathUILabel::layoutSubviews() {
     m_needsLayout = false;
     m_displayList = m_mathList ? typesetDisplay() : nullptr;
     if (m_displayList) {
         m_displayList->setTextColor(m_textColor);
-        const double boundsWidth = width();
-        const double displayWidth = m_displayList->width();
         const MTEdgeInsets& insets = m_contentInsets;
-        double x = 0;
-        switch (m_textAlignment) {
-        case 0: x = insets.left; break;
-        case 1: x = (boundsWidth - insets.left - insets.right - displayWidth) / 2 + insets.left; break;
-        case 2: x = boundsWidth - displayWidth - insets.right; break;
-        default: break;
-        }
+        const double x = alignedX(m_displayList->width());
         // Centred vertically; a formula shorter than half the size is centred as if it were that tall.
         const double content = std::max(m_displayList->ascent() + m_displayList->descent(), m_fontSize / 2);
         const double y = insets.bottom + (height() - insets.top - insets.bottom - content) / 2 + m_displayList->descent();
@@ -158,6 +181,18 @@ void MTMathUILabel::resizeEvent(QResizeEvent* event) {
 void MTMathUILabel::paintEvent(QPaintEvent*) {
     if (m_needsLayout)
         layoutSubviews();
+    if (!m_shownSource.isEmpty()) {
+        // Placed as a formula of the source's size would be.
+        const QSizeF size = sourceSize();
+        const MTEdgeInsets& insets = m_contentInsets;
+        const double x = alignedX(size.width());
+        const double y = insets.top + (height() - insets.top - insets.bottom - size.height()) / 2;
+        QPainter painter(this);
+        painter.setFont(sourceFont());
+        painter.setPen(m_textColor);
+        painter.drawText(QPointF(x, y + QFontMetricsF(painter.font()).ascent()), m_shownSource);
+        return;
+    }
     if (!m_mathList || !m_displayList)
         return;
     QPainter painter(this);

@@ -2,8 +2,9 @@
 
 // MTMathUILabel: a widget that shows one LaTeX formula. Setting the LaTeX parses it; layout
 // typesets it and places it inside the widget (baseline measured upwards from the bottom edge);
-// painting draws it. A formula that does not parse shows its error in red (when inline errors are
-// on) and sizes the label to its insets. Main thread only.
+// painting draws it. A formula that does not parse shows its error in red when inline errors are
+// on; with them off it shows its source instead (with delimiters, in a fixed-pitch font of the
+// label's size and colour) and is sized to it, and the error is logged. Main thread only.
 
 #include "math/lib/MTMathList.h"
 #include "math/lib/MTParseError.h"
@@ -78,6 +79,8 @@ public:
     // Lays the formula out in the current bounds now (normally done before painting).
     void layoutSubviews();
     const MTLabel& errorLabel() const { return *m_errorLabel; }
+    // The source shown for a formula that does not parse while inline errors are off; else empty.
+    const QString& shownSource() const { return m_shownSource; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,10 +91,15 @@ private:
     // The formula typeset for the current list, font and style; kept until one of them changes, so
     // size queries and layout typeset once.
     MTMathListDisplayPtr typesetDisplay() const;
+    // Where content of this width starts, by the alignment and the insets.
+    double alignedX(double contentWidth) const;
+    QFont sourceFont() const;
+    QSizeF sourceSize() const;
 
     QString m_latex;
     MTMathListPtr m_mathList;
     std::optional<MTParseError> m_error;
+    QString m_shownSource;
     bool m_displayErrorInline = true;
     MTFontPtr m_font;
     double m_fontSize = MTFontManager::kDefaultFontSize;

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "ViewTestSupport.h"
 
 #include "markdown/ui/DocumentView.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QWheelEvent>
@@ -32,6 +35,7 @@ public:
     FormulaMetrics measure(const QString& latex, qreal fontSize) const override {
         return m_fixed ? *m_fixed : m_math.measure(latex, fontSize);
     }
+    std::optional<QString> parseError(const QString& latex) const override { return m_math.parseError(latex); }
     void draw(QPainter& painter, const QPointF& origin, const QString& latex, qreal fontSize,
               const QColor& color) const override {
         origins.append(painter.transform().map(origin));
@@ -123,29 +127,92 @@ TEST_F(FormulaViewTest, InlineFormulasSitOnTheBaselineAndGiveTheLineTheirHeight)
     }
 }
 
-TEST_F(FormulaViewTest, AFormulaThatDoesNotParseTakesNoRoomAndDrawsNothing) {
-    auto view = shown(QStringLiteral("Before \\(\\frac{1}{\\) after.\n\n$$\n\\frac{1}{\n$$\n\nEnd."));
+// A formula that does not parse is not lost: inline, its source is a code span on the line; as a
+// display formula, a line of code that scrolls sideways. Its error is logged once.
+TEST_F(FormulaViewTest, AFormulaThatDoesNotParseShowsItsSourceInTheCodeStyle) {
+    vontel::test::LogCapture log;
+    auto view = shown(QStringLiteral("Before \\(\\lVert x \\rVert\\) and \\(y^2\\) after.\n\n"
+                                     "$$\n\\begin{align*}\na &= \\operatorname{softmax}(z) %1\n\\end{align*}\n$$\n\nEnd.")
+                          .arg(QStringLiteral("+ z ").repeated(60)));
     auto* paragraph = qobject_cast<ParagraphView*>(view->blockView()->viewAt(0));
     ASSERT_NE(paragraph, nullptr);
-    const qsizetype formula = paragraph->paragraphContents().string().indexOf(QChar(0xFFFC));
-    ASSERT_GT(formula, 0);
-    EXPECT_EQ(paragraph->characterRect(formula).width(), 0);
-    auto plain = shown(QStringLiteral("Before  after."));
-    EXPECT_EQ(paragraph->height(), plain->blockView()->viewAt(0)->height());
+    const AttributedString& text = paragraph->paragraphContents();
+    const QString source = QStringLiteral("\\(\\lVert x \\rVert\\)");
+    const qsizetype at = text.string().indexOf(source);
+    ASSERT_GT(at, 0) << text.string().toStdString();
+    // The formula that parses stays a formula.
+    EXPECT_EQ(text.string().count(QChar(0xFFFC)), 1);
+    const MarkdownRenderConfig config = viewConfig();
+    for (qsizetype i = at; i < at + source.size(); ++i) {
+        const TextAttributes attributes = text.attributesAt(i);
+        EXPECT_EQ(attributes.font, config.inlineStyle.codeTextFont);
+        EXPECT_EQ(attributes.backgroundColor, config.inlineStyle.codeBackgroundColor);
+        EXPECT_FALSE(attributes.attachment);
+    }
+    EXPECT_GT(paragraph->characterRect(at + 2).width(), 0);
+    EXPECT_EQ(paragraph->baselineAt(at), paragraph->baselineAt(0));
 
     auto* block = qobject_cast<BlockMathView*>(view->blockView()->viewAt(1));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->sizeHint(), QSize(0, 1));
-    EXPECT_EQ(block->height(), 1);
-
-    QImage image(block->width() + 1, 1, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(block->showsSource());
+    // One line as tall as the code font's, wider than the column: it scrolls.
+    const QFontMetricsF code(config.inlineStyle.codeTextFont);
+    EXPECT_GE(block->height(), std::floor(code.height()));
+    EXPECT_LT(block->height(), 2 * code.height());
+    EXPECT_GT(block->sizeHint().width(), block->width());
+    EXPECT_GT(block->baselineY(), 0);
+    EXPECT_LT(block->baselineY(), block->height());
+    QImage image(block->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     block->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    EXPECT_EQ(image, [&] {
+    const QImage before = image;
+    QWheelEvent wheel(QPointF(5, 5), block->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(block, &wheel);
+    EXPECT_GT(block->scrollOffset(), 0);
+    image.fill(Qt::transparent);
+    block->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_NE(image, before);
+    EXPECT_NE(image, [&] {
         QImage empty(image.size(), image.format());
         empty.fill(Qt::transparent);
         return empty;
     }());
+
+    // Re-rendering the same answer logs nothing new.
+    paint(view.get());
+    auto again = shown(QStringLiteral("Before \\(\\lVert x \\rVert\\) again."));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("\\lVert x \\rVert")).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Unknown environment: align*")).size(), 1);
+}
+
+// The program's 16 KB benchmark answer: every formula shows, typeset or as its source.
+TEST_F(FormulaViewTest, EveryFormulaOfTheBenchmarkAnswerShows) {
+    QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/answer_16k.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString answer = QString::fromUtf8(file.readAll());
+    auto view = shown(answer);
+    int inlineShown = 0;
+    int sources = 0;
+    int displayShown = 0;
+    for (const ParagraphView* paragraph : view->findChildren<ParagraphView*>()) {
+        const AttributedString& text = paragraph->paragraphContents();
+        for (qsizetype i = 0; i < text.length(); ++i) {
+            if (text.string().at(i) != QChar(0xFFFC) || !text.attributesAt(i).attachment)
+                continue;
+            EXPECT_GT(paragraph->characterRect(i).width(), 0);
+            ++inlineShown;
+        }
+        sources += text.string().count(QStringLiteral("\\("));
+    }
+    for (const BlockMathView* block : view->findChildren<BlockMathView*>()) {
+        EXPECT_GT(block->sizeHint().width(), 0) << block->latex().toStdString();
+        EXPECT_GT(block->height(), 1);
+        ++displayShown;
+    }
+    EXPECT_EQ(displayShown, answer.count(QStringLiteral("$$")) / 2 + answer.count(QStringLiteral("\\[")));
+    EXPECT_EQ(inlineShown + sources, answer.count(QStringLiteral("\\(")));
+    EXPECT_GT(sources, 0);
 }
 
 TEST_F(FormulaViewTest, DisplayFormulasAreAsTallAsTheirBoxPlusOnePointAndCentredOnIt) {

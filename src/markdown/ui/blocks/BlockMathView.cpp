@@ -1,9 +1,15 @@
 #include "markdown/ui/blocks/BlockMathView.h"
 
+#include "markdown/inline/InlineConversion.h"
 #include "markdown/ui/FormulaTypesetter.h"
+#include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "platform/Appearance.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -23,22 +29,56 @@ BlockMathView::BlockMathView(const MarkdownContext& context, QWidget* parent) : 
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] { update(); });
 }
 
+BlockMathView::~BlockMathView() = default;
+
 void BlockMathView::setLatex(const QString& latex) {
     if (latex == m_latex)
         return;
     m_latex = latex;
+    m_source.reset();
+    m_showsSource = FormulaTypesetter::shared()->parseError(latex).has_value();
     setFixedHeight(sizeHint().height());
     m_offset = std::clamp(m_offset, 0, overflow());
     updateGeometry();
     update();
 }
 
+QTextDocument* BlockMathView::sourceDocument() const {
+    if (!m_showsSource)
+        return nullptr;
+    const bool dark = platform::AppearanceValue::isDark();
+    if (m_source && m_sourceDark == dark)
+        return m_source.get();
+    const AppAppearance appearance = dark ? AppAppearance::dark : AppAppearance::light;
+    AttributedString source;
+    InlineConversion::appendCodeSpan(source, FormulaTypesetter::source(m_latex, true), {}, m_context.config);
+    m_source = std::make_unique<QTextDocument>();
+    m_source->setDocumentMargin(0);
+    QTextOption option = m_source->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    m_source->setDefaultTextOption(option);
+    const MarkdownTextStyle& paragraph = m_context.config.paragraphStyle;
+    ParagraphDocument::fill(*m_source, source, std::nullopt, appearance,
+                            {paragraph.textFonts.normal, paragraph.textColor.resolved(appearance)});
+    m_sourceDark = dark;
+    return m_source.get();
+}
+
 QSize BlockMathView::sizeHint() const {
+    if (QTextDocument* source = sourceDocument()) {
+        const QSizeF size = source->documentLayout()->documentSize();
+        return {int(std::ceil(size.width())), int(std::ceil(size.height())) + 1};
+    }
     const FormulaMetrics metrics = FormulaTypesetter::shared()->measure(m_latex, kPointSize);
     return {int(std::ceil(metrics.width)), int(std::ceil(metrics.height())) + 1};
 }
 
 qreal BlockMathView::baselineY() const {
+    if (QTextDocument* source = sourceDocument()) {
+        const QTextLayout* layout = source->firstBlock().layout();
+        const QTextLine line = layout != nullptr && layout->lineCount() > 0 ? layout->lineAt(0) : QTextLine();
+        return line.isValid() ? layout->position().y() + line.y() + line.ascent() : 0;
+    }
     // Centred as the math label centres a formula: its box, at least half the font size tall, in
     // the middle of the view.
     const FormulaMetrics metrics = FormulaTypesetter::shared()->measure(m_latex, kPointSize);
@@ -54,6 +94,11 @@ void BlockMathView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppAppearance appearance = platform::AppearanceValue::isDark() ? AppAppearance::dark : AppAppearance::light;
+    if (QTextDocument* source = sourceDocument()) {
+        painter.translate(-m_offset, 0);
+        source->drawContents(&painter);
+        return;
+    }
     const QColor color = m_context.config.paragraphStyle.textColor.resolved(appearance);
     FormulaTypesetter::shared()->draw(painter, QPointF(-m_offset, baselineY()), m_latex, kPointSize, color);
 }

@@ -1,5 +1,7 @@
 #include "markdown/ui/paragraph/InlineFormula.h"
 
+#include "markdown/citation/InlineCitationAttachment.h"
+#include "markdown/inline/InlineConversion.h"
 #include "markdown/inline/LatexAttachmentData.h"
 #include "markdown/style/ColorTokens.h"
 #include "markdown/style/Typography.h"
@@ -61,6 +63,36 @@ InlineFormula InlineFormula::decode(const TextAttachment& attachment, bool dark)
     if (light && darkColor)
         color = dark ? *darkColor : *light;
     return {data->latex, data->fontSize, color};
+}
+
+AttributedString InlineFormula::showingSources(const AttributedString& text, const MarkdownRenderConfig& config) {
+    const QList<AttributedString::Run>& runs = text.runs();
+    std::vector<std::optional<QString>> failed(runs.size());
+    bool anyFailed = false;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const TextAttachment* attachment = runs[i].attributes.attachment.get();
+        if (attachment == nullptr || dynamic_cast<const InlineCitationAttachment*>(attachment) != nullptr)
+            continue;
+        const std::optional<LatexAttachmentData> data = LatexAttachmentData::fromJson(attachment->contents());
+        if (data && FormulaTypesetter::shared()->parseError(data->latex)) {
+            failed[i] = data->latex;
+            anyFailed = true;
+        }
+    }
+    if (!anyFailed)
+        return text;
+    AttributedString shown;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const AttributedString::Run& run = runs[i];
+        if (!failed[i]) {
+            shown.append(text.string().mid(run.start, run.length), run.attributes);
+            continue;
+        }
+        // One attachment character per formula; equal neighbours would share a run.
+        for (qsizetype n = 0; n < run.length; ++n)
+            InlineConversion::appendCodeSpan(shown, FormulaTypesetter::source(*failed[i], false), {}, config);
+    }
+    return shown;
 }
 
 InlineFormula::Placement InlineFormula::place(const FormulaMetrics& metrics) {

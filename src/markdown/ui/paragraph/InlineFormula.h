@@ -1,5 +1,7 @@
 #pragma once
 
+#include "markdown/models/AttributedString.h"
+#include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/models/TextAttachment.h"
 #include "markdown/ui/FormulaTypesetter.h"
 
@@ -23,6 +25,10 @@ struct InlineFormula {
     // An unreadable payload is an empty formula at the default size and colour; one unreadable
     // colour gives the default colour in both appearances.
     static InlineFormula decode(const TextAttachment& attachment, bool dark);
+
+    // The text with every formula that does not parse replaced by its source (with delimiters) in
+    // the inline code style, so that nothing the model wrote is lost; the same text when all parse.
+    static AttributedString showingSources(const AttributedString& text, const MarkdownRenderConfig& config);
 
     // Qt's text layout gives a middle-aligned inline object the ascent (height + q) / 2 and the
     // descent (height - q) / 2, with q half the x-height of the object's font. The box is made

@@ -3,6 +3,7 @@
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/style/ColorTokens.h"
 #include "markdown/style/Typography.h"
+#include "markdown/ui/paragraph/InlineFormula.h"
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/ParagraphObjectHandler.h"
 #include "markdown/utilities/AppAppearance.h"
@@ -113,9 +114,10 @@ void ParagraphView::setContents(const AttributedString& contents, std::optional<
     setParagraphContents(contents, lineSpacing, m_context->animatesText() && isVisible());
 }
 
-void ParagraphView::setParagraphContents(const AttributedString& contents, std::optional<qreal> lineSpacing,
+void ParagraphView::setParagraphContents(const AttributedString& given, std::optional<qreal> lineSpacing,
                                          bool animatedByWord) {
     AppAppearanceValue::update(currentAppearance());
+    const AttributedString contents = InlineFormula::showingSources(given, m_context->config);
     if (m_hasContents && contents == m_contents && lineSpacing == m_lineSpacing)
         return;
     const qsizetype oldLength = m_hasContents ? m_contents.length() : 0;
