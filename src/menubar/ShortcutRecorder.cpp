@@ -179,8 +179,9 @@ void ShortcutRecorder::refresh() {
         m_caption->setColor(m_isRecording || !m_shortcut ? kit::VaskColor::sand11() : kit::VaskColor::sand12());
     if (taken) {
         kit::vaskTooltip(m_plate, L(QStringLiteral("shortcut.taken")), kTakenTooltipWidth);
-    } else if (auto* tooltip = kit::GlassTooltipEmitter::of(m_plate)) {
-        tooltip->deleteLater();
+    } else {
+        // At once: a note waiting for deletion would be found and reused by the next refresh.
+        delete kit::GlassTooltipEmitter::of(m_plate);
     }
     m_plate->setAccessibleDescription(taken ? L(QStringLiteral("shortcut.taken")) : QString());
     m_plate->setHovered(m_hovered || m_isRecording);

@@ -4,17 +4,21 @@
 #include "kit/settings/KitLabel.h"
 #include "kit/settings/SettingsIconButton.h"
 #include "kit/settings/SettingsPlate.h"
+#include "kit/tooltip/GlassTooltipEmitter.h"
 #include "menubar/ShortcutRecorder.h"
 #include "menubar/ShortcutsPane.h"
 #include "menubar/ThemeColor.h"
 #include "widgets/theme/Theme.h"
 #include "shortcuts/ShortcutNames.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace vontel::test {
 namespace {
@@ -217,6 +221,52 @@ TEST_F(ShortcutRecorderTest, ACombinationAnotherProgramHoldsIsShownAsTaken) {
     EXPECT_FALSE(recorder->isTakenByOther());
     EXPECT_EQ(recorder->caption()->color(), kit::VaskColor::sand12());
     EXPECT_TRUE(recorder->plate()->accessibleDescription().isEmpty());
+}
+
+// The note on a taken combination goes while it does not apply and comes back with it, however
+// quickly the two follow each other, and a pointer moving off the plate in between finds no freed note.
+TEST_F(ShortcutRecorderTest, TheTakenNoteGoesAndComesBackWithoutAFreedOne) {
+    const Shortcut taken(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    shortcutBackend->setTakenByOther(taken);
+    const auto recordTaken = [&] {
+        clickPlate();
+        press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(recorder->isTakenByOther());
+    };
+    const auto dropDeferred = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    const auto note = [&] { return kit::GlassTooltipEmitter::of(recorder->plate()); };
+    const auto leavePlate = [&] {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(recorder->plate(), &leave);
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void()> away;
+    };
+    for (const Way& way : {Way{"recording", [&] { clickPlate(); }},
+                           Way{"clearing", [&] { recorder->clearButton()->click(); }}}) {
+        SCOPED_TRACE(way.name);
+        recordTaken();
+        ASSERT_NE(note(), nullptr);
+        way.away();
+        dropDeferred();
+        EXPECT_EQ(note(), nullptr);
+        leavePlate();
+        if (recorder->isRecording())
+            press(Qt::Key_Escape);
+        else
+            recordTaken();
+        ASSERT_NE(note(), nullptr);
+        EXPECT_EQ(note()->content().text, L("shortcut.taken"));
+    }
+
+    // Away and back before the event loop turns: the note that is shown is one that stays.
+    clickPlate();
+    press(Qt::Key_Escape);
+    dropDeferred();
+    ASSERT_NE(note(), nullptr);
+    EXPECT_EQ(note()->content().text, L("shortcut.taken"));
 }
 
 TEST_F(ShortcutRecorderTest, ClickingThePlateAgainStops) {

@@ -1,11 +1,11 @@
 #include "kit/tooltip/GlassTooltipEmitter.h"
 
 #include "kit/tooltip/GlassTooltipOverlay.h"
+#include "kit/tooltip/ObjectProperty.h"
 #include "kit/tooltip/TooltipDismiss.h"
 
 #include <QEvent>
 #include <QUuid>
-#include <QVariant>
 #include <QWidget>
 
 namespace vontel::kit {
@@ -19,7 +19,7 @@ constexpr const char* kEmitterProperty = "vontelTooltipEmitter";
 GlassTooltipEmitter::GlassTooltipEmitter(QWidget* anchor, GlassTooltipContent content, qint64 dismissToken)
     : QObject(anchor), m_anchor(anchor), m_content(std::move(content)), m_dismissToken(dismissToken),
       m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    anchor->setProperty(kEmitterProperty, QVariant::fromValue<QObject*>(this));
+    setObjectProperty(anchor, kEmitterProperty, this);
     anchor->setAttribute(Qt::WA_Hover);
     anchor->installEventFilter(this);
     connect(&TooltipDismiss::shared(), &TooltipDismiss::posted, this, &GlassTooltipEmitter::hideNow);
@@ -33,7 +33,7 @@ GlassTooltipEmitter::~GlassTooltipEmitter() {
 }
 
 GlassTooltipEmitter* GlassTooltipEmitter::of(const QWidget* anchor) {
-    return qobject_cast<GlassTooltipEmitter*>(anchor->property(kEmitterProperty).value<QObject*>());
+    return objectProperty<GlassTooltipEmitter>(anchor, kEmitterProperty);
 }
 
 void GlassTooltipEmitter::setContent(const GlassTooltipContent& content) {

@@ -2,9 +2,9 @@
 
 #include "kit/tooltip/GlassTooltipBubble.h"
 #include "kit/tooltip/GlassTooltipEmitter.h"
+#include "kit/tooltip/ObjectProperty.h"
 
 #include <QEvent>
-#include <QVariant>
 
 #include <algorithm>
 
@@ -38,16 +38,16 @@ GlassTooltipOverlay::GlassTooltipOverlay(QWidget* view) : QWidget(view), m_view(
 }
 
 GlassTooltipOverlay* GlassTooltipOverlay::install(QWidget* view) {
-    if (auto* existing = qobject_cast<GlassTooltipOverlay*>(view->property(kBoardProperty).value<QObject*>()))
+    if (auto* existing = objectProperty<GlassTooltipOverlay>(view, kBoardProperty))
         return existing;
     auto* overlay = new GlassTooltipOverlay(view);
-    view->setProperty(kBoardProperty, QVariant::fromValue<QObject*>(overlay));
+    setObjectProperty(view, kBoardProperty, overlay);
     return overlay;
 }
 
 GlassTooltipOverlay* GlassTooltipOverlay::boardOf(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* overlay = qobject_cast<GlassTooltipOverlay*>(w->property(kBoardProperty).value<QObject*>()))
+        if (auto* overlay = objectProperty<GlassTooltipOverlay>(w, kBoardProperty))
             return overlay;
     }
     return nullptr;
