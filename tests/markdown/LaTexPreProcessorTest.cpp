@@ -1,6 +1,7 @@
 #include "markdown/parser/LaTexPreProcessor.h"
 
 #include "markdown/parser/CodeMask.h"
+#include "markdown/parser/MarkdownNode.h"
 
 #include "QtPrinters.h"
 
@@ -72,9 +73,55 @@ TEST(LaTexPreProcessorTest, InlineFormulasBecomeCodeSpans) {
         {"across a line break", "\\(a\nb\\)", "`\\(a\nb\\)`"},
         {"unclosed stays", "\\(a and more", "\\(a and more"},
         {"commands are rewritten", "\\(\\tfrac{a}{b} \\implies c\\)", "`\\(\\frac{a}{b} \\Rightarrow c\\)`"},
-        // cmark-gfm then ends the code span at the backtick; that is the parser's business.
-        {"a backtick inside", "\\(a`b\\)", "`\\(a`b\\)`"},
+        // The span's backtick run is longer than any inside, so the formula stays one span.
+        {"a backtick inside", "\\(a`b\\)", "``\\(a`b\\)``"},
+        {"a backtick run inside", "x \\(a``b`\\) y \\(c\\)", "x ```\\(a``b`\\)``` y `\\(c\\)`"},
+        // A code span cannot cross a blank line, so neither can a formula.
+        {"across a blank line", "\\(a\n\nb\\) c", "\\(a\n\nb\\) c"},
+        {"across a line of spaces, then one", "\\(a\n \t\nb\\) \\(c\\)", "\\(a\n \t\nb\\) `\\(c\\)`"},
+        {"across a blank line with CR LF", "\\(a\r\n\r\nb\\)", "\\(a\r\n\r\nb\\)"},
     });
+}
+
+namespace {
+
+// The code spans of a parsed text and whether any backtick was left over as text.
+struct Spans {
+    QStringList code;
+    bool strayBacktick = false;
+};
+
+Spans spansOf(const QString& markdown) {
+    Spans spans;
+    std::vector<MarkdownNode> pending{MarkdownTree::parse(markdown)};
+    while (!pending.empty()) {
+        const MarkdownNode node = pending.back();
+        pending.pop_back();
+        if (node.kind() == MarkdownNodeKind::inlineCode)
+            spans.code << node.literal();
+        if (node.kind() == MarkdownNodeKind::text && node.literal().contains(QLatin1Char('`')))
+            spans.strayBacktick = true;
+        const std::vector<MarkdownNode> children = node.children();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return spans;
+}
+
+}  // namespace
+
+// What the parser makes of the pre-processed text: every formula one code span, no stray backticks.
+TEST(LaTexPreProcessorTest, InlineFormulasHoldingBackticksParseAsOneSpan) {
+    const LaTexPreProcessorImpl processor;
+    {
+        const Spans spans = spansOf(processor.process(QStringLiteral("x \\(a`b\\) y \\(c\\)"), kAllRules));
+        EXPECT_EQ(spans.code, QStringList({QStringLiteral("\\(a`b\\)"), QStringLiteral("\\(c\\)")}));
+        EXPECT_FALSE(spans.strayBacktick);
+    }
+    {
+        const Spans spans = spansOf(processor.process(QStringLiteral("p \\(a\n\nb\\) q"), kAllRules));
+        EXPECT_TRUE(spans.code.isEmpty());
+        EXPECT_FALSE(spans.strayBacktick);
+    }
 }
 
 // Code is shown and copied as written: formulas inside code stay untouched.
@@ -160,6 +207,14 @@ TEST(LaTexPreProcessorTest, CombinedPassEqualsBothPassesInTurn) {
         "$$a$$\n```\n\\(b\\)",
         "> $$a$$\n> \\(b\\)\n$$c$$ ``x`` \\(d\\) `e",
         "\\(a`b\\) `c\n\n$$d$$` \\(e\\)",
+        // A formula block changes which later lines are code.
+        "$$\n$$\n    \\(a\\)",
+        "$$x$$\n    \\(a\\)",
+        "- a\n$$x$$\n      where \\(m\\) is the mass.",
+        "1. a\n\n$$x$$\n     \\(b\\)",
+        "> $$\n> x\n> $$\n>     \\(a\\)",
+        "\\[x\\]\n    \\(a\\)",
+        "$$x$$\n\\[y\\]\n    \\(a\\)",
     };
     const LatexMatchingSet ruleSets[] = {
         kAllRules,

@@ -1,13 +1,9 @@
 #include "markdown/parser/CodeMask.h"
 
+#include "markdown/parser/CodeBlockScanner.h"
 #include "markdown/parser/MarkdownLines.h"
-#include "markdown/parser/MarkdownNode.h"
 #include "markdown/parser/TableCellLimit.h"
 
-#include <cmark-gfm.h>
-
-#include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace vontel::markdown {
@@ -18,10 +14,7 @@ namespace {
 constexpr char16_t kOpen = u'\uFDD0';
 constexpr char16_t kClose = u'\uFDD1';
 
-struct Range {
-    qsizetype start;
-    qsizetype end;
-};
+using Range = CodeBlockScanner::Lines;
 
 bool isHorizontalSpace(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -31,39 +24,6 @@ bool isHorizontalSpace(QChar c) {
 bool mayHoldCode(const QString& text) {
     return text.contains(QLatin1Char('`')) || text.contains(QLatin1Char('~')) || text.contains(QLatin1Char('\t')) ||
            text.contains(QLatin1String("    "));
-}
-
-// The code blocks, fenced and indented, that cmark-gfm finds in the text, as whole lines: the
-// parser alone knows how far list items and quotes move a fence, or what an indented line is.
-std::vector<Range> codeBlockRanges(const QString& text) {
-    std::vector<qsizetype> lineStarts;
-    for (qsizetype start = 0;;) {
-        lineStarts.push_back(start);
-        const qsizetype end = MarkdownLines::lineEnd(QStringView(text), start);
-        if (end >= text.size())
-            break;
-        start = MarkdownLines::nextLineStart(QStringView(text), end);
-    }
-    const auto lineStart = [&](int line) {
-        return lineStarts[std::clamp<size_t>(size_t(std::max(line, 1)) - 1, 0, lineStarts.size() - 1)];
-    };
-
-    std::vector<Range> ranges;
-    const MarkdownNode document = MarkdownTree::parseAsIs(text.toUtf8());
-    cmark_iter* iter = cmark_iter_new(document.raw());
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node* node = cmark_iter_get_node(iter);
-        if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK)
-            continue;
-        const qsizetype start = lineStart(cmark_node_get_start_line(node));
-        const qsizetype end = MarkdownLines::lineEnd(QStringView(text), lineStart(cmark_node_get_end_line(node)));
-        // Blocks come in document order; a block on lines already hidden adds nothing.
-        if (!ranges.empty() && start < ranges.back().end)
-            continue;
-        ranges.push_back({start, std::max(start, end)});
-    }
-    cmark_iter_free(iter);
-    return ranges;
 }
 
 qsizetype runLength(const QString& text, qsizetype at) {
@@ -127,22 +87,29 @@ void collectCodeSpans(const QString& text, qsizetype from, qsizetype to, std::ve
 
 }  // namespace
 
-CodeMask CodeMask::mask(const QString& input) {
-    const QString text = TableCellLimit::apply(input);
+CodeMask CodeMask::mask(const QString& text) {
+    return maskWithinBudget(TableCellLimit::apply(text));
+}
+
+CodeMask CodeMask::maskWithinBudget(const QString& text) {
     CodeMask result;
-    result.m_canHide = !text.contains(QChar(kOpen)) && !text.contains(QChar(kClose));
-    if (!result.m_canHide || !mayHoldCode(text)) {
+    // Text that already holds the placeholder characters cannot be masked safely.
+    if (!mayHoldCode(text) || text.contains(QChar(kOpen)) || text.contains(QChar(kClose))) {
         result.m_masked = text;
         return result;
     }
     std::vector<Range> ranges;
     qsizetype cursor = 0;
-    for (const Range& fenced : codeBlockRanges(text)) {
-        collectCodeSpans(text, cursor, fenced.start, ranges);
-        ranges.push_back(fenced);
-        cursor = fenced.end;
+    for (const Range& block : CodeBlockScanner::find(text)) {
+        collectCodeSpans(text, cursor, block.start, ranges);
+        ranges.push_back(block);
+        cursor = block.end;
     }
     collectCodeSpans(text, cursor, text.size(), ranges);
+    if (ranges.empty()) {
+        result.m_masked = text;
+        return result;
+    }
 
     QString masked;
     masked.reserve(text.size());
@@ -156,14 +123,6 @@ CodeMask CodeMask::mask(const QString& input) {
     masked += QStringView(text).mid(cursor);
     result.m_masked = masked;
     return result;
-}
-
-std::optional<QString> CodeMask::hide(const QString& piece) {
-    if (!m_canHide)
-        return std::nullopt;
-    const QString placeholder = QChar(kOpen) + QString::number(m_regions.size()) + QChar(kClose);
-    m_regions << piece;
-    return placeholder;
 }
 
 bool CodeMask::containsPlaceholder(QStringView text) {

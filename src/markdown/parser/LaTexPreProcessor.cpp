@@ -2,6 +2,7 @@
 
 #include "markdown/parser/CodeMask.h"
 #include "markdown/parser/MarkdownLines.h"
+#include "markdown/parser/TableCellLimit.h"
 
 #include <QRegularExpression>
 
@@ -114,9 +115,37 @@ bool namesRewrittenCommand(const QString& latex) {
     return false;
 }
 
-// "\(" up to the nearest "\)" that leaves at least one character between them, across lines;
-// unclosed openers stay as written. Each becomes a code span of the filtered formula.
-QString replacingInlineFormulas(const QString& text) {
+// The longest run of backticks in the text.
+qsizetype longestBacktickRun(QStringView text) {
+    qsizetype longest = 0;
+    for (qsizetype at = text.indexOf(u'`'); at >= 0; at = text.indexOf(u'`', at)) {
+        const qsizetype runStart = at;
+        while (at < text.size() && text[at] == u'`')
+            ++at;
+        longest = std::max(longest, at - runStart);
+    }
+    return longest;
+}
+
+// The start of the first blank line (spaces and tabs only) that begins after `from`, or -1.
+qsizetype nextBlankLine(QStringView text, qsizetype from) {
+    for (qsizetype end = MarkdownLines::lineEnd(text, from); end < text.size();) {
+        const qsizetype start = MarkdownLines::nextLineStart(text, end);
+        qsizetype i = start;
+        while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+            ++i;
+        if (i < text.size() && MarkdownLines::isLineEnd(text[i]))
+            return start;
+        end = MarkdownLines::lineEnd(text, i);
+    }
+    return -1;
+}
+
+// "\(" up to the nearest "\)" that leaves at least one character between them, across lines
+// but not across a blank line, which ends any code span; unclosed openers stay as written. Each
+// becomes a code span of the filtered formula, its backtick run longer than any in the formula
+// once `restore` has put hidden code back.
+QString replacingInlineFormulas(const QString& text, const std::function<QString(const QString&)>& restore) {
     const QLatin1StringView open("\\(");
     const QLatin1StringView close("\\)");
     qsizetype start = indexOfEscape(text, u'(', 0);
@@ -125,15 +154,30 @@ QString replacingInlineFormulas(const QString& text) {
     QString out;
     out.reserve(text.size() + text.size() / 8);
     qsizetype cursor = 0;
+    // Both searches are kept between openers, so that each character is looked at a bounded
+    // number of times however many openers share one closer.
+    qsizetype end = -2;
+    qsizetype blank = -2;
     while (start >= 0) {
-        const qsizetype end = indexOfEscape(text, u')', start + open.size() + 1);
+        if (end != -1 && end < start + qsizetype(open.size()) + 1)
+            end = indexOfEscape(text, u')', start + open.size() + 1);
         // No closer after this opener means none after any later one either.
         if (end < 0)
             break;
+        if (blank != -1 && blank <= start)
+            blank = nextBlankLine(text, start);
+        if (blank >= 0 && blank < end) {
+            start = indexOfEscape(text, u'(', start + open.size());
+            continue;
+        }
+        const QString latex = filteringUnsupportedSyntaxes(text.mid(start + open.size(), end - start - open.size()));
+        const QString ticks(longestBacktickRun(restore(latex)) + 1, u'`');
         out += QStringView(text).mid(cursor, start - cursor);
-        out += QLatin1StringView("`\\(");
-        out += filteringUnsupportedSyntaxes(text.mid(start + open.size(), end - start - open.size()));
-        out += QLatin1StringView("\\)`");
+        out += ticks;
+        out += open;
+        out += latex;
+        out += close;
+        out += ticks;
         cursor = end + close.size();
         start = indexOfEscape(text, u'(', cursor);
     }
@@ -283,84 +327,82 @@ QString LaTexPreProcessorImpl::buildCodeBlock(const QString& indentation, const 
     // A formula that starts on the line after its opening delimiter keeps that line's own indentation.
     const QString prefix = !latex.isEmpty() && MarkdownLines::isLineEnd(latex.front()) ? QString() : indentation;
     // Longer than any backtick run of the body, so no line of the formula can close the block.
-    qsizetype longest = 0;
-    for (qsizetype at = body.indexOf(u'`'); at >= 0; at = body.indexOf(u'`', at)) {
-        const qsizetype runStart = at;
-        while (at < body.size() && body[at] == u'`')
-            ++at;
-        longest = std::max(longest, at - runStart);
-    }
-    const QString fence(std::max<qsizetype>(3, longest + 1), u'`');
+    const QString fence(std::max<qsizetype>(3, longestBacktickRun(body) + 1), u'`');
     QString block;
     block.reserve(2 * indentation.size() + prefix.size() + body.size() + 2 * fence.size() + 11);
     block += indentation + fence + QStringLiteral("blockmath\n") + prefix + body + QLatin1Char('\n') + indentation + fence;
     return block;
 }
 
-QString LaTexPreProcessorImpl::processBlockMath(const QString& input, const LatexMatchingSet& rules) const {
-    const bool dollar = rules.contains(LatexMatching::blockDollar);
-    const bool slashBracket = rules.contains(LatexMatching::blockSlashBracket);
-    if (!dollar && !slashBracket)
-        return input;
-    if ((!dollar || !input.contains(QStringLiteral("$$"))) && (!slashBracket || !input.contains(QStringLiteral("\\["))))
-        return input;
-    QString text = input;
-    // Each pass masks afresh, so the second leaves the first one's formulas alone, as it does code.
-    const auto pass = [&text](DisplayDelimiters delimiters) {
-        const CodeMask mask = CodeMask::mask(text);
-        text = mask.restore(replaceDisplay(mask.maskedText(), delimiters));
+namespace {
+
+// The display passes on text held to the cell budget, each on the code of the text it is given:
+// a formula block changes which later lines are code. `mask` is the code of `text` and is
+// replaced by the code of the result whenever a pass changed the text.
+QString blockPasses(QString text, CodeMask& mask, const LatexMatchingSet& rules) {
+    const auto pass = [&](DisplayDelimiters delimiters) {
+        const QString replaced = replaceDisplay(mask.maskedText(), delimiters);
+        if (replaced.isSharedWith(mask.maskedText()))
+            return;
+        // Three lines for one can take a table past its budget.
+        text = TableCellLimit::apply(mask.restore(replaced));
+        mask = CodeMask::maskWithinBudget(text);
     };
-    if (dollar)
+    if (rules.contains(LatexMatching::blockDollar) && text.contains(QStringLiteral("$$")))
         pass(kDollarDelimiters);
-    if (slashBracket && text.contains(QStringLiteral("\\[")))
+    if (rules.contains(LatexMatching::blockSlashBracket) && text.contains(QStringLiteral("\\[")))
         pass(kSlashBracketDelimiters);
     return text;
 }
 
-QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const LatexMatchingSet& rules) const {
-    if (!rules.contains(LatexMatching::inlineSlashBracket) || !input.contains(QStringLiteral("\\(")))
+QString inlinePass(const QString& text, const CodeMask& mask) {
+    if (mask.isEmpty())
+        return replacingInlineFormulas(text, [](const QString& latex) { return latex; });
+    return mask.restore(replacingInlineFormulas(mask.maskedText(), [&mask](const QString& latex) {
+        return CodeMask::containsPlaceholder(latex) ? mask.restore(latex) : latex;
+    }));
+}
+
+bool hasDisplayFormulaFor(const QString& input, const LatexMatchingSet& rules) {
+    return (rules.contains(LatexMatching::blockDollar) && input.contains(QStringLiteral("$$"))) ||
+           (rules.contains(LatexMatching::blockSlashBracket) && input.contains(QStringLiteral("\\[")));
+}
+
+bool hasInlineFormulaFor(const QString& input, const LatexMatchingSet& rules) {
+    return rules.contains(LatexMatching::inlineSlashBracket) && input.contains(QStringLiteral("\\("));
+}
+
+}  // namespace
+
+QString LaTexPreProcessorImpl::processBlockMath(const QString& input, const LatexMatchingSet& rules) const {
+    if (!hasDisplayFormulaFor(input, rules))
         return input;
-    const CodeMask mask = CodeMask::mask(input);
-    return mask.restore(replacingInlineFormulas(mask.maskedText()));
+    const QString text = TableCellLimit::apply(input);
+    CodeMask mask = CodeMask::maskWithinBudget(text);
+    return blockPasses(text, mask, rules);
+}
+
+QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const LatexMatchingSet& rules) const {
+    if (!hasInlineFormulaFor(input, rules))
+        return input;
+    const QString text = TableCellLimit::apply(input);
+    return inlinePass(text, CodeMask::maskWithinBudget(text));
 }
 
 QString LaTexPreProcessorImpl::process(const QString& input, const LatexMatchingSet& rules) const {
-    const bool dollar = rules.contains(LatexMatching::blockDollar) && input.contains(QStringLiteral("$$"));
-    const bool slashBracket = rules.contains(LatexMatching::blockSlashBracket) && input.contains(QStringLiteral("\\["));
-    const bool inlineMath = rules.contains(LatexMatching::inlineSlashBracket) && input.contains(QStringLiteral("\\("));
-    if (!inlineMath || (!dollar && !slashBracket))
-        return LaTexPreProcessor::process(input, rules);
-
-    // The inline pass would hide the code again, now with the new formula blocks as fenced code.
-    // Hiding each new block as it is made gives the same text, unless a formula took in hidden
-    // code or holds what the next pass would match; then the two passes run as they are.
-    CodeMask mask = CodeMask::mask(input);
-    bool ownPassesNeeded = false;
-    const auto hideBlock = [&](const QString& indentation, const QString& latex, bool slashBracketFollows) {
-        const QString block = buildCodeBlock(indentation, latex);
-        const bool seenByNextPass = slashBracketFollows && (block.contains(QStringLiteral("\\[")) ||
-                                                            block.contains(QStringLiteral("\\]")));
-        const std::optional<QString> placeholder =
-            CodeMask::containsPlaceholder(latex) || seenByNextPass ? std::nullopt : mask.hide(block);
-        if (!placeholder)
-            ownPassesNeeded = true;
-        return placeholder.value_or(QString());
-    };
-    QString text = mask.maskedText();
-    if (dollar) {
-        text = replaceDisplayFormulas(text, kDollarDelimiters, [&](const QString& indentation, const QString& latex) {
-            return hideBlock(indentation, latex, slashBracket);
-        });
-    }
-    if (slashBracket && !ownPassesNeeded) {
-        text = replaceDisplayFormulas(text, kSlashBracketDelimiters,
-                                      [&](const QString& indentation, const QString& latex) {
-                                          return hideBlock(indentation, latex, false);
-                                      });
-    }
-    if (ownPassesNeeded)
-        return LaTexPreProcessor::process(input, rules);
-    return mask.restore(replacingInlineFormulas(text));
+    const bool display = hasDisplayFormulaFor(input, rules);
+    const bool inlineMath = hasInlineFormulaFor(input, rules);
+    if (!display && !inlineMath)
+        return input;
+    // The cell budget once; each pass then masks the text it is given, as the two calls would,
+    // but a pass that changed nothing leaves the mask to the next.
+    QString text = TableCellLimit::apply(input);
+    CodeMask mask = CodeMask::maskWithinBudget(text);
+    if (display)
+        text = blockPasses(text, mask, rules);
+    if (!hasInlineFormulaFor(text, rules))
+        return text;
+    return inlinePass(text, mask);
 }
 
 }  // namespace vontel::markdown

@@ -8,8 +8,8 @@ namespace vontel::markdown {
 
 // Rewrites complete LaTeX formulas of a raw Markdown text into Markdown that survives parsing:
 // a display formula becomes a fenced code block with the info string "blockmath", an inline
-// formula a code span that keeps its \( \) delimiters. Everything else, including code, stays
-// as written, except that tables past their cell budget are ended early (TableCellLimit), which
+// formula a code span that keeps its \( \) delimiters, its backtick run longer than any inside.
+// Everything else, including code, stays as written, except that tables past their cell budget are ended early (TableCellLimit), which
 // every parse does as well. Stateless; any thread may call it.
 class LaTexPreProcessor {
 public:
@@ -26,7 +26,7 @@ class LaTexPreProcessorImpl final : public LaTexPreProcessor {
 public:
     QString processBlockMath(const QString& input, const LatexMatchingSet& rules) const override;
     QString processInlineMath(const QString& input, const LatexMatchingSet& rules) const override;
-    // The same result as the two passes, with the code hidden once for both.
+    // The same result as the two passes in turn, with less work where a pass changes nothing.
     QString process(const QString& input, const LatexMatchingSet& rules) const override;
 
     // The replacement for one display formula from its two captures.

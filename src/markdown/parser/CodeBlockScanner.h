@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace vontel::markdown {
+
+// The code blocks of a Markdown text, fenced and indented, found in one pass over its lines the
+// way cmark-gfm's block parser finds them: block quotes, list items, paragraphs with their lazy
+// lines, setext headings, thematic breaks and tables decide which lines can be code. A text that
+// holds what the scan does not follow (a line that may open an HTML block, a tab in indentation,
+// a setext line under a link definition) gets no answer, and the caller asks the parser. Any thread.
+class CodeBlockScanner {
+public:
+    // Whole lines: from the first line's start to the end of the block's last line (before its
+    // line end). A fence that is never closed runs to the end of its container or of the text.
+    struct Lines {
+        qsizetype start;
+        qsizetype end;
+        bool operator==(const Lines&) const = default;
+    };
+
+    static std::optional<std::vector<Lines>> scan(QStringView text);
+    // The same blocks as cmark-gfm's parse of the text gives them: the scan's answer, or the
+    // parser's when the scan has none.
+    static std::vector<Lines> find(const QString& text);
+    // What cmark-gfm's parse of the text holds.
+    static std::vector<Lines> parsed(const QString& text);
+};
+
+}  // namespace vontel::markdown

@@ -1,0 +1,118 @@
+// The line scan for code blocks against cmark-gfm's own parse: wherever the scan answers, it
+// must find the very code lines the parser finds.
+#include "markdown/parser/CodeBlockScanner.h"
+
+#include "markdown/parser/MarkdownLines.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <set>
+
+using namespace vontel::markdown;
+
+namespace {
+
+// The non-blank lines inside code blocks, by their start: blank lines at a block's end (quote
+// marks aside) are the parser's to count either way and hold nothing a text pass could change.
+std::set<qsizetype> codeLines(const QString& text, const std::vector<CodeBlockScanner::Lines>& blocks) {
+    std::set<qsizetype> lines;
+    const QStringView view(text);
+    for (const CodeBlockScanner::Lines& block : blocks) {
+        for (qsizetype start = block.start; start <= block.end && start < text.size();) {
+            const qsizetype end = MarkdownLines::lineEnd(view, start);
+            const QString line = view.sliced(start, end - start).toString().remove(QLatin1Char('>'));
+            if (!line.trimmed().isEmpty())
+                lines.insert(start);
+            if (end >= text.size())
+                break;
+            start = MarkdownLines::nextLineStart(view, end);
+        }
+    }
+    return lines;
+}
+
+// Whether the scan answered; fails the test when its answer differs from the parser's.
+bool scanAgrees(const QString& text) {
+    const std::optional<std::vector<CodeBlockScanner::Lines>> scanned = CodeBlockScanner::scan(text);
+    if (!scanned)
+        return false;
+    EXPECT_EQ(codeLines(text, *scanned), codeLines(text, CodeBlockScanner::parsed(text)));
+    return true;
+}
+
+}  // namespace
+
+TEST(CodeBlockScannerTest, FindsTheCodeTheParserFinds) {
+    const char* const inputs[] = {
+        "```\ncode\n```\ntext",
+        "  ```\n  code\n   ```\ntext",
+        "````\n```\nstill code\n````\ntext",
+        "~~~\n```\n~~~\ntext",
+        "```\nunclosed at the end of a streamed answer",
+        "```\ncode\n\n",
+        "para\n    not code\n\n    code\n\ntext",
+        "    code\n\n\n    more code\ntext",
+        "    ```\n    indented fence is code\n",
+        "- item\n\n      code in the item\n- ```\n  fenced in the item\n  ```\n\\(x\\)",
+        "- ```\n  open fence ends with its item\n- next",
+        "> ```\n> quoted\nlazy text is no code",
+        "> ```\n> quoted\n\n    code after the quote",
+        "1.  a\n\n     ```\n     x\n     ```\n\n    y",
+        "para\n---\n    code after a setext heading",
+        "# heading\n    code after a heading",
+        "| a | b |\n|---|---|\n| c | d |\n    code after a table",
+        "| a | b |\n|---|\n    no table, no code",
+        "> para\n    lazy, no code",
+        "-\n\n  not in the item",
+        "-\n  foo\n\n      code",
+        "para\n-     item code",
+        "- a\n>     code",
+        "* * *\n    code",
+        "2. b\n   ```\n   x\n   ```",
+        "para\n2. no list\n    no code",
+        "\tcode with a tab",
+        "<div>\n```\n</div>",
+    };
+    int answered = 0;
+    for (const char* input : inputs) {
+        for (const QString& lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+            const QString text = QString::fromUtf8(input).replace(QLatin1Char('\n'), lineEnd);
+            SCOPED_TRACE(text.toStdString());
+            answered += scanAgrees(text) ? 1 : 0;
+        }
+    }
+    // Tabs and HTML are the parser's to decide; everything else the scan answers itself.
+    EXPECT_EQ(answered, 3 * (int(std::size(inputs)) - 2));
+}
+
+TEST(CodeBlockScannerTest, AgreesWithTheParserOnRandomLines) {
+    static const char* const kPieces[] = {
+        "",    " ",    "  ",   "   ",   "    ",  "> ",  ">",    "- ",  "* ",  "+ ",   "1. ", "2) ", "-",
+        "```", "~~~",  "````", "``` x", "a",     "b c", "| a |", "|---|", "a|b", "-|-", "---", "===", "# h",
+        "`x`", "$$",   "\\(x\\)", "[a]: b", "***", "_ _ _", "10.", "\\|", ":-:", "[x", "`", "~~~~",
+        "=", "--", "######", "####### x", "| - |", "1)", "0.", "- [ ] ", "\\", "\r\n", "\r", "<b>", "\t",
+    };
+    QRandomGenerator random(20261215);
+    int answered = 0;
+    constexpr int kCases = 20000;
+    for (int i = 0; i < kCases; ++i) {
+        QString text;
+        const int lines = random.bounded(1, 9);
+        for (int line = 0; line < lines; ++line) {
+            const int pieces = random.bounded(0, 4);
+            for (int piece = 0; piece < pieces; ++piece)
+                text += QString::fromUtf8(kPieces[random.bounded(int(std::size(kPieces)))]);
+            text += QLatin1Char('\n');
+        }
+        SCOPED_TRACE(text.toStdString());
+        answered += scanAgrees(text) ? 1 : 0;
+        if (HasFailure())
+            break;
+    }
+    // The parser's fallback stays rare: most of these texts hold no tab and no '<'.
+    EXPECT_GT(answered, kCases * 3 / 4);
+}
