@@ -164,6 +164,24 @@ inline HostileMarkdown unmatchedDelimiters(qsizetype size) {
     return out;
 }
 
+// One paragraph: a run of single quotes, then one of double quotes, between words.
+inline HostileMarkdown quoteRuns(qsizetype size) {
+    const qsizetype run = std::max<qsizetype>(1, (size - 8) / 2);
+    return {QStringLiteral("q ") + QString(run, QLatin1Char('\'')) + QStringLiteral(" q ") +
+                QString(run, QLatin1Char('"')) + QStringLiteral(" q"),
+            3};
+}
+
+// One paragraph of quotes between letters, none of which smart punctuation can pair.
+inline HostileMarkdown quotedLetters(qsizetype size) {
+    HostileMarkdown out;
+    while (out.text.size() + 2 <= size) {
+        out.text += out.markers % 2 == 0 ? QStringLiteral("x'") : QStringLiteral("x\"");
+        ++out.markers;
+    }
+    return out;
+}
+
 }  // namespace hostile
 
 inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
@@ -182,6 +200,8 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"empty_cell_rows", "r", hostile::emptyCellRows},
         {"many_blocks", "w", hostile::manyBlocks},
         {"unmatched_delimiters", "more", hostile::unmatchedDelimiters},
+        {"quote_runs", "q", hostile::quoteRuns},
+        {"quoted_letters", "x", hostile::quotedLetters},
     };
     return classes;
 }

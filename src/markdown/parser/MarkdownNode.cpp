@@ -1,5 +1,6 @@
 #include "markdown/parser/MarkdownNode.h"
 
+#include "markdown/parser/SmartQuoteLimit.h"
 #include "markdown/parser/TableCellLimit.h"
 
 #include <cmark-gfm-core-extensions.h>
@@ -82,11 +83,7 @@ MarkdownTree::~MarkdownTree() {
 }
 
 MarkdownNode MarkdownTree::parse(const QString& text) {
-    return parseUtf8(text.toUtf8());
-}
-
-MarkdownNode MarkdownTree::parseUtf8(const QByteArray& utf8) {
-    return parseAsIs(TableCellLimit::apply(utf8));
+    return parseAsIs(SmartQuoteLimit::apply(TableCellLimit::apply(text)).toUtf8());
 }
 
 MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8) {

@@ -123,9 +123,9 @@ public:
 
     // Parses with smart punctuation and source positions on, footnotes off, and the "table",
     // "strikethrough" and "tasklist" extensions attached in that order, on the text with its
-    // table cells held to their budget (TableCellLimit). Never fails.
+    // table cells held to their budget (TableCellLimit) and its quotes to theirs
+    // (SmartQuoteLimit). Never fails.
     static MarkdownNode parse(const QString& text);
-    static MarkdownNode parseUtf8(const QByteArray& utf8);
     // The same parse of the text exactly as given: only for text already held to the budget,
     // whose lines must stay where they are.
     static MarkdownNode parseAsIs(const QByteArray& utf8);
