@@ -33,8 +33,9 @@ public:
     explicit Scanner(QStringView text) : m_text(text) {}
 
     std::vector<CodeBlockScanner::Lines> run() {
+        LineEndFinder<QStringView> lineEnds(m_text);
         for (qsizetype start = 0; start < m_text.size() || start == 0;) {
-            const qsizetype end = MarkdownLines::lineEnd(m_text, start);
+            const qsizetype end = lineEnds.lineEnd(start);
             line(start, end);
             if (end >= m_text.size())
                 break;

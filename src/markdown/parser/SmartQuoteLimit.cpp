@@ -5,6 +5,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 namespace vontel::markdown {
@@ -83,15 +84,17 @@ std::vector<qsizetype> quotesToEscape(QStringView text) {
 
 // Quick test: few quotes and no long run anywhere need no escaping.
 bool needsNoEscaping(QStringView text) {
+    ForwardFinder<QStringView> single(text, '\'');
+    ForwardFinder<QStringView> dual(text, '"');
     qsizetype quotes = 0;
     qsizetype run = 0;
-    for (const QChar c : text) {
-        if (isQuote(c)) {
-            if (++run > SmartQuoteLimit::kMaxRun || ++quotes > SmartQuoteLimit::kMaxPerBlock)
-                return false;
-        } else {
-            run = 0;
-        }
+    qsizetype previous = -2;
+    for (qsizetype at = std::min(single.next(0), dual.next(0)); at < text.size();
+         at = std::min(single.next(at + 1), dual.next(at + 1))) {
+        run = at == previous + 1 ? run + 1 : 1;
+        if (run > SmartQuoteLimit::kMaxRun || ++quotes > SmartQuoteLimit::kMaxPerBlock)
+            return false;
+        previous = at;
     }
     return true;
 }

@@ -64,14 +64,6 @@ qsizetype delimiterColumns(View line) {
     return i == size ? columns : 0;
 }
 
-template <typename View>
-qsizetype pipesIn(View line) {
-    qsizetype pipes = 0;
-    for (qsizetype i = 0; i < line.size(); ++i)
-        pipes += code(line[i]) == u'|' ? 1 : 0;
-    return pipes;
-}
-
 template <typename String>
 String limited(const String& text) {
     using View = std::conditional_t<std::is_same_v<String, QString>, QStringView, QByteArrayView>;
@@ -96,11 +88,13 @@ String limited(const String& text) {
         copied = start;
         previousBlank = true;
     };
+    LineEndFinder<View> lineEnds(view);
+    ForwardFinder<View> pipeFinder(view, '|');
     for (qsizetype start = 0; start < view.size();) {
-        const qsizetype end = MarkdownLines::lineEnd(view, start);
+        const qsizetype end = lineEnds.lineEnd(start);
         const View line = view.sliced(start, end - start);
         const bool blank = isBlank(line);
-        const qsizetype pipes = pipesIn(line);
+        const qsizetype pipes = pipeFinder.countIn(start, end);
         if (columns > 0) {
             if (blank) {
                 columns = 0;
