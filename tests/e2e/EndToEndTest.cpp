@@ -3,24 +3,21 @@
 // XTest, and the panel read through the accessibility bus and the log.
 #include "DesktopClients.h"
 #include "LoopbackHttpServer.h"
+#include "LoopbackProvider.h"
 #include "PacedChatStream.h"
 #include "QStringPrinter.h"
 #include "TextWindowClient.h"
 #include "VontelProcess.h"
 #include "XTestKeyboard.h"
 
-#include "providers/APIKeyStore.h"
-
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -44,25 +41,6 @@ const QString kTranslation = kTranslationPieces.join(QString());
 const QString kGrammarText = QStringLiteral("She go to school every day.");
 const QString kClipboardText = QStringLiteral("Good morning, everyone.");
 
-ScriptedResponse grammarAnswer() {
-    const QJsonObject correction{{QStringLiteral("original"), QStringLiteral("go")},
-                                 {QStringLiteral("corrected"), QStringLiteral("goes")},
-                                 {QStringLiteral("pattern"), QStringLiteral("主谓一致")},
-                                 {QStringLiteral("explanation"), QStringLiteral("第三人称单数主语后动词要加 -es。")}};
-    const QJsonObject answer{{QStringLiteral("corrected_text"), QStringLiteral("She goes to school every day.")},
-                             {QStringLiteral("has_corrections"), true},
-                             {QStringLiteral("corrections"), QJsonArray{correction}},
-                             {QStringLiteral("translation"), QStringLiteral("她每天去上学。")},
-                             {QStringLiteral("tip"), QStringLiteral("主语是 she 时，一般现在时的动词要变形。")}};
-    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
-                              {QStringLiteral("content"),
-                               QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}};
-    const QJsonObject reply{
-        {QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("index"), 0}, {QStringLiteral("message"), message}}}}};
-    return ScriptedResponse::make(200, QJsonDocument(reply).toJson(QJsonDocument::Compact),
-                                  {{"Content-Type", "application/json"}});
-}
-
 QJsonObject bodyOf(const RecordedRequest& request) { return QJsonDocument::fromJson(request.body).object(); }
 
 QString allMessages(const QJsonObject& body) {
@@ -82,15 +60,7 @@ protected:
         ASSERT_TRUE(s->keyboard->isValid());
         ASSERT_TRUE(s->home.isValid());
 
-        QSettings settings(QDir(s->home.path()).filePath(QStringLiteral(".config/Vontel/Vontel.conf")),
-                           QSettings::IniFormat);
-        settings.setValue(QStringLiteral("llm_provider_kind"), QStringLiteral("custom"));
-        settings.setValue(QStringLiteral("custom_base_url"), s->server.baseUrl().toString() + QStringLiteral("/v1"));
-        settings.setValue(QStringLiteral("custom_model"), kModel);
-        settings.sync();
-
-        // The program reads its key from the session's keyring, where the test puts it.
-        ASSERT_TRUE(providers::APIKeyStore::shared().saveAPIKey(kApiKey, providers::LLMProviderKind::custom));
+        ASSERT_TRUE(useLoopbackProvider(s->home.path(), s->server, kModel, kApiKey));
 
         s->window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSourceText);
         ASSERT_TRUE(s->window->waitReady());
@@ -101,8 +71,7 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        // The session's keyring outlives the suite: leave the program's item as it was found.
-        providers::APIKeyStore::shared().saveAPIKey(QString(), providers::LLMProviderKind::custom);
+        forgetLoopbackProvider();
         delete s;
         s = nullptr;
     }

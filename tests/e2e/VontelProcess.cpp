@@ -24,6 +24,13 @@ QString runProbe(const QStringList& arguments) {
     return QString::fromUtf8(probe.readAllStandardOutput());
 }
 
+QString fileText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
 } // namespace
 
 VontelProcess::VontelProcess(QString home) : m_home(std::move(home)) {}
@@ -39,7 +46,12 @@ void VontelProcess::start(const QProcessEnvironment& extra) {
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
     m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (m_captureErrors) {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardErrorFile(errorFile());
+    } else {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.start(QStringLiteral(VONTEL_EXECUTABLE), QStringList{});
     m_process.waitForStarted();
@@ -60,12 +72,11 @@ void VontelProcess::stop() {
     }
 }
 
-QString VontelProcess::logText() const {
-    QFile file(QDir(m_home).filePath(QStringLiteral(".vontel.log")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
+QString VontelProcess::logText() const { return fileText(QDir(m_home).filePath(QStringLiteral(".vontel.log"))); }
+
+QString VontelProcess::errorFile() const { return QDir(m_home).filePath(QStringLiteral("stderr.txt")); }
+
+QString VontelProcess::errorOutput() const { return fileText(errorFile()); }
 
 QStringList VontelProcess::logLines() const {
     return logFileLines(QDir(m_home).filePath(QStringLiteral(".vontel.log")));

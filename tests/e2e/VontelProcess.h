@@ -32,6 +32,10 @@ public:
 
     // Starts the program; extra entries go into its environment.
     void start(const QProcessEnvironment& extra = {});
+    // Before start(): the program's standard error (sanitizer reports, Qt's warnings) goes to a file
+    // in its home instead of the test's own, for errorOutput() to read.
+    void captureErrorOutput() { m_captureErrors = true; }
+    QString errorOutput() const;
     // Waits for the log line that says the launch is done.
     bool waitReady(std::chrono::milliseconds limit = std::chrono::seconds(20));
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -53,8 +57,11 @@ public:
     bool pressAccessible(const QString& name) const;
 
 private:
+    QString errorFile() const;
+
     QString m_home;
     QProcess m_process;
+    bool m_captureErrors = false;
 };
 
 // The element tree for a failure message.

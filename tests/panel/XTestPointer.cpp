@@ -26,6 +26,21 @@ void XTestPointer::click(int x, int y, int button) {
     sync();
 }
 
+void XTestPointer::move(int x, int y) {
+    fake(XCB_MOTION_NOTIFY, 0, x, y);
+    sync();
+}
+
+void XTestPointer::press(int button) {
+    fake(XCB_BUTTON_PRESS, uint8_t(button));
+    sync();
+}
+
+void XTestPointer::release(int button) {
+    fake(XCB_BUTTON_RELEASE, uint8_t(button));
+    sync();
+}
+
 bool XTestPointer::rootPosition(xcb_window_t window, int& x, int& y) const {
     auto* reply = xcb_translate_coordinates_reply(
         m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);

@@ -14,6 +14,10 @@ public:
 
     // Root-window coordinates; returns once the X server has processed the click.
     void click(int x, int y, int button = 1);
+    // Each returns once the X server has processed it. Buttons 4 and 5 turn the wheel.
+    void move(int x, int y);
+    void press(int button);
+    void release(int button);
     // The root position of a window's top-left corner, as the server has it.
     bool rootPosition(xcb_window_t window, int& x, int& y) const;
 

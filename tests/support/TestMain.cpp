@@ -22,7 +22,16 @@ public:
 // Defined per test program by vontel_add_test: true for tests labelled "xvfb".
 extern const bool kVontelTestNeedsDisplay;
 
+#ifdef VONTEL_LSAN_SUPPRESSIONS
+// The checked-in leak suppressions, for the test and (through the environment) every program it starts.
+extern "C" const char* __lsan_default_options() { return "suppressions=" VONTEL_LSAN_SUPPRESSIONS; }
+#endif
+
 int main(int argc, char** argv) {
+#ifdef VONTEL_LSAN_SUPPRESSIONS
+    if (qEnvironmentVariableIsEmpty("LSAN_OPTIONS"))
+        qputenv("LSAN_OPTIONS", "suppressions=" VONTEL_LSAN_SUPPRESSIONS);
+#endif
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vontel-test-XXXXXX"));
     if (!home.isValid())
         return 2;
