@@ -1,4 +1,5 @@
 #include "markdown/highlight/HighlightJsEngine.h"
+#include "markdown/highlight/HighlightMarkup.h"
 #include "markdown/ui/code/HighlightTaskManager.h"
 
 #include <benchmark/benchmark.h>
@@ -99,6 +100,73 @@ void BM_GrowingBlock(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
+// A request answered straight by the engine, the language given.
+bool highlightAsAndWait(const QString& language, const QString& code) {
+    QObject receiver;
+    bool answered = false;
+    bool coloured = false;
+    HighlightJsEngine::shared().highlight({code, colors(), language, true}, &receiver,
+                                          [&](std::optional<HighlightedCode> result) {
+                                              answered = true;
+                                              coloured = result.has_value();
+                                          });
+    const QDeadlineTimer deadline(600000);
+    while (!answered && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return coloured;
+}
+
+// Template literals nested in their own substitutions, as hostile code does it: the markup nests
+// one span per level.
+QString nestedTemplateLiteral(int size) {
+    const int depth = size / 5;
+    return QStringLiteral("`${").repeated(depth) + QStringLiteral("}`").repeated(depth);
+}
+
+void BM_NestedTemplateLiteral(benchmark::State& state) {
+    const QString code = nestedTemplateLiteral(int(state.range(0)));
+    for (auto _ : state) {
+        if (!highlightAsAndWait(QStringLiteral("javascript"), code))
+            state.SkipWithError("not coloured");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// Reading markup whose spans nest as deep as the argument, without the script.
+void BM_ReadingNestedMarkup(benchmark::State& state) {
+    const int depth = int(state.range(0));
+    const QString open = QStringLiteral("<span class=\"hljs-string\">`<span class=\"hljs-subst\">${");
+    const QString close = QStringLiteral("}</span>`</span>");
+    const QString markup = open.repeated(depth) + close.repeated(depth);
+    const QString code = QStringLiteral("`${").repeated(depth) + QStringLiteral("}`").repeated(depth);
+    const HighlightStyleSheet sheet = HighlightStyleSheet::parse(colors().styleSheet);
+    for (auto _ : state) {
+        if (!highlightRuns(code, markup, sheet, QStringLiteral("javascript")))
+            state.SkipWithError("markup refused");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * markup.size() * 2);
+}
+
+// Detection of a JSON block with long digit runs whose detection prefix ends inside a string.
+void BM_DetectingJsonWithDigitRuns(benchmark::State& state) {
+    const QString code = QStringLiteral("[3.14159265358979323846, 2.71828182845904523536, \"") +
+                         QStringLiteral("a \\\"quoted\\\" word, ").repeated(40) + QStringLiteral("\"]\n");
+    for (auto _ : state) {
+        HighlightTaskManager manager(HighlightJsEngine::shared());
+        QString language;
+        bool answered = false;
+        manager.enqueueCode(code, colors(), [&](const HighlightedCode& result) {
+            language = result.language;
+            answered = true;
+        });
+        const QDeadlineTimer deadline(60000);
+        while (!answered && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        if (language != QLatin1String("json"))
+            state.SkipWithError("not detected as JSON");
+    }
+}
+
 // What a request costs the main thread: the engine's work is elsewhere.
 void BM_MainThreadShareOfARequest(benchmark::State& state) {
     const QString code = codeOfSize(int(state.range(0)));
@@ -110,6 +178,9 @@ void BM_MainThreadShareOfARequest(benchmark::State& state) {
 
 BENCHMARK(BM_FirstRequest)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrowingBlock)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NestedTemplateLiteral)->Arg(8192)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadingNestedMarkup)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectingJsonWithDigitRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MainThreadShareOfARequest)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "markdown/highlight/HighlightMarkup.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QJSEngine>
@@ -47,8 +48,32 @@ constexpr const char* kGlue = R"js(
     xml: [/^\s*<\?xml|<!DOCTYPE/i]
   };
   // A prefix of nothing but JSON tokens (the last one may be cut off) is JSON, whatever else
-  // could read it.
-  var jsonOnly = /^\s*[\[{][\s\[\]{}:,]*(?:(?:"(?:\\.|[^"\\\n])*"|-?\d[\d.eE+-]*|true|false|null)[\s\[\]{}:,]*)*(?:"[^"\n]*|[\w.+-]*)$/;
+  // could read it. Read token by token: a pattern for this backtracks without end on a long
+  // digit run.
+  var punctuation = /[\s\[\]{}:,]/, wordChar = /[\w.+-]/, word = /^(?:-?\d[\d.eE+-]*|true|false|null)$/;
+  function jsonOnly(text) {
+    var i = 0, n = text.length;
+    while (i < n && /\s/.test(text[i])) ++i;
+    if (i >= n || (text[i] !== '[' && text[i] !== '{')) return false;
+    for (;;) {
+      while (i < n && punctuation.test(text[i])) ++i;
+      if (i >= n) return true;
+      var j = i + 1;
+      if (text[i] === '"') {
+        while (j < n && text[j] !== '"' && text[j] !== '\n' && text.substr(j, 2) !== '\\\n')
+          j += text[j] === '\\' ? 2 : 1;
+        if (j >= n) return true;
+        if (text[j] !== '"') return false;
+        i = j + 1;
+        continue;
+      }
+      if (!wordChar.test(text[i])) return false;
+      while (j < n && wordChar.test(text[j])) ++j;
+      if (j >= n) return true;
+      if (!word.test(text.slice(i, j))) return false;
+      i = j;
+    }
+  }
   function markBonus(name, text) {
     var list = marks[name] || [], sum = 0;
     for (var i = 0; i < list.length; ++i) if (list[i].test(text)) sum += bonus;
@@ -56,7 +81,7 @@ constexpr const char* kGlue = R"js(
   }
   return {
     detect: function (prefix, languages, preferred) {
-      if (languages.indexOf('json') >= 0 && jsonOnly.test(prefix)) return 'json';
+      if (languages.indexOf('json') >= 0 && jsonOnly(prefix)) return 'json';
       // Languages whose marks the prefix bears are scored alone (and an earlier guess with them);
       // a prefix without marks is scored by every language.
       var marked = [], most = 0, i;
@@ -110,13 +135,13 @@ void stopSharedEngine() {
 
 }  // namespace
 
-// Interrupts the engine's running script once the budget is spent, unless the call ended first.
+// Interrupts the engine's running script once the deadline passes, unless the call ended first.
 class CallWatchdog {
 public:
-    CallWatchdog(QJSEngine& engine, std::chrono::milliseconds budget)
-        : m_engine(engine), m_thread([this, budget] {
+    CallWatchdog(QJSEngine& engine, QDeadlineTimer deadline)
+        : m_engine(engine), m_thread([this, remaining = deadline.remainingTimeAsDuration()] {
               std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, budget, [this] { return m_finished; }))
+              if (!m_done.wait_for(lock, remaining, [this] { return m_finished; }))
                   m_engine.setInterrupted(true);
           }) {}
     ~CallWatchdog() {
@@ -140,8 +165,8 @@ private:
 // Everything that lives on the worker thread: the script engine and what it made.
 class HighlightJsEngine::Runtime {
 public:
-    Runtime(QString scriptPath, std::chrono::milliseconds callBudget)
-        : m_scriptPath(std::move(scriptPath)), m_callBudget(callBudget) {}
+    Runtime(QString scriptPath, std::chrono::milliseconds requestBudget)
+        : m_scriptPath(std::move(scriptPath)), m_requestBudget(requestBudget) {}
 
     bool load() {
         if (m_loaded || m_failed)
@@ -159,44 +184,45 @@ public:
     }
 
     void prepareLanguage(const QString& language) {
-        if (load())
-            m_highlight.call({language, QString::fromLatin1(kWarmUpSample)});
+        if (!load() || m_prepared.contains(language))
+            return;
+        m_highlight.call({language, QString::fromLatin1(kWarmUpSample)});
+        m_prepared.insert(language);
     }
 
     std::optional<HighlightedCode> highlight(const HighlightRequest& request) {
         if (!load())
             return std::nullopt;
+        // Like loading the script, building the languages' matchers is paid once and not by the
+        // request that happens to come first, which detection would make build them all.
+        for (const QString& language : detectionLanguages())
+            prepareLanguage(language);
+        // One budget for the whole request: detection, the script's highlight and reading its markup.
+        const QDeadlineTimer deadline(m_requestBudget);
         HighlightedCode result;
         result.text = request.code;
         if (request.languageSettled) {
             result.language = request.language;
             result.languageSettled = true;
         } else {
-            QJSValue detected;
-            {
-                CallWatchdog watchdog(*m_engine, m_callBudget);
-                detected = m_detect.call({request.code.left(kDetectionPrefix), m_languages, request.language});
-            }
-            if (detected.isError())
+            const std::optional<QJSValue> detected =
+                call(m_detect, {request.code.left(kDetectionPrefix), m_languages, request.language}, deadline);
+            if (!detected)
                 return std::nullopt;
-            result.language = detected.toString();
+            result.language = detected->toString();
             result.languageSettled = request.code.size() >= kDetectionPrefix;
         }
         QString markup;
         if (result.language.isEmpty()) {
             markup = request.code.toHtmlEscaped();
         } else {
-            QJSValue value;
-            {
-                CallWatchdog watchdog(*m_engine, m_callBudget);
-                value = m_highlight.call({result.language, request.code});
-            }
-            if (value.isError() || !value.isString())
+            const std::optional<QJSValue> value = call(m_highlight, {result.language, request.code}, deadline);
+            if (!value || !value->isString())
                 return std::nullopt;
-            markup = value.toString();
+            markup = value->toString();
         }
         const HighlightStyleSheet& sheet = styleSheet(request.colors.styleSheet);
-        auto runs = highlightRuns(request.code, markup, sheet, result.language);
+        auto runs = highlightRuns(request.code, markup, sheet, result.language, deadline);
         if (!runs)
             return std::nullopt;
         result.runs = std::move(*runs);
@@ -205,6 +231,20 @@ public:
     }
 
 private:
+    // Absent when the call fails, or the deadline passes before or during it.
+    std::optional<QJSValue> call(QJSValue& function, const QJSValueList& arguments, QDeadlineTimer deadline) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QJSValue value;
+        {
+            CallWatchdog watchdog(*m_engine, deadline);
+            value = function.call(arguments);
+        }
+        if (value.isError())
+            return std::nullopt;
+        return value;
+    }
+
     bool evaluate(const QString& bundle) {
         m_engine = std::make_unique<QJSEngine>();
         const QJSValue loaded =
@@ -230,13 +270,14 @@ private:
     }
 
     QString m_scriptPath;
-    std::chrono::milliseconds m_callBudget;
+    std::chrono::milliseconds m_requestBudget;
     std::unique_ptr<QJSEngine> m_engine;
     QJSValue m_detect;
     QJSValue m_highlight;
     QJSValue m_languages;
     bool m_loaded = false;
     bool m_failed = false;
+    QSet<QString> m_prepared;
     QHash<QString, std::shared_ptr<const HighlightStyleSheet>> m_sheets;
 };
 
@@ -291,8 +332,8 @@ const QStringList& HighlightJsEngine::detectionLanguages() {
     return languages;
 }
 
-HighlightJsEngine::HighlightJsEngine(QString scriptPath, std::chrono::milliseconds callBudget)
-    : m_scriptPath(std::move(scriptPath)), m_callBudget(callBudget), m_mailbox(std::make_unique<QObject>()) {
+HighlightJsEngine::HighlightJsEngine(QString scriptPath, std::chrono::milliseconds requestBudget)
+    : m_scriptPath(std::move(scriptPath)), m_requestBudget(requestBudget), m_mailbox(std::make_unique<QObject>()) {
     static std::once_flag quiet;
     std::call_once(quiet, [] { previousFilter = QLoggingCategory::installFilter(quietScriptCompiler); });
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -321,7 +362,7 @@ void HighlightJsEngine::post(Job job, bool background) {
 
 void HighlightJsEngine::run() {
     // The engine is made, used and destroyed on this thread only.
-    Runtime runtime(m_scriptPath, m_callBudget);
+    Runtime runtime(m_scriptPath, m_requestBudget);
     for (;;) {
         Job job;
         {

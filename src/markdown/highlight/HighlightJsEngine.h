@@ -23,9 +23,10 @@ public:
     static constexpr const char* kScriptPath = "/usr/share/javascript/highlight.js/highlight.min.js";
     // Enough code to tell the common languages apart, little enough to try each of them quickly.
     static constexpr int kDetectionPrefix = 512;
-    // A reply's code can drive some grammars' expressions into very long backtracking; a call
-    // that runs longer is stopped, its block stays plain, and the next request is served.
-    static constexpr std::chrono::milliseconds kCallBudget{3000};
+    // A reply's code can drive some grammars' expressions into very long backtracking; a request
+    // (detection, the script's highlight and reading its markup) that runs longer is stopped, its
+    // block stays plain, and the next request is served.
+    static constexpr std::chrono::milliseconds kRequestBudget{3000};
 
     static HighlightJsEngine& shared();
     // Loads the script and prepares the detection languages off the main thread, so that the first
@@ -39,7 +40,7 @@ public:
     static QString bundleWithLanguages(const QString& bundle, const QStringList& languages);
 
     explicit HighlightJsEngine(QString scriptPath = QString::fromLatin1(kScriptPath),
-                               std::chrono::milliseconds callBudget = kCallBudget);
+                               std::chrono::milliseconds requestBudget = kRequestBudget);
     ~HighlightJsEngine() override;
 
     void highlight(HighlightRequest request, QObject* receiver, Completion completion) override;
@@ -54,7 +55,7 @@ private:
     void run();
 
     QString m_scriptPath;
-    std::chrono::milliseconds m_callBudget;
+    std::chrono::milliseconds m_requestBudget;
     std::unique_ptr<QObject> m_mailbox;  // main thread: results are handed over through it
     std::mutex m_lock;
     std::condition_variable m_wake;

@@ -132,6 +132,29 @@ std::optional<bool> fontWeightIsBold(const QString& value) {
     return ok ? std::optional<bool>(weight >= kBoldWeight) : std::nullopt;
 }
 
+// The fields `over` sets replace those of `style`.
+void overlay(HighlightStyleSheet::Style& style, const HighlightStyleSheet::Style& over) {
+    if (over.color)
+        style.color = over.color;
+    if (over.background)
+        style.background = over.background;
+    if (over.italic)
+        style.italic = over.italic;
+    if (over.bold)
+        style.bold = over.bold;
+    if (over.underline)
+        style.underline = over.underline;
+    if (over.opacity)
+        style.opacity = over.opacity;
+}
+
+bool hasBit(const std::vector<quint64>& bits, int index) {
+    const size_t word = size_t(index) / 64;
+    return word < bits.size() && ((bits[word] >> (index % 64)) & 1) != 0;
+}
+
+void setBit(std::vector<quint64>& bits, int index) { bits[size_t(index) / 64] |= quint64(1) << (index % 64); }
+
 }  // namespace
 
 std::optional<QColor> HighlightStyleSheet::parseColor(QStringView value) {
@@ -259,80 +282,60 @@ HighlightStyleSheet HighlightStyleSheet::parse(const QString& source) {
     std::stable_sort(sheet.m_rules.begin(), sheet.m_rules.end(), [](const Rule& a, const Rule& b) {
         return a.specificity != b.specificity ? a.specificity < b.specificity : a.order < b.order;
     });
+    for (Rule& rule : sheet.m_rules) {
+        rule.firstCompound = sheet.m_compoundCount;
+        sheet.m_compoundCount += int(rule.selector.size());
+    }
     return sheet;
 }
 
-bool HighlightStyleSheet::matches(const std::vector<Compound>& selector, const std::vector<Element>& path) {
-    auto compoundMatches = [](const Compound& compound, const Element& element) {
-        if (!compound.tag.isEmpty() && compound.tag != element.tag)
-            return false;
-        return std::all_of(compound.classes.begin(), compound.classes.end(),
-                           [&](const QString& name) { return element.classes.contains(name); });
-    };
-    // Right to left: the last compound is the element itself, each earlier one an ancestor (the
-    // nearest one that matches, or exactly the parent after ">"). Greedy nearest matching is
-    // enough for the short selectors themes use.
-    if (path.empty() || !compoundMatches(selector.back(), path.back()))
+bool HighlightStyleSheet::compoundMatches(const Compound& compound, const Element& element) {
+    if (!compound.tag.isEmpty() && compound.tag != element.tag)
         return false;
-    qsizetype element = qsizetype(path.size()) - 1;
-    for (qsizetype c = qsizetype(selector.size()) - 2; c >= 0; --c) {
-        const bool child = selector[size_t(c + 1)].childOfPrevious;
-        --element;
-        if (child) {
-            if (element < 0 || !compoundMatches(selector[size_t(c)], path[size_t(element)]))
-                return false;
-            continue;
-        }
-        while (element >= 0 && !compoundMatches(selector[size_t(c)], path[size_t(element)]))
-            --element;
-        if (element < 0)
-            return false;
-    }
-    return true;
+    return std::all_of(compound.classes.begin(), compound.classes.end(),
+                       [&](const QString& name) { return element.classes.contains(name); });
 }
 
 HighlightStyleSheet::Style HighlightStyleSheet::styleOf(const std::vector<Element>& path) const {
-    Style inherited;
-    std::vector<Element> prefix;
-    prefix.reserve(path.size());
-    for (size_t depth = 0; depth < path.size(); ++depth) {
-        prefix.push_back(path[depth]);
-        Style own;
-        for (const Rule& rule : m_rules) {
-            if (!matches(rule.selector, prefix))
+    Scope scope;
+    for (const Element& element : path)
+        scope = enter(scope, element);
+    return scope.style();
+}
+
+HighlightStyleSheet::Scope HighlightStyleSheet::enter(const Scope& scope, const Element& element) const {
+    // A compound's bit is set in m_matchedByLast when it matches the last element and the
+    // compounds before it match up the path as their combinators ask, and in m_matchedInPath when
+    // that holds for the last element or one of its ancestors. A rule applies where its last
+    // compound's bit is set for the last element.
+    const size_t words = (size_t(m_compoundCount) + 63) / 64;
+    Scope inner;
+    inner.m_matchedInPath = scope.m_matchedInPath;
+    inner.m_matchedInPath.resize(words);
+    inner.m_matchedByLast.assign(words, 0);
+    Style own;
+    for (const Rule& rule : m_rules) {
+        for (size_t k = 0; k < rule.selector.size(); ++k) {
+            const Compound& compound = rule.selector[k];
+            const int bit = rule.firstCompound + int(k);
+            if (!compoundMatches(compound, element))
                 continue;
-            const Style& s = rule.style;
-            if (s.color)
-                own.color = s.color;
-            if (s.background)
-                own.background = s.background;
-            if (s.italic)
-                own.italic = s.italic;
-            if (s.bold)
-                own.bold = s.bold;
-            if (s.underline)
-                own.underline = s.underline;
-            if (s.opacity)
-                own.opacity = s.opacity;
+            if (k > 0 && !hasBit(compound.childOfPrevious ? scope.m_matchedByLast : scope.m_matchedInPath, bit - 1))
+                continue;
+            setBit(inner.m_matchedByLast, bit);
+            setBit(inner.m_matchedInPath, bit);
         }
-        // Text colour, font and decoration pass down; a background passes down as the colour its
-        // descendants are drawn on; opacity multiplies.
-        Style next = inherited;
-        if (own.color)
-            next.color = own.color;
-        if (own.background)
-            next.background = own.background;
-        if (own.italic)
-            next.italic = own.italic;
-        if (own.bold)
-            next.bold = own.bold;
-        if (own.underline)
-            next.underline = own.underline;
-        if (own.opacity)
-            next.opacity = inherited.opacity.value_or(1.0) * *own.opacity;
-        inherited = next;
+        if (hasBit(inner.m_matchedByLast, rule.firstCompound + int(rule.selector.size()) - 1))
+            overlay(own, rule.style);
     }
-    return inherited;
+    // Text colour, font and decoration pass down; a background passes down as the colour its
+    // descendants are drawn on; opacity multiplies.
+    const std::optional<qreal> inheritedOpacity = scope.m_style.opacity;
+    inner.m_style = scope.m_style;
+    overlay(inner.m_style, own);
+    if (own.opacity)
+        inner.m_style.opacity = inheritedOpacity.value_or(1.0) * *own.opacity;
+    return inner;
 }
 
 std::vector<HighlightStyleSheet::Element> HighlightStyleSheet::rootPath(const QString& language) {

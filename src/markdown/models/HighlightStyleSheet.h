@@ -35,10 +35,27 @@ public:
         bool operator==(const Style&) const = default;
     };
 
+    // What a path of elements leaves for the elements inside it: the selectors it matched in part
+    // and the style it passes down. Resolving the next element from it costs the same however
+    // deep the path is. A default scope stands before the outermost element.
+    class Scope {
+    public:
+        // The style of the path's last element.
+        const Style& style() const { return m_style; }
+
+    private:
+        friend class HighlightStyleSheet;
+        std::vector<quint64> m_matchedInPath;  // one bit per selector compound, see enter()
+        std::vector<quint64> m_matchedByLast;
+        Style m_style;
+    };
+
     static HighlightStyleSheet parse(const QString& css);
 
     // The style of the last element of the path, cascaded over its ancestors (first = outermost).
     Style styleOf(const std::vector<Element>& path) const;
+    // The scope of the path that `scope` stands for, followed by `element`.
+    Scope enter(const Scope& scope, const Element& element) const;
 
     // The path of the code element itself: `code class="hljs <language>"` inside `pre`.
     static std::vector<Element> rootPath(const QString& language = QString());
@@ -60,14 +77,16 @@ private:
     };
     struct Rule {
         std::vector<Compound> selector;  // outermost first
+        int firstCompound = 0;           // the bit of its first compound in a scope
         int specificity = 0;
         int order = 0;
         Style style;
     };
 
-    static bool matches(const std::vector<Compound>& selector, const std::vector<Element>& path);
+    static bool compoundMatches(const Compound& compound, const Element& element);
 
     std::vector<Rule> m_rules;
+    int m_compoundCount = 0;
 };
 
 }  // namespace vontel::markdown

@@ -63,6 +63,10 @@ const QString kGo = QStringLiteral(
 const QString kSql = QStringLiteral(
     "SELECT c.name, COUNT(o.id) AS orders\nFROM customers c\nLEFT JOIN orders o ON o.customer_id = c.id\n"
     "WHERE o.created_at >= '2024-01-01'\nGROUP BY c.name\nHAVING COUNT(o.id) > 3\nORDER BY orders DESC;\n\n");
+// A number with a long digit run, then a string with escaped quotes longer than the detection
+// prefix, which therefore ends inside it.
+const QString kJsonDigits = QStringLiteral("[3.14159265358979323846, \"") +
+                            QStringLiteral("a \\\"quoted\\\" word, ").repeated(40) + QStringLiteral("\"],\n");
 const QString kYaml = QStringLiteral(
     "services:\n  web:\n    image: nginx:1.25\n    ports:\n      - \"8080:80\"\n    volumes:\n"
     "      - ./site:/usr/share/nginx/html:ro\n  cache:\n    image: redis:7\n    restart: always\n");
@@ -102,6 +106,7 @@ TEST(HighlightJsEngineTest, DetectsCommonLanguagesAndKeepsThemWhileTheBlockGrows
         {"go", kGo, "go"},
         {"sql", kSql, "sql"},
         {"yaml, without marks", kYaml, "yaml"},
+        {"json, a digit run and a string cut by the prefix", kJsonDigits, "json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +123,51 @@ TEST(HighlightJsEngineTest, DetectsCommonLanguagesAndKeepsThemWhileTheBlockGrows
         }
         EXPECT_EQ(languages, QStringList(languages.size(), c.language));
         EXPECT_TRUE(manager.languageSettled());
+    }
+}
+
+TEST(HighlightJsEngineTest, DeeplyNestedCodeIsColouredWithinTheBudgetAndTheNextRequestFollowsAtOnce) {
+    // Interpolations holding strings holding interpolations: highlight.js's markup nests as deep
+    // as the code does, here 3200 levels in 16 KB.
+    struct Case {
+        const char* language;
+        const char* open;
+        const char* close;
+    };
+    const Case cases[] = {
+        {"javascript", "`${", "}`"},
+        {"typescript", "`${", "}`"},
+        {"kotlin", "\"${", "}\""},
+        {"ruby", "\"#{", "}\""},
+        {"cs", "$\"{", "}\""},
+        {"python", "f\"{", "}\""},
+    };
+    constexpr int kSize = 16 * 1024;
+    // The budget covers the whole request; the rest of the bound is the way to and from the thread.
+    const auto bound = HighlightJsEngine::kRequestBudget + std::chrono::seconds(2);
+    HighlightJsEngine& engine = HighlightJsEngine::shared();
+    ASSERT_TRUE(highlightOnce(engine, {kPython, colors(), QString(), false}).has_value());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString open = QString::fromUtf8(c.open);
+        const QString close = QString::fromUtf8(c.close);
+        const int depth = kSize / int(open.size() + close.size());
+        const QString code = open.repeated(depth) + close.repeated(depth);
+        QObject receiver;
+        std::optional<std::optional<HighlightedCode>> nested;
+        std::optional<std::optional<HighlightedCode>> next;
+        engine.highlight({code, colors(), QString::fromLatin1(c.language), true}, &receiver,
+                         [&](std::optional<HighlightedCode> result) { nested = std::move(result); });
+        engine.highlight({kPython, colors(), QStringLiteral("python"), true}, &receiver,
+                         [&](std::optional<HighlightedCode> result) { next = std::move(result); });
+        ASSERT_TRUE(waitForHighlight([&] { return nested.has_value(); }, bound));
+        ASSERT_TRUE(nested->has_value());
+        QSet<QRgb> colours;
+        for (const HighlightRun& run : (*nested)->runs)
+            colours.insert(run.color.rgba());
+        EXPECT_GE(colours.size(), 2);
+        ASSERT_TRUE(waitForHighlight([&] { return next.has_value(); }, bound));
+        EXPECT_TRUE(next->has_value());
     }
 }
 

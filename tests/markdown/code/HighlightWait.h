@@ -3,14 +3,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <chrono>
+
 namespace vontel::markdown::testing {
 
-// Runs the event loop until the highlighter's answer has arrived. The bound only keeps a broken
-// engine from hanging the run; nothing depends on how quickly the answer comes.
+// Runs the event loop until the highlighter's answer has arrived. The default bound only keeps a
+// broken engine from hanging the run; nothing depends on how quickly the answer comes, unless a
+// test gives a bound that is the behaviour it checks.
 template <typename Done>
-bool waitForHighlight(Done done) {
-    constexpr int kGiveUpMs = 120000;
-    const QDeadlineTimer deadline(kGiveUpMs);
+bool waitForHighlight(Done done, std::chrono::milliseconds bound = std::chrono::minutes(2)) {
+    const QDeadlineTimer deadline(bound);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
