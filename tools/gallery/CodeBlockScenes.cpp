@@ -1,6 +1,7 @@
 // The code block view in the gallery: the default theme in several languages, a named theme on
 // its own background, a block without a fence language, and a long line scrolled sideways. Each
-// scene waits for its highlight before it is drawn.
+// scene waits for its highlight before it is drawn, except the plain ones, which show code before
+// (or without) its highlight.
 #include "Gallery.h"
 
 #include "markdown/highlight/HighlightJsEngine.h"
@@ -51,6 +52,14 @@ const Sample kSamples[] = {
      "instead of wrapping it\");\n"
      "    return 0;\n"
      "}\n"},
+    {"plain", "python",
+     "def mean(values: list[float]) -> float:\n"
+     "    \"\"\"Shown before its colours arrive.\"\"\"\n"
+     "    return sum(values) / len(values)  # plain text colour\n"},
+    {"plain-github-theme", "python",
+     "def mean(values: list[float]) -> float:\n"
+     "    \"\"\"Shown before its colours arrive.\"\"\"\n"
+     "    return sum(values) / len(values)  # plain text colour\n"},
     {"xcode-theme", "swift",
      "import Foundation\n\n"
      "struct Item: Codable {\n"
@@ -86,13 +95,31 @@ const MarkdownContext& contextFor(const QString& variant) {
         context->config.codeBlockConfig = xcodeConfig();
         return context;
     }();
-    return variant == QLatin1String("xcode-theme") ? *xcode : *standard;
+    // A light theme on the default (dark) card: plain code takes the theme's colour for dark.
+    static const MarkdownContext* const github = [] {
+        auto* context = new MarkdownContext;
+        context->config.codeBlockConfig.theme = CodeBlockTheme::Named::github;
+        return context;
+    }();
+    if (variant == QLatin1String("xcode-theme"))
+        return *xcode;
+    return variant == QLatin1String("plain-github-theme") ? *github : *standard;
 }
+
+bool isPlain(const QString& variant) { return variant.startsWith(QLatin1String("plain")); }
+
+// Stands for a highlighter whose answer has not arrived.
+class UnansweredHighlighter final : public SyntaxHighlighter {
+public:
+    void highlight(HighlightRequest, QObject*, Completion) override {}
+};
 
 QWidget* codeBlock(const SceneState& state) {
     HighlightJsEngine::warmUp();
+    static UnansweredHighlighter unanswered;
     const Sample& sample = sampleFor(state.variant);
-    auto* view = new CodeBlockView(contextFor(state.variant), nullptr);
+    SyntaxHighlighter* highlighter = isPlain(state.variant) ? &unanswered : nullptr;
+    auto* view = new CodeBlockView(contextFor(state.variant), nullptr, highlighter);
     view->setBlock({QStringLiteral("0"), QString::fromUtf8(sample.language), QString::fromUtf8(sample.code)});
     view->setFixedSize(kWidth, view->heightForWidth(kWidth));
     return view;
@@ -100,6 +127,8 @@ QWidget* codeBlock(const SceneState& state) {
 
 void waitForHighlight(QWidget* widget, const SceneState& state) {
     auto* view = static_cast<CodeBlockView*>(widget);
+    if (isPlain(state.variant))
+        return;
     const QDeadlineTimer deadline(kHighlightWaitMs);
     while (!view->codeArea()->highlight() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

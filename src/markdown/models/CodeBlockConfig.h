@@ -3,6 +3,7 @@
 #include "markdown/style/Color.h"
 #include "markdown/utilities/AppAppearance.h"
 
+#include <QColor>
 #include <QHashFunctions>
 #include <QString>
 
@@ -73,6 +74,12 @@ struct CodeBlockConfig {
     std::optional<Color> foregroundColor;
 
     static const CodeBlockConfig& defaultConfig();
+
+    // The colour of code the highlighter has not coloured (before its answer arrives, or when it
+    // fails) in the given appearance. On the block's background it is the theme's own base
+    // foreground for a background like that one, brought to a readable contrast where the theme's
+    // falls short; without a background it is the surrounding text colour.
+    QColor plainCodeColor(AppAppearance scheme, const QColor& surrounding) const;
 
     bool operator==(const CodeBlockConfig& other) const = default;
 };

@@ -2,6 +2,9 @@
 #include "HighlightWait.h"
 
 #include "markdown/highlight/HighlightJsEngine.h"
+#include "markdown/models/HighlightStyleSheet.h"
+#include "markdown/models/HighlightThemeLibrary.h"
+#include "markdown/style/ColorTokens.h"
 #include "markdown/ui/code/CodeBlockView.h"
 #include "markdown/ui/code/CodeTextArea.h"
 #include "markdown/ui/code/HighlightTaskManager.h"
@@ -19,6 +22,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace vontel;
@@ -43,7 +48,62 @@ struct Fixture {
     }
 };
 
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace
+
+TEST(CodeBlockViewTest, PlainCodeReadsOnItsCardInEveryThemeAndAppearance) {
+    // Blocks fill their whole glyph box, so the text colour shows unblended in the picture.
+    const QString code = QString(8, QChar(0x2588));
+    std::vector<std::pair<std::string, CodeBlockConfig>> configs{{"default", CodeBlockConfig::defaultConfig()}};
+    for (int index = 0; index < CodeBlockTheme::kNamedCount; ++index) {
+        const CodeBlockTheme theme(static_cast<CodeBlockTheme::Named>(index));
+        auto background = [&](AppAppearance scheme) {
+            return HighlightStyleSheet::parseColor(HighlightThemeLibrary::colors(theme.fileName(), scheme).background)
+                .value_or(Qt::magenta);
+        };
+        const std::string name = theme.fileName().toStdString();
+        configs.push_back(
+            {name + " on the default card", {theme, ColorTokens::codeBlockBackground750(), std::nullopt}});
+        configs.push_back({name + " on its own background",
+                           {theme, Color::dynamic(background(AppAppearance::light), background(AppAppearance::dark)),
+                            std::nullopt}});
+    }
+    for (const auto& [name, config] : configs) {
+        for (AppAppearance scheme : {AppAppearance::light, AppAppearance::dark}) {
+            SCOPED_TRACE(name + (scheme == AppAppearance::dark ? ", dark" : ", light"));
+            platform::AppearanceValue::shared().setForced(scheme == AppAppearance::dark ? platform::Appearance::dark
+                                                                                       : platform::Appearance::light);
+            MarkdownContext context;
+            context.config.codeBlockConfig = config;
+            FakeSyntaxHighlighter unanswered;
+            CodeBlockView view(context, nullptr, &unanswered);
+            view.setBlock({QStringLiteral("0"), QStringLiteral("js"), code});
+            view.resize(kWidth, view.heightForWidth(kWidth));
+            QCoreApplication::sendPostedEvents();
+            const QImage picture = view.grab().toImage();
+            const QColor card = config.backgroundColor->resolved(scheme);
+            const QRect area = view.codeArea()->geometry().adjusted(CodeTextArea::kPadding, CodeTextArea::kPadding,
+                                                                    -CodeTextArea::kPadding, -CodeTextArea::kPadding);
+            double best = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    best = std::max(best, contrast(picture.pixelColor(x, y), card));
+            }
+            EXPECT_GE(best, 4.5);
+        }
+    }
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+}
 
 TEST(CodeBlockViewTest, CopyPutsExactlyTheBlocksCodeOnTheClipboard) {
     const QString code = QStringLiteral("def f(x):\n\treturn x  # 中文 ✓\n\n");

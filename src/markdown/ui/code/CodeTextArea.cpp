@@ -98,12 +98,18 @@ QList<QTextLayout::FormatRange> CodeTextArea::formats() const {
             break;
         formats.append({run.start, std::min(run.length, agreed - run.start), formatOf(run)});
     }
-    if (agreed < text.size() && m_highlight->baseColor.isValid()) {
-        QTextCharFormat base;
-        base.setForeground(m_highlight->baseColor);
-        formats.append({agreed, int(text.size()) - agreed, base});
+    if (agreed < text.size()) {
+        QTextCharFormat plain;
+        plain.setForeground(plainColor());
+        formats.append({agreed, int(text.size()) - agreed, plain});
     }
     return formats;
+}
+
+QColor CodeTextArea::plainColor() const {
+    const AppAppearance appearance = currentAppearance();
+    return m_context.config.codeBlockConfig.plainCodeColor(
+        appearance, m_context.config.paragraphStyle.textColor.resolved(appearance));
 }
 
 void CodeTextArea::relayout() {
@@ -204,7 +210,7 @@ void CodeTextArea::paintEvent(QPaintEvent*) {
     painter.setOpacity(m_fade->opacity());
     const QRect viewport(kPadding, kPadding, std::max(0, width() - 2 * kPadding), height() - 2 * kPadding);
     painter.setClipRect(viewport);
-    painter.setPen(m_context.config.paragraphStyle.textColor.resolved(currentAppearance()));
+    painter.setPen(plainColor());
     const qreal step = lineStep();
     // The line's extra height sits below its text, as line spacing does.
     qreal top = kPadding;

@@ -34,13 +34,15 @@ public:
     // The code as the block holds it; one final line break is not shown as an empty line.
     void setCode(const QString& code);
     // Colours the code by the last highlight, as far as its text agrees with the code; the rest
-    // keeps the highlight's base colour until a newer highlight arrives.
+    // stays in the plain colour until a newer highlight arrives.
     void setHighlight(HighlightedCode highlight);
 
     const QString& code() const { return m_code; }
     const std::optional<HighlightedCode>& highlight() const { return m_highlight; }
     // The formats the code is drawn with, over the shown text (for tests and the gallery).
     QList<QTextLayout::FormatRange> formats() const;
+    // The colour of code no highlight colours: readable on the block's background.
+    QColor plainColor() const;
     qreal contentWidth() const { return m_contentWidth; }
     int scrollOffset() const;
     void setScrollOffset(int offset);
