@@ -55,11 +55,11 @@ const Sample kSamples[] = {
     {"plain", "python",
      "def mean(values: list[float]) -> float:\n"
      "    \"\"\"Shown before its colours arrive.\"\"\"\n"
-     "    return sum(values) / len(values)  # plain text colour\n"},
+     "    return sum(values) / len(values)  # plain\n"},
     {"plain-github-theme", "python",
      "def mean(values: list[float]) -> float:\n"
      "    \"\"\"Shown before its colours arrive.\"\"\"\n"
-     "    return sum(values) / len(values)  # plain text colour\n"},
+     "    return sum(values) / len(values)  # plain\n"},
     {"xcode-theme", "swift",
      "import Foundation\n\n"
      "struct Item: Codable {\n"
