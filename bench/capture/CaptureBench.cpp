@@ -1,6 +1,7 @@
 // Shortcut to captured text and anchor, in a running program, against real clients under the test
-// session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm. Each repetition is
-// one capture (captureSelectedText, then selectionAnchorRect); read the median.
+// session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm,
+// and 200 KB selected in a GTK text view and in FeatherPad. Each repetition is one capture
+// (captureSelectedText, then selectionAnchorRect); read the median.
 //   scripts/test-session build/default/bench/capture_bench
 #include "capture/SelectionCapture.h"
 
@@ -29,6 +30,8 @@ namespace {
 const QString kSentence = QStringLiteral("Hello brave new world");
 const QString kWord = QStringLiteral("brave");
 constexpr int kRepetitions = 30;
+// About 200 KB of lines.
+const QString kLargeDocument = QStringLiteral("Hello brave new world, once more.\n").repeated(6000);
 
 struct Desktop {
     CapturePlatform platform = CapturePlatform::create();
@@ -46,7 +49,8 @@ void settle(WindowId window) {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void measure(benchmark::State& state, std::optional<WindowId> window, SelectionCapture& capture) {
+void measure(benchmark::State& state, std::optional<WindowId> window, SelectionCapture& capture,
+             const QString& expected = kWord) {
     if (!window) {
         state.SkipWithError("the client did not start");
         return;
@@ -58,8 +62,8 @@ void measure(benchmark::State& state, std::optional<WindowId> window, SelectionC
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
         benchmark::DoNotOptimize(anchor);
-        if (text != kWord) {
-            state.SkipWithError("the capture did not bring the selected word");
+        if (text != expected) {
+            state.SkipWithError("the capture did not bring the selected text");
             return;
         }
     }
@@ -93,6 +97,37 @@ std::optional<WindowId> qtApplicationWindow(QtApplicationClient::Application app
         });
     }
     return windows[index];
+}
+
+// The large document, all of it selected.
+std::optional<WindowId> largeTextView() {
+    static std::unique_ptr<TextWindowClient> client;
+    if (!client) {
+        client = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QString(), true, {QStringLiteral("--multiline")});
+        QString encoded = kLargeDocument;
+        encoded.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        if (!client->waitReady() || client->request(QStringLiteral("set ") + encoded) != QStringLiteral("ok") ||
+            client->request(QStringLiteral("select 0 %1").arg(kLargeDocument.size())) != QStringLiteral("ok"))
+            return std::nullopt;
+    }
+    return WindowId{client->windowId()};
+}
+
+std::optional<WindowId> largeEditorWindow() {
+    static std::unique_ptr<QtApplicationClient> client;
+    static std::optional<WindowId> window;
+    if (!client) {
+        client = QtApplicationClient::startFeatherPad({kLargeDocument.chopped(1)});
+        if (!client->waitReady(*desktop->platform.windows, *desktop->platform.accessibility) ||
+            !typeKeys({QStringLiteral("ctrl+a")}))
+            return std::nullopt;
+        window = desktop->platform.windows->activeWindow();
+        eventually([&] {
+            const auto element = desktop->platform.accessibility->focusedElement(client->processId());
+            return element && element->selectedText() == kLargeDocument;
+        });
+    }
+    return window;
 }
 
 std::optional<WindowId> editorWindow() { return qtApplicationWindow(QtApplicationClient::Application::FeatherPad); }
@@ -149,6 +184,14 @@ void BM_CaptureFeatherPadQt5WithoutFocusEvents(benchmark::State& state) {
 
 void BM_CaptureXterm(benchmark::State& state) { measure(state, xtermWindow(), desktop->capture); }
 
+void BM_CaptureGtkTextView200KB(benchmark::State& state) {
+    measure(state, largeTextView(), desktop->capture, kLargeDocument);
+}
+
+void BM_CaptureFeatherPadQt5200KB(benchmark::State& state) {
+    measure(state, largeEditorWindow(), desktop->capture, kLargeDocument);
+}
+
 void configure(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
         benchmark::kMillisecond);
@@ -160,6 +203,8 @@ BENCHMARK(BM_CaptureFeatherPadQt5)->Apply(configure);
 BENCHMARK(BM_CaptureDesignerQt6)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5WithoutFocusEvents)->Apply(configure);
 BENCHMARK(BM_CaptureXterm)->Apply(configure);
+BENCHMARK(BM_CaptureGtkTextView200KB)->Apply(configure);
+BENCHMARK(BM_CaptureFeatherPadQt5200KB)->Apply(configure);
 
 } // namespace
 

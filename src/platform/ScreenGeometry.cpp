@@ -1,5 +1,6 @@
 #include "ScreenGeometry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -24,6 +25,12 @@ QString number(double value) {
 }
 
 } // namespace
+
+BottomLeftRect BottomLeftRect::united(const BottomLeftRect& other) const {
+    const double left = std::min(x, other.x);
+    const double bottom = std::min(y, other.y);
+    return {left, bottom, std::max(maxX(), other.maxX()) - left, std::max(maxY(), other.maxY()) - bottom};
+}
 
 BottomLeftRect toBottomLeft(const TopLeftRect& rect, double primaryHeight) {
     return {rect.x, primaryHeight - rect.y - rect.height, rect.width, rect.height};

@@ -29,6 +29,8 @@ struct BottomLeftRect {
     bool intersects(const BottomLeftRect& other) const {
         return x < other.maxX() && other.x < maxX() && y < other.maxY() && other.y < maxY();
     }
+    // The smallest rectangle holding both.
+    BottomLeftRect united(const BottomLeftRect& other) const;
     friend bool operator==(const BottomLeftRect&, const BottomLeftRect&) = default;
 };
 

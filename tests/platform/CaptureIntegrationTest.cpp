@@ -154,20 +154,12 @@ TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     EXPECT_EQ(element->frame(), std::nullopt);
 }
 
-TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesItsPrimarySelectionOrACopy) {
-    struct Case {
-        const char* name;
-        TextWindowClient::Toolkit toolkit;
-        QString clipboardAfter;
-    };
-    // GTK puts a selection into the primary selection at once; our Qt window's selection by command does not.
-    const Case cases[] = {
-        {"primary selection, clipboard untouched", TextWindowClient::Toolkit::Gtk, QStringLiteral("our earlier result")},
-        {"copy, which stays on the clipboard", TextWindowClient::Toolkit::Qt, QStringLiteral("brave")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto client = startWithSelection(c.toolkit, false);
+TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
+    // GTK puts its selection into the primary selection at once, our Qt window's selection by command
+    // does not: either way the copy says what is selected now, and stays on the clipboard.
+    for (const TextWindowClient::Toolkit toolkit : {TextWindowClient::Toolkit::Gtk, TextWindowClient::Toolkit::Qt}) {
+        SCOPED_TRACE(toolkit == TextWindowClient::Toolkit::Gtk ? "GTK" : "Qt");
+        auto client = startWithSelection(toolkit, false);
         // We own the clipboard beforehand, as after copying a result from the panel.
         platform.clipboard->setText(QStringLiteral("our earlier result"));
         test::LogCapture log;
@@ -175,7 +167,7 @@ TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesItsPrimarySelecti
         EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
                                             "AX selected text: nil", "Falling back to clipboard...",
                                             "Clipboard text: brave"}));
-        EXPECT_EQ(platform.clipboard->text(), c.clipboardAfter);
+        EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave"));
         EXPECT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence) << "nothing typed into it";
     }
 }

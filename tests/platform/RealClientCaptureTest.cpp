@@ -1,6 +1,6 @@
 // Capture against real applications from the distribution, as a user meets them: a stock xterm, a Qt 5
-// editor and a GTK 3 window. The key injector passes keys on and records them, so "no key was sent"
-// is observable.
+// editor and GTK 3 windows. The key injector passes keys on and records them, so "no key was sent"
+// is observable; Replace is checked by reading the document back.
 #include "capture/SelectionCapture.h"
 
 #include "DesktopClients.h"
@@ -63,6 +63,14 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     capture.selectionAnchorRect();
     EXPECT_TRUE(keys.sent.empty());
     expectClipboardUntouched();
+
+    // A click clears the highlight but not the selection, which Shift+Insert and the middle button still
+    // paste: nothing tells more, so the capture takes it as the terminal's selection.
+    eventually([] { return false; }, 600ms); // not a third click of the double click
+    ASSERT_TRUE(xterm->clickColumn(30));
+    eventually([] { return false; }, 300ms);
+    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    capture.selectionAnchorRect();
 
     platform.clipboard->setText(QStringLiteral("bold"));
     capture.simulatePaste();
@@ -171,6 +179,131 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
     EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
     EXPECT_TRUE(xterm->programIsAlive());
+}
+
+// The applications of one case and the document a paste may reach, read back.
+struct Scene {
+    std::unique_ptr<QtApplicationClient> featherPad;
+    std::unique_ptr<TextWindowClient> window;
+    std::function<QString()> document;
+};
+
+class RealClientCaseTest : public RealClientCaptureTest {
+protected:
+    // With another document, its tab follows and is the current one once the selection is made.
+    bool featherPadSelected(Scene& scene, const std::optional<QString>& otherDocument = std::nullopt) {
+        QStringList documents{kSentence};
+        if (otherDocument)
+            documents.append(*otherDocument);
+        scene.featherPad = QtApplicationClient::startFeatherPad(documents);
+        QtApplicationClient& editor = *scene.featherPad;
+        scene.document = [&editor, current = int(documents.size()) - 1] { return editor.savedDocument(current); };
+        if (!editor.waitReady(*platform.windows, *platform.accessibility))
+            return false;
+        // An editor that has just come up may not take keys yet: select again until it has.
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+            selected = editor.selectOnFirstLine(6, 11) &&
+                       accessibleSelectionIs(editor.processId(), QStringLiteral("brave"), std::chrono::seconds(3));
+        if (!selected)
+            return false;
+        return !otherDocument ||
+               (typeKeys({QStringLiteral("alt+Right")}) && accessibleSelectionIs(editor.processId(), std::nullopt));
+    }
+    bool windowSelected(Scene& scene, TextWindowClient::Toolkit toolkit, const QString& text, const QString& select,
+                        bool accessible = true, const QStringList& options = {}) {
+        scene.window = TextWindowClient::start(toolkit, text, accessible, options);
+        TextWindowClient& window = *scene.window;
+        scene.document = [&window] { return window.request(QStringLiteral("text")).mid(5); };
+        return window.waitReady() && window.request(QStringLiteral("select ") + select) == QStringLiteral("ok") &&
+               eventually([&] { return platform.windows->activeWindow() == WindowId{window.windowId()}; });
+    }
+    // The keys reach the application through the X server; wait until it has handled them.
+    bool accessibleSelectionIs(qint64 processId, const std::optional<QString>& text,
+                               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        return eventually(
+            [&] {
+                const auto element = platform.accessibility->focusedElement(processId);
+                return element && element->selectedText() == text;
+            },
+            limit);
+    }
+};
+
+// Each case: the application, how the selection is made and cleared, what the capture gives, and the
+// document after Replace with "bold" (for the cases that capture nothing, the document as it stays).
+TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
+    using Toolkit = TextWindowClient::Toolkit;
+    const auto endClears = [&](Scene& s) {
+        return typeKeys({QStringLiteral("End")}) && accessibleSelectionIs(s.featherPad->processId(), std::nullopt);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(Scene&)> prepare;
+        std::optional<QString> captured;
+        // What the user does while the panel is up, before Replace.
+        std::function<bool(Scene&)> meanwhile;
+        QString documentAfter;
+    };
+    const std::vector<Case> cases = {
+        {"FeatherPad, selected with Shift+Right", [&](Scene& s) { return featherPadSelected(s); },
+         QStringLiteral("brave"), nullptr, QStringLiteral("Hello bold new world")},
+        {"FeatherPad, selected, then cleared with End", [&](Scene& s) { return featherPadSelected(s) && endClears(s); },
+         std::nullopt, nullptr, kSentence},
+        {"FeatherPad, selected, cleared with End while the panel is up", [&](Scene& s) { return featherPadSelected(s); },
+         QStringLiteral("brave"), endClears, kSentence},
+        {"FeatherPad, selected in another tab, this tab without a selection",
+         [&](Scene& s) { return featherPadSelected(s, QStringLiteral("Another document")); },
+         std::nullopt, nullptr, QStringLiteral("Another document")},
+        {"GTK entry, selected", [&](Scene& s) { return windowSelected(s, Toolkit::Gtk, kSentence, "6 11"); },
+         QStringLiteral("brave"), nullptr, QStringLiteral("Hello bold new world")},
+        {"GTK entry, selected, then cleared",
+         [&](Scene& s) {
+             return windowSelected(s, Toolkit::Gtk, kSentence, "6 11") &&
+                    s.window->request(QStringLiteral("select 0 0")) == QStringLiteral("ok");
+         },
+         std::nullopt, nullptr, kSentence},
+        {"Qt window without accessibility, selected: copied",
+         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", false); }, QStringLiteral("brave"),
+         nullptr, QStringLiteral("Hello bold new world")},
+        {"GTK text view without accessibility, lines selected: copied with line feeds only",
+         [&](Scene& s) {
+             return windowSelected(s, Toolkit::Gtk, QStringLiteral("one\\ntwo\\nthree"), "0 13", false,
+                                   {QStringLiteral("--multiline")});
+         },
+         QStringLiteral("one\ntwo\nthree"), nullptr, QStringLiteral("bold")},
+        {"window without _NET_WM_PID, after FeatherPad had the focus and a selection",
+         [&](Scene& s) {
+             return featherPadSelected(s) && windowSelected(s, Toolkit::Gtk, QStringLiteral("Its own words"), "4 7",
+                                                            false, {QStringLiteral("--no-pid")});
+         },
+         QStringLiteral("own"), nullptr, QStringLiteral("Its bold words")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        ASSERT_TRUE(c.prepare(scene));
+        // A copy that brings nothing is waited for as long as the program waits.
+        capture.setCopyWait(c.captured ? 5s : SelectionCapture::kCopyWait);
+
+        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), c.captured);
+        if (c.captured) {
+            capture.selectionAnchorRect();
+            if (c.meanwhile) {
+                ASSERT_TRUE(c.meanwhile(scene));
+            }
+            platform.clipboard->setText(QStringLiteral("bold"));
+            capture.simulatePaste();
+        }
+        // A paste arrives through the X server a little later; one that must not come gets the time to.
+        const bool pasted = c.captured && !c.meanwhile;
+        if (pasted) {
+            EXPECT_TRUE(eventually([&] { return scene.document() == c.documentAfter; })) << scene.document().toStdString();
+        } else {
+            eventually([] { return false; }, 300ms);
+            EXPECT_EQ(scene.document(), c.documentAfter);
+        }
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@ constexpr int kXtermCellWidth = 6;
 constexpr int kXtermCellHeight = 13;
 constexpr int kXtermBorder = 2;
 constexpr std::chrono::milliseconds kEscapeRepeat{500};
+constexpr std::chrono::milliseconds kSaveLimit{2000};
 
 bool isActive(platform::WindowManager& windows, const std::function<bool(platform::WindowId)>& matches) {
     const auto window = windows.activeWindow();
@@ -94,13 +95,13 @@ bool XtermClient::waitReady(platform::WindowManager& windows, std::chrono::milli
     return started && eventually([&] { return isActive(windows, [&](auto w) { return w.value == m_windowId; }); }, limit);
 }
 
-bool XtermClient::doubleClickColumn(int column) {
+bool XtermClient::clickColumn(int column, int clicks) {
     const int x = kXtermBorder + column * kXtermCellWidth + kXtermCellWidth / 2;
     const int y = kXtermBorder + kXtermCellHeight / 2;
     return QProcess::execute(QStringLiteral("xdotool"),
                              {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(m_windowId),
                               QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
-                              QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}) == 0;
+                              QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}) == 0;
 }
 
 bool XtermClient::programIsAlive() const {
@@ -120,24 +121,56 @@ QString XtermClient::received() const {
 }
 
 std::unique_ptr<QtApplicationClient> QtApplicationClient::start(Application application, const QString& text) {
+    if (application == Application::FeatherPad)
+        return startFeatherPad({text});
     auto client = std::unique_ptr<QtApplicationClient>(new QtApplicationClient);
     client->m_application = application;
     client->m_text = text;
-    QProcessEnvironment env = clientEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
-    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessEnvironment(client->environment());
     client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    if (application == Application::FeatherPad) {
-        const QString file = client->m_dir.filePath(QStringLiteral("text.txt"));
+    client->m_process.start(QStringLiteral(VONTEL_TEST_QT6_DESIGNER), QStringList());
+    return client;
+}
+
+std::unique_ptr<QtApplicationClient> QtApplicationClient::startFeatherPad(const QStringList& documents) {
+    auto client = std::unique_ptr<QtApplicationClient>(new QtApplicationClient);
+    client->m_application = Application::FeatherPad;
+    client->m_text = documents.value(0);
+    client->m_process.setProcessEnvironment(client->environment());
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->writeDocuments(documents);
+    client->m_process.start(QStringLiteral("featherpad"), QStringList{QStringLiteral("--standalone")} + client->m_files);
+    return client;
+}
+
+QProcessEnvironment QtApplicationClient::environment() const {
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    return env;
+}
+
+void QtApplicationClient::writeDocuments(const QStringList& documents) {
+    m_files.clear();
+    for (int i = 0; i < documents.size(); ++i) {
+        const QString file = m_dir.filePath(QStringLiteral("document%1.txt").arg(i));
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
-            out.write(text.toUtf8() + '\n');
-        out.close();
-        client->m_process.start(QStringLiteral("featherpad"), {QStringLiteral("--standalone"), file});
-    } else {
-        client->m_process.start(QStringLiteral(VONTEL_TEST_QT6_DESIGNER), QStringList());
+            out.write(documents[i].toUtf8() + '\n');
+        m_files << file;
     }
-    return client;
+}
+
+QString QtApplicationClient::savedDocument(int index) {
+    const auto read = [&] {
+        QFile in(m_files.value(index));
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).chopped(1) : QString();
+    };
+    const QString before = read();
+    typeKeys({QStringLiteral("ctrl+s")});
+    // An unchanged document is not written at all.
+    QString after = before;
+    eventually([&] { return (after = read()) != before; }, kSaveLimit);
+    return after;
 }
 
 QtApplicationClient::~QtApplicationClient() { stop(m_process); }

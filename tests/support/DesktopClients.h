@@ -26,7 +26,8 @@ public:
     // Waits until the program runs and its window is the active one.
     bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Double-clicks the word at this column of the first line, as a user selects a word in xterm.
-    bool doubleClickColumn(int column);
+    bool doubleClickColumn(int column) { return clickColumn(column, 2); }
+    bool clickColumn(int column, int clicks = 1);
     quint64 windowId() const { return m_windowId; }
     bool programIsAlive() const;
     // Everything typed or pasted into the terminal so far.
@@ -47,6 +48,8 @@ public:
     enum class Application { FeatherPad, Designer };
 
     static std::unique_ptr<QtApplicationClient> start(Application application, const QString& text);
+    // FeatherPad with one tab per document, the last one current.
+    static std::unique_ptr<QtApplicationClient> startFeatherPad(const QStringList& documents);
     ~QtApplicationClient();
 
     // Waits until the text is in the focused field of the active window.
@@ -55,10 +58,17 @@ public:
     // Selects characters [start, end) of the text's first line with the keyboard, as a user would.
     bool selectOnFirstLine(int start, int end);
     qint64 processId() const { return m_process.processId(); }
+    // FeatherPad's current document as it reads once saved (without the last line end); the file as it
+    // was when saving changes nothing.
+    QString savedDocument(int index);
 
 private:
     Application m_application = Application::FeatherPad;
     QString m_text;
+    QStringList m_files;
+
+    void writeDocuments(const QStringList& documents);
+    QProcessEnvironment environment() const;
     QTemporaryDir m_dir;
     QProcess m_process;
 };

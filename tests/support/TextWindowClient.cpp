@@ -6,7 +6,8 @@
 
 namespace vontel::test {
 
-std::unique_ptr<TextWindowClient> TextWindowClient::start(Toolkit toolkit, const QString& text, bool accessible) {
+std::unique_ptr<TextWindowClient> TextWindowClient::start(Toolkit toolkit, const QString& text, bool accessible,
+                                                         const QStringList& options) {
     auto client = std::unique_ptr<TextWindowClient>(new TextWindowClient);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Our own test settings are not the client's.
@@ -20,10 +21,12 @@ std::unique_ptr<TextWindowClient> TextWindowClient::start(Toolkit toolkit, const
     client->m_process.setProcessEnvironment(env);
     client->m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (toolkit == Toolkit::Qt)
-        client->m_process.start(QStringLiteral(VONTEL_TEST_QT_TEXT_WINDOW), {QStringLiteral("--text"), text});
+        client->m_process.start(QStringLiteral(VONTEL_TEST_QT_TEXT_WINDOW),
+                                QStringList{QStringLiteral("--text"), text} + options);
     else
         client->m_process.start(QStringLiteral("/usr/bin/python3"),
-                                {QStringLiteral(VONTEL_TEST_GTK_TEXT_WINDOW), QStringLiteral("--text"), text});
+                                QStringList{QStringLiteral(VONTEL_TEST_GTK_TEXT_WINDOW), QStringLiteral("--text"), text} +
+                                    options);
     return client;
 }
 

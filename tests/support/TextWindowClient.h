@@ -16,7 +16,9 @@ public:
     enum class Toolkit { Qt, Gtk };
 
     // Starts the window showing text; without accessibility it never joins the accessibility bus.
-    static std::unique_ptr<TextWindowClient> start(Toolkit toolkit, const QString& text, bool accessible = true);
+    // options go to the window's program (gtk_text_window.py: --multiline, --no-pid).
+    static std::unique_ptr<TextWindowClient> start(Toolkit toolkit, const QString& text, bool accessible = true,
+                                                   const QStringList& options = {});
     // Our Qt window posing as a terminal emulator (see TextWindow.cpp).
     static std::unique_ptr<TextWindowClient> startTerminal(const QString& text);
     ~TextWindowClient();

@@ -3,6 +3,8 @@ the Qt text window (select, text, clipboard, quit), and
   flicker                toggles the selection every few milliseconds from now on -> "ok"
   freeze <seconds>       stops answering anything, accessibility included, for that long -> "ok" first
   set <text>             replaces the whole text (the rest of the line) -> "ok"
+--multiline makes it a text view, in which a "\\n" in --text, "set" and the answer to "text" stands for a
+line break; --no-pid takes away the window's _NET_WM_PID, as Xt, Motif and remote clients have none.
 Run with Debian's /usr/bin/python3."""
 import sys
 import time
@@ -20,23 +22,48 @@ def reply(line):
     sys.stdout.flush()
 
 
+class TextView:
+    """The few calls of Gtk.Entry the commands use, on a multi-line text view."""
+
+    def __init__(self, text):
+        self.widget = Gtk.TextView()
+        self.buffer = self.widget.get_buffer()
+        self.set_text(text)
+
+    def set_text(self, text):
+        self.buffer.set_text(text)
+
+    def get_text(self):
+        return self.buffer.get_text(self.buffer.get_start_iter(), self.buffer.get_end_iter(), True)
+
+    def select_region(self, start, end):
+        self.buffer.select_range(self.buffer.get_iter_at_offset(start), self.buffer.get_iter_at_offset(end))
+
+
 def main():
     text = sys.argv[sys.argv.index("--text") + 1] if "--text" in sys.argv else ""
+    multiline = "--multiline" in sys.argv
     window = Gtk.Window(title="Vontel GTK test window")
-    window.set_default_size(480, 80)
-    entry = Gtk.Entry()
-    entry.set_text(text)
-    window.add(entry)
+    window.set_default_size(480, 240 if multiline else 80)
+    view = TextView(text.replace("\\n", "\n")) if multiline else None
+    entry = view if view else Gtk.Entry()
+    if not view:
+        entry.set_text(text)
+    widget = view.widget if view else entry
+    window.add(widget)
     window.connect("destroy", Gtk.main_quit)
+    if "--no-pid" in sys.argv:
+        window.realize()
+        Gdk.property_delete(window.get_window(), Gdk.Atom.intern("_NET_WM_PID", False))
     window.show_all()
-    entry.grab_focus()
+    widget.grab_focus()
     entry.select_region(0, 0)
 
     def check_ready():
-        if not window.is_active() or not entry.has_focus():
+        if not window.is_active() or not widget.has_focus():
             return True
-        allocation = entry.get_allocation()
-        _, x, y = entry.get_window().get_origin()
+        allocation = widget.get_allocation()
+        _, x, y = Gtk.Widget.get_window(widget).get_origin()
         reply("ready %d %d %d %d %d" % (window.get_window().get_xid(), x + allocation.x, y + allocation.y,
                                         allocation.width, allocation.height))
         return False
@@ -73,10 +100,11 @@ def main():
 
             GLib.idle_add(freeze, priority=GLib.PRIORITY_HIGH)
         elif words[0] == "set":
-            entry.set_text(line.rstrip("\n")[len("set "):])
+            text = line.rstrip("\n")[len("set "):]
+            entry.set_text(text.replace("\\n", "\n") if view else text)
             reply("ok")
         elif words[0] == "text":
-            reply("text " + entry.get_text())
+            reply("text " + entry.get_text().replace("\n", "\\n"))
         elif words[0] == "clipboard":
             clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
             image = clipboard.wait_for_image()

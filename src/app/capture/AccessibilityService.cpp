@@ -45,25 +45,35 @@ void AccessibilityService::requestTrust() {
         m_capture->trusted.reset();
 }
 
-std::optional<qint64> AccessibilityService::activeProcessId() {
-    if (m_capture && m_capture->processId)
-        return *m_capture->processId;
-    std::optional<qint64> processId;
-    if (const auto window = m_windows.activeWindow())
-        processId = m_windows.processId(*window);
+AccessibilityService::ActiveWindow AccessibilityService::activeWindow() {
+    if (m_capture && m_capture->active)
+        return *m_capture->active;
+    ActiveWindow active;
+    active.window = m_windows.activeWindow();
+    if (active.window)
+        active.processId = m_windows.processId(*active.window);
     if (m_capture)
-        m_capture->processId = processId;
-    return processId;
+        m_capture->active = active;
+    return active;
+}
+
+std::unique_ptr<platform::AccessibleElement> AccessibilityService::findFocusedElement() {
+    const ActiveWindow active = activeWindow();
+    // A window that names no process (Xt, Motif, Java, a remote client) cannot be matched to an
+    // application on the bus: any element found would be another window's.
+    if (active.window && !active.processId)
+        return nullptr;
+    return m_accessibility.focusedElement(active.processId);
 }
 
 const platform::AccessibleElement* AccessibilityService::focusedElement(
     std::unique_ptr<platform::AccessibleElement>& holder) {
     if (!m_capture) {
-        holder = m_accessibility.focusedElement(activeProcessId());
+        holder = findFocusedElement();
         return holder.get();
     }
     if (!m_capture->searched) {
-        m_capture->element = m_accessibility.focusedElement(activeProcessId());
+        m_capture->element = findFocusedElement();
         m_capture->searched = true;
     }
     return m_capture->element.get();
@@ -99,10 +109,19 @@ std::optional<BottomLeftRect> AccessibilityService::boundsForSelectedTextRange(c
     const auto range = element.selectedTextRange();
     if (!range || range->length() < 1)
         return std::nullopt;
-    const auto bounds = element.boundsForRange(*range);
-    if (!bounds)
-        return std::nullopt;
-    return validatedScreenRect(*bounds, m_screens.screens());
+    // The extents of a whole range cost the application time in its length (seconds for a long
+    // document): its first and last characters cost the same for any length and span the selection
+    // when both are on screen; a selection scrolled partly out of view keeps the end still showing.
+    const std::vector<platform::Screen> screens = m_screens.screens();
+    const auto characterBounds = [&](int offset) -> std::optional<BottomLeftRect> {
+        const auto bounds = element.boundsForRange(platform::TextRange{offset, offset + 1});
+        return bounds ? validatedScreenRect(*bounds, screens) : std::nullopt;
+    };
+    const auto first = characterBounds(range->start);
+    const auto last = range->length() > 1 ? characterBounds(range->end - 1) : std::nullopt;
+    if (first && last)
+        return first->united(*last);
+    return first ? first : last;
 }
 
 std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() {
@@ -151,7 +170,7 @@ bool AccessibilityService::isChromiumBased(qint64 processId) const {
 }
 
 bool AccessibilityService::wakeChromiumAccessibilityIfNeeded() {
-    const auto processId = activeProcessId();
+    const auto processId = activeWindow().processId;
     if (!processId || !isChromiumBased(*processId))
         return false;
     // Chromium builds its accessibility tree once toolkit accessibility is announced on the bus.

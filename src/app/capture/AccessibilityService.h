@@ -47,14 +47,19 @@ public:
     bool wakeChromiumAccessibilityIfNeeded();
 
 private:
+    struct ActiveWindow {
+        std::optional<platform::WindowId> window;
+        std::optional<qint64> processId;
+    };
     struct Capture {
         std::optional<bool> trusted;
-        std::optional<std::optional<qint64>> processId;
+        std::optional<ActiveWindow> active;
         bool searched = false;
         std::unique_ptr<platform::AccessibleElement> element;
     };
 
-    std::optional<qint64> activeProcessId();
+    ActiveWindow activeWindow();
+    std::unique_ptr<platform::AccessibleElement> findFocusedElement();
     // The focused element; within a capture the one found first, otherwise found afresh into holder.
     const platform::AccessibleElement* focusedElement(std::unique_ptr<platform::AccessibleElement>& holder);
     std::optional<platform::BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element);

@@ -19,6 +19,9 @@ constexpr std::chrono::milliseconds kCopyPoll = 5ms;
 // would carry them (Ctrl+Shift+C opens developer tools in a browser).
 constexpr std::chrono::milliseconds kModifierReleaseLimit = 1000ms;
 constexpr std::chrono::milliseconds kActivationLimit = 1000ms;
+// How long the window made active again gets to report its selection before the paste is given up.
+constexpr std::chrono::milliseconds kReselectionLimit = 500ms;
+constexpr std::chrono::milliseconds kReselectionPoll = 20ms;
 // A line-high strip around the pointer's height.
 constexpr double kPointerLineHalfHeight = 12;
 constexpr double kPointerLineHeight = 24;
@@ -49,6 +52,12 @@ bool hasClassAmong(const QStringList& names, const std::array<const char*, N>& c
     return false;
 }
 
+// GTK's plain-text copy format ends lines with CR LF; a replace must not change the document's line ends.
+QString withLineFeeds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
 QString textOrNil(const std::optional<QString>& text) { return text ? *text : QStringLiteral("nil"); }
 
 } // namespace
@@ -61,7 +70,7 @@ SelectionCapture::SelectionCapture(AccessibilityService& accessibility, platform
 
 std::optional<QString> SelectionCapture::captureSelectedText(const QString& modeName) {
     // The paste that may follow belongs in this window, whatever has the focus by then.
-    m_captureWindow = m_windows.activeWindow();
+    const std::optional<platform::WindowId> window = m_windows.activeWindow();
     m_accessibility.beginCapture();
 
     VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName + QStringLiteral(") called"));
@@ -72,20 +81,24 @@ std::optional<QString> SelectionCapture::captureSelectedText(const QString& mode
     if (trusted) {
         text = m_accessibility.getSelectedText();
         VontelLog::log(QStringLiteral("AX selected text: ") + textOrNil(text));
-        if (text && !text->isEmpty())
+        if (text && !text->isEmpty()) {
+            m_captured = Captured{window, *text, true};
             return text;
+        }
     }
 
     VontelLog::log(QStringLiteral("Falling back to clipboard..."));
     text = getSelectedTextViaClipboard();
     VontelLog::log(QStringLiteral("Clipboard text: ") + textOrNil(text));
 
-    // White space counts as text here; the tools decide what to do with it.
+    // White space counts as text here; the tools decide what to do with it. Nothing captured leaves
+    // the panel, and with it the target of its paste, as it was.
     if (!text || text->isEmpty()) {
         VontelLog::log(QStringLiteral("No text selected, aborting"));
         m_accessibility.endCapture();
         return std::nullopt;
     }
+    m_captured = Captured{window, *text, false};
     return text;
 }
 
@@ -121,14 +134,11 @@ BottomLeftRect SelectionCapture::anchorRect() {
 
 std::optional<QString> SelectionCapture::getSelectedTextViaClipboard() {
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
-    // The application's own primary selection is its current selection: no key, and the clipboard
-    // stays as the user left it.
-    if (window) {
+    if (window && pastesTheSelection(*window)) {
         std::optional<QString> selected = m_primarySelection.textOwnedBy(*window);
         if (selected && !selected->isEmpty())
-            return selected;
-        if (pastesTheSelection(*window))
-            return std::nullopt;
+            return withLineFeeds(std::move(*selected));
+        return std::nullopt;
     }
 
     // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
@@ -146,7 +156,7 @@ std::optional<QString> SelectionCapture::getSelectedTextViaClipboard() {
         m_clipboard.synchronize();
         copied = m_clipboard.text();
         if (copied && !copied->isEmpty())
-            return copied;
+            return withLineFeeds(std::move(*copied));
     } while (std::chrono::steady_clock::now() < deadline);
     if (earlier) {
         m_clipboard.clear();
@@ -156,7 +166,9 @@ std::optional<QString> SelectionCapture::getSelectedTextViaClipboard() {
 }
 
 void SelectionCapture::simulatePaste() {
-    std::optional<platform::WindowId> target = m_captureWindow;
+    // What accessibility says now, not what the capture kept.
+    m_accessibility.endCapture();
+    std::optional<platform::WindowId> target = m_captured ? m_captured->window : std::nullopt;
     if (target) {
         if (!m_windows.activate(*target, kActivationLimit)) {
             VontelLog::log(QStringLiteral("Paste skipped: the window of the captured selection could not be "
@@ -165,6 +177,11 @@ void SelectionCapture::simulatePaste() {
         }
     } else {
         target = m_windows.activeWindow();
+    }
+    if (m_captured && m_captured->throughAccessibility && !isStillSelected(m_captured->text)) {
+        VontelLog::log(QStringLiteral("Paste skipped: the captured text is no longer selected; the text stays "
+                                      "on the clipboard"));
+        return;
     }
     if (target && pastesTheSelection(*target)) {
         const std::optional<QString> text = m_clipboard.text();
@@ -178,6 +195,18 @@ void SelectionCapture::simulatePaste() {
     }
     const bool terminal = targetIsTerminal(target);
     sendChord(terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, Qt::Key_V);
+}
+
+bool SelectionCapture::isStillSelected(const QString& text) {
+    // The window has just become active again: its application may not have taken the focus back yet.
+    const auto deadline = std::chrono::steady_clock::now() + kReselectionLimit;
+    while (true) {
+        if (m_accessibility.getSelectedText() == text)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kReselectionPoll);
+    }
 }
 
 bool SelectionCapture::pastesTheSelection(platform::WindowId window) {

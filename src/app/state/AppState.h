@@ -259,6 +259,7 @@ private:
 
     bool isPinnedAndVisible() const;
     void showPanel(const std::optional<platform::BottomLeftRect>& anchor);
+    void forgetCapture();
     AbstractSettingsWindowController& ensureSettingsController();
 
     // Sets a published value and announces it, unless it is unchanged.

@@ -73,7 +73,14 @@ void AppState::handleSelectionHotkey(Mode mode) {
         model.submit();
 }
 
+void AppState::forgetCapture() {
+    // The panel now shows something no capture brought: its paste goes to whatever is frontmost by then.
+    if (m_services.capture)
+        m_services.capture->forgetCapture();
+}
+
 void AppState::handleTranslateClipboardShortcut() {
+    forgetCapture();
     const QString text = m_services.clipboard ? m_services.clipboard->text().value_or(QString()) : QString();
     if (text.trimmed().isEmpty()) {
         openTool(Mode::translation);
@@ -86,6 +93,7 @@ void AppState::handleTranslateClipboardShortcut() {
 }
 
 void AppState::openTool(Mode mode) {
+    forgetCapture();
     toolPanelModel().activate(mode, QString(), true);
     showPanel(std::nullopt);
 }
@@ -146,6 +154,7 @@ void AppState::replaceSelection(const QString& text) {
 }
 
 void AppState::openHistory(const HistoryEntry& entry) {
+    forgetCapture();
     AbstractToolPanelModel& model = toolPanelModel();
     if (const auto* translation = std::get_if<HistoryEntry::Translation>(&entry.payload)) {
         model.activate(Mode::translation, entry.originalText, true);

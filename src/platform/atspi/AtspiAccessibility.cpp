@@ -34,6 +34,7 @@ constexpr std::chrono::milliseconds kReadLimit = 1500ms;
 constexpr int kMaxVisitedNodes = 4000;
 constexpr int kMaxChildrenPerNode = 500;
 constexpr int kMaxFocusedMatches = 64;
+constexpr int kMaxWindowDepth = 64;
 // The last focused element of this many applications is remembered.
 constexpr std::size_t kRememberedApplications = 16;
 
@@ -181,6 +182,34 @@ Ref focusedWithin(AtspiAccessible* window, std::chrono::steady_clock::time_point
     return focusedByWalk(window, deadline);
 }
 
+// The top-level window holding accessible: its ancestor just below the application.
+Ref windowOf(AtspiAccessible* accessible) {
+    Ref current(static_cast<AtspiAccessible*>(g_object_ref(accessible)));
+    for (int depth = 0; depth < kMaxWindowDepth; ++depth) {
+        GError* error = nullptr;
+        Ref parent(atspi_accessible_get_parent(current.accessible, &error));
+        if (failed(error) || !parent.accessible)
+            return Ref();
+        const AtspiRole role = atspi_accessible_get_role(parent.accessible, &error);
+        if (failed(error))
+            return Ref();
+        if (role == ATSPI_ROLE_APPLICATION)
+            return current;
+        current = std::move(parent);
+    }
+    return Ref();
+}
+
+// An element that still says it is focused may sit in a window that is no longer active (Chromium's
+// keeps the state after its window is left).
+bool inActiveWindow(AtspiAccessible* accessible) {
+    Ref window = windowOf(accessible);
+    if (!window.accessible)
+        return false;
+    atspi_accessible_clear_cache(window.accessible);
+    return hasState(window.accessible, ATSPI_STATE_ACTIVE);
+}
+
 QDBusMessage busCall(const QString& interface, const QString& method, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(kBusService, kBusPath, interface, method);
     message.setArguments(arguments);
@@ -225,7 +254,8 @@ public:
         }
     }
 
-    // The newest remembered element of that process (of any other, without one) that is still focused.
+    // The newest remembered element of that process (of any other, without one) that is still focused
+    // in an active window.
     Ref focused(std::optional<qint64> processId) {
         // Copies first: a call below may deliver events, which change the list.
         std::vector<Ref> entries;
@@ -238,7 +268,8 @@ public:
             if (failed(error) || pid == ::getpid() || (processId && pid != *processId))
                 continue;
             atspi_accessible_clear_cache(entry.accessible);
-            if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) && !hasState(entry.accessible, ATSPI_STATE_DEFUNCT))
+            if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) && !hasState(entry.accessible, ATSPI_STATE_DEFUNCT) &&
+                inActiveWindow(entry.accessible))
                 return std::move(entry);
             // Only the application's newest element can hold its focus.
             return Ref();
@@ -370,16 +401,19 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
     };
     for (const Ref& app : candidates) {
         std::vector<Ref> windows = children(app.accessible, deadline);
+        bool marksActive = false;
         for (const Ref& window : windows) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return nullptr;
             if (!hasState(window.accessible, ATSPI_STATE_ACTIVE))
                 continue;
+            marksActive = true;
             if (Ref element = focusedWithin(window.accessible, deadline); element.accessible)
                 return found(std::move(element));
         }
-        // The application of the active window may not mark its window active.
-        if (processId) {
+        // The application of the active window may not mark its window active; one that does has said
+        // where its focus is, and an element of another of its windows is not it.
+        if (processId && !marksActive) {
             for (const Ref& window : windows) {
                 if (std::chrono::steady_clock::now() >= deadline)
                     return nullptr;

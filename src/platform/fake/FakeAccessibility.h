@@ -2,7 +2,9 @@
 
 #include "platform/Accessibility.h"
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace vontel::platform {
 
@@ -10,7 +12,10 @@ namespace vontel::platform {
 struct FakeElementNode {
     std::optional<QString> selectedText;
     std::optional<TextRange> selectedRange;
+    // The bounds of any range, unless boundsOf names the range's own.
     std::optional<TopLeftRect> rangeBounds;
+    std::map<std::pair<int, int>, TopLeftRect> boundsOf;
+    std::vector<TextRange> askedRanges;
     std::optional<TopLeftRect> frame;
     bool terminal = false;
     std::shared_ptr<FakeElementNode> parent;

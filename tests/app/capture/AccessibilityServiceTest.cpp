@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <map>
 
 using namespace vontel;
 using namespace vontel::platform;
@@ -103,6 +104,51 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOfTheFocusedElement) {
     accessibility.focused->selectedRange = TextRange{6, 11};
     accessibility.focused->rangeBounds = TopLeftRect{100, 0, 300, 20};
     EXPECT_EQ(service.getSelectionBounds(), (BottomLeftRect{100, 1060, 300, 20}));
+}
+
+TEST_F(AccessibilityServiceTest, SelectionBoundsComeFromTheFirstAndLastCharactersWhateverTheLength) {
+    struct Case {
+        const char* name;
+        std::map<std::pair<int, int>, TopLeftRect> characters;
+        std::optional<BottomLeftRect> expected;
+    };
+    // 200,000 characters from (100, 40) on the first line to (60, 400) on the last, top-left.
+    const std::vector<Case> cases = {
+        {"both ends on screen", {{{0, 1}, {100, 40, 8, 20}}, {{199999, 200000}, {60, 400, 8, 20}}},
+         BottomLeftRect{60, 660, 48, 380}},
+        {"the start scrolled off screen", {{{0, 1}, {100, -9000, 8, 20}}, {{199999, 200000}, {60, 400, 8, 20}}},
+         BottomLeftRect{60, 660, 8, 20}},
+        {"the end without extents", {{{0, 1}, {100, 40, 8, 20}}}, BottomLeftRect{100, 1020, 8, 20}},
+        {"neither", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused = std::make_shared<FakeElementNode>();
+        accessibility.focused->selectedRange = TextRange{0, 200000};
+        accessibility.focused->boundsOf = c.characters;
+        EXPECT_EQ(service.getSelectionBounds(), c.expected);
+        EXPECT_EQ(accessibility.focused->askedRanges, (std::vector<TextRange>{{0, 1}, {199999, 200000}}))
+            << "never the extents of the whole range";
+    }
+}
+
+TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement) {
+    // The element remembered from another application's focus events is not this window's.
+    accessibility.focused = std::make_shared<FakeElementNode>();
+    accessibility.focused->selectedText = QStringLiteral("another window's selection");
+    accessibility.focused->selectedRange = TextRange{0, 7};
+    accessibility.focused->rangeBounds = TopLeftRect{10, 10, 40, 20};
+    accessibility.focused->frame = TopLeftRect{0, 0, 300, 100};
+    windows.processIds.clear();
+
+    EXPECT_EQ(service.getSelectedText(), std::nullopt);
+    EXPECT_EQ(service.getSelectionBounds(), std::nullopt);
+    EXPECT_EQ(service.getFocusedElementFrame(), std::nullopt);
+    EXPECT_EQ(accessibility.focusedElementCalls, 0);
+
+    // Without a window manager to ask, there is no window to mismatch.
+    windows.active.reset();
+    EXPECT_EQ(service.getSelectedText(), QStringLiteral("another window's selection"));
 }
 
 TEST_F(AccessibilityServiceTest, SelectionBoundsWalkUpPastACaretAndUnusableBounds) {

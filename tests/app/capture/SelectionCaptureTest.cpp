@@ -30,6 +30,8 @@ protected:
         screens.pointer = {640, 500};
         windows.active = kEditor;
         windows.activatable = {kEditor.value, kOther.value};
+        windows.processIds.insert(kEditor.value, 4242);
+        windows.processIds.insert(kOther.value, 4343);
     }
 
     // The target application's answer to a synthetic copy.
@@ -165,36 +167,38 @@ TEST_F(SelectionCaptureTest, TerminalsGetShiftAddedToCopyAndPaste) {
     }
 }
 
-TEST_F(SelectionCaptureTest, ThePrimarySelectionOfTheActiveApplicationNeedsNoKey) {
+TEST_F(SelectionCaptureTest, OutsideTheXtermFamilyThePrimarySelectionIsNeverTaken) {
+    // Qt, Chromium and VTE keep owning the primary selection after the selection is cleared, for
+    // every window and tab: only the copy says what is selected now.
     struct Case {
         const char* name;
-        std::optional<WindowId> owner;
-        std::optional<QString> primaryText;
+        bool trusted;
+        std::optional<QString> copied;
         std::optional<QString> expected;
-        std::size_t keysSent;
     };
     const Case cases[] = {
-        {"owned by the active window's application", kEditor, QStringLiteral("selected"), QStringLiteral("selected"), 0},
-        {"owned by another application", kOther, QStringLiteral("elsewhere"), QStringLiteral("copied"), 1},
-        {"owned by nobody", std::nullopt, std::nullopt, QStringLiteral("copied"), 1},
-        {"owned but empty", kEditor, QString(""), QStringLiteral("copied"), 1},
+        {"accessible, nothing selected any more", true, std::nullopt, std::nullopt},
+        {"not accessible, nothing selected any more", false, std::nullopt, std::nullopt},
+        {"not accessible, selected now", false, QStringLiteral("new"), QStringLiteral("new")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        primary.owner = c.owner;
-        primary.text = c.primaryText;
-        clipboard.setText(QStringLiteral("the user's clipboard"));
-        clipboard.clearCalls = 0;
+        accessibility.trusted = c.trusted;
+        focus(std::nullopt);
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("brave");
         keys.sent.clear();
-        copyGives(QStringLiteral("copied"));
+        copyGives(c.copied);
 
         EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), c.expected);
-        EXPECT_EQ(keys.sent.size(), c.keysSent);
-        if (c.keysSent == 0) {
-            EXPECT_EQ(clipboard.clearCalls, 0);
-            EXPECT_EQ(clipboard.text(), QStringLiteral("the user's clipboard"));
-        }
+        EXPECT_EQ(keys.sent.size(), 1u);
+        EXPECT_EQ(primary.reads, 0);
     }
+}
+
+TEST_F(SelectionCaptureTest, CopiedLineEndsComeAsLineFeeds) {
+    copyGives(QStringLiteral("one\r\ntwo\r\n\rthree\n"));
+    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("one\ntwo\n\rthree\n"));
 }
 
 TEST_F(SelectionCaptureTest, TheXtermFamilyGetsNoCopyChordAndPastesTheSelectionWithShiftInsert) {
@@ -303,6 +307,49 @@ TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
     ASSERT_EQ(keys.sent.size(), 1u);
     EXPECT_EQ(keys.sent[0].modifiers, Qt::ControlModifier);
     EXPECT_EQ(keys.sent[0].key, Qt::Key_V);
+
+    // A capture's window counts only for the panel that capture opened.
+    copyGives(QStringLiteral("x"));
+    capture.captureSelectedText(QStringLiteral("grammar"));
+    capture.forgetCapture();
+    windows.active = kOther;
+    keys.sent.clear();
+    capture.simulatePaste();
+    EXPECT_TRUE(windows.activations.empty());
+    ASSERT_EQ(keys.sent.size(), 1u);
+    EXPECT_EQ(keys.sent[0].key, Qt::Key_V);
+}
+
+TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
+    accessibility.trusted = true;
+    struct Case {
+        const char* name;
+        std::optional<QString> selectedAtPaste;
+        bool pastes;
+    };
+    const Case cases[] = {
+        {"still selected", QStringLiteral("brave"), true},
+        {"cleared, the caret left behind", std::nullopt, false},
+        {"another text selected", QStringLiteral("new"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(QStringLiteral("brave"));
+        ASSERT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        accessibility.focused->selectedText = c.selectedAtPaste;
+        windows.active = kOther;
+        keys.sent.clear();
+        test::LogCapture caseLog;
+
+        capture.simulatePaste();
+        EXPECT_EQ(windows.active, kEditor);
+        EXPECT_EQ(keys.sent.size(), c.pastes ? 1u : 0u);
+        if (!c.pastes) {
+            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
+                                              "on the clipboard");
+        }
+    }
 }
 
 TEST_F(SelectionCaptureTest, AnchorFallsBackInOrder) {

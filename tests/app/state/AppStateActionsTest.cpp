@@ -5,6 +5,8 @@
 
 #include <QKeySequence>
 
+#include <functional>
+
 using namespace vontel;
 using namespace vontel::test;
 using Kind = providers::LLMProviderKind;
@@ -247,6 +249,56 @@ TEST_F(AppStateActionsTest, ReplaceDoesNotPasteWhenTheCapturedWindowIsGone) {
     clock.advance(std::chrono::seconds(1));
     EXPECT_TRUE(keys.sent.empty());
     EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
+}
+
+TEST_F(AppStateActionsTest, APanelOpenedWithoutACapturePastesIntoTheFrontmostWindow) {
+    const platform::WindowId frontmost{99};
+    windows.activatable.insert(frontmost.value);
+    selectInOtherApplication(QStringLiteral("She go home."));
+    state().startGrammarCheck(QStringLiteral("old"), Kind::gemini);
+    provider(Kind::gemini).answerGrammar(0, result(QStringLiteral("Old.")));
+    const HistoryEntry entry = state().history()[0];
+
+    struct Case {
+        const char* name;
+        std::function<void()> openPanel;
+    };
+    const std::vector<Case> cases = {
+        {"clipboard shortcut", [&] { state().handleTranslateClipboardShortcut(); }},
+        {"tool shortcut", [&] { state().openTool(ToolPanelMode::grammar); }},
+        {"history entry", [&] { state().openHistory(entry); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.active = platform::WindowId{11};
+        state().handleSelectionHotkey(ToolPanelMode::grammar);
+        state().dismissPopup();
+        c.openPanel();
+        windows.active = frontmost;
+        windows.activations.clear();
+        keys.sent.clear();
+
+        state().replaceSelection(QStringLiteral("She goes home."));
+        clock.advance(std::chrono::seconds(1));
+        EXPECT_TRUE(windows.activations.empty()) << "the window of an earlier capture was brought back";
+        EXPECT_EQ(sentKeys(), QStringList{QStringLiteral("Ctrl+V")});
+        EXPECT_EQ(windows.active, frontmost);
+    }
+}
+
+TEST_F(AppStateActionsTest, ACaptureThatFindsNothingLeavesThePanelsPasteTargetAlone) {
+    selectInOtherApplication(QStringLiteral("She go home."));
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    windows.activatable.insert(99);
+    windows.active = platform::WindowId{99};
+    selectInOtherApplication(std::nullopt);
+    state().handleSelectionHotkey(ToolPanelMode::grammar); // nothing selected there: the panel stays as it was
+    windows.activations.clear();
+
+    state().replaceSelection(QStringLiteral("She goes home."));
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_EQ(windows.activations.size(), 1u);
+    EXPECT_EQ(windows.activations[0], platform::WindowId{11});
 }
 
 TEST_F(AppStateActionsTest, OpeningAGrammarEntryShowsItsResultAndCancelsTheRunningCheck) {

@@ -42,6 +42,7 @@ protected:
         screens.pointer = {640, 500};
         windows.active = platform::WindowId{11};
         windows.activatable = {11};
+        windows.processIds.insert(11, 4242);
     }
 
     std::unique_ptr<QSettings> openSettings() const {
