@@ -1,6 +1,8 @@
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
 #include "startup/AppStartup.h"
+#include "platform/Appearance.h"
+#include "platform/DesktopSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +57,7 @@ int main(int argc, char* argv[]) {
     app.setProperty("buildVersion", QStringLiteral(VONTEL_BUILD));
     QApplication::setWindowIcon(vontel::icons::vontelAppIconSet());
 
+    vontel::platform::AppearanceValue::shared().followDesktop(vontel::platform::DesktopSettings::create());
     vontel::VontelLog::log(QStringLiteral("Vontel %1 started").arg(QApplication::applicationVersion()));
     vontel::AppStartup startup;
     startup.start(QProcessEnvironment::systemEnvironment(), QDir::currentPath());

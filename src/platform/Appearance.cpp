@@ -1,5 +1,7 @@
 #include "platform/Appearance.h"
 
+#include "platform/DesktopSettings.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -27,6 +29,20 @@ AppearanceValue::AppearanceValue() {
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(this);
     refresh();
+}
+
+AppearanceValue::~AppearanceValue() = default;
+
+void AppearanceValue::followDesktop(std::unique_ptr<DesktopSettings> desktop) {
+    m_desktop = std::move(desktop);
+    if (m_desktop)
+        connect(m_desktop.get(), &DesktopSettings::changed, this, &AppearanceValue::desktopChanged);
+    desktopChanged();
+}
+
+void AppearanceValue::desktopChanged() {
+    refresh();
+    setReduceMotion(m_desktop && m_desktop->preferences().reduceMotion.value_or(false));
 }
 
 Appearance AppearanceValue::current() {
@@ -63,6 +79,8 @@ void AppearanceValue::refresh() {
     Appearance next = Appearance::light;
     if (m_forced)
         next = *m_forced;
+    else if (const std::optional<Appearance> desktop = m_desktop ? m_desktop->preferences().appearance : std::nullopt)
+        next = *desktop;
     else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         next = appearanceOf(QGuiApplication::palette());
     if (g_current.exchange(next) != next)

@@ -2,16 +2,20 @@
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace vontel::platform {
 
 enum class Appearance { light, dark };
 
+class DesktopSettings;
+
 // The process-wide light/dark appearance that every adaptive colour resolves against at paint
-// time. It follows the application palette (dark when the window is darker than its text) unless
-// forced: "VONTEL_SETTINGS_APPEARANCE" set to "dark" forces dark for the whole run. current() is
-// safe from any thread; the object itself lives on the main thread.
+// time. It follows the desktop's setting once told to, else the application palette (dark when
+// the window is darker than its text), unless forced: "VONTEL_SETTINGS_APPEARANCE" set to "dark"
+// forces dark for the whole run. current() is safe from any thread; the object itself lives on
+// the main thread.
 class AppearanceValue : public QObject {
     Q_OBJECT
 
@@ -31,6 +35,9 @@ public:
 
     static Appearance appearanceOf(const QPalette& palette);
 
+    // Follows the desktop's appearance and reduce-motion settings from now on, while they change.
+    void followDesktop(std::unique_ptr<DesktopSettings> desktop);
+
 signals:
     void changed(vontel::platform::Appearance appearance);
     void reduceMotionChanged(bool reduce);
@@ -40,9 +47,12 @@ protected:
 
 private:
     AppearanceValue();
+    ~AppearanceValue() override;
     void refresh();
+    void desktopChanged();
 
     std::optional<Appearance> m_forced;
+    std::unique_ptr<DesktopSettings> m_desktop;
 };
 
 } // namespace vontel::platform

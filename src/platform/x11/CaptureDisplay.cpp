@@ -29,6 +29,7 @@ CaptureDisplay::CaptureDisplay() {
     }
     m_connection = connection;
     m_root = it.data->root;
+    m_screenNumber = screenNumber;
 }
 
 CaptureDisplay::~CaptureDisplay() {

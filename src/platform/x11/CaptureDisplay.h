@@ -23,6 +23,7 @@ public:
     bool isValid() const { return m_connection != nullptr; }
     xcb_connection_t* connection() const { return m_connection; }
     xcb_window_t root() const { return m_root; }
+    int screenNumber() const { return m_screenNumber; }
 
     xcb_atom_t atom(const char* name);
     // The 32-bit values of a property of the given type; nullopt when the window or property is missing.
@@ -34,6 +35,7 @@ public:
 private:
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    int m_screenNumber = 0;
     QHash<QByteArray, xcb_atom_t> m_atoms;
 };
 
