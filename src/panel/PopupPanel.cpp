@@ -113,6 +113,29 @@ void PopupPanel::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void PopupPanel::setComposited(bool composited) {
+    if (composited == m_composited)
+        return;
+    m_composited = composited;
+    applyShape();
+}
+
+void PopupPanel::applyShape() {
+    if (m_composited) {
+        clearMask();
+        return;
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void PopupPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!m_composited)
+        applyShape();
+}
+
 void PopupPanel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     emit moved();

@@ -24,6 +24,11 @@ public:
     PopupPanel(std::unique_ptr<QWidget> content, bool dark);
 
     QWidget* content() const { return m_content; }
+
+    // Without a compositor the window is shaped to its rounded outline, so the corners show the
+    // desktop instead of black.
+    void setComposited(bool composited);
+    bool isComposited() const { return m_composited; }
     QScrollArea* scrollArea() const { return m_scrollArea; }
 
 signals:
@@ -38,8 +43,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void applyShape();
+
     QWidget* m_content;
     QScrollArea* m_scrollArea;
     QColor m_material;
@@ -47,6 +55,7 @@ private:
     QColor m_hairline;
     // Set while the panel follows the mouse itself, where the window system cannot move it.
     std::optional<QPoint> m_dragOffset;
+    bool m_composited = true;
 };
 
 } // namespace vontel::panel

@@ -48,6 +48,8 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
               services.clickMonitor = platform::OutsideClickMonitor::create();
           if (!services.screens)
               services.screens = &qtScreens();
+          if (!services.compositing)
+              services.compositing = platform::CompositingWatch::create();
           if (!services.openSettings)
               services.openSettings = [] { return UserDefaults::open(); };
           return std::move(services);
@@ -56,6 +58,10 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
     connect(m_services.clickMonitor.get(), &platform::OutsideClickMonitor::clickedOutside, this, [this] {
         if (m_hasClickMonitor)
             dismiss();
+    });
+    connect(m_services.compositing.get(), &platform::CompositingWatch::activeChanged, this, [this](bool active) {
+        if (m_panel)
+            m_panel->setComposited(active);
     });
 }
 
@@ -122,6 +128,7 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
         placement ? anchoredOrigin(*placement, width, height) : preferredOrigin(width, height, screens, memory);
 
     auto* panel = new PopupPanel(std::move(content), platform::AppearanceValue::isDark());
+    panel->setComposited(m_services.compositing->isActive());
     connect(panel, &PopupPanel::moved, this, &PopupWindow::panelMoved);
     connect(panel, &PopupPanel::dragStarted, this, [this] { m_userDragging = true; });
     m_panel = panel;
@@ -184,7 +191,8 @@ bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PopupWindow::isDismissKey(const QEvent* event) const {
-    if (!m_panel || !m_panel->isActiveWindow())
+    // An open menu is the key window: Escape closes it, not the panel.
+    if (!m_panel || !m_panel->isActiveWindow() || QApplication::activePopupWidget() != nullptr)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape)

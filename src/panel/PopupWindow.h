@@ -4,6 +4,7 @@
 #include "panel/PanelContentContext.h"
 #include "panel/PanelFrameTransitions.h"
 #include "panel/PanelPlacement.h"
+#include "platform/Compositing.h"
 #include "platform/OutsideClickMonitor.h"
 #include "platform/ScreenInfo.h"
 #include "state/AbstractPopupWindow.h"
@@ -53,6 +54,7 @@ public:
         const platform::ScreenInfo* screens = nullptr;
         std::unique_ptr<platform::OutsideClickMonitor> clickMonitor;
         std::unique_ptr<PanelClock> clock;
+        std::unique_ptr<platform::CompositingWatch> compositing;
         // Opened afresh at every access.
         std::function<std::unique_ptr<QSettings>()> openSettings;
     };

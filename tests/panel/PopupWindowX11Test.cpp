@@ -5,14 +5,24 @@
 #include "core/UserDefaults.h"
 #include "platform/qt/QtScreenInfo.h"
 
+#include "widgets/corrections/CorrectionPopover.h"
+#include "widgets/corrections/SegmentedTextView.h"
+#include "widgets/picker/GlassProviderPicker.h"
+
 #include "SamplePanelContent.h"
 #include "TextWindowClient.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
+#include "XWindowStack.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -24,6 +34,72 @@ namespace {
 
 constexpr xcb_keysym_t kEscape = 0xff1b;
 constexpr int kWaitMs = 10000;
+
+const Correction kCorrection{QStringLiteral("goed"), QStringLiteral("went"), QString(),
+                             QStringLiteral("\u201cGo\u201d \u7684\u8fc7\u53bb\u5f0f\u662f went\u3002")};
+
+// The panel's floating pieces in one content: a correction chip with its popover, the provider
+// picker with its menu, and a label with a tooltip.
+class FloatingPiecesContent : public QWidget {
+public:
+    explicit FloatingPiecesContent(panel::PanelContentContext context) : m_context(std::move(context)) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* layout = new QVBoxLayout(this);
+        corrections = new widgets::SegmentedTextView(QStringLiteral("Yesterday I went home early."), {kCorrection}, this);
+        layout->addWidget(corrections);
+        picker = new widgets::GlassProviderPicker(this);
+        picker->update({providers::LLMProviderKind::gemini, providers::LLMProviderKind::deepseek},
+                       providers::LLMProviderKind::gemini, true);
+        layout->addWidget(picker);
+        label = new QLabel(QStringLiteral("Copy"), this);
+        layout->addWidget(label);
+        layout->addStretch();
+    }
+
+    QSize sizeHint() const override { return {300, 240}; }
+
+    widgets::SegmentedTextView* corrections;
+    widgets::GlassProviderPicker* picker;
+    QLabel* label;
+
+private:
+    panel::PanelContentContext m_context;
+};
+
+// A compositing manager as far as others can tell: the owner of the screen's _NET_WM_CM selection.
+class FakeCompositor {
+public:
+    FakeCompositor() {
+        int screen = 0;
+        m_connection = xcb_connect(nullptr, &screen);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+        auto* atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+        xcb_set_selection_owner(m_connection, m_window, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        xcb_flush(m_connection);
+    }
+    ~FakeCompositor() {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_disconnect(m_connection);
+    }
+    FakeCompositor(const FakeCompositor&) = delete;
+    FakeCompositor& operator=(const FakeCompositor&) = delete;
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+};
+
+// The X window of a top-level widget, as its window handle has it (a widget's own id can be stale
+// after it became a window of its own).
+xcb_window_t xid(const QWidget* widget) {
+    return xcb_window_t(widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId());
+}
 
 // Counts the mouse presses that reach the panel.
 class PressCounter : public QObject {
@@ -56,7 +132,12 @@ protected:
             dismissedAfterOutsideClick = outsideClickSent;
             window->close();
         };
-        services.makeContent = [this](const PanelContentContext& context) {
+        services.makeContent = [this](const PanelContentContext& context) -> std::unique_ptr<QWidget> {
+            if (floatingPieces) {
+                auto made = std::make_unique<FloatingPiecesContent>(context);
+                pieces = made.get();
+                return made;
+            }
             auto made = std::make_unique<test::SamplePanelContent>(context, 240);
             content = made.get();
             return made;
@@ -91,6 +172,9 @@ protected:
     std::unique_ptr<test::TextWindowClient> other;
     std::unique_ptr<PopupWindow> window;
     test::SamplePanelContent* content = nullptr;
+    bool floatingPieces = false;
+    FloatingPiecesContent* pieces = nullptr;
+    XWindowStack stack;
     bool pinned = false;
     int dismissals = 0;
     bool outsideClickSent = false;
@@ -171,4 +255,132 @@ TEST_F(PopupWindowX11Test, PinnedPanelStaysUntilUnpinned) {
     clickOther();
     ASSERT_TRUE(QTest::qWaitFor([this] { return dismissals == 1; }, kWaitMs));
     EXPECT_FALSE(window->panel());
+}
+
+TEST_F(PopupWindowX11Test, CorrectionPopoverOpensAboveThePanelWithoutTakingFocus) {
+    floatingPieces = true;
+    window->show(anchor());
+    ASSERT_TRUE(waitForActivePanel());
+    const xcb_window_t panelWindow = xid(window->panel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.inputFocus() == panelWindow; }, kWaitMs));
+
+    const QList<QRectF> chips = pieces->corrections->chipRects(kCorrection.id());
+    ASSERT_EQ(chips.size(), 1);
+    const QRect chip(pieces->corrections->mapToGlobal(chips.front().topLeft().toPoint()), chips.front().size().toSize());
+    pointer.move(chip.center().x(), chip.center().y());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* popover = pieces->corrections->popover();
+            return popover && popover->isVisible() && stack.isAbove(xid(popover), panelWindow);
+        },
+        kWaitMs))
+        << (pieces->corrections->popover() ? "popover " + stack.describe(xid(pieces->corrections->popover()))
+                                           : std::string("no popover"))
+        << ", panel " << stack.describe(panelWindow);
+    widgets::CorrectionPopover* popover = pieces->corrections->popover();
+    EXPECT_EQ(stack.transientFor(xid(popover)), panelWindow);
+    EXPECT_FALSE(stack.isFramed(xid(popover))) << "the popover has a window manager frame";
+    // The bubble hangs from the chip, whole on the screen.
+    const QRect bubble = static_cast<QWidget*>(popover)->geometry();
+    EXPECT_TRUE(bubble.top() == chip.bottom() + 1 || bubble.bottom() + 1 == chip.top());
+    EXPECT_TRUE(popover->screen()->geometry().contains(bubble));
+    // The keyboard stays with the panel.
+    QTest::qWait(200);
+    EXPECT_EQ(stack.inputFocus(), panelWindow);
+    EXPECT_TRUE(window->panel()->isActiveWindow());
+
+    // The pointer moves from the chip onto the popover: it stays open past the chip's hide delay.
+    const QPoint onBubble = popover->mapToGlobal(popover->bubbleRect().center().toPoint());
+    pointer.move(onBubble.x(), onBubble.y());
+    QTest::qWait(700);
+    EXPECT_EQ(pieces->corrections->popover(), popover);
+    EXPECT_TRUE(stack.isAbove(xid(popover), panelWindow));
+
+    // Leaving both closes it.
+    const QPoint away = other->fieldFrame().center();
+    pointer.move(away.x(), away.y());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pieces->corrections->popover() == nullptr; }, kWaitMs));
+    EXPECT_EQ(dismissals, 0);
+}
+
+TEST_F(PopupWindowX11Test, TooltipAndProviderMenuOpenAboveThePanel) {
+    floatingPieces = true;
+    window->show(anchor());
+    ASSERT_TRUE(waitForActivePanel());
+    const xcb_window_t panelWindow = xid(window->panel());
+
+    QToolTip::showText(pieces->label->mapToGlobal(pieces->label->rect().center()), QStringLiteral("Copy"),
+                       pieces->label);
+    QPointer<QWidget> tip;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowType() == Qt::ToolTip && top->isVisible() && top != window->panel())
+                    tip = top;
+            return tip && stack.isAbove(xid(tip), panelWindow);
+        },
+        kWaitMs))
+        << (tip ? "tip " + stack.describe(xid(tip)) : std::string("no tip")) << ", panel " << stack.describe(panelWindow);
+    EXPECT_EQ(stack.transientFor(xid(tip)), panelWindow);
+    QToolTip::hideText();
+
+    pieces->picker->showMenu();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QMenu* menu = pieces->picker->menu();
+            return menu && menu->isVisible() && stack.isAbove(xid(menu), panelWindow);
+        },
+        kWaitMs));
+    EXPECT_EQ(stack.transientFor(xid(pieces->picker->menu())), panelWindow);
+}
+
+TEST_F(PopupWindowX11Test, EscapeClosesTheOpenMenuOnlyThenThePanel) {
+    floatingPieces = true;
+    window->show(anchor());
+    ASSERT_TRUE(waitForActivePanel());
+
+    pieces->picker->showMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pieces->picker->menu() && pieces->picker->menu()->isVisible(); }, kWaitMs));
+    keyboard.tapKeysym({}, kEscape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pieces->picker->menu() || !pieces->picker->menu()->isVisible(); },
+                                kWaitMs));
+    QTest::qWait(100);
+    EXPECT_EQ(dismissals, 0);
+    ASSERT_TRUE(window->isPanelVisible());
+
+    // The panel is the key window again: the next Escape is its own.
+    ASSERT_TRUE(waitForActivePanel());
+    keyboard.tapKeysym({}, kEscape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dismissals == 1; }, kWaitMs));
+}
+
+TEST_F(PopupWindowX11Test, CornersShowTheDesktopWithoutACompositorAndTheShapeFollowsIt) {
+    window->show(anchor());
+    ASSERT_TRUE(waitForActivePanel());
+    const xcb_window_t panelWindow = xid(window->panel());
+    const QSize size = window->panel()->size();
+    const QPoint corner(1, 1);
+    const QPoint middle(size.width() / 2, size.height() / 2);
+    // No compositor on the test display: the rounded corners are cut out of the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stack.shapeContains(panelWindow, corner.x(), corner.y()); }, kWaitMs));
+    EXPECT_TRUE(stack.shapeContains(panelWindow, middle.x(), middle.y()));
+    EXPECT_FALSE(stack.shapeContains(panelWindow, size.width() - 2, size.height() - 2));
+
+    {
+        FakeCompositor compositor;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stack.shapeContains(panelWindow, corner.x(), corner.y()); }, kWaitMs))
+            << "a compositor draws the translucent corners itself";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stack.shapeContains(panelWindow, corner.x(), corner.y()); }, kWaitMs));
+
+    // A taller panel is shaped anew.
+    content->report(320);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->panel()->height() >= 320; }, kWaitMs));
+    const int height = window->panel()->height();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return stack.shapeContains(panelWindow, middle.x(), height - 3) &&
+                   !stack.shapeContains(panelWindow, 1, height - 2);
+        },
+        kWaitMs));
 }

@@ -10,11 +10,12 @@ vontel_add_test(popup_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PopupWindowTest.cpp
   LIBS vontel_app)
 
-pkg_check_modules(VONTEL_PANEL_TEST_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xtest)
+pkg_check_modules(VONTEL_PANEL_TEST_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xtest xcb-shape)
 vontel_add_test(popup_window_x11_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PopupWindowX11Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XTestPointer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XWindowStack.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/XTestKeyboard.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
   LIBS vontel_app PkgConfig::VONTEL_PANEL_TEST_XCB

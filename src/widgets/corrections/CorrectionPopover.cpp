@@ -94,7 +94,8 @@ QPointF CorrectionPopover::arrowTip() const {
 }
 
 void CorrectionPopover::present(const QRect& chip) {
-    if (!isWindow())
+    // A bubble over the window it belongs to: no frame, no focus, above that window.
+    if (windowType() != Qt::ToolTip)
         setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     const QSize size = sizeHint();

@@ -250,7 +250,8 @@ void SegmentedTextView::setActiveGroup(std::optional<QString> groupID, int ancho
     if (m_activeGroupID) {
         const Piece* piece = pieceAt(anchor);
         if (piece != nullptr && piece->correction && isVisible()) {
-            m_popover = new CorrectionPopover(*piece->correction);
+            // Owned by the panel's window, so the popover is transient for it and stacks above it.
+            m_popover = new CorrectionPopover(*piece->correction, window());
             connect(m_popover, &CorrectionPopover::entered, this, &SegmentedTextView::popoverEntered);
             connect(m_popover, &CorrectionPopover::left, this, &SegmentedTextView::popoverLeft);
             const QRectF rect = piece->rect;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reads how the X server stacks and relates top-level windows, as another client sees them: with
+// a reparenting window manager a client window sits inside a frame, so stacking is compared
+// between the root's children that hold the windows.
+class XWindowStack {
+public:
+    XWindowStack();
+    ~XWindowStack();
+    XWindowStack(const XWindowStack&) = delete;
+    XWindowStack& operator=(const XWindowStack&) = delete;
+
+    bool isValid() const { return m_connection != nullptr; }
+
+    // True when the root child holding `upper` is stacked above the one holding `lower`.
+    bool isAbove(xcb_window_t upper, xcb_window_t lower) const;
+    std::optional<xcb_window_t> transientFor(xcb_window_t window) const;
+    // The window manager's frame: true when the root child holding the window is not the window.
+    bool isFramed(xcb_window_t window) const;
+    bool isOverrideRedirect(xcb_window_t window) const;
+    xcb_window_t inputFocus() const;
+    // Whether the window's bounding shape covers the point (window coordinates); unshaped windows
+    // cover their whole rectangle.
+    bool shapeContains(xcb_window_t window, int x, int y) const;
+
+    // The root child holding each window and its place from the bottom, for failure messages.
+    std::string describe(xcb_window_t window) const;
+
+private:
+    std::vector<xcb_window_t> rootChildren() const;
+    std::optional<xcb_window_t> rootChildHolding(xcb_window_t window) const;
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+};
