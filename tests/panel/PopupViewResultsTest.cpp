@@ -17,12 +17,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
 #include <QLineEdit>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -448,3 +450,74 @@ TEST_F(PopupViewResultsTest, ReplaceHandsTheResultToTheState) {
 }
 
 } // namespace
+
+TEST_F(PopupViewResultsTest, TheWholeReplaceLabelIsBlue) {
+    submitGrammar();
+    answerGrammar(corrected(QStringLiteral("They're going home."), "Their", "They're"));
+    auto* replace = find("replaceCorrectedText");
+    ASSERT_TRUE(replace && replace->isVisibleTo(&view()));
+    for (const platform::Appearance appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+        const bool dark = appearance == platform::Appearance::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        platform::AppearanceValue::shared().setForced(appearance);
+        settle();
+        // Over a background far from both the text colour and the blue.
+        const QColor background = dark ? QColor(Qt::black) : QColor(Qt::white);
+        QImage image(replace->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(background);
+        replace->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor blue = dark ? QColor(0x6B, 0xC1, 0xFF) : QColor(0x0B, 0x68, 0xCB);
+        int bluePixels = 0;
+        int otherInk = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel == background)
+                    continue;
+                // Antialiased ink lies on the line from the background to its colour.
+                const double t = std::clamp(double(std::abs(pixel.blue() - background.blue())) /
+                                                std::max(1, std::abs(blue.blue() - background.blue())),
+                                            0.0, 1.0);
+                const auto expected = [&](int from, int to) { return from + (to - from) * t; };
+                const bool onBlue = std::abs(pixel.red() - expected(background.red(), blue.red())) < 40 &&
+                                    std::abs(pixel.green() - expected(background.green(), blue.green())) < 40;
+                (onBlue ? bluePixels : otherInk) += 1;
+            }
+        }
+        EXPECT_GT(bluePixels, 30);
+        EXPECT_LT(otherInk, bluePixels / 10) << "ink in another colour than the blue";
+    }
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+}
+
+TEST_F(PopupViewResultsTest, ARefinementKeepsThePanelsHeightUntilItsAnswerIsTallerOrEnds) {
+    const QString tall = QStringLiteral("A paragraph long enough to wrap onto several lines of the panel. ").repeated(6);
+    const size_t s = submitTranslation(QStringLiteral("Guten Tag"));
+    piece(s, tall);
+    end(s);
+    ASSERT_TRUE(waitForDocument(tall));
+    settle();
+    const double before = view().contentHeight();
+    ASSERT_GT(before, 221 + 112 + 45);
+
+    reported.clear();
+    followUp(QStringLiteral("shorter"));
+    piece(1, "Hi");
+    ASSERT_TRUE(waitForDocument("Hi"));
+    settle();
+    EXPECT_EQ(view().contentHeight(), before) << "the panel does not collapse while the answer streams";
+    for (const double height : reported)
+        EXPECT_GE(height, before);
+
+    const QString taller = tall + tall;
+    advance(40ms);
+    piece(1, taller.mid(2));
+    ASSERT_TRUE(waitForDocument(QStringLiteral("Hi") + taller.mid(2)));
+    settle();
+    const double grown = view().contentHeight();
+    EXPECT_GT(grown, before) << "taller content grows the panel";
+
+    end(1);
+    settle();
+    EXPECT_EQ(reported.back(), view().contentHeight());
+}

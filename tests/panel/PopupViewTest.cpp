@@ -213,3 +213,23 @@ TEST_F(PopupViewTest, TheFactoryBuildsContentForTheStatesOwnPanelModelOnly) {
 }
 
 } // namespace
+
+TEST_F(PopupViewTest, IconButtonsTakeATwentyPointPlaceWhileTheirFillReachesBeyond) {
+    QWidget* pin = find("pinButton");
+    QWidget* width = find("widthButton");
+    ASSERT_TRUE(pin && width);
+    QLabel* title = nullptr;
+    for (auto* label : view().findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Vontel"))
+            title = label;
+    ASSERT_TRUE(title);
+    // 12 points of row padding, the 20-point place, 6 points of spacing.
+    EXPECT_EQ(title->mapTo(&view(), QPoint()).x(), 12 + 20 + 6);
+    for (QWidget* button : {pin, width}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->size(), QSize(25, 25)) << "a 15-point icon inset by 5 points";
+        EXPECT_TRUE(button->isVisibleTo(&view()));
+    }
+    EXPECT_NEAR(pin->geometry().center().y(), title->geometry().center().y(), 1);
+    EXPECT_EQ(width->mapTo(&view(), QPoint(width->width(), 0)).x(), kWidth - 12 + 2);
+}

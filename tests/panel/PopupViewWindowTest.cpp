@@ -6,6 +6,9 @@
 #include "panel/content/SubmitButton.h"
 #include "platform/fake/FakeOutsideClickMonitor.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <cmath>
 
 using namespace vontel;
@@ -62,6 +65,30 @@ TEST_F(PopupViewWindowTest, ThePanelTakesTheContentsHeightAsTheResultArrives) {
     EXPECT_EQ(window->frame()->height, std::ceil(height));
     EXPECT_EQ(window->panel()->height(), int(std::ceil(height)));
     EXPECT_EQ(content->height(), int(std::ceil(height)));
+}
+
+// Short content fits the panel exactly: no scroll bar on the panel's edge.
+class PopupViewFitTest : public PopupViewWindowTest {
+protected:
+    void expectFits() {
+        settle();
+        ASSERT_TRUE(window->panel());
+        QScrollArea* scroll = window->panel()->scrollArea();
+        EXPECT_LE(content->height(), scroll->viewport()->height())
+            << "content " << content->contentHeight() << ", panel " << window->frame()->height << ", cap "
+            << window->maximumPanelHeight();
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    }
+};
+
+TEST_F(PopupViewFitTest, WhileTheGrammarCheckScans) {
+    configure(Kind::gemini);
+    model().activate(Mode::grammar, QStringLiteral("Their going home."), true);
+    makeWindow();
+    window->show(std::nullopt);
+    settle();
+    content->submitButton()->click();
+    expectFits();
 }
 
 } // namespace

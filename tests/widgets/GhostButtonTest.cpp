@@ -33,13 +33,13 @@ protected:
             QApplication::sendEvent(&m_button, &leave);
         }
     }
+    QVariantAnimation* animation() { return m_button.findChild<QVariantAnimation*>(); }
     // Runs the press animation to its end instead of waiting for it.
     void finishAnimation() {
-        auto* animation = m_button.findChild<QVariantAnimation*>();
-        ASSERT_NE(animation, nullptr);
-        EXPECT_EQ(animation->duration(), 100);
-        EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::InOutQuad);
-        animation->setCurrentTime(animation->duration());
+        ASSERT_NE(animation(), nullptr);
+        EXPECT_EQ(animation()->duration(), 100);
+        EXPECT_EQ(animation()->easingCurve().type(), QEasingCurve::InOutQuad);
+        animation()->setCurrentTime(animation()->duration());
     }
 
     GhostButton m_button;
@@ -61,16 +61,25 @@ TEST_F(GhostButtonTest, PressingWinsOverHoverAndShrinksThenReturns) {
     int clicks = 0;
     QObject::connect(&m_button, &QAbstractButton::clicked, [&] { ++clicks; });
     hover(true);
+    const QColor hovered = Theme::Neutral::bgHover().light();
+    const QColor pressed = Theme::Neutral::bgActive().light();
     QTest::mousePress(&m_button, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(m_button.currentFill(), Theme::Neutral::bgActive().light());
+    // The pressed fill eases in with the scale, from the hover fill.
+    EXPECT_EQ(m_button.currentFill(), hovered);
+    animation()->setCurrentTime(50);
+    const QColor between = m_button.currentFill();
+    EXPECT_GT(between.alpha(), hovered.alpha());
+    EXPECT_LT(between.alpha(), pressed.alpha());
     finishAnimation();
+    EXPECT_EQ(m_button.currentFill(), pressed);
     EXPECT_DOUBLE_EQ(m_button.scale(), GhostButton::kPressedScale);
 
     QTest::mouseRelease(&m_button, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(m_button.currentFill(), Theme::Neutral::bgHover().light());
+    EXPECT_EQ(m_button.currentFill(), pressed) << "the release animates the fill too";
     EXPECT_LT(m_button.scale(), 1.0) << "the release animates";
     finishAnimation();
     EXPECT_DOUBLE_EQ(m_button.scale(), 1.0);
+    EXPECT_EQ(m_button.currentFill(), hovered);
     EXPECT_EQ(clicks, 1);
 }
 

@@ -152,3 +152,33 @@ TEST(PhIconTest, AnUnknownNameDrawsNothingInItsSquare) {
     empty.fill(Qt::transparent);
     EXPECT_EQ(image, empty);
 }
+
+TEST_F(ThemeRenderTest, TheShadowedCardIsDrawnAtTheDevicePixelRatio) {
+    // Stripes half a point wide: one device pixel each at ratio 2, a grey smear if drawn at 1x.
+    class Stripes : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            for (qreal x = 0; x < width(); x += 1)
+                painter.fillRect(QRectF(x, 0, 0.5, height()), Qt::black);
+        }
+    };
+    QWidget host;
+    host.resize(100, 80);
+    auto* card = new Stripes;
+    card->setParent(&host);
+    card->setGeometry(30, 20, 40, 30);
+    card->setGraphicsEffect(new LayeredShadowModifier(Theme::Shadow::cardLight(), Theme::Shadow::cardDark()));
+    AppearanceValue::shared().setForced(Appearance::light);
+
+    QImage image(host.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int y = 2 * 35;
+    for (int x = 2 * 40; x < 2 * 44; x += 2) {
+        SCOPED_TRACE(x);
+        EXPECT_LT(image.pixelColor(x, y).lightness(), 40);
+        EXPECT_GT(image.pixelColor(x + 1, y).lightness(), 215);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "state/ToolPanelMode.h"
 
+#include <QSize>
+
 namespace vontel::panel {
 
 // The panel content's fixed measures and the rule that sizes its result area, in points. Pure
@@ -9,6 +11,8 @@ namespace vontel::panel {
 namespace PopupLayout {
 
 inline constexpr double kHeaderHeight = 42;
+// The place an icon button takes in a row; its fill reaches beyond it.
+inline constexpr QSize kIconButtonFrame{20, 20};
 inline constexpr double kEditorHeight = 132;
 inline constexpr double kToolbarHeight = 44;
 inline constexpr double kFollowUpHeight = 44;

@@ -7,6 +7,7 @@
 #include "panel/ToolPanelModel.h"
 #include "panel/content/BlendedIcon.h"
 #include "panel/content/ErrorView.h"
+#include "panel/content/PopupLayout.h"
 #include "panel/content/ProgressSpinner.h"
 #include "panel/content/SpacedText.h"
 #include "panel/content/TokenFill.h"
@@ -264,7 +265,7 @@ QWidget* PopupResultArea::correctedSection() {
     });
     copy->setObjectName(QStringLiteral("copyCorrectedText"));
     m_grammarCopyIcon = icon;
-    header->addWidget(copy);
+    header->addWidget(copy->inFrame(PopupLayout::kIconButtonFrame));
     auto* replace = replaceButton([this] {
         if (const std::optional<CorrectionResult>& current = m_appState.correctionResult())
             m_appState.replaceSelection(current->correctedText);
@@ -420,7 +421,7 @@ void PopupResultArea::ensureTranslationOutput() {
     });
     m_translationCopy->setObjectName(QStringLiteral("copyTranslation"));
     m_translationCopyIcon = icon;
-    header->addWidget(m_translationCopy);
+    header->addWidget(m_translationCopy->inFrame(PopupLayout::kIconButtonFrame));
     m_translationReplace = replaceButton([this] {
         if (m_model.translationPhase().state() == Phase::finished)
             m_appState.replaceSelection(m_model.translationOutput());

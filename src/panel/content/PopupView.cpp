@@ -141,7 +141,7 @@ QWidget* PopupView::buildHeader() {
     m_pinButton = new widgets::GhostButton(m_pinIcon, header);
     m_pinButton->setObjectName(QStringLiteral("pinButton"));
     connect(m_pinButton, &QAbstractButton::clicked, this, [this] { m_appState.togglePin(); });
-    layout->addWidget(m_pinButton);
+    layout->addWidget(m_pinButton->inFrame(PopupLayout::kIconButtonFrame));
 
     layout->addWidget(new TokenLabel(QString::fromLatin1(kProductName), textFont(kTitleFontSize, QFont::DemiBold),
                                      Theme::Neutral::textLow(), 1, header));
@@ -156,7 +156,7 @@ QWidget* PopupView::buildHeader() {
     m_widthButton = new widgets::GhostButton(m_widthIcon, header);
     m_widthButton->setObjectName(QStringLiteral("widthButton"));
     connect(m_widthButton, &QAbstractButton::clicked, this, [this] { m_appState.toggleWideLayout(); });
-    layout->addWidget(m_widthButton);
+    layout->addWidget(m_widthButton->inFrame(PopupLayout::kIconButtonFrame));
     return header;
 }
 
@@ -287,6 +287,7 @@ void PopupView::retranslate() {
 
 void PopupView::modeChanged() {
     m_followUpField->clear();
+    m_refinementFloor.reset();
     m_resultContentHeight = PopupLayout::kInitialResultContentHeight;
     showMode(true);
     showProviders();
@@ -298,16 +299,27 @@ void PopupView::submitContext() {
     if (note.isEmpty())
         return;
     m_followUpField->clear();
+    m_refinementFloor = m_contentHeight;
+    m_refinementAnswering = false;
     if (m_model.mode() == Mode::translation)
         m_model.refineTranslation(note);
     else
         m_appState.refineGrammar(note);
+    if (!isAnswering()) {
+        m_refinementFloor.reset();
+        updateLayout();
+    }
 }
 
 void PopupView::openSettings() {
     // The panel goes first; it is deleted later, so this call finishes safely.
     m_appState.dismissPopup();
     m_appState.openSettings();
+}
+
+bool PopupView::isAnswering() const {
+    return m_model.mode() == Mode::grammar ? m_appState.isLoading()
+                                           : m_model.translationPhase().state() == Phase::translating;
 }
 
 bool PopupView::hasResultArea() const {
@@ -370,10 +382,25 @@ void PopupView::updateLayout() {
     m_resultArea->setVisible(result);
     m_followUpDivider->setVisible(followUp);
     m_followUpRow->setVisible(followUp);
+    // The request clears the old answer before its own starts: the floor holds from the start of
+    // the answer to its end.
+    if (m_refinementFloor) {
+        if (isAnswering())
+            m_refinementAnswering = true;
+        else if (m_refinementAnswering)
+            m_refinementFloor.reset();
+    }
+    double area = resultAreaHeight();
+    double height = PopupLayout::contentHeight(m_model.mode(), result, m_resultContentHeight,
+                                               m_context.maximumPanelHeight, followUp);
+    if (m_refinementFloor && height < *m_refinementFloor) {
+        // The result area takes the room; between two answers, with no area, it stays blank.
+        if (result)
+            area += *m_refinementFloor - height;
+        height = *m_refinementFloor;
+    }
     if (result)
-        m_resultArea->setFixedHeight(int(std::lround(resultAreaHeight())));
-    const double height = PopupLayout::contentHeight(m_model.mode(), result, m_resultContentHeight,
-                                                     m_context.maximumPanelHeight, followUp);
+        m_resultArea->setFixedHeight(int(std::lround(area)));
     if (height == m_contentHeight)
         return;
     m_contentHeight = height;

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractButton;
 class QLineEdit;
 
@@ -121,6 +123,11 @@ private:
 
     double m_resultContentHeight;
     double m_contentHeight = 0;
+    // While a refinement is answered the panel keeps the height it had when it was asked for,
+    // until the new content is taller or the answer ends.
+    std::optional<double> m_refinementFloor;
+    bool m_refinementAnswering = false;
+    bool isAnswering() const;
     bool m_hasAppeared = false;
 };
 

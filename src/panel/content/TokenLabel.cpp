@@ -16,6 +16,8 @@ TokenLabel::TokenLabel(const QString& text, const QFont& font, widgets::Color co
     setText(text);
     setFont(font);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Inside a button a label would otherwise take the button's text role, not its own colour.
+    setForegroundRole(QPalette::WindowText);
     applyColor();
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, &TokenLabel::applyColor);
 }

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace vontel::widgets {
 
 namespace {
@@ -39,6 +41,49 @@ protected:
 
 private:
     qreal m_scale = 1;
+};
+
+// The layout's place of a button: keeps the button centred over it, in the same parent.
+class GhostFrame : public QWidget {
+public:
+    GhostFrame(GhostButton* button, QSize frame) : QWidget(button->parentWidget()), m_button(button) {
+        setFixedSize(frame);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(button, &QObject::destroyed, this, [this] { m_button = nullptr; });
+    }
+    ~GhostFrame() override { delete m_button; }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool result = QWidget::event(event);
+        switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            follow();
+            break;
+        default:
+            break;
+        }
+        return result;
+    }
+
+private:
+    void follow() {
+        if (!m_button)
+            return;
+        if (m_button->parentWidget() != parentWidget())
+            m_button->setParent(parentWidget());
+        const QSize size = m_button->sizeHint();
+        const QPoint centre = geometry().center();
+        m_button->setGeometry(QRect(QPoint(centre.x() - (size.width() - 1) / 2, centre.y() - (size.height() - 1) / 2), size));
+        m_button->setVisible(isVisibleTo(parentWidget()));
+        m_button->raise();
+    }
+
+    GhostButton* m_button;
 };
 
 } // namespace
@@ -76,11 +121,21 @@ void GhostButton::setLabel(QWidget* label) {
 }
 
 QColor GhostButton::currentFill() const {
-    if (isDown())
-        return Theme::Neutral::bgActive().resolved();
+    const QColor pressed = Theme::Neutral::bgActive().resolved();
+    QColor rest = Qt::transparent;
     if (m_isHovered)
-        return Theme::Neutral::bgHover().resolved();
-    return Qt::transparent;
+        rest = Theme::Neutral::bgHover().resolved();
+    else
+        rest = QColor(pressed.red(), pressed.green(), pressed.blue(), 0);
+    // The pressed fill eases in and out with the scale.
+    const qreal progress = std::clamp((1 - m_scale) / (1 - kPressedScale), 0.0, 1.0);
+    if (progress <= 0)
+        return rest.alpha() == 0 ? QColor(Qt::transparent) : rest;
+    if (progress >= 1)
+        return pressed;
+    const auto mix = [progress](float from, float to) { return from + (to - from) * float(progress); };
+    return QColor::fromRgbF(mix(rest.redF(), pressed.redF()), mix(rest.greenF(), pressed.greenF()),
+                            mix(rest.blueF(), pressed.blueF()), mix(rest.alphaF(), pressed.alphaF()));
 }
 
 QSize GhostButton::sizeHint() const {
@@ -89,6 +144,8 @@ QSize GhostButton::sizeHint() const {
 }
 
 QSize GhostButton::minimumSizeHint() const { return sizeHint(); }
+
+QWidget* GhostButton::inFrame(QSize frame) { return new GhostFrame(this, frame); }
 
 QPainterPath GhostButton::shape() const {
     QPainterPath path;

@@ -37,6 +37,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // A place of `frame` points for layouts, over which the button stands centred at its own size:
+    // an icon button is laid out in its frame while its fill reaches beyond it. The place and the
+    // button share their parent, visibility and lifetime.
+    QWidget* inFrame(QSize frame);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -161,16 +161,23 @@ void LayeredShadowModifier::draw(QPainter* painter) {
         drawSource(painter);
         return;
     }
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-    if (source.isNull())
-        return;
+    // Drawn into an image at the painter's scale: a pixmap from the effect source is made at 1x and
+    // would be scaled up on a high-density screen.
     const qreal scale = painter->device()->devicePixelRatioF() * painter->worldTransform().m11();
-    const QImage shaded = composite(source.toImage(), chosen, scale);
-    const QTransform restore = painter->worldTransform();
-    painter->setWorldTransform(QTransform());
-    painter->drawImage(offset, shaded);
-    painter->setWorldTransform(restore);
+    const QRect area = boundingRectFor(sourceBoundingRect(Qt::LogicalCoordinates)).toAlignedRect();
+    if (area.isEmpty())
+        return;
+    QImage source(area.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::transparent);
+    {
+        QPainter sourcePainter(&source);
+        sourcePainter.scale(scale, scale);
+        sourcePainter.translate(-area.topLeft());
+        drawSource(&sourcePainter);
+    }
+    QImage shaded = composite(source, chosen, scale);
+    shaded.setDevicePixelRatio(scale);
+    painter->drawImage(area.topLeft(), shaded);
 }
 
 } // namespace vontel::widgets
