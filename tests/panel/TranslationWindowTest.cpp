@@ -3,11 +3,14 @@
 #include "state/AppStateFixture.h"
 
 #include "LoopbackHttpServer.h"
+#include "kit/colors/Contrast.h"
 #include "panel/TranslationWindowPlugin.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -111,6 +114,39 @@ TEST_F(TranslationWindowTest, TranslatesEveryTextNodeOutsideScriptsAndStylesInPl
               QStringLiteral("var greeting = \"script text\";"));
     // The page's own scripts never see the window's bookkeeping.
     EXPECT_FALSE(pageValue(QStringLiteral("typeof window.__vontel === 'object'")).toBool());
+}
+
+namespace {
+
+// The status line's text colour against the window behind it, as WCAG 2 measures contrast.
+double statusContrast(QWidget* window) {
+    auto* status = window->findChild<QLabel*>(QStringLiteral("translationStatus"));
+    if (!status)
+        return 0;
+    return kit::contrastRatio(status->palette().color(QPalette::WindowText), window->palette().color(QPalette::Window));
+}
+
+QPalette darkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x1f, 0x1f, 0x1f));
+    dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+    return dark;
+}
+
+} // namespace
+
+TEST_F(TranslationWindowTest, TheStatusLineReadsInLightAndDark) {
+    open(QStringLiteral("<p>one</p>"));
+    waitForTranslateCall();
+    QWidget* window = m_window->panelWidget();
+    EXPECT_GE(statusContrast(window), 4.5) << "Translating…, light";
+    window->setPalette(darkPalette());
+    EXPECT_GE(statusContrast(window), 4.5) << "Translating…, dark";
+    answer({QStringLiteral("eins")});
+    waitForRunEnd();
+    EXPECT_GE(statusContrast(window), 4.5) << "Translated, dark";
+    window->setPalette(QPalette());
+    EXPECT_GE(statusContrast(window), 4.5) << "Translated, light";
 }
 
 TEST_F(TranslationWindowTest, TranslationsArriveAsTextNeverAsMarkup) {

@@ -35,13 +35,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The status colour is made from the palette: a new palette (light or dark) makes it again.
+    void changeEvent(QEvent* event) override;
 
 private:
     std::shared_ptr<TranslationWindowHost> m_appState;
-    QLabel* m_status;
-    QWidget* m_pageArea;
-    TranslationWebView* m_webView;
-    BottomResizeHandle* m_handle;
+    QLabel* m_status = nullptr;
+    QWidget* m_pageArea = nullptr;
+    TranslationWebView* m_webView = nullptr;
+    BottomResizeHandle* m_handle = nullptr;
 };
 
 } // namespace vontel::panel
