@@ -33,5 +33,15 @@
         <extracomment>a11y understand their position in the table</extracomment>
         <translation>Row %1 of %2, Column %3 of %4</translation>
     </message>
+    <message id="context_menu_copy">
+        <source>Copy</source>
+        <extracomment>Context menu item of a paragraph: copy the selected text</extracomment>
+        <translation>Copy</translation>
+    </message>
+    <message id="context_menu_select_all">
+        <source>Select All</source>
+        <extracomment>Context menu item of a paragraph: select its whole text</extracomment>
+        <translation>Select All</translation>
+    </message>
 </context>
 </TS>

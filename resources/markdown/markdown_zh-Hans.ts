@@ -33,5 +33,15 @@
         <extracomment>a11y understand their position in the table</extracomment>
         <translation>第 %1 行，共 %2 行；第 %3 列，共 %4 列</translation>
     </message>
+    <message id="context_menu_copy">
+        <source>Copy</source>
+        <extracomment>Context menu item of a paragraph: copy the selected text</extracomment>
+        <translation>复制</translation>
+    </message>
+    <message id="context_menu_select_all">
+        <source>Select All</source>
+        <extracomment>Context menu item of a paragraph: select its whole text</extracomment>
+        <translation>全选</translation>
+    </message>
 </context>
 </TS>

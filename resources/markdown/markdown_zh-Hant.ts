@@ -33,5 +33,15 @@
         <extracomment>a11y understand their position in the table</extracomment>
         <translation>第 %1 列，共 %2 列；第 %3 欄，共 %4 欄</translation>
     </message>
+    <message id="context_menu_copy">
+        <source>Copy</source>
+        <extracomment>Context menu item of a paragraph: copy the selected text</extracomment>
+        <translation>複製</translation>
+    </message>
+    <message id="context_menu_select_all">
+        <source>Select All</source>
+        <extracomment>Context menu item of a paragraph: select its whole text</extracomment>
+        <translation>全選</translation>
+    </message>
 </context>
 </TS>

@@ -1,8 +1,11 @@
+#include "core/Localization.h"
 #include "markdown/utilities/MarkdownStrings.h"
 
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <QRegularExpression>
 
@@ -44,5 +47,16 @@ TEST(MarkdownStringsTest, FormatsAndFallsBack) {
     EXPECT_EQ(MarkdownStrings::listDescription(3), QStringLiteral("List with 3 items"));
     EXPECT_EQ(MarkdownStrings::tablePositionDescription(1, 4, 2, 3), QStringLiteral("Row 1 of 4, Column 2 of 3"));
     EXPECT_EQ(MarkdownStrings::codeCopyLabel(), QStringLiteral("Copy"));
-    EXPECT_EQ(&MarkdownStrings::codeCopyLabel(), &MarkdownStrings::codeCopyLabel());
+}
+
+TEST(MarkdownStringsTest, TextsFollowTheInterfaceLanguageOfTheMomentNotOfFirstUse) {
+    EXPECT_EQ(MarkdownStrings::codeCopyLabel(), QStringLiteral("Copy"));
+    for (const auto& [language, copy, copied] :
+         {std::tuple{"zh-Hant", "複製", "已複製"}, std::tuple{"zh-Hans", "复制", "已复制"}, std::tuple{"en", "Copy", "Copied"}}) {
+        SCOPED_TRACE(language);
+        vontel::Localization::setPreferredLanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        EXPECT_EQ(MarkdownStrings::codeCopyLabel(), QString::fromUtf8(copy));
+        EXPECT_EQ(MarkdownStrings::codeCopiedLabel(), QString::fromUtf8(copied));
+    }
+    vontel::Localization::setPreferredLanguagesForTesting(std::nullopt);
 }

@@ -24,6 +24,8 @@ constexpr std::array kEntries{
     Entry{MarkdownStrings::kTaskListItemUncheckedKey, "unchecked"},
     Entry{MarkdownStrings::kCodeCopyKey, "Copy"},
     Entry{MarkdownStrings::kCodeCopiedKey, "Copied"},
+    Entry{MarkdownStrings::kContextMenuCopyKey, "Copy"},
+    Entry{MarkdownStrings::kContextMenuSelectAllKey, "Select All"},
     Entry{MarkdownStrings::kListKey, "List with %1 items"},
     Entry{MarkdownStrings::kTablePositionKey, "Row %1 of %2, Column %3 of %4"},
 };
@@ -49,16 +51,10 @@ std::shared_ptr<QTranslator> tableFor(const QString& languageCode) {
     return table;
 }
 
-// The package follows the interface language of the moment its texts are first needed.
-const QString& packageLanguage() {
-    static const QString code = Localization::effectiveCode();
-    return code;
-}
-
 }  // namespace
 
 QString MarkdownStrings::lookup(const char* key) {
-    return lookup(key, packageLanguage());
+    return lookup(key, Localization::effectiveCode());
 }
 
 QString MarkdownStrings::lookup(const char* key, const QString& languageCode) {
@@ -85,25 +81,17 @@ QStringList MarkdownStrings::keys() {
     return result;
 }
 
-const QString& MarkdownStrings::taskListItemChecked() {
-    static const QString text = lookup(kTaskListItemCheckedKey);
-    return text;
-}
+QString MarkdownStrings::taskListItemChecked() { return lookup(kTaskListItemCheckedKey); }
 
-const QString& MarkdownStrings::taskListItemUnchecked() {
-    static const QString text = lookup(kTaskListItemUncheckedKey);
-    return text;
-}
+QString MarkdownStrings::taskListItemUnchecked() { return lookup(kTaskListItemUncheckedKey); }
 
-const QString& MarkdownStrings::codeCopyLabel() {
-    static const QString text = lookup(kCodeCopyKey);
-    return text;
-}
+QString MarkdownStrings::codeCopyLabel() { return lookup(kCodeCopyKey); }
 
-const QString& MarkdownStrings::codeCopiedLabel() {
-    static const QString text = lookup(kCodeCopiedKey);
-    return text;
-}
+QString MarkdownStrings::codeCopiedLabel() { return lookup(kCodeCopiedKey); }
+
+QString MarkdownStrings::contextMenuCopy() { return lookup(kContextMenuCopyKey); }
+
+QString MarkdownStrings::contextMenuSelectAll() { return lookup(kContextMenuSelectAllKey); }
 
 QString MarkdownStrings::listDescription(int itemCount) {
     return format(kListKey, {QString::number(itemCount)});

@@ -13,10 +13,12 @@ public:
     static constexpr const char* kTaskListItemUncheckedKey = "a11y_task_list_item_unchecked";
     static constexpr const char* kCodeCopyKey = "code_block_copy";
     static constexpr const char* kCodeCopiedKey = "code_block_copied";
+    static constexpr const char* kContextMenuCopyKey = "context_menu_copy";
+    static constexpr const char* kContextMenuSelectAllKey = "context_menu_select_all";
     static constexpr const char* kListKey = "markdown_list";
     static constexpr const char* kTablePositionKey = "a11y_item_position_in_table";
 
-    // The text of a key in the table of the current interface language; the English default
+    // The text of a key in the table of the interface language in use now; the English default
     // when that table lacks it; the key itself for a key the package does not know.
     static QString lookup(const char* key);
     // The same in the table of a given language ("en", "zh-Hans", "zh-Hant").
@@ -28,11 +30,13 @@ public:
     static QString defaultValue(const char* key);
     static QStringList keys();
 
-    // Looked up once, on first use, and kept for the life of the process.
-    static const QString& taskListItemChecked();
-    static const QString& taskListItemUnchecked();
-    static const QString& codeCopyLabel();
-    static const QString& codeCopiedLabel();
+    // In the interface language of the moment they are asked for.
+    static QString taskListItemChecked();
+    static QString taskListItemUnchecked();
+    static QString codeCopyLabel();
+    static QString codeCopiedLabel();
+    static QString contextMenuCopy();
+    static QString contextMenuSelectAll();
 
     static QString listDescription(int itemCount);
     static QString tablePositionDescription(int row, int rowCount, int column, int columnCount);

@@ -1,6 +1,7 @@
 #include "FakeSyntaxHighlighter.h"
 #include "HighlightWait.h"
 
+#include "core/Localization.h"
 #include "markdown/highlight/HighlightJsEngine.h"
 #include "markdown/models/HighlightStyleSheet.h"
 #include "markdown/models/HighlightThemeLibrary.h"
@@ -103,6 +104,19 @@ TEST(CodeBlockViewTest, PlainCodeReadsOnItsCardInEveryThemeAndAppearance) {
         }
     }
     platform::AppearanceValue::shared().setForced(std::nullopt);
+}
+
+TEST(CodeBlockViewTest, TheCopyLabelFollowsALanguageChangeWhileTheBlockIsShown) {
+    Fixture f(QStringLiteral("x = 1\n"));
+    EXPECT_EQ(f.view->copyButton()->text(), QStringLiteral("Copy"));
+    vontel::Localization::setPreferredLanguagesForTesting(QStringList{QStringLiteral("zh-Hant")});
+    emit vontel::L10n::shared().changed();
+    EXPECT_EQ(f.view->copyButton()->text(), QStringLiteral("複製"));
+    QTest::mouseClick(f.view->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(f.view->copyButton()->text(), QStringLiteral("已複製"));
+    vontel::Localization::setPreferredLanguagesForTesting(std::nullopt);
+    emit vontel::L10n::shared().changed();
+    EXPECT_EQ(f.view->copyButton()->text(), QStringLiteral("Copied"));
 }
 
 TEST(CodeBlockViewTest, CopyPutsExactlyTheBlocksCodeOnTheClipboard) {

@@ -1,3 +1,4 @@
+#include "core/Localization.h"
 #include "ViewTestSupport.h"
 
 #include "markdown/citation/InlineCitationAttachment.h"
@@ -251,6 +252,26 @@ TEST_F(ParagraphViewTest, TheContextMenuIsStandardOrCopyAndTheHostsItems) {
     EXPECT_EQ(actions[4]->text(), QString()) << "a submenu without a title";
     EXPECT_EQ(actions[4]->menu()->actions()[0]->text(), QStringLiteral("Tone"));
     EXPECT_TRUE(actions[5]->isSeparator());
+}
+
+TEST_F(ParagraphViewTest, TheStandardMenuSpeaksTheInterfaceLanguageOfTheMoment) {
+    struct Case {
+        const char* language;
+        QString copy;
+        QString selectAll;
+    };
+    ParagraphView view(&m_context);
+    for (const Case& c : {Case{"zh-Hans", QStringLiteral("复制"), QStringLiteral("全选")},
+                          Case{"zh-Hant", QStringLiteral("複製"), QStringLiteral("全選")},
+                          Case{"en", QStringLiteral("Copy"), QStringLiteral("Select All")}}) {
+        SCOPED_TRACE(c.language);
+        vontel::Localization::setPreferredLanguagesForTesting(QStringList{QString::fromLatin1(c.language)});
+        std::unique_ptr<QMenu> menu(view.createContextMenu(nullptr));
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions()[0]->text(), c.copy);
+        EXPECT_EQ(menu->actions()[1]->text(), c.selectAll);
+    }
+    vontel::Localization::setPreferredLanguagesForTesting(std::nullopt);
 }
 
 TEST_F(ParagraphViewTest, ACitationPillIsReadOutByItsLabel) {

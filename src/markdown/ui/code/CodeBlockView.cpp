@@ -1,5 +1,6 @@
 #include "markdown/ui/code/CodeBlockView.h"
 
+#include "core/Localization.h"
 #include "icons/VaskIcon.h"
 #include "icons/VaskIconPainter.h"
 #include "markdown/highlight/HighlightJsEngine.h"
@@ -92,15 +93,20 @@ CodeBlockView::CodeBlockView(const MarkdownContext& context, QWidget* parent, Sy
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_copyButton->setText(MarkdownStrings::codeCopyLabel());
     m_copyButton->setColor(foregroundColor());
-    m_copyButton->setAccessibleName(MarkdownStrings::codeCopyLabel());
+    showCopyLabel();
     connect(m_copyButton, &QAbstractButton::clicked, this, &CodeBlockView::copyCode);
 
     m_copiedReset.setSingleShot(true);
     m_copiedReset.setInterval(kCopiedDurationMs);
     connect(&m_copiedReset, &QTimer::timeout, this, [this] { setCopied(false); });
 
+    // The label follows the interface language of the moment, also while the block is shown.
+    connect(&L10n::shared(), &L10n::changed, this, [this] {
+        showCopyLabel();
+        placeChildren();
+        update();
+    });
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] {
         m_copyButton->setColor(foregroundColor());
         updateAttributedString();
@@ -157,11 +163,15 @@ void CodeBlockView::setCopied(bool copied) {
     // The label goes back 3 seconds after the first copy; a second one within them changes nothing.
     if (copied)
         m_copiedReset.start();
-    const QString& label = copied ? MarkdownStrings::codeCopiedLabel() : MarkdownStrings::codeCopyLabel();
-    m_copyButton->setText(label);
-    m_copyButton->setAccessibleName(label);
+    showCopyLabel();
     placeChildren();
     update();
+}
+
+void CodeBlockView::showCopyLabel() {
+    const QString label = m_copied ? MarkdownStrings::codeCopiedLabel() : MarkdownStrings::codeCopyLabel();
+    m_copyButton->setText(label);
+    m_copyButton->setAccessibleName(label);
 }
 
 QColor CodeBlockView::foregroundColor() const {

@@ -83,6 +83,7 @@ protected:
 private:
     void updateAttributedString();
     void setCopied(bool copied);
+    void showCopyLabel();
     void placeChildren();
     QColor foregroundColor() const;
     QFont headerFont() const;

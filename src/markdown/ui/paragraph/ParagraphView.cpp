@@ -7,6 +7,7 @@
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/ParagraphObjectHandler.h"
 #include "markdown/utilities/AppAppearance.h"
+#include "markdown/utilities/MarkdownStrings.h"
 #include "platform/Appearance.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -280,12 +281,12 @@ void ParagraphView::copy() const {
 
 QMenu* ParagraphView::createContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
-    QAction* copyAction = menu->addAction(QStringLiteral("Copy"), this, [this] { copy(); });
+    QAction* copyAction = menu->addAction(MarkdownStrings::contextMenuCopy(), this, [this] { copy(); });
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(hasSelection());
     const std::optional<TextContextMenu>& custom = m_context->config.textContextMenu;
     if (!custom) {
-        QAction* selectAllAction = menu->addAction(QStringLiteral("Select All"), this, [this] { selectAll(); });
+        QAction* selectAllAction = menu->addAction(MarkdownStrings::contextMenuSelectAll(), this, [this] { selectAll(); });
         selectAllAction->setShortcut(QKeySequence::SelectAll);
         return menu;
     }
