@@ -2,6 +2,7 @@
 target_sources(vontel_kit PRIVATE
   settings/EasedValue.cpp
   settings/KitLabel.cpp
+  settings/LiteralTitle.cpp
   settings/PanelBackground.cpp
   settings/SettingsAboutView.cpp
   settings/SettingsButton.cpp

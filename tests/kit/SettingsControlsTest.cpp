@@ -1,8 +1,11 @@
 #include "KitTestSupport.h"
 
 #include "kit/settings/EasedValue.h"
+#include "kit/settings/LiteralTitle.h"
 #include "kit/settings/SettingsButton.h"
 #include "kit/settings/SettingsIconButton.h"
+#include "kit/settings/SettingsLinkRow.h"
+#include "kit/settings/SettingsShell.h"
 #include "kit/settings/SettingsMenuButton.h"
 #include "kit/settings/SettingsTextField.h"
 #include "kit/settings/SystemFont.h"
@@ -17,6 +20,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace vontel::kit;
 using namespace vontel::kit::test;
@@ -117,6 +122,42 @@ TEST(SettingsIconButtonTest, AClickCountsHidesItsTooltipAndRunsTheActionOnce) {
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(button->clicks(), 1);
     EXPECT_FALSE(GlassTooltipOverlay::boardOf(button)->request());
+}
+
+TEST(SettingsTitlesTest, AnAmpersandIsShownAndReadAsGivenAndMakesNoMnemonic) {
+    const QString title = QStringLiteral("Validate & Save");
+    QWidget window;
+    auto* retitled = new SettingsButton(QStringLiteral("Validate"), std::nullopt, SettingsButtonProminence::primary,
+                                        false, &window);
+    retitled->setTitle(title);
+    struct Case {
+        const char* name;
+        QAbstractButton* control;
+    };
+    const std::vector<Case> cases = {
+        {"push button", new SettingsButton(title, std::nullopt, SettingsButtonProminence::primary, false, &window)},
+        {"retitled push button", retitled},
+        {"link row", new SettingsLinkRow(title, std::nullopt, QUrl(QStringLiteral("https://example.org")), &window)},
+        {"menu button", new SettingsMenuButton(title, {title}, {}, [](const QVariant& v) { return v.toString(); }, &window)},
+        {"sidebar row", new SettingsSidebarRow(SettingsPane(QStringLiteral("a"), title, QStringLiteral("gearshape"), {}), &window)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->text(), title);
+        // Qt would have taken Alt+Space from " & S".
+        EXPECT_TRUE(c.control->shortcut().isEmpty());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(c.control)->text(QAccessible::Name), title);
+    }
+
+    auto* menuButton = static_cast<SettingsMenuButton*>(cases[3].control);
+    window.show();
+    menuButton->popUp();
+    ASSERT_NE(menuButton->menu(), nullptr);
+    const QAction* item = menuButton->menu()->actions().value(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(QKeySequence::mnemonic(item->text()).isEmpty());
+    EXPECT_EQ(shownMenuItemText(item->text()), title);
+    menuButton->menu()->close();
 }
 
 namespace {

@@ -91,17 +91,20 @@ TEST(SettingsShellTest, ASelectionNamingNoPaneShowsTheFirstUntilTheListChanges) 
 TEST(SettingsShellTest, TheChromeSetsTheSidebarPaddingAndThePagesTopInset) {
     struct Case {
         const char* name;
-        std::optional<QPointF> center;
+        std::optional<SettingsChrome> chrome;
         int sidebarTop;
         qreal inset;
     };
-    for (const Case& c : {Case{"outside any window", std::nullopt, 52, 44}, Case{"standard", QPointF(26, 26), 52, 44},
-                          Case{"moved", QPointF(20, 30), 60, 52}}) {
+    for (const Case& c : {Case{"outside any window", std::nullopt, 52, 44},
+                          Case{"standard", SettingsChrome{QPointF(26, 26)}, 52, 44},
+                          Case{"moved", SettingsChrome{QPointF(20, 30)}, 60, 52},
+                          // No empty band under a title bar that the window manager draws.
+                          Case{"title bar drawn by the window manager", SettingsChrome::windowManagerTitleBar(), 12, 16}}) {
         SCOPED_TRACE(c.name);
         QWidget window;
         auto* shell = new SettingsShell({pane("general")}, &window);
-        if (c.center)
-            SettingsContext::setChrome(&window, {*c.center});
+        if (c.chrome)
+            SettingsContext::setChrome(&window, *c.chrome);
         EXPECT_EQ(shell->sidebarTopPadding(), c.sidebarTop);
         EXPECT_EQ(shell->detailTopInset(), c.inset);
         EXPECT_EQ(SettingsContext::topInset(shell->currentContent()), c.inset);

@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,65 @@ TEST(SettingsWindowTest, CentresOnlyAtTheFirstShowingWithoutASavedFrameAndRestor
     EXPECT_FALSE(again.needsCentering());
     again.show();
     EXPECT_EQ(again.window()->geometry().topLeft(), moved.topLeft());
+}
+
+TEST(SettingsWindowTest, AMovedOrResizedFrameIsStoredWhileTheWindowStaysOpen) {
+    const QString name = uniqueName();
+    const QString key = QStringLiteral("NSWindow Frame ") + name;
+    SettingsWindow window(threePanes(), name);
+    window.show();
+    const auto stored = [&] {
+        QWidget probe;
+        probe.restoreGeometry(vontel::UserDefaults::open()->value(key).toByteArray());
+        return probe.geometry();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"moved", [&] { window.window()->move(window.window()->pos() + QPoint(40, 25)); }},
+        {"resized", [&] { window.window()->resize(window.window()->size() + QSize(60, 30)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const QRect chosen = window.window()->geometry();
+        // Neither hidden nor destroyed: as after a crash, only what was stored counts.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == chosen; }, 3000));
+    }
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(SettingsWindowTest, UnderTheWindowManagersTitleBarPagesStartAtTheTopAndScrollWithAThinOverlayBar) {
+    SettingsWindow window({SettingsPane(QStringLiteral("long"), QStringLiteral("Long"), QStringLiteral("gearshape"),
+                                        [] {
+                                            auto* page = new SettingsPage;
+                                            for (int i = 0; i < 12; ++i) {
+                                                auto* block = new QWidget;
+                                                block->setFixedHeight(80);
+                                                page->addGroup(block);
+                                            }
+                                            return page;
+                                        })},
+                          uniqueName());
+    window.show();
+    EXPECT_FALSE(window.chrome().buttonsInContent);
+    EXPECT_EQ(window.shell()->sidebarTopPadding(), 12);
+    auto* page = qobject_cast<SettingsPage*>(window.shell()->currentContent());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(window.shell()->detailTopInset(), 16);
+
+    // The bar floats over the content: the page's view keeps its whole width.
+    QScrollBar* bar = page->overlayScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 2000));
+    EXPECT_EQ(page->viewport()->width(), page->width());
+    EXPECT_LE(bar->width(), 10);
+    EXPECT_EQ(bar->geometry().right(), page->width() - 1);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(page->verticalScrollBar()->value(), page->verticalScrollBar()->maximum());
+    page->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST(SettingsWindowTest, CtrlWClosesTheWindow) {

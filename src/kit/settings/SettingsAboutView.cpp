@@ -57,7 +57,8 @@ SettingsAboutView::SettingsAboutView(const QString& name, std::optional<QImage> 
                                      const QString& actionLabel, std::optional<QString> status, QList<Link> links,
                                      QList<Link> more, std::optional<QString> moreTitle,
                                      std::function<void()> onIconTap, QWidget* parent)
-    : SettingsPage(parent), m_icon(std::move(icon)), m_version(version ? *version : bundleVersion()) {
+    : SettingsPage(parent), m_icon(std::move(icon)), m_version(version ? *version : bundleVersion()),
+      m_actionLabel(actionLabel) {
     if (!m_icon && qApp) {
         const QIcon appIcon = QApplication::windowIcon();
         if (!appIcon.isNull())
@@ -78,20 +79,40 @@ SettingsAboutView::SettingsAboutView(const QString& name, std::optional<QImage> 
                       Qt::AlignHCenter);
     addGroup(header);
 
-    auto* versionGroup = new SettingsGroup(std::nullopt, std::nullopt, std::nullopt);
-    versionGroup->addEntry(
+    m_versionGroup = new SettingsGroup(std::nullopt, std::nullopt, std::nullopt);
+    m_versionGroup->addEntry(
         new SettingsRow(versionLabel, std::nullopt, std::nullopt, std::nullopt, false, new SettingsValue(m_version)));
-    if (action) {
-        auto* button = new SettingsButton(action->title, std::nullopt, SettingsButtonProminence::primary, action->isBusy);
-        if (action->run)
-            connect(button, &QAbstractButton::clicked, this, action->run);
-        versionGroup->addEntry(new SettingsRow(actionLabel, std::nullopt, status, std::nullopt, false, button));
-    }
-    addGroup(versionGroup);
+    setAction(std::move(action), std::move(status));
+    addGroup(m_versionGroup);
     if (!links.isEmpty())
         addGroup(linkGroup(std::nullopt, links));
     if (!more.isEmpty())
         addGroup(linkGroup(moreTitle, more));
+}
+
+void SettingsAboutView::setAction(std::optional<Action> action, std::optional<QString> status) {
+    if (!action) {
+        // The group keeps its entries: the row is hidden, not removed.
+        if (m_actionRow)
+            m_actionRow->hide();
+        m_run = {};
+        return;
+    }
+    m_run = std::move(action->run);
+    if (!m_actionRow) {
+        m_actionButton = new SettingsButton(action->title, std::nullopt, SettingsButtonProminence::primary, action->isBusy);
+        connect(m_actionButton, &QAbstractButton::clicked, this, [this] {
+            if (m_run)
+                m_run();
+        });
+        m_actionRow = new SettingsRow(m_actionLabel, std::nullopt, status, std::nullopt, false, m_actionButton);
+        m_versionGroup->addEntry(m_actionRow);
+        return;
+    }
+    m_actionButton->setTitle(action->title);
+    m_actionButton->setBusy(action->isBusy);
+    m_actionRow->setDetail(status);
+    m_actionRow->show();
 }
 
 QString SettingsAboutView::composeVersion(const QString& shortVersion, const std::optional<QString>& build) {

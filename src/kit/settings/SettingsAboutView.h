@@ -11,9 +11,13 @@
 
 namespace vontel::kit {
 
+class SettingsButton;
+class SettingsGroup;
+class SettingsRow;
+
 // The ready-made about page: the application icon (tappable), the name, a version row, an optional
-// action row with a busy state and a status line, and up to two groups of links. The caller makes
-// a new one whenever the action's busy flag or the status changes. Main thread.
+// action row with a busy state and a status line, and up to two groups of links. A change of the
+// action or the status is made in place, so the scroll position and hover looks stay. Main thread.
 class SettingsAboutView : public SettingsPage {
     Q_OBJECT
 public:
@@ -37,6 +41,10 @@ public:
                       std::optional<QString> moreTitle, std::function<void()> onIconTap = {},
                       QWidget* parent = nullptr);
 
+    // Shows the new action (its title, busy flag and callback) and status; with no action the
+    // action row goes.
+    void setAction(std::optional<Action> action, std::optional<QString> status);
+
     QString version() const { return m_version; }
     std::optional<QImage> icon() const { return m_icon; }
 
@@ -49,6 +57,11 @@ public:
 private:
     std::optional<QImage> m_icon;
     QString m_version;
+    QString m_actionLabel;
+    SettingsGroup* m_versionGroup = nullptr;
+    SettingsRow* m_actionRow = nullptr;
+    SettingsButton* m_actionButton = nullptr;
+    std::function<void()> m_run;
 };
 
 } // namespace vontel::kit

@@ -1,3 +1,4 @@
+#include "kit/settings/LiteralTitle.h"
 #include "kit/settings/SettingsButton.h"
 
 #include "kit/colors/VaskColor.h"
@@ -39,13 +40,21 @@ SettingsButton::SettingsButton(const QString& title, std::optional<QString> trai
                                SettingsButtonProminence prominence, bool isBusy, QWidget* parent)
     : QAbstractButton(parent), m_trailingSymbol(std::move(trailingSymbol)), m_prominence(prominence),
       m_hover(new EasedValue(kHoverMs, this)) {
-    setText(title);
+    setLiteralTitle(this, title);
     setFont(titleFont());
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_hover, &EasedValue::changed, this, qOverload<>(&QWidget::update));
     setBusy(isBusy);
+}
+
+void SettingsButton::setTitle(const QString& title) {
+    if (title == text())
+        return;
+    setLiteralTitle(this, title);
+    updateGeometry();
+    update();
 }
 
 void SettingsButton::setBusy(bool busy) {

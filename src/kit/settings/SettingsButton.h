@@ -22,6 +22,8 @@ public:
     SettingsButton(const QString& title, std::optional<QString> trailingSymbol,
                    SettingsButtonProminence prominence, bool isBusy, QWidget* parent = nullptr);
 
+    // The title is shown as given: an "&" in it is a character, not a mnemonic.
+    void setTitle(const QString& title);
     SettingsButtonProminence prominence() const { return m_prominence; }
     std::optional<QString> trailingSymbol() const { return m_trailingSymbol; }
     bool isBusy() const { return m_busy; }

@@ -1,3 +1,4 @@
+#include "kit/settings/LiteralTitle.h"
 #include "kit/settings/SettingsLinkRow.h"
 
 #include "kit/colors/VaskColor.h"
@@ -57,7 +58,7 @@ SettingsLinkRow::SettingsLinkRow(const QString& title, std::optional<SettingsRow
         return true;
     }();
     Q_UNUSED(accessibleInstalled);
-    setText(title);
+    setLiteralTitle(this, title);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);

@@ -1,3 +1,4 @@
+#include "kit/settings/LiteralTitle.h"
 #include "kit/settings/SettingsMenu.h"
 
 #include "kit/colors/VaskColor.h"
@@ -84,7 +85,7 @@ private:
     static std::pair<QString, QString> split(const QString& text) {
         const qsizetype at = text.indexOf(SettingsMenu::kSubtitleSeparator);
         // Qt appends a tab and the shortcut to the text; the menu has no shortcuts.
-        const QString title = (at < 0 ? text : text.left(at)).section(QLatin1Char('\t'), 0, 0);
+        const QString title = shownMenuItemText((at < 0 ? text : text.left(at)).section(QLatin1Char('\t'), 0, 0));
         return {title, at < 0 ? QString() : text.mid(at + 1).section(QLatin1Char('\t'), 0, 0)};
     }
 };

@@ -1,3 +1,4 @@
+#include "kit/settings/LiteralTitle.h"
 #include "kit/settings/SettingsMenuButton.h"
 
 #include "kit/colors/VaskColor.h"
@@ -34,7 +35,7 @@ SettingsMenuButton::SettingsMenuButton(QVariant selection, QList<QVariant> optio
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setText(labelOf(m_selection));
+    setLiteralTitle(this, labelOf(m_selection));
     connect(m_hover, &EasedValue::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, &SettingsMenuButton::popUp);
 }
@@ -43,7 +44,7 @@ void SettingsMenuButton::setSelection(const QVariant& selection) {
     if (selection == m_selection)
         return;
     m_selection = selection;
-    setText(labelOf(selection));
+    setLiteralTitle(this, labelOf(selection));
     updateGeometry();
     update();
     emit selectionChanged(selection);
@@ -79,7 +80,7 @@ void SettingsMenuButton::popUp() {
     const QList<QVariant> options = m_options;
     for (qsizetype i = 0; i < options.size(); ++i) {
         const QVariant& option = options.at(i);
-        QAction* item = menu->addAction(labelOf(option));
+        QAction* item = menu->addAction(menuItemText(labelOf(option)));
         item->setCheckable(true);
         item->setChecked(option == m_selection);
         item->setData(int(i));

@@ -11,10 +11,35 @@
 
 namespace vontel::kit {
 
-SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent), m_content(new QWidget) {
+namespace {
+
+// Thin, without arrows or track, as in the panel.
+constexpr const char* kScrollBarStyle =
+    "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
+    "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 3px; min-height: 24px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }";
+
+} // namespace
+
+SettingsPage::SettingsPage(QWidget* parent)
+    : QScrollArea(parent), m_content(new QWidget), m_overlayBar(new QScrollBar(Qt::Vertical, this)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The area's own bar would take its width from the page; a thin one floats over the content
+    // instead and moves with it.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_overlayBar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+    m_overlayBar->setCursor(Qt::ArrowCursor);
+    QScrollBar* own = verticalScrollBar();
+    connect(own, &QScrollBar::rangeChanged, this, [this](int minimum, int maximum) {
+        m_overlayBar->setRange(minimum, maximum);
+        m_overlayBar->setPageStep(verticalScrollBar()->pageStep());
+        m_overlayBar->setVisible(maximum > minimum);
+    });
+    connect(own, &QScrollBar::valueChanged, m_overlayBar, &QScrollBar::setValue);
+    connect(m_overlayBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    m_overlayBar->setVisible(false);
     setWidgetResizable(true);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -62,6 +87,14 @@ void SettingsPage::refresh() {
     const QMargins margins(0, top, 0, kBottomPadding);
     if (m_layout->contentsMargins() != margins)
         m_layout->setContentsMargins(margins);
+}
+
+void SettingsPage::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    const int width = m_overlayBar->sizeHint().width();
+    m_overlayBar->setGeometry(this->width() - width, 0, width, height());
+    m_overlayBar->setPageStep(verticalScrollBar()->pageStep());
+    m_overlayBar->raise();
 }
 
 bool SettingsPage::event(QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 
+class QScrollBar;
 class QVBoxLayout;
 
 namespace vontel::kit {
@@ -21,6 +22,8 @@ public:
     // Appends a group (or any view) to the page.
     void addGroup(QWidget* group);
     QWidget* content() const { return m_content; }
+    // The thin bar that floats over the page's right edge while the page is taller than its view.
+    QScrollBar* overlayScrollBar() const { return m_overlayBar; }
 
     qreal firstRowHeight() const { return m_firstRowHeight; }
     qreal topInset() const;
@@ -35,11 +38,13 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
 
     QWidget* m_content;
+    QScrollBar* m_overlayBar;
     QVBoxLayout* m_layout;
     qreal m_firstRowHeight = kAlignedRowHeight;
 };

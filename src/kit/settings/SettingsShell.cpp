@@ -1,3 +1,4 @@
+#include "kit/settings/LiteralTitle.h"
 #include "kit/settings/SettingsShell.h"
 
 #include "kit/colors/VaskColor.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr int kRowSpacing = 2;
 constexpr int kSidebarInset = 8;
 constexpr int kSidebarBottom = 12;
+// A page's top inset under the window manager's title bar: its first card starts about 12 pt down.
+constexpr int kWindowManagerTitleBarPageInset = 16;
 constexpr int kRowInset = 12;
 constexpr int kRowMinimumHeight = 32;
 constexpr int kIconFrame = 12;
@@ -51,7 +54,7 @@ protected:
 
 SettingsSidebarRow::SettingsSidebarRow(const SettingsPane& pane, QWidget* parent)
     : QAbstractButton(parent), m_id(pane.id), m_icon(pane.icon) {
-    setText(pane.title);
+    setLiteralTitle(this, pane.title);
     setCheckable(true);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
@@ -193,9 +196,13 @@ void SettingsShell::refreshDetail(bool force) {
 }
 
 void SettingsShell::applyChrome() {
-    const qreal centerY = SettingsContext::chrome(this).closeButtonCenter.y();
-    m_sidebarLayout->setContentsMargins(kSidebarInset, int(std::lround(centerY * 2)), kSidebarInset, kSidebarBottom);
-    SettingsContext::setTopInset(m_detail, centerY * 2 - kDetailInsetReduction);
+    const SettingsChrome chrome = SettingsContext::chrome(this);
+    // Under a title bar drawn by the window manager the sidebar starts as far from the top as it
+    // ends from the bottom, and a page's first group as far below the top as the sidebar's first row.
+    const qreal top = chrome.buttonsInContent ? chrome.closeButtonCenter.y() * 2 : qreal(kSidebarBottom);
+    m_sidebarLayout->setContentsMargins(kSidebarInset, int(std::lround(top)), kSidebarInset, kSidebarBottom);
+    SettingsContext::setTopInset(m_detail, chrome.buttonsInContent ? top - kDetailInsetReduction
+                                                                   : qreal(kWindowManagerTitleBarPageInset));
 }
 
 void SettingsShell::showEvent(QShowEvent* event) {

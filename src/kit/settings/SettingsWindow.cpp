@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 
 #include <charconv>
@@ -53,6 +54,8 @@ SettingsWindow::SettingsWindow(QList<SettingsPane> panes, const QString& frameAu
     m_shell = new SettingsShell(std::move(panes), m_window);
     m_shell->setSelection(first);
     layout->addWidget(m_shell, 0, 0);
+    // The window manager draws the title bar and its buttons above the content.
+    m_chrome = SettingsChrome::windowManagerTitleBar();
     SettingsContext::setChrome(m_window, m_chrome);
     vaskTooltipBoard(m_window);
 
@@ -63,6 +66,10 @@ SettingsWindow::SettingsWindow(QList<SettingsPane> panes, const QString& frameAu
     closeShortcut->setContext(Qt::WindowShortcut);
     connect(closeShortcut, &QShortcut::activated, this, &SettingsWindow::close);
     connect(m_shell, &SettingsShell::selectionChanged, this, &SettingsWindow::updateTitle);
+    m_frameSave = new QTimer(this);
+    m_frameSave->setSingleShot(true);
+    m_frameSave->setInterval(kFrameSaveDelay);
+    connect(m_frameSave, &QTimer::timeout, this, &SettingsWindow::saveFrame);
     m_window->installEventFilter(this);
     updateTitle();
 }
@@ -132,8 +139,21 @@ void SettingsWindow::updateTitle() {
 void SettingsWindow::saveFrame() { UserDefaults::open()->setValue(frameKey(), m_window->saveGeometry()); }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Hide)
-        saveFrame();
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Hide:
+            m_frameSave->stop();
+            saveFrame();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // A crash or a logout must not lose a frame the user chose: it is stored once it settles.
+            if (m_window->isVisible())
+                m_frameSave->start();
+            break;
+        default: break;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QTimer;
 class QWidget;
 
 namespace vontel::kit {
@@ -20,15 +22,18 @@ class SettingsSnapshot;
 
 // The kit's settings window: the shell over a background with the tooltip board on top, titled
 // after the current pane. It is created hidden and kept when closed; its frame is saved in the
-// settings under "NSWindow Frame " + the autosave name and restored on creation, and a window
-// without a saved frame is centred at its first showing. The window manager draws the title bar,
-// so the chrome stays the standard one. Ctrl+W closes it. Main thread.
+// settings under "NSWindow Frame " + the autosave name whenever it settles after a change and when
+// the window hides, and restored on creation; and a window
+// without a saved frame is centred at its first showing. The window manager draws the title bar
+// above the content, so the content keeps no room for its buttons. Ctrl+W closes it. Main thread.
 class SettingsWindow : public QObject {
     Q_OBJECT
 public:
     using Background = std::function<QWidget*()>;
     static constexpr int kWidth = 720;
     static constexpr int kHeight = 500;
+    // How long the frame must stay put after a move or resize before it is stored.
+    static constexpr std::chrono::milliseconds kFrameSaveDelay{300};
 
     SettingsWindow(QList<SettingsPane> panes, const QString& frameAutosaveName, Background background = {},
                    QObject* parent = nullptr);
@@ -69,6 +74,7 @@ private:
     SettingsShell* m_shell = nullptr;
     SettingsChrome m_chrome;
     bool m_needsCentering = false;
+    QTimer* m_frameSave = nullptr;
     friend class SettingsSnapshot;
 };
 
