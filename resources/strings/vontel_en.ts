@@ -507,6 +507,14 @@
         <source>updater.status.available</source>
         <translation>Version %1 is available.</translation>
     </message>
+    <message id="updater.status.noFeed">
+        <source>updater.status.noFeed</source>
+        <translation>This build has no update feed, so Vontel does not look for updates.</translation>
+    </message>
+    <message id="updater.status.automaticOff">
+        <source>updater.status.automaticOff</source>
+        <translation>Automatic update checks are off.</translation>
+    </message>
     <message id="updater.status.background">
         <source>updater.status.background</source>
         <translation>Vontel checks for updates automatically in the background.</translation>

@@ -507,6 +507,14 @@
         <source>updater.status.available</source>
         <translation>新版本 %1 已推出。</translation>
     </message>
+    <message id="updater.status.noFeed">
+        <source>updater.status.noFeed</source>
+        <translation>此版本未配置更新源，Vontel 不会检查更新。</translation>
+    </message>
+    <message id="updater.status.automaticOff">
+        <source>updater.status.automaticOff</source>
+        <translation>自动检查更新已关闭。</translation>
+    </message>
     <message id="updater.status.background">
         <source>updater.status.background</source>
         <translation>Vontel 会在后台自动检查更新。</translation>

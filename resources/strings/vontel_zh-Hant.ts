@@ -507,6 +507,14 @@
         <source>updater.status.available</source>
         <translation>新版本 %1 已推出。</translation>
     </message>
+    <message id="updater.status.noFeed">
+        <source>updater.status.noFeed</source>
+        <translation>此版本未設定更新來源，Vontel 不會檢查更新。</translation>
+    </message>
+    <message id="updater.status.automaticOff">
+        <source>updater.status.automaticOff</source>
+        <translation>自動檢查更新已關閉。</translation>
+    </message>
     <message id="updater.status.background">
         <source>updater.status.background</source>
         <translation>Vontel 會在背景自動檢查更新。</translation>

@@ -11,8 +11,8 @@ namespace vontel::icons {
 namespace {
 
 // The tile fills the square but for a margin, as desktop icon themes draw their tiles.
-constexpr double kMarginShare = 1.0 / 16;
-constexpr double kCornerShare = 0.22;
+constexpr double kMarginShare = kVontelAppIconMarginShare;
+constexpr double kCornerShare = kVontelAppIconCornerShare;
 constexpr double kGlyphShare = 0.62;
 // The glyph's line stays legible at 16 pixels and does not turn heavy at 512.
 constexpr double kGlyphStrokeOn24 = 1.9;

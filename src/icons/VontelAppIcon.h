@@ -11,6 +11,9 @@ namespace vontel::icons {
 // violet-to-pink gradient. Shown by the desktop's launcher (rendered at build time into the
 // standard sizes) and used as the window icon of the run.
 QImage vontelAppIcon(int pixels);
+// The tile's margin and corner radius, as shares of the icon's side and of the tile's.
+inline constexpr double kVontelAppIconMarginShare = 1.0 / 16;
+inline constexpr double kVontelAppIconCornerShare = 0.22;
 
 // The sizes of the hicolor icon theme that desktops look up.
 inline constexpr std::array kVontelAppIconSizes{16, 22, 24, 32, 48, 64, 128, 256, 512};

@@ -10,10 +10,43 @@ namespace vontel::menubar {
 
 namespace {
 
-const QString kHomePage = QStringLiteral("https://vontel.app");
-const QString kProfilePage = QStringLiteral("https://x.com/vontelapp");
+// Set by the build (-DVONTEL_…_URL); empty: the row is left out.
+#ifndef VONTEL_HOMEPAGE_URL
+#define VONTEL_HOMEPAGE_URL ""
+#endif
+#ifndef VONTEL_PROFILE_URL
+#define VONTEL_PROFILE_URL ""
+#endif
+#ifndef VONTEL_PERVIX_URL
+#define VONTEL_PERVIX_URL ""
+#endif
+#ifndef VONTEL_LUMBRA_URL
+#define VONTEL_LUMBRA_URL ""
+#endif
+#ifndef VONTEL_SNAPVEL_URL
+#define VONTEL_SNAPVEL_URL ""
+#endif
+#ifndef VONTEL_TARMO_URL
+#define VONTEL_TARMO_URL ""
+#endif
+#ifndef VONTEL_BRISKO_URL
+#define VONTEL_BRISKO_URL ""
+#endif
 
-// The logo and the products' icons are resources of the program; a missing one is left out.
+struct Product {
+    const char* title;
+    const char* image;
+};
+// Fixed names, never translated; "tarmo" is written in lower case.
+constexpr std::array<Product, AboutPane::kProductCount> kProducts = {{
+    {"Pervix", "Projects/pervix"},
+    {"Lumbra", "Projects/lumbra"},
+    {"Snapvel", "Projects/snapvel"},
+    {"tarmo", "Projects/tarmo"},
+    {"Brisko", "Projects/brisko"},
+}};
+
+// The logo and the products' pictures are resources of the program; a missing one is left out.
 std::optional<QImage> resourceImage(const QString& name) {
     QImage image(QStringLiteral(":/") + name + QStringLiteral(".png"));
     if (image.isNull())
@@ -23,45 +56,71 @@ std::optional<QImage> resourceImage(const QString& name) {
 
 } // namespace
 
-AboutPane::AboutPane(UpdaterController* updater, QWidget* parent) : QWidget(parent), m_updater(updater) {
+QUrl AboutPane::Addresses::accepted(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return {};
+    return url;
+}
+
+AboutPane::Addresses AboutPane::Addresses::ofThisBuild() {
+    Addresses addresses;
+    addresses.homePage = accepted(QStringLiteral(VONTEL_HOMEPAGE_URL));
+    addresses.profilePage = accepted(QStringLiteral(VONTEL_PROFILE_URL));
+    addresses.products = {accepted(QStringLiteral(VONTEL_PERVIX_URL)), accepted(QStringLiteral(VONTEL_LUMBRA_URL)),
+                          accepted(QStringLiteral(VONTEL_SNAPVEL_URL)), accepted(QStringLiteral(VONTEL_TARMO_URL)),
+                          accepted(QStringLiteral(VONTEL_BRISKO_URL))};
+    return addresses;
+}
+
+AboutPane::AboutPane(UpdaterController* updater, Addresses addresses, QWidget* parent)
+    : QWidget(parent), m_updater(updater) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    std::optional<kit::SettingsAboutView::Action> updateAction;
+    std::optional<QString> status;
+    if (m_updater) {
+        updateAction = action(*m_updater);
+        status = m_updater->statusMessage();
+    }
+    m_page = new kit::SettingsAboutView(QString::fromLatin1(kProductName), resourceImage(QStringLiteral("VontelLogo")),
+                                        std::nullopt, L(QStringLiteral("about.versionLabel")), updateAction,
+                                        L(QStringLiteral("updater.menu.check")), status, links(addresses),
+                                        moreProducts(addresses), L(QStringLiteral("about.more")));
+    layout->addWidget(m_page);
     if (m_updater)
-        connect(m_updater, &UpdaterController::changed, this, &AboutPane::rebuild);
-    rebuild();
+        connect(m_updater, &UpdaterController::changed, this, &AboutPane::refreshAction);
 }
 
-QList<kit::SettingsAboutView::Link> AboutPane::links() {
-    const bool chinese = Localization::effectiveCode().startsWith(QLatin1String("zh"));
-    const QString changelog = kHomePage + (chinese ? QStringLiteral("/zh/changelog") : QStringLiteral("/changelog"));
-    return {
-        {L(QStringLiteral("about.homepage")), QUrl(kHomePage), kit::SettingsRowIcon::symbol(QStringLiteral("globe"))},
-        {L(QStringLiteral("about.changelog")), QUrl(changelog),
-         kit::SettingsRowIcon::symbol(QStringLiteral("list.bullet.rectangle"))},
-        {L(QStringLiteral("about.follow")), QUrl(kProfilePage), kit::SettingsRowIcon::symbol(QStringLiteral("at"))},
-    };
-}
-
-QList<kit::SettingsAboutView::Link> AboutPane::moreProducts() {
-    struct Product {
-        const char* title;
-        const char* url;
-        const char* image;
-    };
-    // Fixed names, never translated; "tarmo" is written in lower case.
-    static constexpr Product kProducts[] = {
-        {"Pervix", "https://pervix.app", "Projects/pervix"},
-        {"Lumbra", "https://lumbra.app", "Projects/lumbra"},
-        {"Snapvel", "https://snapvel.app", "Projects/snapvel"},
-        {"tarmo", "https://tarmo.app", "Projects/tarmo"},
-        {"Brisko", "https://brisko.app", "Projects/brisko"},
-    };
+QList<kit::SettingsAboutView::Link> AboutPane::links(const Addresses& addresses) {
     QList<kit::SettingsAboutView::Link> links;
-    for (const Product& product : kProducts) {
-        std::optional<kit::SettingsRowIcon> icon;
-        if (const auto image = resourceImage(QString::fromLatin1(product.image)))
-            icon = kit::SettingsRowIcon::image(*image);
-        links.append({QString::fromLatin1(product.title), QUrl(QString::fromLatin1(product.url)), icon});
+    if (!addresses.homePage.isEmpty()) {
+        const bool chinese = Localization::effectiveCode().startsWith(QLatin1String("zh"));
+        QUrl changelog = addresses.homePage;
+        QString base = changelog.path();
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        changelog.setPath(base + (chinese ? QStringLiteral("/zh/changelog") : QStringLiteral("/changelog")));
+        links.append({L(QStringLiteral("about.homepage")), addresses.homePage,
+                      kit::SettingsRowIcon::symbol(QStringLiteral("globe"))});
+        links.append({L(QStringLiteral("about.changelog")), changelog,
+                      kit::SettingsRowIcon::symbol(QStringLiteral("list.bullet.rectangle"))});
+    }
+    if (!addresses.profilePage.isEmpty()) {
+        links.append({L(QStringLiteral("about.follow")), addresses.profilePage,
+                      kit::SettingsRowIcon::symbol(QStringLiteral("at"))});
+    }
+    return links;
+}
+
+QList<kit::SettingsAboutView::Link> AboutPane::moreProducts(const Addresses& addresses) {
+    QList<kit::SettingsAboutView::Link> links;
+    for (int i = 0; i < kProductCount; ++i) {
+        const QUrl& url = addresses.products.at(i);
+        const auto image = resourceImage(QString::fromLatin1(kProducts.at(i).image));
+        if (url.isEmpty() || !image)
+            continue;
+        links.append({QString::fromLatin1(kProducts.at(i).title), url, kit::SettingsRowIcon::image(*image)});
     }
     return links;
 }
@@ -84,24 +143,9 @@ kit::SettingsAboutView::Action AboutPane::action(UpdaterController& updater) {
             }};
 }
 
-void AboutPane::rebuild() {
-    std::optional<kit::SettingsAboutView::Action> updateAction;
-    std::optional<QString> status;
-    if (m_updater) {
-        updateAction = action(*m_updater);
-        status = m_updater->statusMessage();
-    }
-    auto* page = new kit::SettingsAboutView(QString::fromLatin1(kProductName), resourceImage(QStringLiteral("VontelLogo")),
-                                            std::nullopt, L(QStringLiteral("about.versionLabel")), updateAction,
-                                            L(QStringLiteral("updater.menu.check")), status, links(), moreProducts(),
-                                            L(QStringLiteral("about.more")));
-    // The button that started a check may be the one being replaced, so the old page goes later.
-    if (m_page) {
-        m_page->hide();
-        m_page->deleteLater();
-    }
-    m_page = page;
-    layout()->addWidget(page);
+void AboutPane::refreshAction() {
+    if (m_updater)
+        m_page->setAction(action(*m_updater), m_updater->statusMessage());
 }
 
 } // namespace vontel::menubar

@@ -89,6 +89,8 @@ bool FeedUpdateChecker::canCheckForUpdates() const {
     return !m_reply && isAcceptableFeedAddress(m_options.feedUrl);
 }
 
+bool FeedUpdateChecker::hasFeed() const { return isAcceptableFeedAddress(m_options.feedUrl); }
+
 void FeedUpdateChecker::checkForUpdates() { startCheck(true); }
 
 void FeedUpdateChecker::checkForUpdateInformation() { startCheck(false); }

@@ -45,6 +45,7 @@ public:
     ~FeedUpdateChecker() override;
 
     bool canCheckForUpdates() const override;
+    bool hasFeed() const override;
     void checkForUpdates() override;
     void checkForUpdateInformation() override;
 

@@ -3,29 +3,30 @@
 #include "core/Localization.h"
 #include "core/VontelLog.h"
 #include "icons/VaskIconRender.h"
-#include "kit/settings/SettingsSymbol.h"
+#include "icons/VontelAppIcon.h"
+#include "kit/settings/LiteralTitle.h"
 #include "menubar/UpdaterController.h"
 #include "platform/Appearance.h"
 #include "platform/ShortcutRegistry.h"
+#include "platform/TrayHost.h"
 #include "shortcuts/ShortcutNames.h"
 #include "state/AppState.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QPalette>
 #include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
 #include <QTimer>
+
+#include <cmath>
+#include <utility>
 
 namespace vontel::menubar {
 
 namespace {
 
-// The drawing of the status item where the program has no artwork of its own for it.
-const QString kStatusSymbol = QStringLiteral("text.badge.checkmark");
 const QString kHistoryLabelGap = QStringLiteral("   ");
 
 // The first `count` user-perceived characters of the text, or the whole text when it is shorter;
@@ -64,10 +65,6 @@ MenuBarController::MenuBarController(AppState& appState, UpdaterController& upda
 
 MenuBarController::~MenuBarController() = default;
 
-QString MenuBarController::escapedMenuText(const QString& text) {
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 QString MenuBarController::historyTitle(const HistoryEntry& entry) {
     const QString oneLine = QString(entry.originalText).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
     int length = 0;
@@ -76,22 +73,36 @@ QString MenuBarController::historyTitle(const HistoryEntry& entry) {
         preview += QChar(0x2026);
     else
         preview = oneLine;
-    return escapedMenuText(entry.timeLabel() + kHistoryLabelGap + preview);
+    return kit::menuItemText(entry.timeLabel() + kHistoryLabelGap + preview);
 }
 
 void MenuBarController::setupStatusItem() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        if (!noTrayLogged) {
-            noTrayLogged = true;
-            VontelLog::log(QStringLiteral("No system tray on this desktop: Vontel stays reachable through its "
-                                          "shortcuts and settings"));
+    if (!m_services.trayHost) {
+        m_ownedTrayHost = platform::TrayHost::create();
+        m_services.trayHost = m_ownedTrayHost.get();
+    }
+    // Qt settles on the tray protocol when the icon is made, so it is made once a host is there.
+    connect(m_services.trayHost, &platform::TrayHost::availableChanged, this, [this](bool available) {
+        if (available && !m_statusItem) {
+            VontelLog::log(QStringLiteral("A system tray appeared: the tray icon is shown"));
+            createStatusItem();
         }
+    });
+    if (m_services.trayHost->isAvailable()) {
+        createStatusItem();
         return;
     }
+    if (!noTrayLogged) {
+        noTrayLogged = true;
+        VontelLog::log(QStringLiteral("No system tray on this desktop yet: the tray icon appears when one starts, "
+                                      "and Vontel stays reachable through its shortcuts and settings"));
+    }
+}
+
+void MenuBarController::createStatusItem() {
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     m_statusItem->setToolTip(QStringLiteral("Vontel"));
     paintStatusIcon();
-    // The icon is drawn in the palette's text colour, so it follows a light or dark panel.
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this,
             &MenuBarController::paintStatusIcon);
     m_statusItem->setContextMenu(m_menu.get());
@@ -103,23 +114,37 @@ void MenuBarController::setupStatusItem() {
     m_statusItem->show();
 }
 
-void MenuBarController::paintStatusIcon() {
-    if (!m_statusItem)
-        return;
+QIcon MenuBarController::statusIcon(platform::Appearance appearance) {
+    // Trays on Linux do not tint their icons, and a panel may be dark under a light theme or the
+    // other way round: the coloured mark gets a rim of two tones, so that its edge reads on any
+    // panel; the tone that faces the panel follows the desktop's setting.
+    const bool dark = appearance == platform::Appearance::dark;
+    const QColor outer = dark ? QColor(255, 255, 255, kStatusRimAlpha) : QColor(0, 0, 0, kStatusRimAlpha);
+    const QColor inner = dark ? QColor(0, 0, 0, kStatusRimAlpha) : QColor(255, 255, 255, kStatusRimAlpha);
     QIcon icon;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap(QSize(kStatusIconSize, kStatusIconSize) * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+    for (int pixels : icons::kVontelWindowIconSizes) {
+        QImage image = icons::vontelAppIcon(pixels);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-        kit::SettingsSymbol::paint(painter, nullptr, kStatusSymbol, QPointF(kStatusIconSize, kStatusIconSize) / 2,
-                                   kStatusIconSize * 0.75, QFont::Medium, text);
+        // On whole pixels: a ring smeared over two would fade on a mid-grey panel.
+        const double margin = std::floor(pixels * icons::kVontelAppIconMarginShare);
+        const QRectF tile(margin, margin, pixels - 2 * margin, pixels - 2 * margin);
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& [colour, inset] : {std::pair{outer, 0.5}, std::pair{inner, 1.5}}) {
+            const QRectF ring = tile.adjusted(inset, inset, -inset, -inset);
+            painter.setPen(QPen(colour, 1.0));
+            painter.drawRoundedRect(ring, ring.width() * icons::kVontelAppIconCornerShare,
+                                    ring.height() * icons::kVontelAppIconCornerShare);
+        }
         painter.end();
-        icon.addPixmap(pixmap);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
-    m_statusItem->setIcon(icon);
+    return icon;
+}
+
+void MenuBarController::paintStatusIcon() {
+    if (m_statusItem)
+        m_statusItem->setIcon(statusIcon(platform::AppearanceValue::current()));
 }
 
 void MenuBarController::setMenuIcon(QAction* item, icons::VaskIcon icon) {
@@ -149,7 +174,7 @@ void MenuBarController::rebuildMenu() {
          icons::VaskIcon::selectCheck},
     };
     for (const Tool& tool : tools) {
-        QAction* item = m_menu->addAction(escapedMenuText(L(QString::fromLatin1(tool.title))));
+        QAction* item = m_menu->addAction(kit::menuItemText(L(QString::fromLatin1(tool.title))));
         connect(item, &QAction::triggered, this, tool.action);
         setMenuIcon(item, tool.icon);
         // The key equivalent only shows: the registry's global grab is what runs the tool.
@@ -159,7 +184,7 @@ void MenuBarController::rebuildMenu() {
     }
     m_menu->addSeparator();
 
-    QAction* recent = m_menu->addAction(escapedMenuText(L(QStringLiteral("menu.openRecent"))));
+    QAction* recent = m_menu->addAction(kit::menuItemText(L(QStringLiteral("menu.openRecent"))));
     recent->setMenu(m_recentMenu.get());
     m_menu->addSeparator();
 
@@ -167,12 +192,12 @@ void MenuBarController::rebuildMenu() {
     connect(m_updateItem, &QAction::triggered, this, &MenuBarController::checkForUpdates);
     refreshUpdateItem();
 
-    QAction* settings = m_menu->addAction(escapedMenuText(L(QStringLiteral("menu.settings"))));
+    QAction* settings = m_menu->addAction(kit::menuItemText(L(QStringLiteral("menu.settings"))));
     settings->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Comma));
     settings->setShortcutContext(Qt::WidgetShortcut);
     connect(settings, &QAction::triggered, this, &MenuBarController::openSettings);
 
-    QAction* quit = m_menu->addAction(escapedMenuText(L(QStringLiteral("menu.quit"))));
+    QAction* quit = m_menu->addAction(kit::menuItemText(L(QStringLiteral("menu.quit"))));
     quit->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
     quit->setShortcutContext(Qt::WidgetShortcut);
     quit->setMenuRole(QAction::QuitRole);
@@ -182,7 +207,7 @@ void MenuBarController::rebuildMenu() {
 void MenuBarController::refreshUpdateItem() {
     if (!m_updateItem || !m_updater)
         return;
-    m_updateItem->setText(escapedMenuText(m_updater->menuTitle()));
+    m_updateItem->setText(kit::menuItemText(m_updater->menuTitle()));
     m_updateItem->setEnabled(m_updater->status().kind() != UpdaterController::Status::Kind::checking);
 }
 
@@ -190,7 +215,7 @@ void MenuBarController::fillRecentMenu() {
     m_recentMenu->clear();
     const QList<HistoryEntry>& history = m_appState.history();
     if (history.isEmpty()) {
-        QAction* none = m_recentMenu->addAction(escapedMenuText(L(QStringLiteral("menu.noRecent"))));
+        QAction* none = m_recentMenu->addAction(kit::menuItemText(L(QStringLiteral("menu.noRecent"))));
         none->setEnabled(false);
         return;
     }
@@ -203,7 +228,7 @@ void MenuBarController::fillRecentMenu() {
                               : icons::VaskIcon::checklistSearch);
     }
     m_recentMenu->addSeparator();
-    QAction* clear = m_recentMenu->addAction(escapedMenuText(L(QStringLiteral("menu.clearHistory"))));
+    QAction* clear = m_recentMenu->addAction(kit::menuItemText(L(QStringLiteral("menu.clearHistory"))));
     connect(clear, &QAction::triggered, this, &MenuBarController::clearHistory);
 }
 

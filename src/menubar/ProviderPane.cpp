@@ -28,6 +28,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace vontel::menubar {
 
@@ -44,6 +48,7 @@ constexpr int kActionMinimumHeight = 44;
 constexpr qreal kStatusIconSize = 14;
 constexpr qreal kStatusFontSize = 13;
 constexpr int kFadeInMs = 250;
+constexpr int kStatusMinimumWidth = 80;
 const QString kBaseURLPlaceholder = QStringLiteral("https://api.openai.com/v1");
 const QString kCustomModelPlaceholder = QStringLiteral("gpt-4o-mini");
 
@@ -67,16 +72,47 @@ kit::SettingsSymbol* hint(const QString& tooltip) {
     return symbol;
 }
 
-// A reply may repeat what it was sent: the line never shows the key or the endpoint's address.
-QString withoutSecrets(QString text, const QString& apiKey, const QString& baseURL) {
-    for (const QString& secret : {apiKey.trimmed(), baseURL}) {
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("…"));
+} // namespace
+
+QString ProviderPane::withoutSecrets(QString text, const QString& apiKey, const QString& baseURL) {
+    // A key is hidden where it stands whole, not inside a longer word; the address wherever it is.
+    const QString key = apiKey.trimmed();
+    if (key.size() >= kMinimumSecretLength) {
+        static const QString edge = QStringLiteral("[\\w-]");
+        const QRegularExpression whole(QStringLiteral("(?<!") + edge + QStringLiteral(")") +
+                                           QRegularExpression::escape(key) + QStringLiteral("(?!") + edge +
+                                           QStringLiteral(")"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+        text.replace(whole, QStringLiteral("…"));
     }
+    if (baseURL.size() >= kMinimumSecretLength)
+        text.replace(baseURL, QStringLiteral("…"));
     return text;
 }
 
-} // namespace
+QStringList ProviderPane::statusLines(const QString& text, const QFont& font, qreal width) {
+    const QString paragraph = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    while (lines.size() < kStatusLineCount) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == kStatusLineCount - 1) {
+            // The last line takes the rest, cut at its end where it does not fit.
+            lines << QFontMetricsF(font).elidedText(paragraph.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+            break;
+        }
+        lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
 
 std::optional<QUrl> ProviderPane::apiKeyPage(Kind kind) {
     switch (kind) {
@@ -168,18 +204,18 @@ ProviderPane::ProviderPane(AppState& appState, QWidget* parent) : kit::SettingsP
     m_statusText = new kit::KitLabel(QString(), kit::systemFont(kStatusFontSize), kit::VaskColor::sand11());
     m_statusText->setTextFormat(Qt::PlainText);
     m_statusText->setWordWrap(false);
-    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_statusText->installEventFilter(this);
-    statusLayout->addWidget(m_statusText, 1);
+    statusLayout->addWidget(m_statusText, 0, Qt::AlignVCenter);
     m_statusLine->setVisible(false);
 
-    auto* actionRow = new QWidget;
-    actionRow->setMinimumHeight(kActionMinimumHeight);
-    auto* actionLayout = new QHBoxLayout(actionRow);
+    // The flexible space, then the result line beside the button.
+    m_actionRow = new QWidget;
+    m_actionRow->setMinimumHeight(kActionMinimumHeight);
+    m_actionRow->installEventFilter(this);
+    auto* actionLayout = new QHBoxLayout(m_actionRow);
     actionLayout->setContentsMargins(0, 0, 0, 0);
     actionLayout->setSpacing(kActionSpacing);
-    actionLayout->addStretch(0);
-    actionLayout->addWidget(m_statusLine, 1);
+    actionLayout->addStretch(1);
+    actionLayout->addWidget(m_statusLine, 0, Qt::AlignVCenter);
     actionLayout->addWidget(m_validateButton, 0, Qt::AlignVCenter);
 
     auto* group = new kit::SettingsGroup(std::nullopt, std::nullopt, std::nullopt);
@@ -198,7 +234,7 @@ ProviderPane::ProviderPane(AppState& appState, QWidget* parent) : kit::SettingsP
     group->addEntry(new kit::SettingsRow(L(QStringLiteral("settings.provider.model")),
                                          kit::SettingsRowIcon::symbol(QStringLiteral("cpu")), std::nullopt,
                                          std::nullopt, false, m_modelField));
-    group->addEntry(actionRow);
+    group->addEntry(m_actionRow);
     addGroup(group);
 
     load();
@@ -318,21 +354,32 @@ void ProviderPane::setValidateResult(const std::optional<ValidateResult>& result
     m_statusIcon = icon;
     static_cast<QHBoxLayout*>(m_statusLine->layout())->insertWidget(0, icon, 0, Qt::AlignVCenter);
     m_statusText->setColor(adaptive(result->success ? widgets::Theme::Green::textLow() : widgets::Theme::Red::textLow()));
+    kit::vaskTooltip(m_statusLine, result->text, kStatusTooltipWidth);
     m_statusLine->setVisible(true);
-    elideStatusText();
+    layoutStatusText();
 }
 
-void ProviderPane::elideStatusText() {
+void ProviderPane::layoutStatusText() {
     if (!m_validateResult)
         return;
-    // One line, cut at the end with an ellipsis where it does not fit.
-    const QString oneLine = QString(m_validateResult->text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_statusText->setText(m_statusText->fontMetrics().elidedText(oneLine, Qt::ElideRight, m_statusText->width()));
+    // The line gets what the row leaves beside the button.
+    const int available = m_actionRow->width() - m_validateButton->sizeHint().width() - kActionSpacing -
+                          int(std::ceil(kStatusIconSize)) - kControlSpacing;
+    const QFont font = m_statusText->font();
+    const QStringList lines = statusLines(m_validateResult->text, font, std::max(available, kStatusMinimumWidth));
+    qreal widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line));
+    m_statusText->setText(lines.join(QLatin1Char('\n')));
+    m_statusText->setFixedWidth(int(std::ceil(widest)) + 1);
+    // The line takes its new size now, before a fade-in captures it.
+    m_statusLine->layout()->activate();
+    m_actionRow->layout()->activate();
 }
 
 bool ProviderPane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_statusText && event->type() == QEvent::Resize)
-        elideStatusText();
+    if (watched == m_actionRow && event->type() == QEvent::Resize)
+        layoutStatusText();
     return kit::SettingsPage::eventFilter(watched, event);
 }
 
@@ -355,11 +402,11 @@ void ProviderPane::refresh() {
                             : L(QStringLiteral("settings.provider.modelDefault"), defaultModel),
                      kTooltipWidth);
 
-    m_validateButton->setText(m_isValidating ? L(QStringLiteral("settings.provider.validating"))
-                                             : L(QStringLiteral("settings.provider.validateAndSave")));
+    m_validateButton->setTitle(m_isValidating ? L(QStringLiteral("settings.provider.validating"))
+                                              : L(QStringLiteral("settings.provider.validateAndSave")));
     m_validateButton->setBusy(m_isValidating);
     m_validateButton->setEnabled(!m_apiKeyField->text().isEmpty());
-    m_validateButton->updateGeometry();
+    layoutStatusText();
 }
 
 } // namespace vontel::menubar

@@ -5,7 +5,9 @@
 #include "providers/LLMProviderKind.h"
 #include "providers/MiMoCluster.h"
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -30,7 +32,7 @@ namespace menubar {
 // The provider settings: the provider and MiMo's cluster (stored as soon as they are picked), the
 // custom endpoint's base address, the API key in a secure field and the model, all saved by the
 // validate button (or Return in a field), which then sends the provider's test request and shows
-// its confirmation or its error on one line. Every value lives behind the application state.
+// its confirmation or its error beside the button, in up to two lines with the whole text as tooltip. Every value lives behind the application state.
 // Main thread.
 class ProviderPane : public kit::SettingsPage {
     Q_OBJECT
@@ -46,6 +48,10 @@ public:
 
     static constexpr int kFieldWidth = 260;
     static constexpr qreal kTooltipWidth = 200;
+    static constexpr qreal kStatusTooltipWidth = 280;
+    static constexpr int kStatusLineCount = 2;
+    // Shorter keys or addresses are not looked for in a reply: they would match ordinary words.
+    static constexpr qsizetype kMinimumSecretLength = 8;
 
     explicit ProviderPane(AppState& appState, QWidget* parent = nullptr);
     ~ProviderPane() override;
@@ -54,6 +60,10 @@ public:
     static std::optional<QUrl> apiKeyPage(Kind kind);
     static QString providerLabel(Kind kind);
     static QString clusterLabel(Cluster cluster);
+    // The reply with every whole occurrence of the key and every occurrence of the address as "…".
+    static QString withoutSecrets(QString text, const QString& apiKey, const QString& baseURL);
+    // The result text in at most two lines of `width`, the second cut with "…" at its end.
+    static QStringList statusLines(const QString& text, const QFont& font, qreal width);
 
     Kind providerKind() const { return m_providerKind; }
     bool isValidating() const { return m_isValidating; }
@@ -85,7 +95,7 @@ private:
     void finishValidation(const ValidateResult& result);
     void setValidateResult(const std::optional<ValidateResult>& result);
     void refresh();
-    void elideStatusText();
+    void layoutStatusText();
 
     AppState& m_appState;
     Kind m_providerKind = Kind::gemini;
@@ -105,6 +115,7 @@ private:
     kit::SettingsTextField* m_apiKeyField = nullptr;
     kit::SettingsTextField* m_modelField = nullptr;
     kit::SettingsButton* m_validateButton = nullptr;
+    QWidget* m_actionRow = nullptr;
     QWidget* m_statusLine = nullptr;
     QWidget* m_statusIcon = nullptr;
     kit::KitLabel* m_statusText = nullptr;

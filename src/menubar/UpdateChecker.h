@@ -40,6 +40,8 @@ public:
 
     // False while a check runs, or when the checker cannot check at all (no feed configured).
     virtual bool canCheckForUpdates() const = 0;
+    // False when the build was given nowhere to look for updates.
+    virtual bool hasFeed() const { return true; }
     // The check the user asked for; an update found may be shown to the user.
     virtual void checkForUpdates() = 0;
     // A check that shows nothing to the user and opens nothing.

@@ -115,10 +115,15 @@ QString UpdaterController::statusMessage() const {
     case Status::Kind::updateAvailable: return L(QStringLiteral("updater.status.available"), m_status.version());
     case Status::Kind::failed: return L(QStringLiteral("updater.status.failed"), m_status.message());
     case Status::Kind::idle:
+        // The line says that checks run in the background only where they do.
+        if (!m_checker->hasFeed())
+            return L(QStringLiteral("updater.status.noFeed"));
         if (m_lastCheckedAt) {
             return L(QStringLiteral("updater.status.lastChecked"),
                      lastCheckedText(*m_lastCheckedAt, QLocale(Localization::effectiveCode())));
         }
+        if (!m_automaticallyChecksForUpdates)
+            return L(QStringLiteral("updater.status.automaticOff"));
         return L(QStringLiteral("updater.status.background"));
     case Status::Kind::checking: return L(QStringLiteral("updater.status.checking"));
     case Status::Kind::upToDate: return L(QStringLiteral("updater.status.upToDate"));

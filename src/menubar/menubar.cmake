@@ -1,12 +1,19 @@
 # Menu bar, settings and updates, part of vontel_app (included from src/app/CMakeLists.txt).
 
+# A web address given at build time (-D<name>=https://…), empty by default; `definition` receives
+# the compile definition that hands it to the code as a string.
+function(vontel_web_address name doc definition)
+  set(${name} "" CACHE STRING "${doc}")
+  if(${name} MATCHES "[\"\\\\ ]")
+    message(FATAL_ERROR "${name} must be a plain address without quotes, backslashes or spaces")
+  endif()
+  set(${definition} "${name}=\"${${name}}\"" PARENT_SCOPE)
+endfunction()
+
 # The address of the version feed that update checks read; empty: the build checks for no updates.
-set(VONTEL_UPDATE_FEED_URL "" CACHE STRING "Address of the update version feed (https)")
-if(VONTEL_UPDATE_FEED_URL MATCHES "[\"\\\\ ]")
-  message(FATAL_ERROR "VONTEL_UPDATE_FEED_URL must be a plain address without quotes, backslashes or spaces")
-endif()
+vontel_web_address(VONTEL_UPDATE_FEED_URL "Address of the update version feed (https)" feed_definition)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/FeedUpdateChecker.cpp PROPERTIES
-  COMPILE_DEFINITIONS "VONTEL_UPDATE_FEED_URL=\"${VONTEL_UPDATE_FEED_URL}\"")
+  COMPILE_DEFINITIONS "${feed_definition}")
 
 # ICU formats the time of the last update check.
 pkg_check_modules(VONTEL_MENUBAR_ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)

@@ -11,3 +11,11 @@ target_sources(vontel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AboutPane.cpp
 )
 target_link_libraries(vontel_app PUBLIC vontel_kit)
+
+# The About pane's web addresses (https); a row whose address is empty is left out.
+set(about_definitions)
+foreach(page HOMEPAGE PROFILE PERVIX LUMBRA SNAPVEL TARMO BRISKO)
+  vontel_web_address(VONTEL_${page}_URL "About pane: address of the ${page} page (https)" definition)
+  list(APPEND about_definitions "${definition}")
+endforeach()
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/AboutPane.cpp PROPERTIES COMPILE_DEFINITIONS "${about_definitions}")

@@ -87,5 +87,28 @@ TEST_F(TrayHost, TheIconSitsInTrayersWindowAndItsMenuOpensTheSettingsAndQuits) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+TEST_F(TrayHost, AnIconAppearsInATrayHostThatStartsAfterTheProgram) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        << "trayer is missing: scripts/setup installs it";
+    ASSERT_TRUE(desktop.isValid());
+    ASSERT_EQ(desktop.trayOwner(), xcb_window_t(XCB_WINDOW_NONE)) << "another tray host runs on the test display";
+
+    // At login the program may start before the panel.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    VontelProcess program(home.path());
+    program.start();
+    ASSERT_TRUE(program.waitReady()) << program.logText().toStdString();
+    EXPECT_EQ(program.logText().count(QStringLiteral("No system tray")), 1);
+
+    trayer.emplace();
+    ASSERT_TRUE(eventually([&] { return desktop.trayOwner() != XCB_WINDOW_NONE; }, 15s)) << "trayer took no tray";
+    std::optional<Desktop::Window> icon;
+    ASSERT_TRUE(eventually([&] { return (icon = desktop.embeddedIcon(program.processId())).has_value(); }, 15s))
+        << "the program's icon never appeared inside the tray host that started after it";
+    EXPECT_LE(icon->screenRect.width(), 64);
+    EXPECT_EQ(program.logText().count(QStringLiteral("A system tray appeared")), 1);
+}
+
 } // namespace
 } // namespace vontel::test

@@ -3,13 +3,21 @@
 #include "app/FakeUpdateChecker.h"
 #include "core/Localization.h"
 #include "core/UserDefaults.h"
+#include "kit/colors/Contrast.h"
+#include "kit/settings/LiteralTitle.h"
 #include "menubar/MenuBarController.h"
 #include "menubar/UpdaterController.h"
+#include "platform/Appearance.h"
 #include "shortcuts/ShortcutNames.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <QCoreApplication>
 #include <QMenu>
+
+#include <string>
 
 namespace vontel::test {
 namespace {
@@ -75,6 +83,56 @@ protected:
     std::unique_ptr<MenuBarController> controller;
     int quits = 0;
 };
+
+namespace {
+
+// The share of the icon's rows whose left and right edges stand out from the panel behind them
+// (3:1, as for graphics): its outline can be seen.
+double edgeShown(const QIcon& icon, int side, const QColor& panel) {
+    const QImage drawn = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage shown(side, side, QImage::Format_ARGB32);
+    shown.fill(panel);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
+    const auto stands = [&](int x, int y) {
+        return x >= 0 && x < side && kit::contrastRatio(shown.pixelColor(x, y), panel) >= 3.0;
+    };
+    int rows = 0;
+    int shownRows = 0;
+    for (int y = side / 4; y < side - side / 4; ++y) {
+        int left = 0;
+        while (left < side && qAlpha(drawn.pixel(left, y)) < 128)
+            ++left;
+        int right = side - 1;
+        while (right >= 0 && qAlpha(drawn.pixel(right, y)) < 128)
+            --right;
+        if (left >= right)
+            continue;
+        ++rows;
+        shownRows += (stands(left, y) || stands(left + 1, y)) && (stands(right, y) || stands(right - 1, y));
+    }
+    return rows == 0 ? 0 : double(shownRows) / rows;
+}
+
+} // namespace
+
+TEST(StatusIconTest, ReadsOnLightAndDarkPanelsAndFollowsTheDesktopsSetting) {
+    // Panels of every kind: a dark top bar under a light theme as much as a light one under a dark theme.
+    const QColor panels[] = {QColor(0x1d, 0x1d, 0x1d), QColor(0x30, 0x30, 0x38), QColor(0xf6, 0xf5, 0xf4),
+                             QColor(0xff, 0xff, 0xff), QColor(0x80, 0x80, 0x80)};
+    for (const auto appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+        const QIcon icon = MenuBarController::statusIcon(appearance);
+        for (int side : {16, 22, 24, 32}) {
+            for (const QColor& panel : panels) {
+                SCOPED_TRACE(panel.name().toStdString() + " at " + std::to_string(side));
+                EXPECT_GE(edgeShown(icon, side, panel), 0.9);
+            }
+        }
+    }
+    EXPECT_NE(MenuBarController::statusIcon(platform::Appearance::light).pixmap(22).toImage(),
+              MenuBarController::statusIcon(platform::Appearance::dark).pixmap(22).toImage());
+}
 
 TEST_F(MenuBarControllerTest, ItemsInOrderWithTheirKeyEquivalents) {
     const QList<QAction*> all = controller->menu()->actions();
@@ -200,7 +258,7 @@ TEST_F(MenuBarControllerTest, UpdateItemFollowsTheStatus) {
 
     checker.finishFound("2.0 R&D");
     QCoreApplication::processEvents();
-    EXPECT_EQ(update->text(), MenuBarController::escapedMenuText(L("updater.menu.updateTo", "2.0 R&D")));
+    EXPECT_EQ(update->text(), kit::menuItemText(L("updater.menu.updateTo", "2.0 R&D")));
     EXPECT_TRUE(update->text().contains("R&&D"));
     EXPECT_TRUE(update->isEnabled());
 

@@ -3,6 +3,7 @@
 
 #include "kit/settings/SettingsAboutView.h"
 #include "kit/settings/SettingsButton.h"
+#include "kit/settings/SettingsLinkRow.h"
 #include "kit/settings/SettingsMenuButton.h"
 #include "kit/settings/SettingsShell.h"
 #include "kit/settings/SettingsSymbol.h"
@@ -14,9 +15,13 @@
 #include "menubar/UpdaterController.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QScrollBar>
 #include <QPointer>
 #include <QMenu>
 #include <QTest>
+
+#include <algorithm>
 
 namespace vontel::test {
 namespace {
@@ -109,15 +114,24 @@ TEST_F(SettingsWindowControllerTest, ALanguageChangeRetitlesThePanesAndKeepsTheS
     EXPECT_TRUE(general.isNull());
 }
 
-TEST_F(SettingsWindowControllerTest, AboutButtonFollowsTheUpdateStatus) {
+TEST_F(SettingsWindowControllerTest, AboutButtonFollowsTheUpdateStatusOnTheSamePage) {
     menubar::AboutPane pane(updater.get());
+    pane.resize(500, 150);
+    pane.show();
+    QPointer<kit::SettingsAboutView> page = pane.page();
     const auto button = [&] {
         const auto buttons = pane.page()->findChildren<kit::SettingsButton*>();
         return buttons.isEmpty() ? nullptr : buttons.first();
     };
     ASSERT_NE(button(), nullptr);
+    QPointer<kit::SettingsButton> first = button();
     EXPECT_EQ(button()->text(), L("updater.menu.check"));
     EXPECT_FALSE(button()->isBusy());
+    // The reader has scrolled down to the update row.
+    QScrollBar* scroll = pane.page()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+    const int scrolled = scroll->value();
 
     button()->click();
     EXPECT_EQ(checker.userChecks, 1);
@@ -133,6 +147,17 @@ TEST_F(SettingsWindowControllerTest, AboutButtonFollowsTheUpdateStatus) {
     checker.finishFailed("offline");
     QCoreApplication::processEvents();
     EXPECT_EQ(button()->text(), L("updater.menu.check"));
+
+    // Three statuses later it is still the page and the button the reader was looking at.
+    EXPECT_EQ(pane.page(), page.data());
+    EXPECT_EQ(button(), first.data());
+    // Shorter status lines may shorten the page, never send the reader back to its top.
+    EXPECT_EQ(scroll->value(), std::min(scrolled, scroll->maximum()));
+    EXPECT_GT(scroll->value(), 0);
+    bool statusShown = false;
+    for (QLabel* label : pane.page()->findChildren<QLabel*>())
+        statusShown = statusShown || label->text().contains(QStringLiteral("offline"));
+    EXPECT_TRUE(statusShown);
 }
 
 TEST_F(SettingsWindowControllerTest, GeneralPaneTurnsAutomaticUpdateChecksOnAndOff) {
@@ -150,25 +175,46 @@ TEST_F(SettingsWindowControllerTest, GeneralPaneTurnsAutomaticUpdateChecksOnAndO
     EXPECT_TRUE(pane.automaticUpdatesRow()->isOn());
 }
 
-TEST_F(SettingsWindowControllerTest, AboutLinksAndProducts) {
+TEST_F(SettingsWindowControllerTest, AboutShowsOnlyTheAddressesTheBuildWasGiven) {
+    using Addresses = menubar::AboutPane::Addresses;
+    EXPECT_TRUE(Addresses::accepted(QString()).isEmpty());
+    EXPECT_TRUE(Addresses::accepted(QStringLiteral("http://vontel.example")).isEmpty());
+    EXPECT_TRUE(Addresses::accepted(QStringLiteral("vontel.example/changelog")).isEmpty());
+    EXPECT_EQ(Addresses::accepted(QStringLiteral("https://vontel.example/")), QUrl("https://vontel.example/"));
+
+    // The default build is given none: no links, no products, no guessed address anywhere.
+    const Addresses none = Addresses::ofThisBuild();
+    EXPECT_TRUE(menubar::AboutPane::links(none).isEmpty());
+    EXPECT_TRUE(menubar::AboutPane::moreProducts(none).isEmpty());
+    menubar::AboutPane bare(updater.get(), none);
+    EXPECT_TRUE(bare.page()->findChildren<kit::SettingsLinkRow*>().isEmpty());
+
+    Addresses some;
+    some.homePage = QUrl("https://vontel.example/app/");
+    // Products have no pictures in this build: an address alone does not make a row.
+    some.products[0] = QUrl("https://pervix.example");
     struct Case {
         AppLanguage language;
         QString changelogPath;
     };
-    for (const Case& c : {Case{AppLanguage::en, "/changelog"}, Case{AppLanguage::zhHans, "/zh/changelog"},
-                          Case{AppLanguage::zhHant, "/zh/changelog"}}) {
+    for (const Case& c : {Case{AppLanguage::en, "/app/changelog"}, Case{AppLanguage::zhHans, "/app/zh/changelog"},
+                          Case{AppLanguage::zhHant, "/app/zh/changelog"}}) {
         SCOPED_TRACE(rawValue(c.language).toStdString());
         Localization::apply(c.language);
-        const auto links = menubar::AboutPane::links();
-        ASSERT_EQ(links.size(), 3);
+        const auto links = menubar::AboutPane::links(some);
+        ASSERT_EQ(links.size(), 2);
+        EXPECT_EQ(links[0].url, some.homePage);
+        EXPECT_EQ(links[1].url.host(), "vontel.example");
         EXPECT_EQ(links[1].url.path(), c.changelogPath);
-        for (const auto& link : links)
-            EXPECT_EQ(link.url.scheme(), "https");
-        QStringList products;
-        for (const auto& product : menubar::AboutPane::moreProducts())
-            products << product.title;
-        EXPECT_EQ(products, (QStringList{"Pervix", "Lumbra", "Snapvel", "tarmo", "Brisko"}));
+        EXPECT_TRUE(menubar::AboutPane::moreProducts(some).isEmpty());
     }
+
+    Addresses profileOnly;
+    profileOnly.profilePage = QUrl("https://social.example/@vontel");
+    const auto links = menubar::AboutPane::links(profileOnly);
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].title, L("about.follow"));
+    EXPECT_EQ(links[0].url, profileOnly.profilePage);
 }
 
 } // namespace

@@ -107,6 +107,20 @@ TEST_F(StatusItemTest, WithoutATrayHostTheProgramLogsItOnceAndTheMenuStillOpens)
     first.menu()->close();
 }
 
+TEST_F(StatusItemTest, ATrayHostThatStartsLaterGetsTheIcon) {
+    LogCapture log;
+    MenuBarController controller(state(), *updater, {.shortcuts = &shortcuts, .quit = {}});
+    EXPECT_EQ(controller.statusItem(), nullptr);
+
+    FakeTrayHost host;
+    ASSERT_TRUE(host.isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.statusItem() != nullptr; }, 5000))
+        << "the tray host's arrival went unnoticed";
+    EXPECT_TRUE(controller.statusItem()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.dockRequested(); }, 5000));
+    EXPECT_EQ(log.lines().filter("A system tray appeared").size(), 1);
+}
+
 TEST_F(StatusItemTest, WithATrayHostTheIconAsksToBeDockedAndAClickOpensTheMenu) {
     FakeTrayHost host;
     ASSERT_TRUE(host.isRunning());

@@ -300,6 +300,47 @@ TEST_F(UpdaterControllerTest, IdleStatusMessageShowsTheStoredDate) {
     EXPECT_TRUE(message.contains(QStringLiteral("9:41"))) << message.toStdString();
 }
 
+TEST_F(UpdaterControllerTest, TheIdleLineClaimsBackgroundChecksOnlyWhereTheyRun) {
+    struct Case {
+        const char* name;
+        bool feed;
+        bool automatic;
+        bool stored;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"checks run", true, true, false, "updater.status.background"},
+        {"automatic checks off", true, false, false, "updater.status.automaticOff"},
+        {"no feed", false, true, false, "updater.status.noFeed"},
+        {"no feed, automatic checks off", false, false, false, "updater.status.noFeed"},
+        {"no feed, a date from an earlier build", false, true, true, "updater.status.noFeed"},
+        {"automatic checks off, a date", true, false, true, "updater.status.lastChecked"},
+    };
+    for (const char* language : {"en", "zh-Hans", "zh-Hant"}) {
+        vontel::Localization::setPreferredLanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        const QString background = vontel::L(QStringLiteral("updater.status.background"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.name);
+            settings()->remove(QString());
+            settings()->setValue(UpdaterController::kAutomaticallyCheckKey, c.automatic);
+            if (c.stored)
+                settings()->setValue(UpdaterController::kLastCheckedAtKey, kNow);
+            checker.feed = c.feed;
+            auto controller = makeController();
+            const QString message = controller->statusMessage();
+            const QString key = QString::fromLatin1(c.key);
+            EXPECT_TRUE(key == QLatin1String("updater.status.lastChecked")
+                            ? message.startsWith(vontel::L(key, QString()).left(4))
+                            : message == vontel::L(key))
+                << message.toStdString();
+            EXPECT_NE(message, key) << "the string table has no text for it";
+            if (key != QLatin1String("updater.status.background")) {
+                EXPECT_NE(message, background);
+            }
+        }
+    }
+}
+
 TEST_F(UpdaterControllerTest, WithoutAFeedProbesGiveUpQuietlyAndTheUserIsTold) {
     vontel::test::LogCapture log;
     vontel::menubar::FeedUpdateChecker::Options options;
@@ -318,6 +359,8 @@ TEST_F(UpdaterControllerTest, WithoutAFeedProbesGiveUpQuietlyAndTheUserIsTold) {
     clock.advance(4h);
     EXPECT_EQ(controller.status(), Status::idle());
     EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(controller.statusMessage(),
+              QStringLiteral("This build has no update feed, so Vontel does not look for updates."));
 
     QSignalSpy statuses(&controller, &UpdaterController::statusChanged);
     controller.checkForUpdates();

@@ -22,8 +22,12 @@
 #include "state/AppState.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 using namespace vontel;
 using vontel::gallery::SceneState;
@@ -171,6 +175,38 @@ private:
     QMenu* m_shown;
 };
 
+// The tray icon of the scene's appearance on the panels it meets: dark and light bars, whatever the
+// application's own theme, at the sizes trays ask for.
+class StatusIconScene : public QWidget {
+public:
+    explicit StatusIconScene(platform::Appearance appearance)
+        : m_icon(menubar::MenuBarController::statusIcon(appearance)) {}
+
+    QSize sizeHint() const override { return {kSide * int(std::size(kPanels)), kRow * int(std::size(kSizes))}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        for (int column = 0; column < int(std::size(kPanels)); ++column) {
+            for (int row = 0; row < int(std::size(kSizes)); ++row) {
+                const QRect cell(column * kSide, row * kRow, kSide, kRow);
+                p.fillRect(cell, kPanels[column]);
+                const int side = kSizes[row];
+                p.drawPixmap(QRect(cell.center() - QPoint(side / 2, side / 2), QSize(side, side)),
+                             m_icon.pixmap(QSize(side, side), devicePixelRatioF()));
+            }
+        }
+    }
+
+private:
+    static constexpr int kSide = 56;
+    static constexpr int kRow = 40;
+    static constexpr int kSizes[] = {16, 22, 32};
+    static inline const QColor kPanels[] = {QColor(0x1d, 0x1d, 0x1d), QColor(0x2e, 0x34, 0x40),
+                                            QColor(0xf6, 0xf5, 0xf4), QColor(0xd8, 0xd8, 0xd8)};
+    QIcon m_icon;
+};
+
 QString paneOf(const QString& variant) { return variant.section(QLatin1Char('-'), 0, 0); }
 
 } // namespace
@@ -200,6 +236,8 @@ VONTEL_GALLERY_SCENES(menubar) {
                 },
                 .margins = QMargins(0, 0, 0, 0),
                 .allLanguages = true});
+    scenes.add({.name = QStringLiteral("status-icon"),
+                .build = [](const SceneState& state) -> QWidget* { return new StatusIconScene(state.appearance); }});
     scenes.add({.name = QStringLiteral("status-menu"),
                 .variants = {QStringLiteral("menu"), QStringLiteral("recent"), QStringLiteral("recent-empty")},
                 .build = [](const SceneState& state) -> QWidget* { return new MenuScene(state.variant); },

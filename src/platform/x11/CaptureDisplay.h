@@ -23,6 +23,7 @@ public:
     bool isValid() const { return m_connection != nullptr; }
     xcb_connection_t* connection() const { return m_connection; }
     xcb_window_t root() const { return m_root; }
+    // The screen of $DISPLAY that root() belongs to.
     int screenNumber() const { return m_screenNumber; }
 
     xcb_atom_t atom(const char* name);

@@ -9,6 +9,7 @@ namespace vontel::test {
 class FakeUpdateChecker : public menubar::UpdateChecker {
 public:
     bool canCheck = true;
+    bool feed = true;
     mutable int canCheckQueries = 0;
     int userChecks = 0;
     int backgroundChecks = 0;
@@ -17,6 +18,7 @@ public:
         ++canCheckQueries;
         return canCheck;
     }
+    bool hasFeed() const override { return feed; }
     void checkForUpdates() override { ++userChecks; }
     void checkForUpdateInformation() override { ++backgroundChecks; }
 
