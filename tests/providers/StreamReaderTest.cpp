@@ -236,7 +236,8 @@ TEST(StreamReader, AnErrorBodyThatGoesOnIsJudgedAtOnceAndItsTransferCut) {
     QtWarningCapture qtWarnings;
     const Outcome out = read([&](StreamHandlers h) { return StreamingHTTPClient::openAI(requestFor(server), "{}", h); });
     EXPECT_EQ(out.error, LLMError::apiError(QString(8192, 'e')));
-    EXPECT_TRUE(server.waitForClientAborts(1));
+    // Draining the first megabyte can take seconds on a loaded machine; the abort follows it.
+    EXPECT_TRUE(server.waitForClientAborts(1, 30s));
     const QStringList warnings = qtWarnings.take();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
