@@ -67,28 +67,56 @@ TEST_F(PopupViewWindowTest, ThePanelTakesTheContentsHeightAsTheResultArrives) {
     EXPECT_EQ(content->height(), int(std::ceil(height)));
 }
 
-// Short content fits the panel exactly: no scroll bar on the panel's edge.
-class PopupViewFitTest : public PopupViewWindowTest {
-protected:
-    void expectFits() {
-        settle();
-        ASSERT_TRUE(window->panel());
-        QScrollArea* scroll = window->panel()->scrollArea();
-        EXPECT_LE(content->height(), scroll->viewport()->height())
-            << "content " << content->contentHeight() << ", panel " << window->frame()->height << ", cap "
-            << window->maximumPanelHeight();
-        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
-    }
+// Short content fits the panel exactly in every state: no scroll bar on the panel's edge.
+struct FitCase {
+    const char* name;
+    Mode mode;
+    bool configured;
+    // The grammar check's answer to the submitted text; none while it runs.
+    std::optional<providers::LLMResult<CorrectionResult>> answer;
 };
 
-TEST_F(PopupViewFitTest, WhileTheGrammarCheckScans) {
-    configure(Kind::gemini);
-    model().activate(Mode::grammar, QStringLiteral("Their going home."), true);
+void PrintTo(const FitCase& fit, std::ostream* os) { *os << fit.name; }
+
+class PopupViewFitTest : public PopupViewWindowTest, public testing::WithParamInterface<FitCase> {};
+
+TEST_P(PopupViewFitTest, TheContentFitsThePanel) {
+    const FitCase& fit = GetParam();
+    if (fit.configured)
+        configure(Kind::gemini);
+    // Long enough to wrap: the scanning text then needs more than the area's minimum.
+    model().activate(fit.mode, QString("Their going home. ").repeated(20), true);
     makeWindow();
     window->show(std::nullopt);
     settle();
+    ASSERT_TRUE(content);
     content->submitButton()->click();
-    expectFits();
+    if (fit.answer)
+        answerGrammar(*fit.answer);
+    settle();
+    ASSERT_TRUE(window->panel());
+    QScrollArea* scroll = window->panel()->scrollArea();
+    EXPECT_LE(content->height(), scroll->viewport()->height())
+        << "content " << content->contentHeight() << ", panel " << window->frame()->height;
+    EXPECT_EQ(window->frame()->height, std::ceil(content->contentHeight()));
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }
+
+CorrectionResult withoutIssues() {
+    CorrectionResult result;
+    result.correctedText = QStringLiteral("They're going home.");
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PopupViewFitTest,
+    testing::Values(FitCase{"GrammarScanning", Mode::grammar, true, std::nullopt},
+                    FitCase{"GrammarWithoutProvider", Mode::grammar, false, std::nullopt},
+                    FitCase{"GrammarFailed", Mode::grammar, true,
+                            providers::LLMError::apiError(QStringLiteral("The model is overloaded."))},
+                    FitCase{"GrammarWithoutIssues", Mode::grammar, true, withoutIssues()},
+                    FitCase{"Translating", Mode::translation, true, std::nullopt},
+                    FitCase{"TranslationWithoutProvider", Mode::translation, false, std::nullopt}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -405,6 +405,10 @@ void PopupView::updateLayout() {
         return;
     m_contentHeight = height;
     setFixedHeight(int(std::ceil(height)));
+    // The resize measures again at once; a newer height found there was reported there, and this
+    // one, reported after it, would undo it.
+    if (height != m_contentHeight)
+        return;
     if (height > 0 && m_context.onContentHeightChange)
         m_context.onContentHeightChange(height);
 }
