@@ -4,6 +4,7 @@
 #include "markdown/ui/paragraph/ParagraphView.h"
 #include "platform/Appearance.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -126,6 +127,14 @@ QSizeF FadeInTextView::idealSize() const {
     if (!m_idealSize)
         m_idealSize = sizeAt(kUnlimitedWidth);
     return *m_idealSize;
+}
+
+qreal FadeInTextView::firstBaseline(std::optional<qreal> width) const {
+    const QTextLayout& layout = layoutAt(width.value_or(qreal(this->width())));
+    if (layout.lineCount() < 1)
+        return QFontMetricsF(withCjkFallback(font())).ascent();
+    const QTextLine line = layout.lineAt(0);
+    return line.y() + line.ascent();
 }
 
 int FadeInTextView::heightForWidth(int width) const {

@@ -44,6 +44,8 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
+    // The baseline of the first line at a width (the view's own by default), from the top.
+    qreal firstBaseline(std::optional<qreal> width = std::nullopt) const;
 
     // Characters (grapheme clusters) of the text, and glyphs of its layout at the view's width.
     int characterCount() const;

@@ -16,6 +16,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
 using namespace vontel::markdown;
 using namespace vontel::markdown::testing;
@@ -167,6 +168,62 @@ TEST(BlockViewTest, AMarkerSitsOnTheMiddleOfItsItemsFirstLine) {
     const qreal markerMiddle = list->markerAt(0)->geometry().center().y() + 0.5;
     EXPECT_NEAR(markerMiddle, text->y() + text->firstLineCenter(), 1.0);
     EXPECT_EQ(text->x() - list->markerAt(0)->geometry().right() - 1, ListBlockView::kOrderedMarkerSpacing);
+}
+
+// Chinese falls back to a CJK font taller than the Latin one, which lowers the line's baseline:
+// markers follow the baseline of the item's first line, not the Latin font's idea of it.
+TEST(BlockViewTest, MarkersFollowTheBaselineOfTheirItemsFirstLineInAnyScript) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        // The Latin item whose bullet or box sets how far above the baseline its middle sits.
+        const char* latinReference;
+    };
+    const Case cases[] = {
+        {"number, Latin", "1. First item", nullptr},
+        {"number, Chinese", "1. 第一项", nullptr},
+        {"number, bold Chinese first", "1. **学习率**：Adam 的起点", nullptr},
+        {"number, Latin then Chinese", "1. Adam 从零开始", nullptr},
+        {"number, wrapping Chinese", "1. 梯度下降通过沿梯度的反方向迈步来最小化可微函数，每一步都按学习率更新参数，直到收敛为止。", nullptr},
+        {"number, heading", "1. ### 标题", nullptr},
+        {"bullet, Chinese", "- 一级", "- Level"},
+        {"bullet, Chinese after Latin", "- Level 一级", "- Level"},
+        {"task box, Chinese", "- [x] 已完成", "- [x] Done"},
+        {"open task box, Chinese", "- [ ] 未完成", "- [ ] Not yet"},
+    };
+    // The first baseline of the row's content and the marker, in the row's coordinates.
+    struct Measured {
+        qreal contentBaseline;
+        ListMarkerView* marker;
+    };
+    const auto measure = [](const DocumentView& view) -> std::optional<Measured> {
+        auto* list = qobject_cast<ListBlockView*>(view.blockView()->viewAt(0));
+        if (list == nullptr)
+            return std::nullopt;
+        auto* text = qobject_cast<ParagraphView*>(list->firstBlockAt(0));
+        if (text == nullptr)
+            return std::nullopt;
+        return Measured{text->y() + text->baselineAt(0), list->markerAt(0)};
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto view = shown(QString::fromUtf8(test.markdown));
+        const std::optional<Measured> item = measure(*view);
+        ASSERT_TRUE(item);
+        const QRect marker = item->marker->geometry();
+        if (!test.latinReference) {
+            ASSERT_TRUE(item->marker->baseline());
+            EXPECT_NEAR(marker.top() + *item->marker->baseline(), item->contentBaseline, 0.5);
+            continue;
+        }
+        auto reference = shown(QString::fromUtf8(test.latinReference));
+        const std::optional<Measured> latin = measure(*reference);
+        ASSERT_TRUE(latin);
+        const QRect latinMarker = latin->marker->geometry();
+        const qreal latinHeight = latin->contentBaseline - (latinMarker.top() + latinMarker.height() / 2.0);
+        // Each position is rounded to a whole pixel on its own.
+        EXPECT_NEAR(item->contentBaseline - (marker.top() + marker.height() / 2.0), latinHeight, 1.0);
+    }
 }
 
 TEST(BlockViewTest, AQuoteInAQuoteHasItsOwnBarElevenPointsIn) {

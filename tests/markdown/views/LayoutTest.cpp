@@ -22,6 +22,12 @@ TableLayout::Cell fixedCell(qreal width, qreal height) {
     return {[=] { return QSizeF(width, height); }, [=](qreal) { return height; }};
 }
 
+// A one-line cell of a height with its first baseline at a distance from its top.
+TableLayout::Cell baselineCell(qreal height, qreal baseline) {
+    return {[=] { return QSizeF(10, height); }, [=](qreal) { return height; },
+            [=](qreal) { return std::optional<qreal>(baseline); }};
+}
+
 }  // namespace
 
 TEST(TableLayoutTest, ColumnsTakeTheirWidestCellUpToTheirMaximumAndRowsTheirTallestCell) {
@@ -53,6 +59,12 @@ TEST(TableLayoutTest, ColumnsTakeTheirWidestCellUpToTheirMaximumAndRowsTheirTall
          {200, 200},
          {fixedCell(10, qInf()), fixedCell(10, 30), fixedCell(10, 20), fixedCell(10, 20)},
          {{10, 10}, {44, 20}}},
+        {"cells lower to the lowest first baseline of their row, in whole pixels",
+         3,
+         {200, 200, 200},
+         {baselineCell(44, 29.4), baselineCell(48, 33), textCell(10), baselineCell(44, 29.2), baselineCell(44, 29.9),
+          baselineCell(44, 29.6)},
+         {{10, 10, 10}, {48, 45}, {4, 0, 0, 1, 0, 0}}},
         {"no columns", 0, {}, {textCell(10)}, {{}, {}}},
         {"fewer cells than a row", 3, {200, 200, 200}, {textCell(10)}, {{0, 0, 0}, {}}},
     };

@@ -4,6 +4,7 @@
 #include "markdown/transition/FadeInTextView.h"
 #include "markdown/ui/DocumentView.h"
 #include "markdown/ui/blocks/BlockView.h"
+#include "markdown/ui/paragraph/ParagraphView.h"
 #include "markdown/ui/table/TableActionButton.h"
 #include "markdown/ui/table/TableCellView.h"
 #include "markdown/ui/table/TableGrid.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 using namespace vontel::markdown;
 using namespace vontel::markdown::testing;
@@ -267,4 +269,47 @@ TEST(TableViewTest, CellsWithAFormulaAreParagraphsAndPlainCellsFadeInOnce) {
     table.setBlock(*grown.renderables.front().as<MarkdownRenderable::Table>());
     EXPECT_EQ(table.cellAt(0, 1)->textView(), plain);
     EXPECT_FALSE(plain->isFading());
+}
+
+// Chinese falls back to a CJK font taller than the Latin one, which lowers its baseline: the
+// cells of a row line up on their first baselines, whatever script or kind of cell they hold.
+TEST(TableViewTest, TheCellsOfARowShareTheirFirstBaseline) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+    };
+    const Case cases[] = {
+        {"Latin and Chinese", "| 优化器 | Rate | 速度 |\n|---|---|---|\n| SGD | 0.1 | 慢 |\n| 快速 fast | Adam | 0.001 |"},
+        {"cells with formulas", "| 函数 | Derivative |\n|---|---|\n| 指数 \\(e^x\\) | itself |\n| \\(x^n\\) | 不变 |"},
+        {"a wrapping Chinese cell",
+         "| 说明 | Note |\n|---|---|\n| 适合在笔记本电脑上运行，响应快，但在长文档和复杂推理上表现一般，需要更多的显存和时间 | "
+         "fast |"},
+        {"an empty cell", "| a | 中 |\n|---|---|\n|  | 慢 |"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto view = shown(QString::fromUtf8(test.markdown));
+        TableView* table = tableIn(*view);
+        ASSERT_NE(table, nullptr);
+        const int columns = table->columnCount();
+        for (int row = -1; row < table->bodyRowCount(); ++row) {
+            SCOPED_TRACE(row);
+            std::optional<qreal> shared;
+            for (int column = 0; column < columns; ++column) {
+                const TableCellView* cell = table->cellAt(row, column);
+                ASSERT_NE(cell, nullptr);
+                if (cell->contents().isEmpty())
+                    continue;
+                qreal baseline = 0;
+                if (const FadeInTextView* text = cell->textView())
+                    baseline = text->mapTo(table, QPoint()).y() + text->firstBaseline();
+                else
+                    baseline = cell->paragraphView()->mapTo(table, QPoint()).y() + cell->paragraphView()->baselineAt(0);
+                if (!shared)
+                    shared = baseline;
+                else
+                    EXPECT_NEAR(baseline, *shared, 0.5) << "column " << column;
+            }
+        }
+    }
 }

@@ -106,6 +106,16 @@ QSize QuoteLevelView::sizeHint() const {
     return QWidget::sizeHint();
 }
 
+std::optional<qreal> QuoteLevelView::firstBaseline() const {
+    if (m_text != nullptr)
+        return m_text->y() + *m_text->firstLine(m_text->width()).baseline;
+    if (!m_children.empty()) {
+        const std::optional<qreal> baseline = m_children.front()->firstBaseline();
+        return baseline ? std::optional<qreal>(m_children.front()->y() + *baseline) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 qreal QuoteLevelView::firstLineCenter() const {
     if (m_text != nullptr)
         return m_text->y() + m_text->firstLineCenter();

@@ -38,6 +38,7 @@ public:
 
     QSize sizeHint() const override;
     qreal firstLineCenter() const override;
+    std::optional<qreal> firstBaseline() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

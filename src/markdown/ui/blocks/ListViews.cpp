@@ -29,9 +29,11 @@ AppAppearance currentAppearance() {
     return platform::AppearanceValue::isDark() ? AppAppearance::dark : AppAppearance::light;
 }
 
-// A row's content guide: where the middle of its first line of text lies.
-qreal contentGuide(QWidget* content, int height) {
-    return SingleBlockView::firstLineCenter(content, height);
+// Where a row's marker or content has its first line.
+FirstLine rowGuide(QWidget* view, int width, int height) {
+    if (const auto* marker = qobject_cast<ListMarkerView*>(view))
+        return {height * 0.5, marker->baseline()};
+    return SingleBlockView::firstLine(view, width, height);
 }
 
 }  // namespace
@@ -68,6 +70,12 @@ QFont ListMarkerView::font() const {
     return font;
 }
 
+std::optional<qreal> ListMarkerView::baseline() const {
+    if (m_kind != Kind::number)
+        return std::nullopt;
+    return QFontMetricsF(font()).ascent();
+}
+
 QSize ListMarkerView::sizeHint() const {
     switch (m_kind) {
     case Kind::number: {
@@ -94,8 +102,7 @@ void ListMarkerView::paintEvent(QPaintEvent*) {
     if (m_kind == Kind::number) {
         painter.setFont(font());
         painter.setPen(m_context.config.orderedListStyle.textColor.resolved(appearance));
-        const QFontMetricsF metrics(painter.font());
-        painter.drawText(QPointF(0, metrics.ascent()), m_text);
+        painter.drawText(QPointF(0, *baseline()), m_text);
         return;
     }
     const QColor color = ColorTokens::foregroundPrimary450().resolved(appearance);
@@ -160,7 +167,7 @@ ListBlockView::Row ListBlockView::makeRow() {
     row.row->setSizePolicy(policy);
     const bool ordered = m_kind == Kind::ordered;
     row.layout = new ListRowLayout(row.row, ordered ? kOrderedMarkerSpacing : kUnorderedMarkerSpacing,
-                                   ordered ? std::nullopt : std::optional<int>(kBulletColumnWidth), contentGuide);
+                                   ordered ? std::nullopt : std::optional<int>(kBulletColumnWidth), rowGuide);
     row.marker = new ListMarkerView(m_context, row.row);
     row.layout->setMarker(row.marker);
     row.marker->show();
@@ -266,11 +273,18 @@ BlockView* ListBlockView::remainingBlocksAt(int row) const {
     return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)].rest : nullptr;
 }
 
-qreal ListBlockView::firstLineCenter() const {
+FirstLine ListBlockView::firstRowLine() const {
     if (m_rows.empty())
-        return height() * 0.5;
-    const QRect marker = m_rows.front().layout->place(QRect(0, 0, std::max(0, width() - m_layout->contentsMargins().left()), 0)).marker;
-    return marker.top() + marker.height() * 0.5;
+        return {height() * 0.5, std::nullopt};
+    return m_rows.front().layout->place(QRect(0, 0, std::max(0, width() - m_layout->contentsMargins().left()), 0)).firstLine;
+}
+
+qreal ListBlockView::firstLineCenter() const {
+    return firstRowLine().center;
+}
+
+std::optional<qreal> ListBlockView::firstBaseline() const {
+    return firstRowLine().baseline;
 }
 
 }  // namespace vontel::markdown

@@ -31,6 +31,8 @@ public:
 
     Kind kind() const { return m_kind; }
     QString text() const { return m_text; }
+    // Where a number stands on its line, from the marker's top; bullets and boxes have no baseline.
+    std::optional<qreal> baseline() const;
     QSize sizeHint() const override;
 
 protected:
@@ -74,6 +76,7 @@ public:
     BlockView* remainingBlocksAt(int row) const;
 
     qreal firstLineCenter() const override;
+    std::optional<qreal> firstBaseline() const override;
 
 private:
     struct Row {
@@ -88,6 +91,7 @@ private:
     Row makeRow();
     void updateRow(Row& row, int index, const MarkdownListItem& item, int count);
     void relayout();
+    FirstLine firstRowLine() const;
 
     Kind m_kind;
     const MarkdownContext& m_context;

@@ -75,12 +75,12 @@ void SingleBlockView::update(QWidget* view, const MarkdownRenderable& block) {
                block.value);
 }
 
-qreal SingleBlockView::firstLineCenter(QWidget* view, int height) {
+FirstLine SingleBlockView::firstLine(QWidget* view, int width, int height) {
     if (const auto* paragraph = qobject_cast<ParagraphView*>(view))
-        return paragraph->firstLineCenter();
+        return paragraph->firstLine(width);
     if (const auto* guided = dynamic_cast<const FirstLineGuided*>(view))
-        return guided->firstLineCenter();
-    return height * 0.5;
+        return {guided->firstLineCenter(), guided->firstBaseline()};
+    return {height * 0.5, std::nullopt};
 }
 
 }  // namespace vontel::markdown

@@ -83,21 +83,31 @@ ListRowLayout::Placement ListRowLayout::place(const QRect& rect) const {
     Placement placement;
     const int columnWidth = markerWidth();
     const QSize markerSize = m_marker != nullptr ? m_marker->sizeHint() : QSize();
-    const qreal markerGuide = markerSize.height() * 0.5;
+    const auto guide = [this](QLayoutItem* item, int width, int height) {
+        return m_guide ? m_guide(item->widget(), width, height) : FirstLine{height * 0.5, std::nullopt};
+    };
+    const FirstLine marker =
+        m_marker != nullptr ? guide(m_marker, markerSize.width(), markerSize.height()) : FirstLine{};
     int contentHeight = 0;
-    qreal contentGuide = markerGuide;
+    FirstLine content = marker;
     const int contentLeft = rect.left() + columnWidth + m_spacing;
     const int contentWidth = std::max(0, rect.right() + 1 - contentLeft);
     if (m_content != nullptr) {
         contentHeight = StackLayout::itemHeight(m_content, contentWidth);
-        contentGuide = m_guide ? m_guide(m_content->widget(), contentHeight) : contentHeight * 0.5;
+        content = guide(m_content, contentWidth, contentHeight);
     }
+    const bool onBaseline = marker.baseline && content.baseline;
+    const qreal markerGuide = onBaseline ? *marker.baseline : marker.center;
+    const qreal contentGuide = onBaseline ? *content.baseline : content.center;
     const int markerTop = int(std::lround(std::max(0.0, contentGuide - markerGuide)));
     const int contentTop = int(std::lround(std::max(0.0, markerGuide - contentGuide)));
     const int markerLeft = rect.left() + (m_markerColumnWidth ? (columnWidth - markerSize.width()) / 2 : 0);
     placement.marker = QRect(markerLeft, rect.top() + markerTop, markerSize.width(), markerSize.height());
     placement.content = QRect(contentLeft, rect.top() + contentTop, contentWidth, contentHeight);
     placement.height = std::max(markerTop + markerSize.height(), m_content != nullptr ? contentTop + contentHeight : 0);
+    placement.firstLine = marker.shifted(markerTop);
+    if (content.baseline)
+        placement.firstLine.baseline = contentTop + *content.baseline;
     return placement;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "markdown/ui/layout/FirstLine.h"
+
 #include <QLayout>
 
 #include <functional>
@@ -7,15 +9,16 @@
 
 namespace vontel::markdown {
 
-// A list row: a marker beside the item's first block, the marker's middle on the block's
-// first-line guide. The marker keeps its own size (or a fixed column width, centred in it); the
-// block takes the rest of the width after the spacing and its height for that width.
+// A list row: a marker beside the item's first block, on the block's first baseline when both
+// have one, else the marker's middle on the middle of the block's first line. The marker keeps
+// its own size (or a fixed column width, centred in it); the block takes the rest of the width
+// after the spacing and its height for that width.
 class ListRowLayout : public QLayout {
     Q_OBJECT
 
 public:
-    // The distance from the content's top to the middle of its first line, at a content height.
-    using Guide = std::function<qreal(QWidget* content, int height)>;
+    // Where the first line of the marker or the content lies, laid out at a size.
+    using Guide = std::function<FirstLine(QWidget* view, int width, int height)>;
 
     ListRowLayout(QWidget* parent, int spacing, std::optional<int> markerColumnWidth, Guide guide);
     ~ListRowLayout() override;
@@ -43,6 +46,8 @@ public:
         QRect marker;
         QRect content;
         int height = 0;
+        // The row's first line: the marker's middle, the content's baseline (or the marker's).
+        FirstLine firstLine;
     };
     Placement place(const QRect& rect) const;
 

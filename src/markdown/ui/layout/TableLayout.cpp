@@ -25,16 +25,30 @@ TableLayout::CacheData TableLayout::measure(int columnCount, const std::vector<q
         }
     }
     cache.rowHeights.assign(rows, 0);
+    std::vector<int> shifts(rows * n, 0);
+    std::vector<std::optional<qreal>> baselines(n);
     for (size_t r = 0; r < rows; ++r) {
+        std::optional<qreal> lowest;
+        for (size_t c = 0; c < n; ++c) {
+            const Cell& cell = cells[r * n + c];
+            baselines[c] = cell.firstBaseline ? cell.firstBaseline(cache.columnWidths[c]) : std::nullopt;
+            if (baselines[c])
+                lowest = std::max(lowest.value_or(*baselines[c]), *baselines[c]);
+        }
         qreal tallest = 0;
         for (size_t c = 0; c < n; ++c) {
             qreal height = cells[r * n + c].heightForWidth(cache.columnWidths[c]);
             if (!std::isfinite(height))
                 height = defaultRowHeight;
-            tallest = std::max(tallest, height);
+            // Rounded once per cell, so that no two baselines of a row end up more than half a pixel apart.
+            const int shift = baselines[c] ? int(std::lround(*lowest - *baselines[c])) : 0;
+            shifts[r * n + c] = shift;
+            tallest = std::max(tallest, height + shift);
         }
         cache.rowHeights[r] = tallest;
     }
+    if (std::any_of(shifts.begin(), shifts.end(), [](int shift) { return shift != 0; }))
+        cache.baselineShifts = std::move(shifts);
     return cache;
 }
 
@@ -78,6 +92,7 @@ const TableLayout::CacheData& TableLayout::cache() const {
         std::vector<Cell> cells;
         cells.reserve(size_t(m_items.size()));
         for (QLayoutItem* item : m_items) {
+            const auto* aligned = dynamic_cast<const RowBaselineCell*>(item->widget());
             cells.push_back(Cell{
                 [item] { return QSizeF(item->sizeHint()); },
                 [item](qreal width) -> qreal {
@@ -87,6 +102,8 @@ const TableLayout::CacheData& TableLayout::cache() const {
                     // Qt's largest size stands for "as tall as it likes".
                     return height >= QWIDGETSIZE_MAX ? qInf() : qreal(height);
                 },
+                aligned == nullptr ? std::function<std::optional<qreal>(qreal)>()
+                                   : [aligned](qreal width) { return aligned->firstBaseline(int(std::ceil(width))); },
             });
         }
         m_cache = measure(m_columnCount, m_columnMaxWidths, m_defaultRowHeight, cells);
@@ -120,9 +137,14 @@ QSize TableLayout::sizeHint() const {
 
 void TableLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
-    const std::vector<QRectF> cellSlots = cellRects(m_columnCount, cache(), rect.topLeft());
-    for (size_t i = 0; i < cellSlots.size(); ++i)
-        m_items[qsizetype(i)]->setGeometry(cellSlots[i].toAlignedRect());
+    const CacheData& data = cache();
+    const std::vector<QRectF> cellSlots = cellRects(m_columnCount, data, rect.topLeft());
+    for (size_t i = 0; i < cellSlots.size(); ++i) {
+        QLayoutItem* item = m_items[qsizetype(i)];
+        if (auto* aligned = dynamic_cast<RowBaselineCell*>(item->widget()))
+            aligned->setBaselineShift(data.baselineShifts.empty() ? 0 : data.baselineShifts[i]);
+        item->setGeometry(cellSlots[i].toAlignedRect());
+    }
 }
 
 void TableLayout::invalidate() {

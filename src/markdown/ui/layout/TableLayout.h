@@ -10,10 +10,21 @@
 
 namespace vontel::markdown {
 
+// A cell whose first line of text lines up with the other cells of its row.
+class RowBaselineCell {
+public:
+    virtual ~RowBaselineCell() = default;
+    // The baseline of the cell's first line from its top at a cell width; none without text.
+    virtual std::optional<qreal> firstBaseline(int width) const = 0;
+    // How far the cell lowers its content so that its first baseline meets its row's.
+    virtual void setBaselineShift(int shift) = 0;
+};
+
 // A table grid over a flat, row-major list of cells (header row first): every column as wide as
-// its widest cell at its ideal size, up to the column's maximum; every row as tall as its
-// tallest cell at its column's width; cells edge to edge, each offered exactly its slot. Cells of
-// a trailing partial row are neither measured nor placed.
+// its widest cell at its ideal size, up to the column's maximum; the cells of a row lowered to
+// their lowest first baseline, and every row as tall as its tallest cell so lowered at its
+// column's width; cells edge to edge, each offered exactly its slot. Cells of a trailing partial
+// row are neither measured nor placed.
 class TableLayout : public QLayout {
     Q_OBJECT
 
@@ -21,13 +32,17 @@ public:
     struct CacheData {
         std::vector<qreal> columnWidths;
         std::vector<qreal> rowHeights;
+        // Whole pixels each cell is lowered by, row-major; empty when no cell is.
+        std::vector<int> baselineShifts = {};
         bool operator==(const CacheData&) const = default;
     };
 
-    // How the measuring sees a cell: its ideal size and its height at a width (may be infinite).
+    // How the measuring sees a cell: its ideal size, its height at a width (may be infinite) and,
+    // when it shows text, its first baseline at a width.
     struct Cell {
         std::function<QSizeF()> idealSize;
         std::function<qreal(qreal width)> heightForWidth;
+        std::function<std::optional<qreal>(qreal width)> firstBaseline = {};
     };
 
     // The measuring on its own, so it can be checked without widgets. columnMaxWidths holds at

@@ -238,17 +238,27 @@ QSize ParagraphView::minimumSizeHint() const {
     return {0, 0};
 }
 
-qreal ParagraphView::firstLineCenter() const {
+QFont ParagraphView::firstFont() const {
     if (!m_contents.isEmpty()) {
         const TextAttributes first = m_contents.runs().constFirst().attributes;
         if (const auto* citation = dynamic_cast<const InlineCitationAttachment*>(first.attachment.get()))
-            return lineHeight(citation->font()) * 0.5;
+            return citation->font();
         for (const AttributedString::Run& run : m_contents.runs()) {
             if (run.attributes.font)
-                return lineHeight(*run.attributes.font) * 0.5;
+                return *run.attributes.font;
         }
     }
-    return lineHeight(Typography::systemFont(kFallbackFirstFontSize, QFont::Normal)) * 0.5;
+    return Typography::systemFont(kFallbackFirstFontSize, QFont::Normal);
+}
+
+FirstLine ParagraphView::firstLine(qreal width) const {
+    const QFont font = firstFont();
+    const qreal ascent = QFontMetricsF(font).ascent();
+    const qreal middle = lineHeight(font) * 0.5;
+    if (m_contents.isEmpty() || !(width > 0) || !std::isfinite(width))
+        return {middle, ascent};
+    const qreal baseline = baselineAt(0, width);
+    return {baseline - (ascent - middle), baseline};
 }
 
 void ParagraphView::select(qsizetype start, qsizetype end) {
@@ -348,7 +358,11 @@ QRectF ParagraphView::characterRect(qsizetype position) const {
 }
 
 qreal ParagraphView::baselineAt(qsizetype position) const {
-    ensureLayoutWidth(width());
+    return baselineAt(position, width());
+}
+
+qreal ParagraphView::baselineAt(qsizetype position, qreal width) const {
+    ensureLayoutWidth(width);
     const QTextBlock block = m_document->findBlock(int(position));
     const QTextLayout* layout = block.layout();
     if (layout == nullptr)

@@ -2,6 +2,7 @@
 
 #include "markdown/models/AttributedString.h"
 #include "markdown/ui/MarkdownContext.h"
+#include "markdown/ui/layout/FirstLine.h"
 #include "markdown/ui/paragraph/WordSplitter.h"
 
 #include <QHash>
@@ -72,9 +73,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The middle of the first line measured from the top: half the line height of the font the
-    // text starts with (a citation pill's font when it starts with one; 17 pt without text).
-    qreal firstLineCenter() const;
+    // The first line laid out at a width, from the top. Its baseline is the layout's; its middle
+    // lies as far above the baseline as half the line height of the font the text starts with (a
+    // citation pill's font when it starts with one; 17 pt without text) puts it in a line of that
+    // font alone, so glyphs that lower the baseline (a taller fallback font, a formula) lower it too.
+    FirstLine firstLine(qreal width) const;
+    qreal firstLineCenter() const { return firstLine(width()).center; }
 
     // Selection, as the user makes it with the mouse or the keyboard.
     void select(qsizetype start, qsizetype end);
@@ -131,6 +135,8 @@ private:
     void startFrames();
     qsizetype positionAt(const QPointF& point) const;
     QColor defaultColor() const;
+    QFont firstFont() const;
+    qreal baselineAt(qsizetype position, qreal width) const;
     const TextAttachment* attachmentAt(qsizetype position) const;
 
     const MarkdownContext* m_context;

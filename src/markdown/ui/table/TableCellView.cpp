@@ -114,6 +114,22 @@ int TableCellView::heightForWidth(int width) const {
     return int(std::ceil(contentHeight(contentWidthFor(width)) + 2 * kInset));
 }
 
+std::optional<qreal> TableCellView::firstBaseline(int width) const {
+    if (m_contents.isEmpty())
+        return std::nullopt;
+    const qreal contentWidth = contentWidthFor(width);
+    if (m_text != nullptr)
+        return kInset + m_text->firstBaseline(contentWidth);
+    return kInset + m_paragraph->firstLine(contentWidth).baseline.value_or(0);
+}
+
+void TableCellView::setBaselineShift(int shift) {
+    if (shift == m_baselineShift)
+        return;
+    m_baselineShift = shift;
+    placeContent();
+}
+
 void TableCellView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeContent();
@@ -123,9 +139,7 @@ void TableCellView::placeContent() {
     QWidget* content = m_text != nullptr ? static_cast<QWidget*>(m_text) : m_paragraph;
     const qreal width = contentWidthFor(this->width());
     const qreal height = contentHeight(width);
-    // A header's text is centred in the height of its row; body text starts at the top.
-    const qreal top = m_header ? std::max(kInset, (this->height() - height) / 2) : kInset;
-    content->setGeometry(int(kInset), int(std::floor(top)), int(std::ceil(width)), int(std::ceil(height)));
+    content->setGeometry(int(kInset), int(kInset) + m_baselineShift, int(std::ceil(width)), int(std::ceil(height)));
 }
 
 }  // namespace vontel::markdown

@@ -2,6 +2,7 @@
 
 #include "markdown/models/AttributedString.h"
 #include "markdown/ui/MarkdownContext.h"
+#include "markdown/ui/layout/TableLayout.h"
 
 #include <QWidget>
 
@@ -14,9 +15,10 @@ class ParagraphView;
 // at least 8 points. Text without attachments is plain text that fades in glyph by glyph when
 // the cell is first shown (when text animates); text with attachments (formulas, citation pills)
 // is a paragraph view (in the header too, so a formula in a heading is drawn rather than lost).
-// Header text is centred vertically, body text sits at the top. The cell paints nothing else: the
-// grid draws backgrounds and separators. Main thread only.
-class TableCellView final : public QWidget {
+// Text sits at the top, lowered as far as its row needs to put every cell's first line on one
+// baseline. The cell paints nothing else: the grid draws backgrounds and separators. Main thread
+// only.
+class TableCellView final : public QWidget, public RowBaselineCell {
     Q_OBJECT
 
 public:
@@ -40,6 +42,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    std::optional<qreal> firstBaseline(int width) const override;
+    void setBaselineShift(int shift) override;
+
     FadeInTextView* textView() const { return m_text; }
     ParagraphView* paragraphView() const { return m_paragraph; }
 
@@ -58,6 +63,7 @@ private:
     AttributedString m_contents;
     FadeInTextView* m_text = nullptr;
     ParagraphView* m_paragraph = nullptr;
+    int m_baselineShift = 0;
 };
 
 }  // namespace vontel::markdown
