@@ -1,5 +1,8 @@
 #include "PopupPanel.h"
 
+#include "platform/InputShape.h"
+#include "widgets/theme/LayeredShadowModifier.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -27,6 +30,52 @@ constexpr const char* kScrollBarStyle =
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }";
 
+// The shadow a floating window casts: a faint rim close by and a soft shade falling below.
+constexpr double kShadowBlur = 7;
+constexpr double kShadowDrop = 8;
+constexpr double kRimBlur = 0.75;
+constexpr double kRimDrop = 0.5;
+// Where the shade fades out: three deviations of each blur, and the rim's drop.
+constexpr int kShadowReach = 24;
+constexpr QMargins kShadowMargins{kShadowReach, kShadowReach - int(kShadowDrop), kShadowReach,
+                                  kShadowReach + int(kShadowDrop)};
+
+widgets::ShadowLayers shadowLayers(bool dark) {
+    return {{QColor(0, 0, 0, dark ? 110 : 46), kRimBlur, 0, kRimDrop},
+            {QColor(0, 0, 0, dark ? 130 : 72), kShadowBlur, 0, kShadowDrop}};
+}
+
+QPainterPath roundedOutline(const QRect& rect) {
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect), PopupPanel::kCornerRadius, PopupPanel::kCornerRadius);
+    return outline;
+}
+
+// The shadow of a panel just large enough that its middle rows and columns repeat the straight
+// edges' shade, the panel itself cut out: no shade shows through its translucent body.
+QPixmap shadowTile(bool dark, qreal scale) {
+    const int side = 2 * (int(PopupPanel::kCornerRadius) + kShadowReach) + 1;
+    const QRect body(kShadowMargins.left(), kShadowMargins.top(), side, side);
+    const QSize size = body.marginsAdded(kShadowMargins).size();
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    painter.fillPath(roundedOutline(body), Qt::black);
+    painter.end();
+    image = widgets::LayeredShadowModifier::composite(image, shadowLayers(dark), scale);
+    painter.begin(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(roundedOutline(body), Qt::black);
+    painter.end();
+    QPixmap tile = QPixmap::fromImage(image);
+    tile.setDevicePixelRatio(scale);
+    return tile;
+}
+
 } // namespace
 
 QColor PopupPanel::tintColor(bool dark) {
@@ -41,7 +90,7 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
       m_scrollArea(new QScrollArea(this)),
       m_material(dark ? kDarkMaterial : kLightMaterial),
       m_tint(tintColor(dark)),
-      m_hairline(dark ? kDarkHairline : kLightHairline) {
+      m_hairline(dark ? kDarkHairline : kLightHairline), m_dark(dark) {
     setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("PopupPanel"));
 
@@ -65,12 +114,13 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
 
 void PopupPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QRect panel = panelRect();
     // Text streaming in repaints small areas clear of the rounded corners and the hairline: there,
     // plain rectangles paint the same pixels as the shape, without clipping a curved path against
     // the repainted region at every snapshot.
     const int corner = int(std::ceil(kCornerRadius)) + 1;
-    const QRegion interior = QRegion(rect().adjusted(2, corner, -2, -corner)) +
-                             QRegion(rect().adjusted(corner, 2, -corner, -2));
+    const QRegion interior = QRegion(panel.adjusted(2, corner, -2, -corner)) +
+                             QRegion(panel.adjusted(corner, 2, -corner, -2));
     if (event->region().subtracted(interior).isEmpty()) {
         for (const QRect& area : event->region()) {
             painter.fillRect(area, m_material);
@@ -78,18 +128,55 @@ void PopupPanel::paintEvent(QPaintEvent* event) {
         }
         return;
     }
+    if (panel != rect())
+        paintShadow(painter);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    const QPainterPath shape = roundedOutline(panel);
     painter.fillPath(shape, m_material);
     painter.fillPath(shape, m_tint);
     QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
+    border.addRoundedRect(QRectF(panel).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
     painter.setPen(QPen(m_hairline, 1));
     painter.drawPath(border);
 }
 
+void PopupPanel::paintShadow(QPainter& painter) {
+    const qreal scale = devicePixelRatioF();
+    if (m_shadowTile.isNull() || m_shadowTile.devicePixelRatio() != scale)
+        m_shadowTile = shadowTile(m_dark, scale);
+    // Each corner piece holds the rounded corner and the shade around it whole; the edges between
+    // them stretch, and the middle, the panel itself, stays clear.
+    const int inner = int(kCornerRadius) + kShadowReach;
+    const QMargins pieces = kShadowMargins + QMargins(inner, inner, inner, inner);
+    const QRect target = rect();
+    const qreal xs[] = {qreal(target.left()), qreal(target.left() + pieces.left()),
+                        qreal(target.right() + 1 - pieces.right()), qreal(target.right() + 1)};
+    const qreal ys[] = {qreal(target.top()), qreal(target.top() + pieces.top()),
+                        qreal(target.bottom() + 1 - pieces.bottom()), qreal(target.bottom() + 1)};
+    // The tile's own pixels, at its device pixel ratio.
+    const qreal width = m_shadowTile.width();
+    const qreal height = m_shadowTile.height();
+    const qreal sourceXs[] = {0, pieces.left() * scale, width - pieces.right() * scale, width};
+    const qreal sourceYs[] = {0, pieces.top() * scale, height - pieces.bottom() * scale, height};
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            if (column == 1 && row == 1)
+                continue;
+            painter.drawPixmap(QRectF(xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]),
+                               m_shadowTile,
+                               QRectF(sourceXs[column], sourceYs[row], sourceXs[column + 1] - sourceXs[column],
+                                      sourceYs[row + 1] - sourceYs[row]));
+        }
+    }
+}
+
 void PopupPanel::mousePressEvent(QMouseEvent* event) {
+    // The shadow is no part of the panel: where the window system cannot let presses there
+    // through, they do nothing.
+    if (!panelRect().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -117,23 +204,36 @@ void PopupPanel::setComposited(bool composited) {
     if (composited == m_composited)
         return;
     m_composited = composited;
+    layout()->setContentsMargins(shadowMargins());
     applyShape();
+    update();
 }
 
+QMargins PopupPanel::shadowMargins() const { return isComposited() ? kShadowMargins : QMargins(); }
+
 void PopupPanel::applyShape() {
-    if (m_composited) {
+    if (!m_composited)
+        return;
+    if (*m_composited) {
         clearMask();
+        if (QWindow* window = windowHandle())
+            platform::setInputShape(*window, roundedOutline(panelRect()));
         return;
     }
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    if (QWindow* window = windowHandle())
+        platform::setInputShape(*window, std::nullopt);
+    setMask(QRegion(roundedOutline(rect()).toFillPolygon().toPolygon()));
 }
 
 void PopupPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!m_composited)
-        applyShape();
+    applyShape();
+}
+
+void PopupPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The input shape belongs to the native window, which exists from the first show.
+    applyShape();
 }
 
 void PopupPanel::moveEvent(QMoveEvent* event) {

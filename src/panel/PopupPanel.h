@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
+#include <QPixmap>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
+class QPainter;
 class QScrollArea;
 
 namespace vontel::panel {
@@ -26,9 +29,17 @@ public:
     QWidget* content() const { return m_content; }
 
     // Without a compositor the window is shaped to its rounded outline, so the corners show the
-    // desktop instead of black.
+    // desktop instead of black. With one the window reaches beyond the panel by the shadow's
+    // margins, and takes the pointer only inside the outline. Until it is told, the window is
+    // the panel alone, without shape or shadow.
     void setComposited(bool composited);
-    bool isComposited() const { return m_composited; }
+    bool isComposited() const { return m_composited.value_or(false); }
+    // How far the window reaches beyond the visible panel on each side.
+    QMargins shadowMargins() const;
+    // The visible panel within the window.
+    QRect panelRect() const { return rect().marginsRemoved(shadowMargins()); }
+    // The visible panel on the screen.
+    QRect panelGeometry() const { return geometry().marginsRemoved(shadowMargins()); }
     QScrollArea* scrollArea() const { return m_scrollArea; }
 
 signals:
@@ -44,9 +55,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyShape();
+    void paintShadow(QPainter& painter);
 
     QWidget* m_content;
     QScrollArea* m_scrollArea;
@@ -55,7 +68,11 @@ private:
     QColor m_hairline;
     // Set while the panel follows the mouse itself, where the window system cannot move it.
     std::optional<QPoint> m_dragOffset;
-    bool m_composited = true;
+    std::optional<bool> m_composited;
+    bool m_dark;
+    // The shadow around a small panel, cut into nine pieces when drawn; made at the device pixel
+    // ratio it was last drawn at.
+    QPixmap m_shadowTile;
 };
 
 } // namespace vontel::panel

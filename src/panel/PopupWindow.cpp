@@ -60,8 +60,14 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
             dismiss();
     });
     connect(m_services.compositing.get(), &platform::CompositingWatch::activeChanged, this, [this](bool active) {
-        if (m_panel)
-            m_panel->setComposited(active);
+        if (!m_panel)
+            return;
+        // The window gains or loses the shadow's margins around the panel, which stays put.
+        m_panel->setComposited(active);
+        const bool updating = m_transitions.isUpdatingPanelFrame();
+        m_transitions.setUpdatingPanelFrame(true);
+        setPanelFrame(m_frame);
+        m_transitions.setUpdatingPanelFrame(updating);
     });
 }
 
@@ -221,8 +227,9 @@ void PopupWindow::setPanelFrame(const BottomLeftRect& frame) {
     m_frame = frame;
     m_userDragging = false;
     const platform::TopLeftRect topLeft = platform::toTopLeft(frame, primaryHeight());
-    const QRect geometry(int(std::lround(topLeft.x)), int(std::lround(topLeft.y)), int(std::lround(topLeft.width)),
-                         int(std::lround(topLeft.height)));
+    const QRect geometry = QRect(int(std::lround(topLeft.x)), int(std::lround(topLeft.y)),
+                                 int(std::lround(topLeft.width)), int(std::lround(topLeft.height)))
+                               .marginsAdded(m_panel->shadowMargins());
     if (geometry.topLeft() != m_panel->pos() || !m_panel->isVisible()) {
         m_programMoves.append(geometry.topLeft());
         if (m_programMoves.size() > kMaxOutstandingMoves)
@@ -282,9 +289,9 @@ void PopupWindow::panelMoved() {
     }
     if (!m_userDragging || m_transitions.isUpdatingPanelFrame())
         return;
-    const QRect geometry = m_panel->geometry();
+    const QPoint panel = position + m_panel->panelRect().topLeft();
     m_frame = platform::toBottomLeft(
-        platform::TopLeftRect{double(geometry.x()), double(geometry.y()), m_frame.width, m_frame.height},
+        platform::TopLeftRect{double(panel.x()), double(panel.y()), m_frame.width, m_frame.height},
         primaryHeight());
     saveTopLeft();
 }

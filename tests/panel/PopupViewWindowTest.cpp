@@ -63,7 +63,7 @@ TEST_F(PopupViewWindowTest, ThePanelTakesTheContentsHeightAsTheResultArrives) {
     const double height = content->contentHeight();
     EXPECT_GT(height, 221 + 72 + 45);
     EXPECT_EQ(window->frame()->height, std::ceil(height));
-    EXPECT_EQ(window->panel()->height(), int(std::ceil(height)));
+    EXPECT_EQ(window->panel()->panelGeometry().height(), int(std::ceil(height)));
     EXPECT_EQ(content->height(), int(std::ceil(height)));
 }
 

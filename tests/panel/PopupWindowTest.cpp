@@ -25,6 +25,19 @@ namespace {
 // A 1440 × 900 screen with a 25-point bar along its top: y' = 900 − y − h converts.
 platform::Screen laptop() { return {{0, 0, 1440, 900}, {0, 0, 1440, 875}}; }
 
+// A compositing manager the test starts and stops; none at first.
+class SwitchedCompositing : public platform::CompositingWatch {
+public:
+    bool isActive() const override { return m_active; }
+    void set(bool active) {
+        m_active = active;
+        emit activeChanged(active);
+    }
+
+private:
+    bool m_active = false;
+};
+
 class PopupWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,8 +57,10 @@ protected:
     void makeWindow() {
         auto monitor = std::make_unique<platform::FakeOutsideClickMonitor>();
         auto ticking = std::make_unique<test::FakePanelClock>();
+        auto switched = std::make_unique<SwitchedCompositing>();
         clickMonitor = monitor.get();
         clock = ticking.get();
+        compositing = switched.get();
         PopupWindow::Services services;
         services.toolPanelWidth = [this] { return width; };
         services.isPinned = [this] { return pinned; };
@@ -61,6 +76,7 @@ protected:
         services.screens = &screens;
         services.clickMonitor = std::move(monitor);
         services.clock = std::move(ticking);
+        services.compositing = std::move(switched);
         window = std::make_unique<PopupWindow>(std::move(services));
     }
 
@@ -77,6 +93,7 @@ protected:
     test::SamplePanelContent* content = nullptr;
     platform::FakeOutsideClickMonitor* clickMonitor = nullptr;
     test::FakePanelClock* clock = nullptr;
+    SwitchedCompositing* compositing = nullptr;
     std::unique_ptr<PopupWindow> window;
 };
 
@@ -194,6 +211,54 @@ TEST_F(PopupWindowTest, OnlyTheUsersMovesAreRemembered) {
     EXPECT_EQ(stored(PopupWindow::kTopLeftXKey), 200);
     EXPECT_EQ(stored(PopupWindow::kTopLeftYKey), 900 - 150);
     EXPECT_EQ(window->frame(), (BottomLeftRect{200, 450, 440, 300}));
+}
+
+TEST_F(PopupWindowTest, ACompositorGivesTheWindowRoomForTheShadowAroundAStillPanel) {
+    window->show(BottomLeftRect{600, 100, 200, 20});
+    PopupPanel* panel = window->panel();
+    const QRect visible(480, 900 - 128 - 200, 440, 200);
+    ASSERT_EQ(panel->geometry(), visible);
+    EXPECT_FALSE(panel->mask().isEmpty());
+
+    compositing->set(true);
+    const QMargins margins = panel->shadowMargins();
+    // The shadow falls below the panel: more room there than above.
+    EXPECT_GT(margins.left(), 0);
+    EXPECT_EQ(margins.left(), margins.right());
+    EXPECT_GT(margins.bottom(), margins.top());
+    EXPECT_EQ(panel->panelGeometry(), visible);
+    EXPECT_EQ(panel->geometry(), visible.marginsAdded(margins));
+    EXPECT_TRUE(panel->mask().isEmpty());
+    EXPECT_EQ(panel->scrollArea()->geometry(), panel->panelRect());
+
+    // The panel grows around its fixed edge, the window with it.
+    content->report(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->panelGeometry(), QRect(480, 900 - 128 - 300, 440, 300));
+    EXPECT_EQ(panel->geometry(), panel->panelGeometry().marginsAdded(margins));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stored(PopupWindow::kTopLeftXKey));
+
+    // A press in the shadow is none of the panel's; dragging the panel remembers where it shows.
+    const QPoint shadow(margins.left() / 2, panel->height() / 2);
+    QTest::mousePress(panel, Qt::LeftButton, {}, shadow);
+    QTest::mouseMove(panel, shadow + QPoint(100, 50));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, shadow + QPoint(100, 50));
+    EXPECT_EQ(panel->panelGeometry().topLeft(), QPoint(480, 900 - 128 - 300));
+    const QPoint grip = panel->panelRect().bottomLeft() + QPoint(20, -10);
+    QTest::mousePress(panel, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(panel, grip + QPoint(100, 50));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, grip + QPoint(100, 50));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->panelGeometry().topLeft(), QPoint(580, 900 - 128 - 300 + 50));
+    EXPECT_EQ(stored(PopupWindow::kTopLeftXKey), 580);
+    EXPECT_EQ(stored(PopupWindow::kTopLeftYKey), 128 + 300 - 50);
+    EXPECT_EQ(window->frame(), (BottomLeftRect{580, 78, 440, 300}));
+
+    compositing->set(false);
+    EXPECT_EQ(panel->geometry(), QRect(580, 900 - 128 - 300 + 50, 440, 300));
+    EXPECT_FALSE(panel->mask().isEmpty());
+    EXPECT_EQ(panel->scrollArea()->geometry(), panel->rect());
 }
 
 TEST_F(PopupWindowTest, ClickOutsideDismissesUnlessPinned) {
@@ -335,20 +400,23 @@ TEST(PopupPanelPaintTest, PartialRepaintsMatchTheWholePanel) {
         {"the top-left corner", QRegion(0, 0, 24, 24)},
         {"the bottom edge", QRegion(60, 180, 100, 20)},
     };
-    for (bool dark : {false, true}) {
+    for (const auto& [dark, composited] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
         PopupPanel panel(std::make_unique<QWidget>(), dark);
-        panel.resize(300, 200);
+        panel.setComposited(composited);
+        panel.resize(QSize(300, 200).grownBy(panel.shadowMargins()));
         QImage whole(panel.size(), QImage::Format_ARGB32_Premultiplied);
         whole.fill(Qt::transparent);
         panel.render(&whole, QPoint(), QRegion(panel.rect()), QWidget::DrawWindowBackground);
         for (const Case& test : cases) {
-            SCOPED_TRACE(std::string(test.name) + (dark ? " dark" : " light"));
+            SCOPED_TRACE(std::string(test.name) + (dark ? " dark" : " light") + (composited ? " shadowed" : ""));
+            // The cases are placed on the panel, within its shadow when there is one.
+            const QRegion region = test.region.translated(panel.panelRect().topLeft());
             QImage part(panel.size(), QImage::Format_ARGB32_Premultiplied);
             part.fill(Qt::transparent);
             // The region's top-left lands on the offset given.
-            panel.render(&part, test.region.boundingRect().topLeft(), test.region, QWidget::DrawWindowBackground);
+            panel.render(&part, region.boundingRect().topLeft(), region, QWidget::DrawWindowBackground);
             int differing = 0;
-            for (const QRect& area : test.region) {
+            for (const QRect& area : region) {
                 for (int y = area.top(); y <= area.bottom(); ++y) {
                     for (int x = area.left(); x <= area.right(); ++x)
                         differing += part.pixel(x, y) != whole.pixel(x, y);

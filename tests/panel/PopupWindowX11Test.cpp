@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -383,4 +384,99 @@ TEST_F(PopupWindowX11Test, CornersShowTheDesktopWithoutACompositorAndTheShapeFol
                    !stack.shapeContains(panelWindow, 1, height - 2);
         },
         kWaitMs));
+}
+
+namespace {
+
+// The mean brightness of a strip of the screen as it shows.
+double brightness(const QRect& strip) {
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, strip.x(), strip.y(), strip.width(),
+                                                                      strip.height()).toImage();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    }
+    return image.isNull() ? -1 : sum / (image.width() * image.height());
+}
+
+} // namespace
+
+TEST_F(PopupWindowX11Test, WithACompositorThePanelCastsAShadowWherePressesPassThrough) {
+    window->show(anchor());
+    ASSERT_TRUE(waitForActivePanel());
+    PopupPanel* panel = window->panel();
+    const xcb_window_t panelWindow = xid(panel);
+    const auto positionOf = [&](xcb_window_t id) {
+        int x = -1;
+        int y = -1;
+        pointer.rootPosition(id, x, y);
+        return QPoint(x, y);
+    };
+    const auto rootPosition = [&] { return positionOf(panelWindow); };
+    const platform::TopLeftRect frame = platform::toTopLeft(*window->frame(), screens.screens().front().frame.height);
+    const QRect visible(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rootPosition() == visible.topLeft(); }, kWaitMs));
+    // Beside the panel, on the side away from the selection, within the shadow's reach and beyond it.
+    const bool below = visible.top() > other->fieldFrame().center().y();
+    const auto strip = [&](int distance) {
+        const int y = below ? visible.bottom() + distance : visible.top() - distance - 4;
+        return QRect(visible.center().x() - 40, y, 80, 4);
+    };
+
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted()) << "xcompmgr is installed by scripts/setup";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isComposited(); }, kWaitMs));
+    const QMargins margins = panel->shadowMargins();
+    ASSERT_GT(margins.bottom(), 3);
+    // The window reaches beyond the panel, which shows where it was.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rootPosition() == visible.topLeft() - QPoint(margins.left(), margins.top()); },
+                                kWaitMs))
+        << "window at " << rootPosition().x() << ", " << rootPosition().y();
+    EXPECT_EQ(panel->panelGeometry(), visible);
+    // The pointer goes through the shadow to what lies beneath; the panel takes it inside its outline.
+    const QPoint inShadow(margins.left() / 2, panel->height() / 2);
+    const QPoint inPanel = panel->panelRect().center();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stack.shapeContains(panelWindow, inShadow.x(), inShadow.y(), true); },
+                                kWaitMs));
+    EXPECT_TRUE(stack.shapeContains(panelWindow, inPanel.x(), inPanel.y(), true));
+    const QPoint roundedCorner = panel->panelRect().topLeft() + QPoint(1, 1);
+    EXPECT_FALSE(stack.shapeContains(panelWindow, roundedCorner.x(), roundedCorner.y(), true));
+
+    // The shade darkens the desktop close to the panel and fades out within the window.
+    double beyond = -1;
+    double near = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            beyond = brightness(strip(margins.bottom() + 2));
+            near = brightness(strip(3));
+            return near < beyond - 8;
+        },
+        kWaitMs))
+        << "beside the panel " << near << ", beyond its shadow " << beyond;
+    EXPECT_NEAR(brightness(strip(60)), beyond, 2);
+
+    // A press in the shadow is a press outside the panel.
+    const QPoint shadowOnScreen = panel->mapToGlobal(inShadow);
+    outsideClickSent = true;
+    pointer.click(shadowOnScreen.x(), shadowOnScreen.y());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dismissals == 1; }, kWaitMs));
+
+    // Shown while the compositor runs, and kept in place when it goes.
+    window->show(anchor());
+    ASSERT_TRUE(waitForActivePanel());
+    panel = window->panel();
+    ASSERT_TRUE(panel->isComposited());
+    const platform::TopLeftRect again = platform::toTopLeft(*window->frame(), screens.screens().front().frame.height);
+    const QRect shown(int(again.x), int(again.y), int(again.width), int(again.height));
+    const xcb_window_t shownWindow = xid(panel);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return positionOf(shownWindow) == shown.topLeft() - QPoint(margins.left(), margins.top()); }, kWaitMs));
+    compositor.terminate();
+    ASSERT_TRUE(compositor.waitForFinished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isComposited(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return positionOf(shownWindow) == shown.topLeft(); }, kWaitMs));
+    EXPECT_EQ(panel->geometry(), shown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stack.shapeContains(shownWindow, 1, 1); }, kWaitMs));
 }

@@ -90,9 +90,10 @@ xcb_window_t XWindowStack::inputFocus() const {
     return result;
 }
 
-bool XWindowStack::shapeContains(xcb_window_t window, int x, int y) const {
+bool XWindowStack::shapeContains(xcb_window_t window, int x, int y, bool input) const {
     auto* reply = xcb_shape_get_rectangles_reply(
-        m_connection, xcb_shape_get_rectangles(m_connection, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+        m_connection,
+        xcb_shape_get_rectangles(m_connection, window, input ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING), nullptr);
     if (!reply)
         return false;
     bool result = false;

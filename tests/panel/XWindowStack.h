@@ -25,9 +25,9 @@ public:
     bool isFramed(xcb_window_t window) const;
     bool isOverrideRedirect(xcb_window_t window) const;
     xcb_window_t inputFocus() const;
-    // Whether the window's bounding shape covers the point (window coordinates); unshaped windows
-    // cover their whole rectangle.
-    bool shapeContains(xcb_window_t window, int x, int y) const;
+    // Whether the window's bounding shape (or, with `input`, the shape where it takes the pointer)
+    // covers the point (window coordinates); unshaped windows cover their whole rectangle.
+    bool shapeContains(xcb_window_t window, int x, int y, bool input = false) const;
 
     // The root child holding each window and its place from the bottom, for failure messages.
     std::string describe(xcb_window_t window) const;

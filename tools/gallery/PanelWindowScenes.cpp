@@ -1,6 +1,6 @@
 // The floating panel in the gallery: the window's rounded, tinted background around sample content
-// (the panel's real content comes with its own scenes), in the normal and the wide width, and with
-// content taller than the panel, which then scrolls.
+// (the panel's real content comes with its own scenes), in the normal and the wide width, with
+// content taller than the panel, which then scrolls, and with the shadow a compositor lets it cast.
 #include "Gallery.h"
 
 #include "panel/PanelContentContext.h"
@@ -49,13 +49,15 @@ std::unique_ptr<QWidget> sampleContent(const gallery::SceneState& state, int hei
 
 VONTEL_GALLERY_SCENES(panel) {
     scenes.add({.name = "window",
-                .variants = {"normal", "wide", "scrolling"},
+                .variants = {"normal", "wide", "scrolling", "shadow"},
                 .build = [](const gallery::SceneState& state) -> QWidget* {
                     const bool scrolling = state.variant == QLatin1String("scrolling");
                     auto* panel = new PopupPanel(sampleContent(state, scrolling ? 2 * kPanelHeight : kPanelHeight),
                                                  state.isDark());
                     const int width = state.variant == QLatin1String("wide") ? 840 : 440;
-                    panel->setFixedSize(width, kPanelHeight);
+                    if (state.variant == QLatin1String("shadow"))
+                        panel->setComposited(true);
+                    panel->setFixedSize(QSize(width, kPanelHeight).grownBy(panel->shadowMargins()));
                     return panel;
                 }});
 }
