@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
 #include <QThread>
 
 using namespace vontel::markdown;
@@ -61,6 +62,31 @@ TEST(AttributedStringTest, AttachmentsCompareByContent) {
     EXPECT_EQ(first, AttributedString::fromAttachment(b));
     EXPECT_NE(first, AttributedString::fromAttachment(c));
     EXPECT_NE(first, AttributedString(QString(TextAttachment::kCharacter)));
+}
+
+// UTF-8 from the parser is decoded as the library decodes it, well-formed or not, and appended
+// after text already there as one run. A byte order mark is a character of the text here.
+TEST(AttributedStringTest, AppendsUtf8AsTheLibraryDecodesIt) {
+    const QByteArray cases[] = {
+        "plain ascii",
+        "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 end",  // two, three and four bytes
+        "\xEF\xBB\xBFmark first",
+        "cut \xE4\xB8",                                               // a sequence cut short at the end
+        "cut \xE4\xB8 inside",                                        // and in the middle
+        "overlong \xC0\xAF \xE0\x80\xAF \xF0\x80\x80\xAF",          // overlong forms
+        "surrogate \xED\xA0\x80 and beyond \xF4\x90\x80\x80",       // encoded surrogate, past U+10FFFF
+        "stray \x80\xBF" " continuation and \xFF\xFE" " bytes",
+        "\xC2\xA0\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",  // edges of each length
+    };
+    for (const QByteArray& utf8 : cases) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString decoded = decoder.decode(utf8);
+        AttributedString string = text(QStringLiteral("x"));
+        string.appendUtf8(utf8, bodyAttributes());
+        EXPECT_EQ(string.string(), QStringLiteral("x") + decoded) << utf8.toHex().constData();
+        ASSERT_EQ(string.runs().size(), 1);
+        EXPECT_EQ(string.runs()[0].length, string.length());
+    }
 }
 
 TEST(RenderModelTest, EqualityComparesCaseAndEveryField) {

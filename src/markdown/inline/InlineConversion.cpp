@@ -33,15 +33,16 @@ void chooseFace(TextAttributes& container, const std::optional<QFont>& paired, c
 }
 
 // A text node's string as the tree holds it, without a copy of our own.
-QByteArrayView cmarkLiteral(const MarkdownNode& node) {
-    const char* literal = cmark_node_get_literal(node.raw());
+QByteArrayView cmarkLiteral(cmark_node* node) {
+    const char* literal = cmark_node_get_literal(node);
     return literal == nullptr ? QByteArrayView() : QByteArrayView(literal);
 }
 
-bool isListLeadIn(const MarkdownNode& strong) {
-    const MarkdownNode paragraph = strong.parent();
-    return strong.previousSibling().isNull() && paragraph.kind() == MarkdownNodeKind::paragraph &&
-           paragraph.previousSibling().isNull() && paragraph.parent().kind() == MarkdownNodeKind::listItem;
+bool isListLeadIn(cmark_node* strong) {
+    cmark_node* const paragraph = cmark_node_parent(strong);
+    return cmark_node_previous(strong) == nullptr && cmark_node_get_type(paragraph) == CMARK_NODE_PARAGRAPH &&
+           cmark_node_previous(paragraph) == nullptr &&
+           cmark_node_get_type(cmark_node_parent(paragraph)) == CMARK_NODE_ITEM;
 }
 
 // The formula colours as text; a text has many formulas and one colour.
@@ -73,16 +74,18 @@ std::shared_ptr<const TextAttachment> formula(const QString& code, const TextAtt
 }
 
 // Appends every node straight into one output, so runs are copied once, not once per level.
+// Walks the tree's own nodes; `tree` gives handles for the few cases that need one.
 class Converter {
 public:
-    Converter(const MarkdownRenderConfig& config, AttributedString& out) : m_config(config), m_out(out) {}
+    Converter(const MarkdownRenderConfig& config, AttributedString& out, const MarkdownNode& tree)
+        : m_config(config), m_out(out), m_tree(tree) {}
 
-    void node(const MarkdownNode& node, const TextAttributes& container, int depth) const {
+    void node(cmark_node* node, MarkdownNodeKind kind, const TextAttributes& container, int depth) const {
         if (depth >= InlineConversion::kMaxDepth) {
-            m_out.append(node.plainText(), container);
+            m_out.append(m_tree.handle(node).plainText(), container);
             return;
         }
-        switch (node.kind()) {
+        switch (kind) {
         case MarkdownNodeKind::text:
             m_out.appendUtf8(cmarkLiteral(node), container);
             return;
@@ -103,10 +106,10 @@ public:
             strikethrough(node, container, depth);
             return;
         case MarkdownNodeKind::link:
-            link(node, container, depth);
+            link(m_tree.handle(node), container, depth);
             return;
         case MarkdownNodeKind::inlineCode:
-            code(node.literal(), container);
+            code(QString::fromUtf8(cmarkLiteral(node)), container);
             return;
         default:
             return;
@@ -114,14 +117,15 @@ public:
     }
 
 private:
-    void children(const MarkdownNode& parent, const TextAttributes& container, int depth) const {
-        for (MarkdownNode child = parent.firstChild(); child; child = child.nextSibling()) {
-            if (InlineConversion::isInlineConvertible(child.kind()))
-                node(child, container, depth + 1);
+    void children(cmark_node* parent, const TextAttributes& container, int depth) const {
+        for (cmark_node* child = cmark_node_first_child(parent); child != nullptr; child = cmark_node_next(child)) {
+            const MarkdownNodeKind kind = MarkdownNode::kindOf(child);
+            if (InlineConversion::isInlineConvertible(kind))
+                node(child, kind, container, depth + 1);
         }
     }
 
-    void emphasis(const MarkdownNode& emphasis, TextAttributes container, int depth) const {
+    void emphasis(cmark_node* emphasis, TextAttributes container, int depth) const {
         const TextFonts* fonts = container.typography ? &*container.typography : nullptr;
         const TextFonts& paragraph = m_config.paragraphStyle.textFonts;
         chooseFace(container, fonts ? fonts->bold : std::nullopt, fonts ? fonts->italic : std::nullopt,
@@ -129,7 +133,7 @@ private:
         children(emphasis, container, depth);
     }
 
-    void strong(const MarkdownNode& strong, TextAttributes container, int depth) const {
+    void strong(cmark_node* strong, TextAttributes container, int depth) const {
         const TextFonts* fonts = container.typography ? &*container.typography : nullptr;
         const TextFonts& paragraph = m_config.paragraphStyle.textFonts;
         chooseFace(container, fonts ? fonts->italic : std::nullopt, fonts ? fonts->bold : std::nullopt,
@@ -139,7 +143,7 @@ private:
         children(strong, container, depth);
     }
 
-    void strikethrough(const MarkdownNode& node, TextAttributes container, int depth) const {
+    void strikethrough(cmark_node* node, TextAttributes container, int depth) const {
         container.strikethroughStyle = TextAttributes::kStrikethroughStyleSingle;
         container.strikethroughColor = container.foregroundColor;
         children(node, container, depth);
@@ -149,7 +153,7 @@ private:
         const std::optional<QString> destination = link.linkDestination();
         const std::optional<QUrl> url = destination ? urlFromMixedEncodingString(*destination) : std::nullopt;
         if (!url) {
-            children(link, container, depth);
+            children(link.raw(), container, depth);
             return;
         }
         const CitationConfig& citation = m_config.citationConfig;
@@ -164,7 +168,7 @@ private:
         container.font = m_config.inlineStyle.linkTextFont;
         container.foregroundColor = m_config.inlineStyle.linkTextColor;
         container.underlineStyle = TextAttributes::kUnderlineStyleNone;
-        children(link, container, depth);
+        children(link.raw(), container, depth);
     }
 
     void code(const QString& code, const TextAttributes& container) const {
@@ -186,6 +190,7 @@ private:
 
     const MarkdownRenderConfig& m_config;
     AttributedString& m_out;
+    const MarkdownNode& m_tree;
 };
 
 }  // namespace
@@ -226,8 +231,9 @@ AttributedString InlineConversion::convert(const MarkdownNode& node, const TextA
 void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode& node,
                                        const TextAttributes& container, const MarkdownRenderConfig& config,
                                        int depth) {
-    if (isInlineConvertible(node.kind()))
-        Converter(config, out).node(node, container, depth);
+    const MarkdownNodeKind kind = node.kind();
+    if (isInlineConvertible(kind))
+        Converter(config, out, node).node(node.raw(), kind, container, depth);
 }
 
 bool InlineConversion::isInlineCitation(const MarkdownNode& link, const CitationCoder& coder) {

@@ -70,15 +70,50 @@ void AttributedString::appendUtf8(QByteArrayView utf8, const TextAttributes& att
     // UTF-16 never needs more units than UTF-8 has bytes.
     m_text.resize(before + utf8.size());
     QChar* out = m_text.data() + before;
-    // ASCII is copied unit by unit; the decoder takes over from the first other byte.
-    qsizetype ascii = 0;
-    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
-        *out++ = QLatin1Char(utf8[ascii++]);
-    if (ascii < utf8.size()) {
+    // Well-formed sequences are decoded here (the parser's text nearly always is); the library's
+    // decoder, far slower per character, takes over from the first byte that is not.
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype size = utf8.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            *out++ = QChar(char16_t(lead));
+            ++i;
+            continue;
+        }
+        const auto continuation = [&](qsizetype at) { return at < size && (bytes[at] & 0xC0) == 0x80; };
+        if (lead >= 0xC2 && lead <= 0xDF && continuation(i + 1)) {
+            *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F)));
+            i += 2;
+            continue;
+        }
+        if (lead >= 0xE0 && lead <= 0xEF && continuation(i + 1) && continuation(i + 2)) {
+            const char32_t code = ((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+            // Overlong forms and surrogates are not well-formed.
+            if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+                *out++ = QChar(char16_t(code));
+                i += 3;
+                continue;
+            }
+        }
+        if (lead >= 0xF0 && lead <= 0xF4 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
+            const char32_t code = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) |
+                                  ((bytes[i + 2] & 0x3F) << 6) | (bytes[i + 3] & 0x3F);
+            if (code >= 0x10000 && code <= 0x10FFFF) {
+                *out++ = QChar::highSurrogate(code);
+                *out++ = QChar::lowSurrogate(code);
+                i += 4;
+                continue;
+            }
+        }
+        break;
+    }
+    if (i < size) {
         // A mark at the start of a piece is a character of the text here, as with QString::fromUtf8.
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        out = decoder.appendToBuffer(out, utf8.sliced(ascii));
+        out = decoder.appendToBuffer(out, utf8.sliced(i));
     }
     m_text.truncate(out - m_text.constData());
     appendRun(m_text.size() - before, attributes);

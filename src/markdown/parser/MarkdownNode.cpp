@@ -7,6 +7,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -33,6 +34,41 @@ void ensureExtensionsRegistered() {
 bool typeStringIs(cmark_node* node, const char* name) {
     const char* type = cmark_node_get_type_string(node);
     return type != nullptr && std::strcmp(type, name) == 0;
+}
+
+// The extensions' node types are not in the installed headers, their names are; each type's
+// number is fixed once the extensions register, so a name is compared once per type, not per
+// node. A header row has the row's type and a name of its own.
+MarkdownNodeKind extensionKind(cmark_node* node, cmark_node_type type) {
+    struct Learned {
+        std::atomic<int> type{0};
+        MarkdownNodeKind kind;
+        const char* name;
+    };
+    static Learned learned[] = {
+        {{}, MarkdownNodeKind::tableCell, "table_cell"},
+        {{}, MarkdownNodeKind::tableRow, "table_row"},
+        {{}, MarkdownNodeKind::table, "table"},
+        {{}, MarkdownNodeKind::strikethrough, "strikethrough"},
+    };
+    for (Learned& entry : learned) {
+        if (entry.type.load(std::memory_order_relaxed) == int(type)) {
+            if (entry.kind == MarkdownNodeKind::tableRow && typeStringIs(node, "table_header"))
+                return MarkdownNodeKind::tableHead;
+            return entry.kind;
+        }
+    }
+    if (typeStringIs(node, "table_header")) {
+        learned[1].type.store(int(type), std::memory_order_relaxed);
+        return MarkdownNodeKind::tableHead;
+    }
+    for (Learned& entry : learned) {
+        if (typeStringIs(node, entry.name)) {
+            entry.type.store(int(type), std::memory_order_relaxed);
+            return entry.kind;
+        }
+    }
+    return MarkdownNodeKind::other;
 }
 
 QString fromUtf8(const char* text) {
@@ -112,14 +148,19 @@ MarkdownNode MarkdownNode::wrap(cmark_node* node) const {
 }
 
 MarkdownNodeKind MarkdownNode::kind() const {
-    if (m_node == nullptr)
+    return kindOf(m_node);
+}
+
+MarkdownNodeKind MarkdownNode::kindOf(cmark_node* node) {
+    if (node == nullptr)
         return MarkdownNodeKind::other;
-    switch (cmark_node_get_type(m_node)) {
+    const cmark_node_type type = cmark_node_get_type(node);
+    switch (type) {
     case CMARK_NODE_DOCUMENT: return MarkdownNodeKind::document;
     case CMARK_NODE_BLOCK_QUOTE: return MarkdownNodeKind::blockQuote;
     case CMARK_NODE_LIST:
-        return cmark_node_get_list_type(m_node) == CMARK_ORDERED_LIST ? MarkdownNodeKind::orderedList
-                                                                      : MarkdownNodeKind::unorderedList;
+        return cmark_node_get_list_type(node) == CMARK_ORDERED_LIST ? MarkdownNodeKind::orderedList
+                                                                    : MarkdownNodeKind::unorderedList;
     case CMARK_NODE_ITEM: return MarkdownNodeKind::listItem;
     case CMARK_NODE_CODE_BLOCK: return MarkdownNodeKind::codeBlock;
     case CMARK_NODE_HTML_BLOCK: return MarkdownNodeKind::htmlBlock;
@@ -137,18 +178,7 @@ MarkdownNodeKind MarkdownNode::kind() const {
     case CMARK_NODE_IMAGE: return MarkdownNodeKind::image;
     default: break;
     }
-    // The extensions' node types are not in the installed headers; their names are.
-    if (typeStringIs(m_node, "table_cell"))
-        return MarkdownNodeKind::tableCell;
-    if (typeStringIs(m_node, "table_row"))
-        return MarkdownNodeKind::tableRow;
-    if (typeStringIs(m_node, "table_header"))
-        return MarkdownNodeKind::tableHead;
-    if (typeStringIs(m_node, "table"))
-        return MarkdownNodeKind::table;
-    if (typeStringIs(m_node, "strikethrough"))
-        return MarkdownNodeKind::strikethrough;
-    return MarkdownNodeKind::other;
+    return extensionKind(node, type);
 }
 
 bool MarkdownNode::isInlineContainer() const {

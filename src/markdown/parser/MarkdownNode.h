@@ -58,6 +58,8 @@ public:
     const void* identity() const { return m_node; }
 
     MarkdownNodeKind kind() const;
+    // The kind of a node of a parsed tree, for walks over the tree's own nodes.
+    static MarkdownNodeKind kindOf(cmark_node* node);
     bool isInlineContainer() const;
 
     MarkdownNode parent() const;
@@ -103,6 +105,8 @@ public:
     bool removeAllChildren() { return replaceChildren(0, childCount(), {}); }
 
     cmark_node* raw() const { return m_node; }
+    // A handle on another node of this node's tree, for walks that step over the tree's own nodes.
+    MarkdownNode handle(cmark_node* node) const { return wrap(node); }
 
 private:
     friend class MarkdownTree;
