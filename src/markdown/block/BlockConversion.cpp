@@ -168,18 +168,11 @@ private:
         return result;
     }
 
-    AttributedString cellContent(const MarkdownNode& cell, const TextAttributes& container) const {
-        AttributedString content;
-        for (MarkdownNode child = cell.firstChild(); child; child = child.nextSibling())
-            InlineConversion::appendConverted(content, child, container, m_config, 1);
-        return content;
-    }
-
     QList<AttributedString> rowContent(const MarkdownNode& row, const TextAttributes& container) const {
         QList<AttributedString> cells;
         for (MarkdownNode cell = row.firstChild(); cell; cell = cell.nextSibling()) {
             if (cell.kind() == MarkdownNodeKind::tableCell)
-                cells.append(cellContent(cell, container));
+                cells.append(InlineConversion::convert(cell, container, m_config));
         }
         return cells;
     }

@@ -42,12 +42,12 @@ void appendEscaped(QString& out, QStringView text) {
 
 // The same for a text node, escaped straight from the tree's bytes when they are ASCII, as
 // nearly all table text is.
-void appendEscapedLiteral(QString& out, const MarkdownNode& node) {
-    const char* const literal = cmark_node_get_literal(node.raw());
+void appendEscapedLiteral(QString& out, cmark_node* node) {
+    const char* const literal = cmark_node_get_literal(node);
     const QByteArrayView bytes = literal == nullptr ? QByteArrayView() : QByteArrayView(literal);
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            appendEscaped(out, node.literal());
+            appendEscaped(out, QString::fromUtf8(bytes));
             return;
         }
     }
@@ -90,19 +90,20 @@ QString destination(const MarkdownNode& node) {
     return url;
 }
 
-void formatInlineNode(const MarkdownNode& node, int depth, QString& out);
+// Walks the tree's own nodes; `tree` gives handles for the few cases that need one.
+void formatInlineNode(const MarkdownNode& tree, cmark_node* node, int depth, QString& out);
 
-void formatChildren(const MarkdownNode& node, int depth, QString& out) {
-    for (MarkdownNode child = node.firstChild(); child; child = child.nextSibling())
-        formatInlineNode(child, depth + 1, out);
+void formatChildren(const MarkdownNode& tree, cmark_node* node, int depth, QString& out) {
+    for (cmark_node* child = cmark_node_first_child(node); child != nullptr; child = cmark_node_next(child))
+        formatInlineNode(tree, child, depth + 1, out);
 }
 
-void formatInlineNode(const MarkdownNode& node, int depth, QString& out) {
+void formatInlineNode(const MarkdownNode& tree, cmark_node* node, int depth, QString& out) {
     if (depth > MarkdownFormatter::kMaxInlineDepth) {
-        appendEscaped(out, node.plainText());
+        appendEscaped(out, tree.handle(node).plainText());
         return;
     }
-    switch (node.kind()) {
+    switch (MarkdownNode::kindOf(node)) {
     case MarkdownNodeKind::text:
         appendEscapedLiteral(out, node);
         break;
@@ -111,24 +112,24 @@ void formatInlineNode(const MarkdownNode& node, int depth, QString& out) {
         out += QLatin1Char(' ');
         break;
     case MarkdownNodeKind::inlineCode:
-        out += codeSpan(node.literal());
+        out += codeSpan(QString::fromUtf8(cmark_node_get_literal(node)));
         break;
     case MarkdownNodeKind::inlineHtml:
-        out += node.literal();
+        out += QString::fromUtf8(cmark_node_get_literal(node));
         break;
     case MarkdownNodeKind::emphasis:
         out += QLatin1Char('*');
-        formatChildren(node, depth, out);
+        formatChildren(tree, node, depth, out);
         out += QLatin1Char('*');
         break;
     case MarkdownNodeKind::strong:
         out += QStringLiteral("**");
-        formatChildren(node, depth, out);
+        formatChildren(tree, node, depth, out);
         out += QStringLiteral("**");
         break;
     case MarkdownNodeKind::strikethrough:
         out += QStringLiteral("~~");
-        formatChildren(node, depth, out);
+        formatChildren(tree, node, depth, out);
         out += QStringLiteral("~~");
         break;
     case MarkdownNodeKind::link:
@@ -136,16 +137,16 @@ void formatInlineNode(const MarkdownNode& node, int depth, QString& out) {
         if (out.endsWith(QLatin1Char('!')))
             out.insert(out.size() - 1, QLatin1Char('\\'));
         out += QLatin1Char('[');
-        formatChildren(node, depth, out);
-        out += QStringLiteral("](") + destination(node) + QLatin1Char(')');
+        formatChildren(tree, node, depth, out);
+        out += QStringLiteral("](") + destination(tree.handle(node)) + QLatin1Char(')');
         break;
     case MarkdownNodeKind::image:
         out += QStringLiteral("![");
-        formatChildren(node, depth, out);
-        out += QStringLiteral("](") + destination(node) + QLatin1Char(')');
+        formatChildren(tree, node, depth, out);
+        out += QStringLiteral("](") + destination(tree.handle(node)) + QLatin1Char(')');
         break;
     default:
-        formatChildren(node, depth, out);
+        formatChildren(tree, node, depth, out);
         break;
     }
 }
@@ -179,24 +180,28 @@ void appendRow(QString& out, const QStringList& cells, const std::vector<int>& w
 
 QString MarkdownFormatter::formatInline(const MarkdownNode& container) {
     QString out;
-    formatChildren(container, 0, out);
+    if (!container.isNull())
+        formatChildren(container, container.raw(), 0, out);
     return out;
 }
 
 QString MarkdownFormatter::formatTable(const MarkdownNode& table) {
     if (table.kind() != MarkdownNodeKind::table)
         return {};
+    // The head row first, then the body rows in order.
     std::vector<QStringList> rows;
+    const auto addRow = [&](cmark_node* row) {
+        QStringList& cells = rows.emplace_back();
+        for (cmark_node* cell = cmark_node_first_child(row); cell != nullptr; cell = cmark_node_next(cell)) {
+            QString& text = cells.emplace_back();
+            formatChildren(table, cell, 0, text);
+        }
+    };
     const MarkdownNode head = table.tableHead();
-    QStringList headCells;
-    for (MarkdownNode cell = head.firstChild(); cell; cell = cell.nextSibling())
-        headCells << formatInline(cell);
-    rows.push_back(headCells);
-    for (const MarkdownNode& row : table.tableBodyRows()) {
-        QStringList cells;
-        for (MarkdownNode cell = row.firstChild(); cell; cell = cell.nextSibling())
-            cells << formatInline(cell);
-        rows.push_back(cells);
+    addRow(head.raw());
+    for (cmark_node* row = cmark_node_first_child(table.raw()); row != nullptr; row = cmark_node_next(row)) {
+        if (MarkdownNode::kindOf(row) == MarkdownNodeKind::tableRow)
+            addRow(row);
     }
 
     std::vector<TableColumnAlignment> alignments = table.tableAlignments();
