@@ -17,10 +17,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace vontel::kit;
@@ -33,7 +37,8 @@ TEST(SettingsTextFieldTest, ASecureFieldShowsItsTextOnlyWhileRevealed) {
     ASSERT_NE(field.revealButton(), nullptr);
 
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(edit->displayText().contains(QLatin1String("secret")));
+    const QChar mask(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+    EXPECT_EQ(edit->displayText(), QString(9, mask));
     EXPECT_EQ(field.revealButton()->symbol(), QStringLiteral("eye"));
     EXPECT_EQ(field.revealButton()->accessibleName(), QStringLiteral("Show key"));
 
@@ -60,6 +65,94 @@ TEST(SettingsTextFieldTest, ReturnSubmitsInEitherFormAndEditsReachTheBinding) {
     EXPECT_EQ(submitted.count(), 2);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(field.text(), QStringLiteral("ab"));
+}
+
+namespace {
+
+// Columns of the field's text area that differ from the same field without text, as runs of
+// consecutive columns (in device pixels), and whether one column is inked as high as a caret.
+struct InkColumns {
+    std::vector<std::pair<int, int>> runs; // first column, width
+    bool caretHigh = false;
+};
+
+QImage renderField(QWidget& field, qreal scale) {
+    QImage image((QSizeF(field.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(QColor(128, 128, 128));
+    field.render(&image);
+    return image;
+}
+
+InkColumns inkColumns(const QImage& with, const QImage& without, QRect area, qreal scale, int caretHeight) {
+    InkColumns ink;
+    const QRect device(QPoint(qRound(area.left() * scale), qRound(area.top() * scale)),
+                       QPoint(qRound((area.right() + 1) * scale) - 1, qRound((area.bottom() + 1) * scale) - 1));
+    int runStart = -1;
+    for (int x = device.left(); x <= device.right() + 1; ++x) {
+        int inked = 0;
+        for (int y = device.top(); x <= device.right() && y <= device.bottom(); ++y) {
+            const QColor a = with.pixelColor(x, y);
+            const QColor b = without.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                ++inked;
+        }
+        if (inked >= caretHeight * scale)
+            ink.caretHigh = true;
+        if (inked && runStart < 0)
+            runStart = x;
+        if (!inked && runStart >= 0) {
+            ink.runs.emplace_back(runStart - device.left(), x - runStart);
+            runStart = -1;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST(SettingsTextFieldTest, ALongMaskedKeyShowsWholeGlyphsAtTheLeftEdgeAndKeepsTheCaretInView) {
+    struct Case {
+        int length;
+        int width;
+        qreal scale;
+    };
+    const std::vector<Case> cases = {
+        {40, 160, 1}, {41, 160, 1}, {43, 173, 1}, {64, 200, 1}, {65, 211, 1}, {90, 260, 1}, {120, 317, 1},
+        {40, 160, 2}, {57, 187, 2}, {90, 260, 2}, {121, 301, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " characters in " << c.width << " px at scale " << c.scale);
+        QWidget window;
+        auto* field = new SettingsTextField(QString(), true, {}, &window);
+        field->setGeometry(0, 0, c.width, SettingsTextField::kHeight);
+        window.resize(c.width, SettingsTextField::kHeight);
+        window.show();
+        QLineEdit* edit = field->lineEdit();
+        const QRect visible = edit->visibleRegion().boundingRect();
+        const QRect area(edit->mapTo(field, visible.topLeft()), visible.size());
+        const QImage empty = renderField(*field, c.scale);
+
+        window.activateWindow();
+        edit->setFocus();
+        field->setText(QString(c.length, QLatin1Char('k')));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(edit->hasFocus());
+        ASSERT_EQ(edit->cursorPosition(), c.length);
+        const InkColumns ink =
+            inkColumns(renderField(*field, c.scale), empty, area, c.scale, edit->fontMetrics().height() * 3 / 4);
+
+        ASSERT_GE(ink.runs.size(), 4u);
+        int whole = ink.runs[1].second;
+        for (size_t i = 1; i + 1 < ink.runs.size(); ++i)
+            whole = std::min(whole, ink.runs[i].second);
+        EXPECT_GE(ink.runs.front().second, whole) << "a glyph cut at the left edge, first ink at column "
+                                                  << ink.runs.front().first;
+        EXPECT_TRUE(ink.caretHigh) << "no caret in view";
+        const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint caretInField = edit->mapTo(field, caret.center());
+        EXPECT_TRUE(area.contains(caretInField)) << caretInField.x();
+    }
 }
 
 TEST(SettingsTextFieldTest, APlainFieldHasNoEyeAndAnAccessoryField) {

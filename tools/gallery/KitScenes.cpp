@@ -174,10 +174,11 @@ QWidget* iconButtons() {
 QWidget* textField(const SceneState& state) {
     const QString v = state.variant;
     SettingsTextField* field = nullptr;
-    if (v == QLatin1String("secure") || v == QLatin1String("revealed")) {
+    if (v == QLatin1String("secure") || v == QLatin1String("revealed") || v == QLatin1String("secure-long")) {
         field = new SettingsTextField(L("settings.provider.apiKey"), true,
                                       {L("settings.provider.showKey"), L("settings.provider.hideKey")});
-        field->setText(QStringLiteral("sk-live-0123456789abcdef"));
+        field->setText(v == QLatin1String("secure-long") ? QStringLiteral("sk-live-0123456789abcdef").repeated(3)
+                                                         : QStringLiteral("sk-live-0123456789abcdef"));
         field->setRevealed(v == QLatin1String("revealed"));
     } else if (v == QLatin1String("accessory")) {
         field = new SettingsTextField(L("settings.provider.model"),
@@ -394,11 +395,14 @@ VONTEL_GALLERY_SCENES(kit) {
                               const SceneState& state) { pointer<SettingsIconButton>(view, state.variant); }});
     scenes.add({.name = QStringLiteral("text-field"),
                 .variants = {QStringLiteral("placeholder"), QStringLiteral("filled"), QStringLiteral("focused"),
-                             QStringLiteral("secure"), QStringLiteral("revealed"), QStringLiteral("accessory")},
+                             QStringLiteral("secure"), QStringLiteral("secure-long"), QStringLiteral("revealed"),
+                             QStringLiteral("accessory")},
                 .build = textField,
                 .prepare = [](QWidget* view, const SceneState& state) {
-                    if (state.variant == QLatin1String("focused"))
+                    if (state.variant == QLatin1String("focused") || state.variant == QLatin1String("secure-long")) {
                         gallery::focus(static_cast<SettingsTextField*>(view)->lineEdit());
+                        static_cast<SettingsTextField*>(view)->lineEdit()->end(false);
+                    }
                 }});
     scenes.add({.name = QStringLiteral("menu-button"),
                 .variants = {QStringLiteral("rest"), QStringLiteral("hovered")},

@@ -22,6 +22,7 @@
 #include "state/AppState.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
@@ -134,6 +135,8 @@ void prepareWorld(const QString& variant) {
         state.setCustomBaseURL(QStringLiteral("https://llm.example.com/v1"));
     } else if (variant == QLatin1String("provider-success")) {
         state.setApiKey(QStringLiteral("ok-gemini-key"));
+    } else if (variant == QLatin1String("provider-long-key")) {
+        state.setApiKey(QStringLiteral("AIzaSy-0123456789abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789"));
     } else if (variant == QLatin1String("provider-failure")) {
         state.setProviderKind(AppState::Kind::deepseek);
         state.setApiKey(QStringLiteral("sk-wrong"));
@@ -214,7 +217,8 @@ QString paneOf(const QString& variant) { return variant.section(QLatin1Char('-')
 VONTEL_GALLERY_SCENES(menubar) {
     scenes.add({.name = QStringLiteral("settings"),
                 .variants = {QStringLiteral("general"), QStringLiteral("provider"), QStringLiteral("provider-mimo"),
-                             QStringLiteral("provider-custom"), QStringLiteral("provider-success"),
+                             QStringLiteral("provider-custom"), QStringLiteral("provider-long-key"),
+                             QStringLiteral("provider-success"),
                              QStringLiteral("provider-failure"), QStringLiteral("shortcuts"),
                              QStringLiteral("shortcuts-recording"), QStringLiteral("about")},
                 .build = [](const SceneState& state) -> QWidget* {
@@ -228,6 +232,11 @@ VONTEL_GALLERY_SCENES(menubar) {
                         if (auto* pane = qobject_cast<menubar::ProviderPane*>(scene->content())) {
                             pane->validateAndSave();
                             QCoreApplication::sendPostedEvents();
+                        }
+                    } else if (state.variant == QLatin1String("provider-long-key")) {
+                        if (auto* pane = qobject_cast<menubar::ProviderPane*>(scene->content())) {
+                            gallery::focus(pane->apiKeyField()->lineEdit());
+                            pane->apiKeyField()->lineEdit()->end(false);
                         }
                     } else if (state.variant == QLatin1String("shortcuts-recording")) {
                         if (auto* pane = qobject_cast<menubar::ShortcutsPane*>(scene->content()))

@@ -58,12 +58,17 @@ protected:
 private:
     void build(const QString& placeholder);
     void applyColors();
+    void placeEdit();
 
     bool m_secure = false;
     RevealLabels m_revealLabels;
     bool m_revealed = false;
     bool m_focused = false;
     QLineEdit* m_edit = nullptr;
+    // Clips the edit, which a long masked text makes wider than the field and which is then moved
+    // instead of scrolling its own text.
+    QWidget* m_viewport = nullptr;
+    int m_scroll = 0;
     QHBoxLayout* m_layout = nullptr;
     SettingsIconButton* m_reveal = nullptr;
     QWidget* m_accessory = nullptr;
