@@ -1,7 +1,6 @@
-#include "../app/state/AppStateFixture.h"
+#include "StatusItemFixture.h"
 
 #include "LogCapture.h"
-#include "app/FakeUpdateChecker.h"
 #include "menubar/MenuBarController.h"
 #include "menubar/UpdaterController.h"
 
@@ -18,7 +17,6 @@ namespace vontel::test {
 namespace {
 
 using menubar::MenuBarController;
-using menubar::UpdaterController;
 
 // A tray host of the X system tray protocol on its own connection: it owns the tray selection of
 // screen 0, announces itself, and records the windows that ask to be docked (without embedding
@@ -79,20 +77,6 @@ private:
     xcb_window_t m_window = 0;
     xcb_atom_t m_opcode = XCB_ATOM_NONE;
     bool m_docked = false;
-};
-
-class StatusItemTest : public AppStateFixture {
-protected:
-    StatusItemTest() {
-        UpdaterController::Services updaterServices;
-        updaterServices.checker = &checker;
-        updaterServices.openSettings = [this] { return openSettings(); };
-        updaterServices.schedule = [](std::chrono::milliseconds, std::function<void()>) {};
-        updater = std::make_unique<UpdaterController>(std::move(updaterServices));
-    }
-
-    FakeUpdateChecker checker;
-    std::unique_ptr<UpdaterController> updater;
 };
 
 TEST_F(StatusItemTest, WithoutATrayHostTheProgramLogsItOnceAndTheMenuStillOpens) {
