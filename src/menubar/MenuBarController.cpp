@@ -14,13 +14,16 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace vontel::menubar {
@@ -44,6 +47,68 @@ QString graphemePrefix(const QString& text, int count, int& length) {
 }
 
 bool noTrayLogged = false;
+
+// The tray icon drawn at whatever pixel size the tray asks for: its one-pixel rim, scaled from
+// another size, would smear into a faint band (a tray of 22 points at scale 2 asks for 44).
+class StatusIconEngine : public QIconEngine {
+public:
+    explicit StatusIconEngine(bool dark) : m_dark(dark) {}
+
+    QIconEngine* clone() const override { return new StatusIconEngine(m_dark); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int pixels : icons::kVontelWindowIconSizes)
+            sizes << QSize(pixels, pixels);
+        return sizes;
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        auto cached = m_drawn.find(side);
+        if (cached == m_drawn.end())
+            cached = m_drawn.emplace(side, QPixmap::fromImage(draw(side))).first;
+        return cached->second;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap drawn = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+private:
+    // Trays on Linux do not tint their icons, and a panel may be dark under a light theme or the
+    // other way round: the coloured mark gets a rim of two tones, so that its edge reads on any
+    // panel; the tone that faces the panel follows the desktop's setting.
+    QImage draw(int pixels) const {
+        const int alpha = MenuBarController::kStatusRimAlpha;
+        const QColor outer = m_dark ? QColor(255, 255, 255, alpha) : QColor(0, 0, 0, alpha);
+        const QColor inner = m_dark ? QColor(0, 0, 0, alpha) : QColor(255, 255, 255, alpha);
+        QImage image = icons::vontelAppIcon(pixels);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // On whole pixels: a ring smeared over two would fade on a mid-grey panel.
+        const double margin = std::floor(pixels * icons::kVontelAppIconMarginShare);
+        const QRectF tile(margin, margin, pixels - 2 * margin, pixels - 2 * margin);
+        painter.setBrush(Qt::NoBrush);
+        for (const auto& [colour, inset] : {std::pair{outer, 0.5}, std::pair{inner, 1.5}}) {
+            const QRectF ring = tile.adjusted(inset, inset, -inset, -inset);
+            painter.setPen(QPen(colour, 1.0));
+            painter.drawRoundedRect(ring, ring.width() * icons::kVontelAppIconCornerShare,
+                                    ring.height() * icons::kVontelAppIconCornerShare);
+        }
+        painter.end();
+        return image;
+    }
+
+    bool m_dark;
+    std::map<int, QPixmap> m_drawn;
+};
 
 } // namespace
 
@@ -115,31 +180,7 @@ void MenuBarController::createStatusItem() {
 }
 
 QIcon MenuBarController::statusIcon(platform::Appearance appearance) {
-    // Trays on Linux do not tint their icons, and a panel may be dark under a light theme or the
-    // other way round: the coloured mark gets a rim of two tones, so that its edge reads on any
-    // panel; the tone that faces the panel follows the desktop's setting.
-    const bool dark = appearance == platform::Appearance::dark;
-    const QColor outer = dark ? QColor(255, 255, 255, kStatusRimAlpha) : QColor(0, 0, 0, kStatusRimAlpha);
-    const QColor inner = dark ? QColor(0, 0, 0, kStatusRimAlpha) : QColor(255, 255, 255, kStatusRimAlpha);
-    QIcon icon;
-    for (int pixels : icons::kVontelWindowIconSizes) {
-        QImage image = icons::vontelAppIcon(pixels);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // On whole pixels: a ring smeared over two would fade on a mid-grey panel.
-        const double margin = std::floor(pixels * icons::kVontelAppIconMarginShare);
-        const QRectF tile(margin, margin, pixels - 2 * margin, pixels - 2 * margin);
-        painter.setBrush(Qt::NoBrush);
-        for (const auto& [colour, inset] : {std::pair{outer, 0.5}, std::pair{inner, 1.5}}) {
-            const QRectF ring = tile.adjusted(inset, inset, -inset, -inset);
-            painter.setPen(QPen(colour, 1.0));
-            painter.drawRoundedRect(ring, ring.width() * icons::kVontelAppIconCornerShare,
-                                    ring.height() * icons::kVontelAppIconCornerShare);
-        }
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
+    return QIcon(new StatusIconEngine(appearance == platform::Appearance::dark));
 }
 
 void MenuBarController::paintStatusIcon() {

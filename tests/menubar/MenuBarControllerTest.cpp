@@ -123,7 +123,8 @@ TEST(StatusIconTest, ReadsOnLightAndDarkPanelsAndFollowsTheDesktopsSetting) {
                              QColor(0xff, 0xff, 0xff), QColor(0x80, 0x80, 0x80)};
     for (const auto appearance : {platform::Appearance::light, platform::Appearance::dark}) {
         const QIcon icon = MenuBarController::statusIcon(appearance);
-        for (int side : {16, 22, 24, 32}) {
+        // The sizes trays ask for at scale 1 and 2, and in between.
+        for (int side : {16, 20, 22, 24, 32, 40, 44, 48}) {
             for (const QColor& panel : panels) {
                 SCOPED_TRACE(panel.name().toStdString() + " at " + std::to_string(side));
                 EXPECT_GE(edgeShown(icon, side, panel), 0.9);
