@@ -1,5 +1,5 @@
-// Formulas and tables in the gallery: inline formulas in a paragraph, display formulas, a formula
-// that does not parse, and narrow and wide tables.
+// Formulas and tables in the gallery: inline formulas in a paragraph, closing marks after formulas
+// in narrow columns, display formulas, a formula that does not parse, and narrow and wide tables.
 #include "Gallery.h"
 
 #include "markdown/models/MarkdownRenderConfig.h"
@@ -29,6 +29,27 @@ QWidget* document(const QString& markdown) {
     auto* view = new DocumentView(renderMarkdown(preprocessor, markdown, config()), config(), nullptr);
     view->setFixedSize(kWidth, view->heightForWidth(kWidth));
     return view;
+}
+
+// The same paragraph in columns of several widths, so that lines end right after its formulas,
+// whose closing marks must stay with them.
+QWidget* formulasBeforeClosingMarks(const SceneState& state) {
+    const bool chinese = state.language == AppLanguage::zhHans;
+    const QString markdown = QString::fromUtf8(
+        chinese ? "结果为 \\(x^2\\)。随后取 \\(\\eta\\)，再按 \\(\\theta_{t+1}\\) 更新（见 \\(f(x)\\)）；最后得到 \\(y\\)。"
+                : "The result is \\(x^2\\). Then take \\(\\eta\\), update \\(\\theta_{t+1}\\) (see \\(f(x)\\)); "
+                  "the last is \\(y\\).");
+    const LaTexPreProcessorImpl preprocessor;
+    auto* columns = new QWidget;
+    int y = 0;
+    for (int width : {130, 150, 170, 190, 210}) {
+        auto* view = new DocumentView(renderMarkdown(preprocessor, markdown, config()), config(), nullptr, columns);
+        const int height = view->heightForWidth(width);
+        view->setGeometry(0, y, width, height);
+        y += height + 12;
+    }
+    columns->setFixedSize(kWidth, y);
+    return columns;
 }
 
 QString formulas(const SceneState& state) {
@@ -144,6 +165,9 @@ VONTEL_GALLERY_SCENES(table) {
 
 VONTEL_GALLERY_SCENES(formula) {
     scenes.add({.name = "views",
-                .variants = {"paragraph", "display", "broken"},
-                .build = [](const SceneState& state) { return document(formulas(state)); }});
+                .variants = {"paragraph", "closing-marks", "display", "broken"},
+                .build = [](const SceneState& state) {
+                    return state.variant == QLatin1String("closing-marks") ? formulasBeforeClosingMarks(state)
+                                                                           : document(formulas(state));
+                }});
 }

@@ -311,3 +311,38 @@ TEST_F(ParagraphViewTest, SizesAreCachedPerWidthRoundedToATenth) {
     ParagraphView empty(&m_context);
     EXPECT_EQ(empty.measureSize(300), QSizeF(0, 0));
 }
+
+// A formula is an object to the line breaker, which may end a line after any object: the mark
+// that closes the formula's sentence or bracket must stay on the formula's line.
+TEST_F(ParagraphViewTest, NoLineStartsWithAClosingMarkAtAnyWidth) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+    };
+    const Case cases[] = {
+        {"Chinese", "给定学习率 \\(\\eta > 0\\)，每一步按 \\(\\theta_{t+1}\\) 更新参数。结果为\\(x^2\\)。括号（\\(y\\)）里、"
+                    "冒号\\(z\\)：问号\\(w\\)？引号「\\(v\\)」完"},
+        {"Latin", "the rate \\(\\eta\\), then \\(x^2\\). And (\\(y\\)) done; also \\(z\\)! ok \\(w\\)? \"\\(v\\)\" end"},
+    };
+    const QString closing = QStringLiteral("。，、；：！？）」』》】.,;:!?)]\"”’");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto view = shownParagraph(paragraph(QString::fromUtf8(test.markdown), m_context.config), 400);
+        const QString text = view->paragraphContents().string();
+        int wrapped = 0;
+        // From the width of the widest word with its marks: a narrower line breaks words anywhere.
+        for (int width = 64; width <= 420; ++width) {
+            view->resize(width, view->heightForWidth(width));
+            for (qsizetype position = 1; position < text.size(); ++position) {
+                const bool startsLine = view->characterRect(position).top() > view->characterRect(position - 1).top() + 1;
+                if (!startsLine)
+                    continue;
+                ++wrapped;
+                EXPECT_FALSE(closing.contains(text.at(position)))
+                    << "width " << width << ": a line starts with " << QString(text.at(position)).toStdString()
+                    << " at " << position;
+            }
+        }
+        EXPECT_GT(wrapped, 0) << "the sweep wraps the text";
+    }
+}

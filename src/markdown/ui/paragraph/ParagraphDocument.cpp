@@ -4,6 +4,7 @@
 #include "markdown/ui/paragraph/CjkFonts.h"
 #include "markdown/ui/paragraph/InlineFormula.h"
 
+#include <QFontMetricsF>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -59,7 +60,31 @@ QTextCharFormat charFormat(const TextAttributes& attributes, AppAppearance appea
     return format;
 }
 
+// Hands the closing marks that follow a formula at `end` to the formula's object; returns how many.
+qsizetype takeTrailingMarks(QTextCharFormat& formula, const AttributedString& text, qsizetype end,
+                            AppAppearance appearance, const ParagraphDocument::Defaults& defaults) {
+    const QString& string = text.string();
+    qsizetype count = 0;
+    while (end + count < string.size() && ParagraphDocument::isClosingMark(string.at(end + count)))
+        ++count;
+    if (count == 0)
+        return 0;
+    const QTextCharFormat marks = charFormat(text.attributesAt(end), appearance, defaults);
+    const QString shown = string.mid(end, count);
+    formula.setProperty(ParagraphDocument::kTrailingMarksProperty, shown);
+    formula.setProperty(ParagraphDocument::kTrailingFontProperty, marks.font());
+    formula.setProperty(ParagraphDocument::kTrailingColorProperty, marks.foreground().color());
+    formula.setProperty(ParagraphDocument::kTrailingWidthProperty, QFontMetricsF(marks.font()).horizontalAdvance(shown));
+    return count;
+}
+
 }  // namespace
+
+bool ParagraphDocument::isClosingMark(QChar character) {
+    static const QString marks = QStringLiteral(".,:;!?%\"'。，、．：；！？％｡､");
+    const QChar::Category category = character.category();
+    return category == QChar::Punctuation_Close || category == QChar::Punctuation_FinalQuote || marks.contains(character);
+}
 
 QColor ParagraphDocument::foreground(const TextAttributes& attributes, AppAppearance appearance,
                                      const QColor& fallback) {
@@ -77,12 +102,21 @@ void ParagraphDocument::fill(QTextDocument& document, const AttributedString& te
         block.setLineHeight(*lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(block);
     const QString& string = text.string();
+    // Marks drawn by the formula before them stay in the document, as zero-width spaces, up to here.
+    qsizetype takenUntil = 0;
     for (const AttributedString::Run& run : text.runs()) {
         QString piece = string.mid(run.start, run.length);
         // A line feed would start a new block and shift every later position.
         piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
         piece.replace(QLatin1Char('\r'), QChar::LineSeparator);
-        cursor.insertText(piece, charFormat(run.attributes, appearance, defaults));
+        for (qsizetype i = 0; i < piece.size() && run.start + i < takenUntil; ++i)
+            piece[i] = QChar(0x200B);
+        QTextCharFormat format = charFormat(run.attributes, appearance, defaults);
+        if (format.objectType() == kFormulaObject) {
+            const qsizetype end = run.start + run.length;
+            takenUntil = end + takeTrailingMarks(format, text, end, appearance, defaults);
+        }
+        cursor.insertText(piece, format);
     }
     cursor.endEditBlock();
 }

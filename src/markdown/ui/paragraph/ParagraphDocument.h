@@ -16,7 +16,9 @@ namespace vontel::markdown {
 // Writes attributed text into a QTextDocument of one block: each run becomes a character format
 // (colours resolved for one appearance), line feeds become line separators so that positions in
 // the document are positions in the text, and attachments become inline objects that the
-// paragraph view draws. Main thread only.
+// paragraph view draws. The line breaker may end a line after any inline object, so closing
+// marks right after a formula (。，）. and the like) are drawn by the formula's object and stand
+// in the document as zero-width spaces: no line can start with them. Main thread only.
 namespace ParagraphDocument {
 
 constexpr int kFormulaObject = QTextFormat::UserObject + 1;
@@ -24,6 +26,11 @@ constexpr int kCitationObject = QTextFormat::UserObject + 2;
 // A formula object's box, measured when the text is filled in.
 constexpr int kFormulaWidthProperty = QTextFormat::UserProperty + 1;
 constexpr int kFormulaHeightProperty = QTextFormat::UserProperty + 2;
+// The closing marks a formula object draws after itself: their text, font, colour and advance.
+constexpr int kTrailingMarksProperty = QTextFormat::UserProperty + 3;
+constexpr int kTrailingFontProperty = QTextFormat::UserProperty + 4;
+constexpr int kTrailingColorProperty = QTextFormat::UserProperty + 5;
+constexpr int kTrailingWidthProperty = QTextFormat::UserProperty + 6;
 
 struct Defaults {
     QFont font;
@@ -32,6 +39,10 @@ struct Defaults {
 
 void fill(QTextDocument& document, const AttributedString& text, std::optional<qreal> lineSpacing,
           AppAppearance appearance, const Defaults& defaults);
+
+// Whether a line may not start with the character: closing brackets and quotes, and the marks
+// that end a clause or a sentence, Chinese and Latin.
+bool isClosingMark(QChar character);
 
 // The foreground colour a run is drawn with, before any fade.
 QColor foreground(const TextAttributes& attributes, AppAppearance appearance, const QColor& fallback);

@@ -22,7 +22,8 @@ QSizeF ParagraphObjectHandler::intrinsicSize(QTextDocument*, int position, const
         const auto* citation = static_cast<const InlineCitationAttachment*>(attachment);
         return citation->size();
     }
-    return {format.doubleProperty(ParagraphDocument::kFormulaWidthProperty),
+    return {format.doubleProperty(ParagraphDocument::kFormulaWidthProperty) +
+                format.doubleProperty(ParagraphDocument::kTrailingWidthProperty),
             format.doubleProperty(ParagraphDocument::kFormulaHeightProperty)};
 }
 
@@ -65,6 +66,12 @@ void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, Q
     painter->setOpacity(painter->opacity() * alpha);
     const QPointF baseline(rect.left(), baselineOfLine(*document, position));
     FormulaTypesetter::shared()->draw(*painter, baseline, formula.latex, formula.fontSize, formula.color);
+    const QString marks = format.stringProperty(ParagraphDocument::kTrailingMarksProperty);
+    if (!marks.isEmpty()) {
+        painter->setFont(format.property(ParagraphDocument::kTrailingFontProperty).value<QFont>());
+        painter->setPen(format.colorProperty(ParagraphDocument::kTrailingColorProperty));
+        painter->drawText(baseline + QPointF(format.doubleProperty(ParagraphDocument::kFormulaWidthProperty), 0), marks);
+    }
     painter->restore();
 }
 
