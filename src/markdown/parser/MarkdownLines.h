@@ -4,7 +4,12 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vontel::markdown {
 
@@ -51,8 +56,36 @@ struct MarkdownLines {
     }
 };
 
-// Finds one character of a text in order with the library's vectorised search, each
-// kept until the caller's position passes it: for scans that walk a text once from its start.
+// The first position at or after `from` holding the unit `c`, or -1. The library's search costs
+// more to set up than a line of text takes to scan, and scans call it once per line.
+inline qsizetype findUnit(QStringView text, qsizetype from, char16_t c) {
+    const char16_t* const data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype at = from;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)); mask != 0)
+            return at + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; at < size; ++at) {
+        if (data[at] == c)
+            return at;
+    }
+    return -1;
+}
+
+inline qsizetype findUnit(QByteArrayView text, qsizetype from, char c) {
+    if (from >= text.size())
+        return -1;
+    const void* found = std::memchr(text.data() + from, c, size_t(text.size() - from));
+    return found == nullptr ? -1 : static_cast<const char*>(found) - text.data();
+}
+
+// Finds one character of a text in order, each kept until the caller's position passes it:
+// for scans that walk a text once from its start.
 template <typename View>
 class ForwardFinder {
 public:
@@ -62,11 +95,7 @@ public:
     // `from` must not decrease from one call to the next.
     qsizetype next(qsizetype from) {
         if (m_at < from) {
-            qsizetype at = -1;
-            if constexpr (std::is_same_v<View, QStringView>)
-                at = m_text.indexOf(QLatin1Char(m_char), from);
-            else
-                at = m_text.indexOf(m_char, from);
+            const qsizetype at = findUnit(m_text, from, static_cast<unsigned char>(m_char));
             m_at = at < 0 ? m_text.size() : at;
         }
         return m_at;
