@@ -3,6 +3,9 @@
 //   StartToReady          process start until the launch is done (status menu and shortcuts in place)
 //   ShortcutToPanel/...   key release of a shortcut until the panel's window is created on the X server
 //                         and until the window manager has mapped it, over 50 presses
+//   FirstPress            the same for the first selection-shortcut press of a run, pressed once the
+//                         started program has gone idle, with its resident memory (all, anonymous,
+//                         proportional) just before, over 8 runs
 //   Memory                resident memory idle after start, and after a 16 KB streamed answer
 //                         (with its anonymous, file-backed and shared-memory parts)
 //   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer
@@ -65,6 +68,19 @@ double residentMiB(qint64 pid, const QByteArray& field = "VmRSS") {
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith(field + ':'))
             return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The process's proportional share of the pages it maps (PSS), in MiB: pages it shares with other
+// processes, such as those of the system's libraries and fonts, count in part.
+double proportionalMiB(qint64 pid) {
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').front().toDouble() / 1024.0;
     }
     return 0;
 }
@@ -177,6 +193,30 @@ private:
     xcb_window_t m_root = 0;
 };
 
+// Selects the text in the window and presses the selection's shortcut (Ctrl+Alt+T) or the one that
+// opens the translation panel empty (Ctrl+2); times the panel's window from the key's release.
+MapWatcher::Times pressShortcut(XTestKeyboard& keyboard, MapWatcher& watcher, TextWindowClient& window,
+                                bool withSelection) {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.windowId())});
+    window.request(QStringLiteral("select 0 %1").arg(kSelection.size()));
+    vontel::test::eventually([] { return false; }, 150ms);
+    watcher.drain();
+    const xcb_keycode_t key = keyboard.keycode(withSelection ? kKeyT : kKey2);
+    keyboard.press(keyboard.keycode(XTestKeyboard::kControlL));
+    if (withSelection)
+        keyboard.press(keyboard.keycode(XTestKeyboard::kAltL));
+    keyboard.press(key);
+    keyboard.release(key);
+    // The handlers fire on the release of the shortcut's key: the clock starts there.
+    QElapsedTimer timer;
+    timer.start();
+    if (withSelection)
+        keyboard.release(keyboard.keycode(XTestKeyboard::kAltL));
+    keyboard.release(keyboard.keycode(XTestKeyboard::kControlL));
+    return watcher.waitForMap(timer, 5s);
+}
+
 void ShortcutToPanel(benchmark::State& state, bool withSelection) {
     Setup setup;
     XTestKeyboard keyboard;
@@ -195,24 +235,7 @@ void ShortcutToPanel(benchmark::State& state, bool withSelection) {
     std::vector<double> latencies;
     std::vector<double> creations;
     for (auto _ : state) {
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->windowId())});
-        window->request(QStringLiteral("select 0 %1").arg(kSelection.size()));
-        vontel::test::eventually([] { return false; }, 150ms);
-        watcher.drain();
-        const xcb_keycode_t key = keyboard.keycode(withSelection ? kKeyT : kKey2);
-        keyboard.press(keyboard.keycode(XTestKeyboard::kControlL));
-        if (withSelection)
-            keyboard.press(keyboard.keycode(XTestKeyboard::kAltL));
-        keyboard.press(key);
-        keyboard.release(key);
-        // The handlers fire on the release of the shortcut's key: the clock starts there.
-        QElapsedTimer timer;
-        timer.start();
-        if (withSelection)
-            keyboard.release(keyboard.keycode(XTestKeyboard::kAltL));
-        keyboard.release(keyboard.keycode(XTestKeyboard::kControlL));
-        const MapWatcher::Times times = watcher.waitForMap(timer, 5s);
+        const MapWatcher::Times times = pressShortcut(keyboard, watcher, *window, withSelection);
         if (times.mapped < 0) {
             state.SkipWithError("no panel appeared");
             return;
@@ -234,6 +257,49 @@ BENCHMARK_CAPTURE(ShortcutToPanel, translate_selection, true)
     ->UseManualTime()->Iterations(kPresses)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShortcutToPanel, open_translation, false)
     ->UseManualTime()->Iterations(kPresses)->Unit(benchmark::kMillisecond);
+
+void FirstPress(benchmark::State& state) {
+    Setup setup;
+    XTestKeyboard keyboard;
+    std::unique_ptr<TextWindowClient> window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSelection);
+    if (!window->waitReady()) {
+        state.SkipWithError("the GTK window did not start");
+        return;
+    }
+    MapWatcher watcher;
+    std::vector<double> latencies;
+    std::vector<double> idleMemory;
+    std::vector<double> idleAnonymous;
+    std::vector<double> idleProportional;
+    for (auto _ : state) {
+        VontelProcess vontel(setup.home.path());
+        vontel.start();
+        if (!vontel.waitReady()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        // A user presses the shortcut seconds after the login at the soonest.
+        waitUntilIdle(vontel.processId());
+        idleMemory.push_back(residentMiB(vontel.processId()));
+        idleAnonymous.push_back(residentMiB(vontel.processId(), "RssAnon"));
+        idleProportional.push_back(proportionalMiB(vontel.processId()));
+        const MapWatcher::Times times = pressShortcut(keyboard, watcher, *window, true);
+        if (times.mapped < 0) {
+            state.SkipWithError("no panel appeared");
+            return;
+        }
+        latencies.push_back(times.mapped);
+        state.SetIterationTime(times.mapped / 1000.0);
+        vontel::test::eventually([] { return false; }, 200ms);
+        vontel.stop();
+    }
+    state.counters["mapped_p50_ms"] = percentile(latencies, 0.5);
+    state.counters["mapped_max_ms"] = percentile(latencies, 1.0);
+    state.counters["idle_rss_max_MiB"] = percentile(idleMemory, 1.0);
+    state.counters["idle_rss_anon_max_MiB"] = percentile(idleAnonymous, 1.0);
+    state.counters["idle_pss_max_MiB"] = percentile(idleProportional, 1.0);
+}
+BENCHMARK(FirstPress)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 QStringList answerPieces(qsizetype pieceLength) {
     QFile file(QStringLiteral(VONTEL_BENCH_ANSWER_16K));
