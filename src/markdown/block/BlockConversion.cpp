@@ -252,6 +252,7 @@ std::vector<MarkdownRenderable> BlockConversion::convert(const MarkdownNode& doc
                                                          const MarkdownRenderConfig& config) {
     const Converter converter(config);
     std::vector<MarkdownRenderable> blocks;
+    blocks.reserve(size_t(document.childCount()));
     int index = 0;
     for (MarkdownNode child = document.firstChild(); child; child = child.nextSibling(), ++index) {
         if (auto block = converter.block(child, QString::number(index), TextAttributes{}, 0, 0))

@@ -4,6 +4,7 @@
 #include "markdown/parser/MarkdownLines.h"
 #include "markdown/parser/TableCellLimit.h"
 
+#include <charconv>
 #include <vector>
 
 namespace vontel::markdown {
@@ -113,11 +114,17 @@ CodeMask CodeMask::maskWithinBudget(const QString& text) {
 
     QString masked;
     masked.reserve(text.size());
+    result.m_regions.reserve(qsizetype(ranges.size()));
     cursor = 0;
     for (const Range& range : ranges) {
         masked += QStringView(text).mid(cursor, range.start - cursor);
-        masked += QChar(kOpen) + QString::number(result.m_regions.size()) + QChar(kClose);
+        masked += QChar(kOpen);
+        char digits[24];
+        const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), result.m_regions.size());
+        masked += QLatin1StringView(digits, end - digits);
+        masked += QChar(kClose);
         result.m_regions << text.mid(range.start, range.end - range.start);
+        result.m_regionUnits += range.end - range.start;
         cursor = range.end;
     }
     masked += QStringView(text).mid(cursor);
@@ -133,7 +140,8 @@ QString CodeMask::restore(const QString& text) const {
     if (m_regions.isEmpty())
         return text;
     QString out;
-    out.reserve(text.size());
+    // The code comes back in place of its placeholders: room for all of it at once.
+    out.reserve(text.size() + m_regionUnits);
     qsizetype i = 0;
     while (i < text.size()) {
         const qsizetype open = text.indexOf(QChar(kOpen), i);

@@ -27,6 +27,7 @@ public:
 private:
     QString m_masked;
     QStringList m_regions;
+    qsizetype m_regionUnits = 0;
 };
 
 }  // namespace vontel::markdown
