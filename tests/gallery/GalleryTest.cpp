@@ -16,6 +16,13 @@ struct GalleryRun {
 
 GalleryRun gallery(const QStringList& arguments) {
     QProcess process;
+#if defined(__SANITIZE_ADDRESS__)
+    // The gallery runs Qt WebEngine in its process, whose Chromium frees some objects with a sized
+    // delete naming another size; GCC 12's sanitizer has no suppression for that report.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0"));
+    process.setProcessEnvironment(environment);
+#endif
     process.start(QStringLiteral(VONTEL_GALLERY), arguments);
     GalleryRun run;
     if (!process.waitForFinished(240'000))

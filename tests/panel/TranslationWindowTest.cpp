@@ -21,6 +21,13 @@
 using namespace vontel;
 using namespace vontel::test;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt WebEngine's own Chromium code frees some of its objects with a sized delete that names another
+// size than their allocation; GCC 12's sanitizer has no suppression for that report, so the check
+// is off in this program alone, the only one that runs the web engine in process.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
+
 namespace {
 
 constexpr int kWaitMs = 30000;
