@@ -143,9 +143,17 @@ TEST(HighlightJsEngineTest, DeeplyNestedCodeIsColouredWithinTheBudgetAndTheNextR
         {"python", "f\"{", "}\""},
     };
     constexpr int kSize = 16 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer checks each of the script engine's many allocations, which makes it several
+    // times slower (up to ten under load): the budget grows by as much there.
+    constexpr int kSlowdown = 10;
+#else
+    constexpr int kSlowdown = 1;
+#endif
+    const auto budget = HighlightJsEngine::kRequestBudget * kSlowdown;
     // The budget covers the whole request; the rest of the bound is the way to and from the thread.
-    const auto bound = HighlightJsEngine::kRequestBudget + std::chrono::seconds(2);
-    HighlightJsEngine& engine = HighlightJsEngine::shared();
+    const auto bound = budget + std::chrono::seconds(2);
+    HighlightJsEngine engine(QString::fromLatin1(HighlightJsEngine::kScriptPath), budget);
     ASSERT_TRUE(highlightOnce(engine, {kPython, colors(), QString(), false}).has_value());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
