@@ -172,7 +172,9 @@ protected:
     static void expectHealthy() {
         const QString errors = s->vontel->errorOutput();
         const QStringList faults = errors.split(QLatin1Char('\n')).filter(kFault);
-        EXPECT_TRUE(s->vontel->isRunning()) << "the program ended (seed " << s->seed << ")\n" << errors.toStdString();
+        EXPECT_TRUE(s->vontel->isRunning()) << "the program ended with exit code " << s->vontel->exitCode()
+                                            << " (-1: crashed; seed " << s->seed << ")\n"
+                                            << errors.toStdString() << s->vontel->logText().right(4000).toStdString();
         EXPECT_TRUE(faults.isEmpty()) << "seed " << s->seed << "\n" << errors.toStdString();
     }
 

@@ -176,6 +176,23 @@ TEST_F(ProviderPaneTest, ValidateSavesFirstThenTestsWithTheDefaultModelAndShowsT
     EXPECT_FALSE(pane.statusLine()->isVisibleTo(&pane));
 }
 
+TEST_F(ProviderPaneTest, TheResultLineFadesInWhetherItsFadeEndsOrANewResultCutsIt) {
+    ProviderPane& pane = shownPane();
+    pane.apiKeyField()->setText(kKey);
+    pane.validateAndSave();
+    fake(Kind::gemini).answerValidate(0, providers::LLMError::noAPIKey());
+    ASSERT_TRUE(pane.statusLine()->isVisibleTo(&pane));
+    EXPECT_NE(pane.statusLine()->graphicsEffect(), nullptr);
+    // A second result while the first still fades in takes its place.
+    pane.validateAndSave();
+    fake(Kind::gemini).answerValidate(1, L("provider.connected", "gemini-3-flash-preview"));
+    ASSERT_TRUE(pane.statusLine()->isVisibleTo(&pane));
+    // At its end the fade leaves the line plain, and the pane goes on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.statusLine()->graphicsEffect() == nullptr; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(pane.validateResult()->success);
+}
+
 TEST_F(ProviderPaneTest, ModelIsStoredTrimmedButTestedAsTypedAndEmptyKeyDoesNothing) {
     ProviderPane& pane = shownPane();
     pane.modelField()->setText(" gemini-pro ");
