@@ -274,6 +274,8 @@ TEST(LaTexPreProcessorTest, DisplayFormulasAreFoundAsTheLineAnchoredPatternFinds
         QStringLiteral("$$a\r$$\r\n\\[\\]\\]\n\\[\\[x\\]"),
         QStringLiteral("$$a$$\n") + QChar(0xD800),
         QStringLiteral("$$") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("$$\n$$b$$"),
+        QStringLiteral("$$a$$\nthen a longer line ") + QChar(0xDC00) + QStringLiteral(" and more after it"),
+        QStringLiteral("$$a$$\nthen a longer line ") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("\n$$b$$"),
     };
     // Short texts over the characters that matter, many times over.
     const QString alphabet = QStringLiteral("$$\\[] \t\n\r\u2028\u00a0x`");
