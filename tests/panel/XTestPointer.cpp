@@ -4,21 +4,6 @@
 
 #include <cstdlib>
 
-XTestPointer::XTestPointer() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return;
-    }
-    m_connection = c;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
-
-XTestPointer::~XTestPointer() {
-    if (m_connection)
-        xcb_disconnect(m_connection);
-}
-
 void XTestPointer::click(int x, int y, int button) {
     fake(XCB_MOTION_NOTIFY, 0, x, y);
     fake(XCB_BUTTON_PRESS, uint8_t(button));
@@ -56,5 +41,3 @@ void XTestPointer::fake(uint8_t type, uint8_t detail, int x, int y) {
     xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? m_root : XCB_NONE,
                         int16_t(x), int16_t(y), 0);
 }
-
-void XTestPointer::sync() const { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "platform/x11/CaptureDisplay.h"
+
 #include <xcb/xcb.h>
 
 // A second X client that moves the pointer and clicks through XTest, as a user would.
 class XTestPointer {
 public:
-    XTestPointer();
-    ~XTestPointer();
-    XTestPointer(const XTestPointer&) = delete;
-    XTestPointer& operator=(const XTestPointer&) = delete;
 
-    bool isValid() const { return m_connection != nullptr; }
+    bool isValid() const { return m_display.isValid(); }
 
     // Root-window coordinates; returns once the X server has processed the click.
     void click(int x, int y, int button = 1);
@@ -23,8 +21,10 @@ public:
 
 private:
     void fake(uint8_t type, uint8_t detail, int x = 0, int y = 0);
-    void sync() const;
+    void sync() const { m_display.sync(); }
 
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
+    // Mutable: syncing with the server does not change what the helper reports.
+    mutable vontel::platform::CaptureDisplay m_display;
+    xcb_connection_t* m_connection = m_display.connection();
+    xcb_window_t m_root = m_display.root();
 };

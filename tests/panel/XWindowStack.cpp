@@ -5,21 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-XWindowStack::XWindowStack() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return;
-    }
-    m_connection = c;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
-
-XWindowStack::~XWindowStack() {
-    if (m_connection)
-        xcb_disconnect(m_connection);
-}
-
 std::vector<xcb_window_t> XWindowStack::rootChildren() const {
     std::vector<xcb_window_t> result;
     auto* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);

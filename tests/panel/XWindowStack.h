@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/CaptureDisplay.h"
+
 #include <xcb/xcb.h>
 
 #include <optional>
@@ -11,12 +13,8 @@
 // between the root's children that hold the windows.
 class XWindowStack {
 public:
-    XWindowStack();
-    ~XWindowStack();
-    XWindowStack(const XWindowStack&) = delete;
-    XWindowStack& operator=(const XWindowStack&) = delete;
 
-    bool isValid() const { return m_connection != nullptr; }
+    bool isValid() const { return m_display.isValid(); }
 
     // True when the root child holding `upper` is stacked above the one holding `lower`.
     bool isAbove(xcb_window_t upper, xcb_window_t lower) const;
@@ -36,6 +34,8 @@ private:
     std::vector<xcb_window_t> rootChildren() const;
     std::optional<xcb_window_t> rootChildHolding(xcb_window_t window) const;
 
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
+    // Mutable: syncing with the server does not change what the helper reports.
+    mutable vontel::platform::CaptureDisplay m_display;
+    xcb_connection_t* m_connection = m_display.connection();
+    xcb_window_t m_root = m_display.root();
 };

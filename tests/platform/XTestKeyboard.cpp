@@ -5,21 +5,6 @@
 
 #include <cstdlib>
 
-XTestKeyboard::XTestKeyboard() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return;
-    }
-    m_connection = c;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
-
-XTestKeyboard::~XTestKeyboard() {
-    if (m_connection)
-        xcb_disconnect(m_connection);
-}
-
 xcb_keycode_t XTestKeyboard::keycode(xcb_keysym_t keysym) const {
     // Fresh symbols every time: tests change the mapping.
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection);
@@ -91,5 +76,3 @@ void XTestKeyboard::fake(uint8_t type, xcb_keycode_t keycode) {
     xcb_test_fake_input(m_connection, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
 }
-
-void XTestKeyboard::sync() const { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }

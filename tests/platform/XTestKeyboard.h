@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/CaptureDisplay.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -17,14 +19,9 @@ public:
     static constexpr xcb_keysym_t kNumLock = 0xff7f;
     static constexpr xcb_keysym_t kF1 = 0xffbe;
 
-    XTestKeyboard();
-    ~XTestKeyboard();
-    XTestKeyboard(const XTestKeyboard&) = delete;
-    XTestKeyboard& operator=(const XTestKeyboard&) = delete;
-
-    bool isValid() const { return m_connection != nullptr; }
-    xcb_connection_t* connection() const { return m_connection; }
-    xcb_window_t root() const { return m_root; }
+    bool isValid() const { return m_display.isValid(); }
+    xcb_connection_t* connection() const { return m_display.connection(); }
+    xcb_window_t root() const { return m_display.root(); }
 
     // The first key that produces the keysym; 0 when none does.
     xcb_keycode_t keycode(xcb_keysym_t keysym) const;
@@ -45,8 +42,10 @@ public:
 
 private:
     void fake(uint8_t type, xcb_keycode_t keycode);
-    void sync() const;
+    void sync() const { m_display.sync(); }
 
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
+    // Mutable: syncing with the server does not change what the helper reports.
+    mutable vontel::platform::CaptureDisplay m_display;
+    xcb_connection_t* m_connection = m_display.connection();
+    xcb_window_t m_root = m_display.root();
 };
