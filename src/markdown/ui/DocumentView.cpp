@@ -13,6 +13,8 @@ DocumentView::DocumentView(const RenderableDocument& document, const MarkdownRen
     m_context.config = config;
     m_context.controller = m_controller;
     m_blocks = new BlockView(m_context, this);
+    // Paints nothing itself: growing at the bottom repaints only the new strip, not what is on screen.
+    setAttribute(Qt::WA_StaticContents);
     auto* layout = new StackLayout(this);
     layout->addWidget(m_blocks);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

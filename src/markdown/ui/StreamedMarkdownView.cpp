@@ -15,6 +15,8 @@ StreamedMarkdownView::StreamedMarkdownView(std::shared_ptr<StreamedMarkdownSourc
     : QWidget(parent),
       m_controller(new StreamedMarkdownController(std::move(source), config, std::move(listener), this)) {
     m_document = new DocumentView(m_controller->markdownToRender(), config, m_controller->listener(), this);
+    // Paints nothing itself: growing at the bottom repaints only the new strip, not what is on screen.
+    setAttribute(Qt::WA_StaticContents);
     auto* layout = new StackLayout(this);
     layout->addWidget(m_document);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -431,6 +431,8 @@ void PopupResultArea::ensureTranslationOutput() {
     layout->addWidget(m_translationHeader);
 
     m_markdownHost = new QWidget;
+    // Paints nothing itself: a growing answer repaints only the new strip, not what is on screen.
+    m_markdownHost->setAttribute(Qt::WA_StaticContents);
     auto* host = new QVBoxLayout(m_markdownHost);
     host->setContentsMargins(kMarkdownHorizontalPadding, kMarkdownVerticalPadding, kMarkdownHorizontalPadding,
                              kMarkdownVerticalPadding);

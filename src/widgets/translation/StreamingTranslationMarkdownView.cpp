@@ -14,6 +14,8 @@ StreamingTranslationMarkdownView::StreamingTranslationMarkdownView(
       m_animatesText(animatesText),
       m_view(new markdown::StreamedMarkdownView(std::move(source), TranslationMarkdownStyle::renderConfig(animatesText),
                                                 nullptr, this)) {
+    // Paints nothing itself: growing at the bottom repaints only the new strip, not what is on screen.
+    setAttribute(Qt::WA_StaticContents);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view, 0, Qt::AlignTop);

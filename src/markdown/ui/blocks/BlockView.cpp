@@ -11,6 +11,8 @@ namespace vontel::markdown {
 
 BlockView::BlockView(const MarkdownContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_layout(new StackLayout(this)) {
+    // Paints nothing itself: growing at the bottom repaints only the new strip, not what is on screen.
+    setAttribute(Qt::WA_StaticContents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -152,6 +152,8 @@ QString markdownListAccessibilityLabel(const QString& text, int index, int lengt
 ListBlockView::ListBlockView(Kind kind, const MarkdownContext& context, QWidget* parent)
     : QWidget(parent), m_kind(kind), m_context(context), m_layout(new StackLayout(this)) {
     m_layout->setSpacing(kRowSpacing);
+    // Paints nothing itself: growing at the bottom repaints only the new strip, not what is on screen.
+    setAttribute(Qt::WA_StaticContents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -162,6 +164,7 @@ ListBlockView::~ListBlockView() = default;
 ListBlockView::Row ListBlockView::makeRow() {
     Row row;
     row.row = new QWidget(this);
+    row.row->setAttribute(Qt::WA_StaticContents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     row.row->setSizePolicy(policy);
