@@ -1,7 +1,7 @@
 #include "markdown/transition/FadeInTextView.h"
 
 #include "markdown/ui/paragraph/CjkFonts.h"
-#include "markdown/ui/paragraph/ParagraphView.h"
+#include "markdown/ui/FrameTick.h"
 #include "platform/Appearance.h"
 
 #include <QFontMetricsF>
@@ -46,8 +46,6 @@ FadeInTextView::FadeInTextView(const MarkdownContext& context, QWidget* parent) 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_frameTimer.setInterval(ParagraphView::kFrameInterval);
-    connect(&m_frameTimer, &QTimer::timeout, this, &FadeInTextView::advanceFade);
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] {
         m_layoutWidth.reset();
         update();
@@ -63,6 +61,7 @@ void FadeInTextView::setText(const AttributedString& text, const Color& color) {
     m_color = color;
     m_layoutWidth.reset();
     m_idealSize.reset();
+    m_characterCount.reset();
     updateGeometry();
     update();
 }
@@ -70,6 +69,7 @@ void FadeInTextView::setText(const AttributedString& text, const Color& color) {
 QTextLayout& FadeInTextView::layoutAt(qreal width) const {
     if (m_layout && m_layoutWidth == width)
         return *m_layout;
+    m_glyphCount.reset();
     QString string = m_text.string();
     // A line feed would end the paragraph; inside one layout it is a line separator.
     string.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -147,10 +147,13 @@ QSize FadeInTextView::sizeHint() const {
 }
 
 int FadeInTextView::characterCount() const {
+    if (m_characterCount)
+        return *m_characterCount;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.string());
     int count = 0;
     while (finder.toNextBoundary() != -1)
         ++count;
+    m_characterCount = count;
     return count;
 }
 
@@ -158,11 +161,14 @@ int FadeInTextView::glyphCount() const {
     if (m_text.isEmpty())
         return 0;
     const QTextLayout& layout = layoutAt(width() > 0 ? width() : kUnlimitedWidth);
+    if (m_glyphCount)
+        return *m_glyphCount;
     int count = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         for (const QGlyphRun& run : layout.lineAt(i).glyphRuns())
             count += int(run.glyphIndexes().size());
     }
+    m_glyphCount = count;
     return count;
 }
 
@@ -189,7 +195,7 @@ std::vector<double> FadeInTextView::glyphOpacities() const {
 void FadeInTextView::advanceFade() {
     if (m_fadeStart && elapsed() >= config().totalDuration(glyphCount())) {
         m_fadeStart.reset();
-        m_frameTimer.stop();
+        FrameTick::shared().remove(this);
     }
     update();
 }
@@ -201,7 +207,10 @@ void FadeInTextView::showEvent(QShowEvent* event) {
     m_appeared = true;
     if (m_fadesIn && !platform::AppearanceValue::reduceMotion()) {
         m_fadeStart = m_context.clock->now();
-        m_frameTimer.start();
+        FrameTick::shared().add(this, [this] {
+            advanceFade();
+            return isFading();
+        });
     }
 }
 

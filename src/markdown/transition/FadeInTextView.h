@@ -5,7 +5,6 @@
 #include "markdown/transition/FadeInTextTransition.h"
 #include "markdown/ui/MarkdownContext.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -54,7 +53,7 @@ public:
     bool isFading() const { return m_fadeStart.has_value(); }
     // The opacity of every glyph now, in drawing order; all 1 once the fade has ended.
     std::vector<double> glyphOpacities() const;
-    // One frame: ends the fade once its time is up.
+    // One frame: repaints the view and ends the fade once its time is up.
     void advanceFade();
 
 protected:
@@ -71,10 +70,12 @@ private:
     bool m_fadesIn = false;
     bool m_appeared = false;
     std::optional<double> m_fadeStart;
-    QTimer m_frameTimer;
 
     mutable std::unique_ptr<QTextLayout> m_layout;
     mutable std::optional<qreal> m_layoutWidth;
+    // Counted once per text and layout, not at every frame.
+    mutable std::optional<int> m_characterCount;
+    mutable std::optional<int> m_glyphCount;
     mutable std::optional<QSizeF> m_idealSize;
 };
 

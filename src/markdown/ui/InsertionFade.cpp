@@ -1,6 +1,6 @@
 #include "markdown/ui/InsertionFade.h"
 
-#include "markdown/ui/paragraph/ParagraphView.h"
+#include "markdown/ui/FrameTick.h"
 
 #include <QWidget>
 
@@ -13,9 +13,7 @@ InsertionFade::InsertionFade(QWidget* owner, const MarkdownContext& context)
     if (!context.animatesText())
         return;
     m_start = context.clock->now();
-    m_timer.setInterval(ParagraphView::kFrameInterval);
-    connect(&m_timer, &QTimer::timeout, this, &InsertionFade::tick);
-    m_timer.start();
+    FrameTick::shared().add(this, [this] { return tick(); });
 }
 
 qreal InsertionFade::opacity() const {
@@ -24,12 +22,11 @@ qreal InsertionFade::opacity() const {
     return std::clamp((m_context.clock->now() - *m_start) / kDuration, 0.0, 1.0);
 }
 
-void InsertionFade::tick() {
-    if (m_start && m_context.clock->now() - *m_start >= kDuration) {
+bool InsertionFade::tick() {
+    if (m_start && m_context.clock->now() - *m_start >= kDuration)
         m_start.reset();
-        m_timer.stop();
-    }
     m_owner->update();
+    return m_start.has_value();
 }
 
 }  // namespace vontel::markdown

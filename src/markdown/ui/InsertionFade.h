@@ -3,7 +3,6 @@
 #include "markdown/ui/MarkdownContext.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <optional>
 
@@ -26,12 +25,11 @@ public:
     bool isRunning() const { return m_start.has_value(); }
 
 private:
-    void tick();
+    bool tick();
 
     QWidget* m_owner;
     const MarkdownContext& m_context;
     std::optional<double> m_start;
-    QTimer m_timer;
 };
 
 }  // namespace vontel::markdown

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <cmath>
@@ -171,6 +172,58 @@ TEST_F(ParagraphViewTest, WithAnimationANewParagraphFadesInWholeAndGrowthWhileSh
     auto shown = shownParagraph(plain(QStringLiteral("one")));
     shown->setContents(plain(QStringLiteral("one two")), 5);
     EXPECT_EQ(shown->activeAnimations().size(), 2u);
+}
+
+// Records the areas a widget repaints.
+class PaintRecorder : public QObject {
+public:
+    QList<QRect> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            areas.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(ParagraphViewTest, FadeFramesRepaintOnlyTheLinesOfFadingWordsAndEndWhenAllIsOpaque) {
+    const QString first = QStringLiteral(
+        "The first lines of a long answer stay as they are while the words that arrive after them fade in, "
+        "so a frame of the fade has nothing to repaint up here.");
+    QWidget window;
+    window.resize(400, 400);
+    auto* view = new ParagraphView(&m_context, &window);
+    const auto place = [&] { view->setGeometry(0, 0, 400, view->heightForWidth(400)); };
+    view->setContents(plain(first), 5);
+    place();
+    window.show();
+    m_clock.advance(1);
+    QTest::qWait(50);
+    ASSERT_FALSE(view->isAnimating());
+
+    view->setContents(plain(first + QStringLiteral(" Then more words arrive")), 5);
+    place();
+    ASSERT_TRUE(view->isAnimating());
+    QTest::qWait(30);
+    PaintRecorder recorder;
+    view->installEventFilter(&recorder);
+    const qreal fadingLine = view->characterRect(first.size() + 1).top();
+    ASSERT_GT(fadingLine, 20) << "the new words start below the first lines";
+    for (int frame = 0; frame < 10; ++frame) {
+        m_clock.advance(0.03);
+        QTest::qWait(20);
+    }
+    ASSERT_FALSE(recorder.areas.isEmpty()) << "fade frames repaint";
+    for (const QRect& area : recorder.areas)
+        EXPECT_GE(area.top(), fadingLine - 8) << "a frame repainted the lines above the fading words";
+
+    m_clock.advance(1);
+    QTest::qWait(50);
+    EXPECT_FALSE(view->isAnimating());
+    recorder.areas.clear();
+    QTest::qWait(50);
+    EXPECT_TRUE(recorder.areas.isEmpty()) << "nothing repaints once every word is opaque";
 }
 
 TEST_F(ParagraphViewTest, OnlyAbsoluteHttpAndHttpsLinksOpen) {

@@ -3,6 +3,7 @@
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/style/ColorTokens.h"
 #include "markdown/style/Typography.h"
+#include "markdown/ui/FrameTick.h"
 #include "markdown/ui/paragraph/InlineFormula.h"
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/ParagraphObjectHandler.h"
@@ -37,6 +38,8 @@ namespace {
 // Measured without a width of its own, a paragraph takes the screen's width, or this one.
 constexpr qreal kFallbackMeasureWidth = 800;
 constexpr int kFallbackFirstFontSize = 17;
+// Repainted around the lines of fading words, for glyphs that reach past their line.
+constexpr int kFadeBandMargin = 4;
 
 AppAppearance currentAppearance() {
     return platform::AppearanceValue::isDark() ? AppAppearance::dark : AppAppearance::light;
@@ -87,8 +90,6 @@ ParagraphView::ParagraphView(const MarkdownContext* context, QWidget* parent)
     setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 
-    m_frameTimer.setInterval(kFrameInterval);
-    connect(&m_frameTimer, &QTimer::timeout, this, &ParagraphView::updateFadeAnimation);
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] {
         AppAppearanceValue::update(currentAppearance());
         rebuildDocument();
@@ -97,8 +98,7 @@ ParagraphView::ParagraphView(const MarkdownContext* context, QWidget* parent)
 }
 
 ParagraphView::~ParagraphView() {
-    m_frameTimer.stop();
-    m_activeAnimations.clear();
+    stopFrames();
 }
 
 void ParagraphView::setContents(const AttributedString& contents, std::optional<qreal> lineSpacing) {
@@ -138,7 +138,7 @@ void ParagraphView::setParagraphContents(const AttributedString& given, std::opt
         // Whatever faded shows fully opaque at once.
         m_activeAnimations.clear();
         if (!m_viewFadeStart)
-            m_frameTimer.stop();
+            stopFrames();
         return;
     }
     const std::vector<TextRange> ranges = splitIntoWords(m_contents.string(), {oldLength, delta});
@@ -409,21 +409,69 @@ QColor ParagraphView::displayedColorAt(qsizetype position) const {
     return color;
 }
 
+bool ParagraphView::isAnimating() const {
+    return FrameTick::shared().contains(this);
+}
+
 void ParagraphView::startFrames() {
-    if (!m_frameTimer.isActive())
-        m_frameTimer.start();
+    if (!isAnimating())
+        FrameTick::shared().add(this, [this] {
+            updateFadeAnimation();
+            return isAnimating();
+        });
+}
+
+void ParagraphView::stopFrames() {
+    FrameTick::shared().remove(this);
+}
+
+QRect ParagraphView::linesBetween(qsizetype start, qsizetype end) const {
+    ensureLayoutWidth(width());
+    qreal top = height();
+    qreal bottom = 0;
+    for (const qsizetype position : {start, std::max(start, end - 1)}) {
+        const QTextBlock block = m_document->findBlock(int(position));
+        const QTextLayout* layout = block.layout();
+        if (layout == nullptr)
+            return rect();
+        m_document->documentLayout()->blockBoundingRect(block);
+        const QTextLine line = layout->lineForTextPosition(int(position) - block.position());
+        if (!line.isValid())
+            return rect();
+        top = std::min(top, layout->position().y() + line.y());
+        bottom = std::max(bottom, layout->position().y() + line.y() + line.height());
+    }
+    return QRect(0, int(std::floor(top)) - kFadeBandMargin, width(),
+                 int(std::ceil(bottom - std::floor(top))) + 2 * kFadeBandMargin);
 }
 
 void ParagraphView::updateFadeAnimation() {
     const double now = m_context->clock->now();
+    // Only words whose fade has begun change, and those ending now still need their last frame.
+    QRect changed;
+    if (m_viewFadeStart) {
+        changed = rect();
+    } else {
+        qsizetype start = m_contents.length();
+        qsizetype end = 0;
+        for (const FadeAnimationData& fade : m_activeAnimations) {
+            if (fade.startTime > now || fade.range.end() > m_contents.length())
+                continue;
+            start = std::min(start, fade.range.location);
+            end = std::max(end, fade.range.end());
+        }
+        if (start < end)
+            changed = linesBetween(start, end);
+    }
     std::erase_if(m_activeAnimations, [now](const FadeAnimationData& fade) {
         return (now - fade.startTime) / fade.duration >= 1;
     });
     if (m_viewFadeStart && (now - *m_viewFadeStart) / kViewFadeDuration >= 1)
         m_viewFadeStart.reset();
     if (m_activeAnimations.empty() && !m_viewFadeStart)
-        m_frameTimer.stop();
-    update();
+        stopFrames();
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void ParagraphView::paintEvent(QPaintEvent* event) {

@@ -6,10 +6,8 @@
 #include "markdown/ui/paragraph/WordSplitter.h"
 
 #include <QHash>
-#include <QTimer>
 #include <QWidget>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,7 +31,6 @@ public:
     // The starts of one update's words are spread over this much time in all.
     static constexpr double kWordFadeStagger = 0.1;
     static constexpr double kViewFadeDuration = 0.5;
-    static constexpr std::chrono::milliseconds kFrameInterval{16};
 
     struct FadeAnimationData {
         quint64 id = 0;
@@ -100,10 +97,11 @@ public:
     // The baseline of the line that holds a position, from the top of the view.
     qreal baselineAt(qsizetype position) const;
 
-    // One frame of the fades: drops finished fades and stops when none is left.
+    // One frame of the fades: repaints the lines whose words fade, drops finished fades and stops
+    // when none is left.
     void updateFadeAnimation();
     const std::vector<FadeAnimationData>& activeAnimations() const { return m_activeAnimations; }
-    bool isAnimating() const { return m_frameTimer.isActive(); }
+    bool isAnimating() const;
     // The opacity a character is drawn with now (1 when it does not fade); the whole view's opacity.
     qreal fadeAlphaAt(qsizetype position) const;
     qreal viewOpacity() const;
@@ -133,6 +131,9 @@ private:
     void ensureLayoutWidth(qreal width) const;
     void configureAccessibility();
     void startFrames();
+    void stopFrames();
+    // The band of whole lines that holds the characters from `start` to `end`, in widget coordinates.
+    QRect linesBetween(qsizetype start, qsizetype end) const;
     qsizetype positionAt(const QPointF& point) const;
     QColor defaultColor() const;
     QFont firstFont() const;
@@ -152,7 +153,6 @@ private:
     std::vector<FadeAnimationData> m_activeAnimations;
     quint64 m_nextFadeId = 1;
     std::optional<double> m_viewFadeStart;
-    QTimer m_frameTimer;
 
     mutable QHash<qint64, QSizeF> m_sizeCache;
     mutable int m_measureCount = 0;
