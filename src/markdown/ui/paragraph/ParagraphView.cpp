@@ -445,13 +445,26 @@ QRect ParagraphView::linesBetween(qsizetype start, qsizetype end) const {
                  int(std::ceil(bottom - std::floor(top))) + 2 * kFadeBandMargin);
 }
 
+QRect ParagraphView::unclippedRect() const {
+    QRect visible = rect();
+    QPoint offset;
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget() != nullptr;
+         widget = widget->parentWidget()) {
+        offset += widget->pos();
+        visible &= widget->parentWidget()->rect().translated(-offset);
+    }
+    return visible;
+}
+
 void ParagraphView::updateFadeAnimation() {
     const double now = m_context->clock->now();
     // Only words whose fade has begun change, and those ending now still need their last frame.
+    // Off screen a fade runs on the clock alone: coming into view paints its state of the moment.
+    const QRect unclipped = unclippedRect();
     QRect changed;
     if (m_viewFadeStart) {
-        changed = rect();
-    } else {
+        changed = unclipped;
+    } else if (!unclipped.isEmpty()) {
         qsizetype start = m_contents.length();
         qsizetype end = 0;
         for (const FadeAnimationData& fade : m_activeAnimations) {
@@ -461,7 +474,7 @@ void ParagraphView::updateFadeAnimation() {
             end = std::max(end, fade.range.end());
         }
         if (start < end)
-            changed = linesBetween(start, end);
+            changed = linesBetween(start, end) & unclipped;
     }
     std::erase_if(m_activeAnimations, [now](const FadeAnimationData& fade) {
         return (now - fade.startTime) / fade.duration >= 1;
