@@ -8,6 +8,7 @@
 #include "state/AppState.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 
 #include <cmath>
@@ -146,6 +147,25 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     panel->raise();
     panel->activateWindow();
     installMonitors();
+}
+
+void PopupWindow::prepare() {
+    if (m_panel || !m_services.makeContent)
+        return;
+    const Desktop screens = desktop();
+    const Screen screen = preferredScreen(screens, remembered());
+    PanelContentContext context;
+    context.maximumPanelHeight = heightCap(screen.visibleFrame);
+    const std::unique_ptr<QWidget> content = m_services.makeContent(context);
+    if (!content)
+        return;
+    const int width = int(std::lround(
+        panelWidth(std::max(toolPanelWidth(), double(content->minimumSizeHint().width())), screen.visibleFrame)));
+    const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    content->resize(width, std::max(1, height));
+    QImage painted(content->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    content->render(&painted);
 }
 
 void PopupWindow::close() {

@@ -75,6 +75,7 @@ public:
     void applyLayoutWidth() override;
     void removeClickMonitor() override;
     void installClickMonitor() override;
+    void prepare() override;
 
     // A new height of the whole content; entered through the event loop.
     void resizePanel(double contentHeight);

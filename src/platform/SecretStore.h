@@ -28,6 +28,8 @@ public:
     virtual Result write(const QString& account, const QByteArray& data) = 0;
     // Removing an item that does not exist is not a failure.
     virtual Result remove(const QString& account) = 0;
+    // Whether a read can be answered without asking the user to unlock the store.
+    virtual bool isUnlocked() = 0;
 };
 
 // The desktop's secret store (the Secret Service) for one service name.

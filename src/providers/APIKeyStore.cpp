@@ -109,6 +109,14 @@ bool APIKeyStore::saveAPIKeys(const Keys& keys) {
     return stored;
 }
 
+bool APIKeyStore::preloadAPIKeys() {
+    if (!m_store->isUnlocked())
+        return false;
+    for (LLMProviderKind kind : kAllLLMProviderKinds)
+        loadAPIKey(kind);
+    return true;
+}
+
 std::optional<QString> APIKeyStore::loadAPIKey(LLMProviderKind kind) {
     const QString raw = rawValue(kind);
     std::optional<Keys> keys = loadAPIKeys();

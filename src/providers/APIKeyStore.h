@@ -33,6 +33,9 @@ public:
     // Stores the key, or removes the kind's key when it is only white space. True when the secret
     // store took the change; on false the failure has been logged and the cache is unchanged.
     bool saveAPIKey(const QString& key, LLMProviderKind kind);
+    // Reads every kind's key into the cache ahead of its first use, unless the secret store would
+    // ask the user to unlock it first; true when the keys were read.
+    bool preloadAPIKeys();
 
     // One item's data as UTF-8 text; none when missing, unreadable or not UTF-8.
     std::optional<QString> load(const QString& account);

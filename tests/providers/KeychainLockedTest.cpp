@@ -114,7 +114,9 @@ TEST(KeychainLocked, SaveIsReportedAsFailedAndTheCacheKeepsTheStoredKey) {
     auto secrets = std::make_shared<QtKeychainSecretStore>("com.vontel.test.locked");
     APIKeyStore store(secrets);
     ASSERT_TRUE(store.saveAPIKey("sk-before-lock", LLMProviderKind::gemini));
+    EXPECT_TRUE(secrets->isUnlocked());
     ASSERT_TRUE(keyring.lock());
+    EXPECT_FALSE(secrets->isUnlocked()) << "a read would ask to unlock the keyring";
 
     EXPECT_FALSE(store.saveAPIKey("sk-after-lock", LLMProviderKind::gemini));
     EXPECT_FALSE(store.saveAPIKey("sk-other-kind", LLMProviderKind::mimo));

@@ -90,6 +90,9 @@ void AppStartup::start(const QProcessEnvironment& environment, const QString& wo
     }
     VontelLog::log(QLatin1String(kReadyLine));
     emit ready();
+    // Once the launch's own events are through, not in their way.
+    if (!snapshot)
+        QTimer::singleShot(kFirstPanelPreparationDelayMs, m_state.get(), &AppState::prepareFirstPanel);
 
     if (snapshot)
         runSettingsSnapshot(*snapshot);

@@ -57,6 +57,7 @@ public:
     static constexpr const char* kSnapshotFailedPrefix = "Settings snapshot failed: ";
     // Logged once everything the launch sets up is in place; tests and the benchmark wait for it.
     static constexpr const char* kReadyLine = "Start-up finished";
+    static constexpr int kFirstPanelPreparationDelayMs = 300;
 
     explicit AppStartup(Services services = {}, QObject* parent = nullptr);
     ~AppStartup() override;

@@ -30,6 +30,9 @@ public:
     virtual void removeClickMonitor() = 0;
     // Installs it unless one is installed or the state says the panel is pinned.
     virtual void installClickMonitor() = 0;
+    // Does ahead, while nothing is shown, the work that makes a run's first panel slow (fonts,
+    // the content views' first layout and paint); keeps nothing of it but what Qt caches.
+    virtual void prepare() {}
 };
 
 } // namespace vontel

@@ -153,6 +153,10 @@ public:
     // Stored state.
     AbstractToolPanelModel& toolPanelModel();
     bool hasToolPanelModel() const { return m_toolPanelModel != nullptr; }
+    // Reads the keys and builds the panel's model, window and first content once, so that the
+    // run's first panel comes as fast as later ones. Nothing is done while the secret store would
+    // ask to be unlocked: that prompt waits for the user's first use.
+    void prepareFirstPanel();
     AbstractPopupWindow* popupWindow() const { return m_popupWindow.get(); }
     AbstractSettingsWindowController* settingsController() const { return m_settingsController.get(); }
     // The page-translation window: nothing in the program opens it. Made on the first call of

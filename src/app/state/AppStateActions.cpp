@@ -6,6 +6,7 @@
 #include "core/VontelLog.h"
 #include "platform/Clipboard.h"
 #include "platform/ShortcutRegistry.h"
+#include "providers/APIKeyStore.h"
 #include "shortcuts/ShortcutNames.h"
 
 #include <QPointer>
@@ -37,6 +38,15 @@ void AppState::registerShortcuts() {
 
 bool AppState::isPinnedAndVisible() const {
     return m_isPinned && m_popupWindow && m_popupWindow->isPanelVisible();
+}
+
+void AppState::prepareFirstPanel() {
+    providers::APIKeyStore& store = m_services.keyStore ? *m_services.keyStore : providers::APIKeyStore::shared();
+    if (m_popupWindow || !m_services.makePopupWindow || !store.preloadAPIKeys())
+        return;
+    toolPanelModel();
+    m_popupWindow = m_services.makePopupWindow(*this);
+    m_popupWindow->prepare();
 }
 
 void AppState::showPanel(const std::optional<platform::BottomLeftRect>& anchor) {

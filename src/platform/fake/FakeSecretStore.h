@@ -14,11 +14,14 @@ public:
     Result read(const QString& account) override;
     Result write(const QString& account, const QByteArray& data) override;
     Result remove(const QString& account) override;
+    bool isUnlocked() override { return !locked; }
 
     QMap<QString, QByteArray> items;
     bool failReads = false;
     bool failWrites = false;
     bool failRemovals = false;
+    // Says that reads would bring up an unlock prompt.
+    bool locked = false;
     // Every call, in order, as "read:account", "write:account" or "remove:account".
     QStringList calls;
 };

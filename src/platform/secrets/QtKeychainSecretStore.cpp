@@ -3,11 +3,17 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QStringDecoder>
 #include <QThread>
 
 #include <future>
 #include <mutex>
+#include <optional>
 
 namespace vontel::platform {
 
@@ -55,6 +61,21 @@ QString describe(QKeychain::Error error) {
     case QKeychain::OtherError: return QStringLiteral("the secret service failed (it may not be running)");
     }
     return QStringLiteral("the secret service failed");
+}
+
+const QString kSecretService = QStringLiteral("org.freedesktop.secrets");
+// A question the program asks on its own, not one a user waits on: a store that hangs is not waited for.
+constexpr int kPropertyTimeoutMs = 1000;
+
+std::optional<QVariant> secretProperty(const QString& path, const QString& interface, const QString& name) {
+    QDBusMessage get = QDBusMessage::createMethodCall(kSecretService, path,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << interface << name;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kPropertyTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
 }
 
 SecretStore::Result runJob(Operation operation, const QString& service, const QString& account,
@@ -124,6 +145,24 @@ SecretStore::Result QtKeychainSecretStore::write(const QString& account, const Q
 
 SecretStore::Result QtKeychainSecretStore::remove(const QString& account) {
     return runJob(Operation::remove, m_service, account, {});
+}
+
+bool QtKeychainSecretStore::isUnlocked() {
+    // A read of an item in a locked collection would bring up the unlock prompt.
+    const std::optional<QVariant> collections = secretProperty(
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("Collections"));
+    if (!collections)
+        return false;
+    QList<QDBusObjectPath> paths;
+    collections->value<QDBusArgument>() >> paths;
+    for (const QDBusObjectPath& path : std::as_const(paths)) {
+        const std::optional<QVariant> locked =
+            secretProperty(path.path(), QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked"));
+        if (!locked || locked->toBool())
+            return false;
+    }
+    return true;
 }
 
 std::unique_ptr<SecretStore> createSystemSecretStore(const QString& service) {

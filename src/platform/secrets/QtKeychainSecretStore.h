@@ -19,6 +19,8 @@ public:
     Result read(const QString& account) override;
     Result write(const QString& account, const QByteArray& data) override;
     Result remove(const QString& account) override;
+    // Every collection of the Secret Service is unlocked; false without an answer.
+    bool isUnlocked() override;
 
 private:
     QString m_service;

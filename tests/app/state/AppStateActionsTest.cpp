@@ -73,6 +73,35 @@ TEST_F(AppStateActionsTest, SelectionHotkeyOpensThePanelAtTheSelectionAndStartsT
     EXPECT_EQ(state().originalText(), QString()) << "the translation's activation cleared the grammar tool";
 }
 
+TEST_F(AppStateActionsTest, TheFirstPanelIsPreparedAheadOnlyWhileTheKeysCanBeReadWithoutAPrompt) {
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked store" : "unlocked store");
+        secrets->locked = locked;
+        secrets->calls.clear();
+        AppState& s = state();
+        s.prepareFirstPanel();
+        if (locked) {
+            EXPECT_TRUE(secrets->calls.isEmpty()) << secrets->calls.join(u' ').toStdString();
+            EXPECT_FALSE(s.hasToolPanelModel());
+            EXPECT_EQ(s.popupWindow(), nullptr);
+            continue;
+        }
+        EXPECT_FALSE(secrets->calls.isEmpty());
+        ASSERT_TRUE(s.hasToolPanelModel());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->calls, QStringList{QStringLiteral("prepare")});
+        EXPECT_FALSE(popup->visible);
+
+        // The first press reads no key and shows the prepared window.
+        secrets->calls.clear();
+        FakePopupWindow* prepared = popup;
+        s.openTool(ToolPanelMode::translation);
+        EXPECT_TRUE(secrets->calls.isEmpty()) << secrets->calls.join(u' ').toStdString();
+        EXPECT_EQ(popup, prepared);
+        EXPECT_TRUE(popup->visible);
+    }
+}
+
 TEST_F(AppStateActionsTest, GrammarHotkeyUsesThePanelsProvider) {
     configure(Kind::deepseek);
     initialPanelProvider = Kind::deepseek;

@@ -10,7 +10,7 @@ namespace vontel::test {
 
 // A panel window that only remembers what it was asked: the anchors of its shows, whether a panel
 // is up and its click monitor, and every call in order ("show", "close", "applyLayoutWidth",
-// "removeClickMonitor", "installClickMonitor").
+// "removeClickMonitor", "installClickMonitor", "prepare").
 class FakePopupWindow : public AbstractPopupWindow {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
     void applyLayoutWidth() override { calls.append(QStringLiteral("applyLayoutWidth")); }
     void removeClickMonitor() override;
     void installClickMonitor() override;
+    void prepare() override { calls.append(QStringLiteral("prepare")); }
 
     bool visible = false;
     bool hasClickMonitor = false;
