@@ -232,12 +232,17 @@ TEST(StreamReader, AnErrorBodyThatGoesOnIsJudgedAtOnceAndItsTransferCut) {
     // Far more than is judged, and more still promised: only cutting the transfer ends it soon.
     ScriptedResponse endless = ScriptedResponse::truncated(500, QByteArray(3 * 1024 * 1024, 'e'), 64 * 1024 * 1024);
     endless.closeAfterSending = false;
+    // Arriving in paced pieces, as on a loaded machine: less than the drained megabyte is there
+    // when the reader lets go.
+    endless.fragmentSize = 64 * 1024;
+    endless.fragmentDelay = 5ms;
     server.enqueue(endless);
     QtWarningCapture qtWarnings;
     const Outcome out = read([&](StreamHandlers h) { return StreamingHTTPClient::openAI(requestFor(server), "{}", h); });
     EXPECT_EQ(out.error, LLMError::apiError(QString(8192, 'e')));
-    // Draining the first megabyte can take seconds on a loaded machine; the abort follows it.
-    EXPECT_TRUE(server.waitForClientAborts(1, 30s));
+    // The rest is drained as it arrives, on this thread's event loop: blocking here would stop the
+    // drain short of the megabyte that ends it whenever less had arrived by now.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.waitForClientAborts(1, 0ms); }, 30000));
     const QStringList warnings = qtWarnings.take();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
