@@ -258,6 +258,18 @@ BENCHMARK_CAPTURE(ShortcutToPanel, translate_selection, true)
 BENCHMARK_CAPTURE(ShortcutToPanel, open_translation, false)
     ->UseManualTime()->Iterations(kPresses)->Unit(benchmark::kMillisecond);
 
+// Starts the program and waits until it has gone idle; false, with the benchmark skipped, when it
+// does not start.
+bool startAndSettle(VontelProcess& vontel, benchmark::State& state) {
+    vontel.start();
+    if (!vontel.waitReady()) {
+        state.SkipWithError("the program did not start");
+        return false;
+    }
+    waitUntilIdle(vontel.processId());
+    return true;
+}
+
 void FirstPress(benchmark::State& state) {
     Setup setup;
     XTestKeyboard keyboard;
@@ -273,13 +285,9 @@ void FirstPress(benchmark::State& state) {
     std::vector<double> idleProportional;
     for (auto _ : state) {
         VontelProcess vontel(setup.home.path());
-        vontel.start();
-        if (!vontel.waitReady()) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
         // A user presses the shortcut seconds after the login at the soonest.
-        waitUntilIdle(vontel.processId());
+        if (!startAndSettle(vontel, state))
+            return;
         idleMemory.push_back(residentMiB(vontel.processId()));
         idleAnonymous.push_back(residentMiB(vontel.processId(), "RssAnon"));
         idleProportional.push_back(proportionalMiB(vontel.processId()));
@@ -318,12 +326,8 @@ void MemoryAndStreaming(benchmark::State& state) {
     setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 45ms, 1024); });
     for (auto _ : state) {
         VontelProcess vontel(setup.home.path());
-        vontel.start();
-        if (!vontel.waitReady()) {
-            state.SkipWithError("the program did not start");
+        if (!startAndSettle(vontel, state))
             return;
-        }
-        waitUntilIdle(vontel.processId());
         state.counters["idle_rss_MiB"] = residentMiB(vontel.processId());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
