@@ -217,14 +217,23 @@ MapWatcher::Times pressShortcut(XTestKeyboard& keyboard, MapWatcher& watcher, Te
     return watcher.waitForMap(timer, 5s);
 }
 
-void ShortcutToPanel(benchmark::State& state, bool withSelection) {
-    Setup setup;
-    XTestKeyboard keyboard;
+// The GTK window whose selection the shortcut takes; null, with the benchmark skipped, when it does
+// not start.
+std::unique_ptr<TextWindowClient> startSelectionWindow(benchmark::State& state) {
     std::unique_ptr<TextWindowClient> window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSelection);
     if (!window->waitReady()) {
         state.SkipWithError("the GTK window did not start");
-        return;
+        return nullptr;
     }
+    return window;
+}
+
+void ShortcutToPanel(benchmark::State& state, bool withSelection) {
+    Setup setup;
+    XTestKeyboard keyboard;
+    const std::unique_ptr<TextWindowClient> window = startSelectionWindow(state);
+    if (!window)
+        return;
     VontelProcess vontel(setup.home.path());
     vontel.start();
     if (!vontel.waitReady()) {
@@ -273,11 +282,9 @@ bool startAndSettle(VontelProcess& vontel, benchmark::State& state) {
 void FirstPress(benchmark::State& state) {
     Setup setup;
     XTestKeyboard keyboard;
-    std::unique_ptr<TextWindowClient> window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSelection);
-    if (!window->waitReady()) {
-        state.SkipWithError("the GTK window did not start");
+    const std::unique_ptr<TextWindowClient> window = startSelectionWindow(state);
+    if (!window)
         return;
-    }
     MapWatcher watcher;
     std::vector<double> latencies;
     std::vector<double> idleMemory;
