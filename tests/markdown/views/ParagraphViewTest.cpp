@@ -6,6 +6,7 @@
 #include "markdown/ui/LinkOpener.h"
 #include "markdown/ui/MarkdownContext.h"
 #include "markdown/ui/MarkdownController.h"
+#include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
 
 #include "QtPrinters.h"
@@ -18,6 +19,8 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cmath>
 #include <memory>
@@ -398,4 +401,31 @@ TEST_F(ParagraphViewTest, NoLineStartsWithAClosingMarkAtAnyWidth) {
         }
         EXPECT_GT(wrapped, 0) << "the sweep wraps the text";
     }
+}
+
+// The marks a formula keeps on its line are few: a long run of them after a formula is still text
+// that wraps, not one box wider than the line.
+TEST_F(ParagraphViewTest, ALongRunOfMarksAfterAFormulaStaysWithinTheWidth) {
+    const QString markdown = QStringLiteral("see \\(x\\)") + QString(40, QChar(0xFF0C)) + QStringLiteral(" end");
+    auto view = shownParagraph(paragraph(markdown, m_context.config), 120);
+    const QString text = view->paragraphContents().string();
+    for (qsizetype position = 0; position < text.size(); ++position)
+        EXPECT_LE(view->characterRect(position).right(), 120.5) << "character " << position << " lies beyond the line";
+}
+
+// Each mark a formula draws keeps its own style.
+TEST_F(ParagraphViewTest, MarksAfterAFormulaKeepTheirOwnStyle) {
+    const AttributedString text = paragraph(QStringLiteral("see \\(x\\).**!** on"), m_context.config);
+    QTextDocument document;
+    ParagraphDocument::fill(document, text, std::nullopt, AppAppearance::light,
+                            {MarkdownRenderConfig::defaultParagraphStyle().textFonts.normal, Qt::black});
+    QList<ParagraphDocument::TrailingMark> marks;
+    for (QTextBlock::iterator it = document.begin().begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().objectType() == ParagraphDocument::kFormulaObject)
+            marks = ParagraphDocument::trailingMarks(it.fragment().charFormat());
+    }
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0].text, QStringLiteral("."));
+    EXPECT_EQ(marks[1].text, QStringLiteral("!"));
+    EXPECT_LT(marks[0].font.weight(), marks[1].font.weight()) << "the strong mark is drawn strong";
 }

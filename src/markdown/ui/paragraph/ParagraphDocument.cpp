@@ -64,21 +64,36 @@ QTextCharFormat charFormat(const TextAttributes& attributes, AppAppearance appea
 qsizetype takeTrailingMarks(QTextCharFormat& formula, const AttributedString& text, qsizetype end,
                             AppAppearance appearance, const ParagraphDocument::Defaults& defaults) {
     const QString& string = text.string();
+    QList<ParagraphDocument::TrailingMark> marks;
     qsizetype count = 0;
-    while (end + count < string.size() && ParagraphDocument::isClosingMark(string.at(end + count)))
+    while (count < ParagraphDocument::kMaxTrailingMarks && end + count < string.size() &&
+           ParagraphDocument::isClosingMark(string.at(end + count))) {
+        const qsizetype position = end + count;
+        const QTextCharFormat format = charFormat(text.attributesAt(position), appearance, defaults);
+        const QFont font = format.font();
+        const QColor color = format.foreground().color();
+        if (marks.isEmpty() || marks.last().font != font || marks.last().color != color)
+            marks.append({QString(), font, color, 0});
+        marks.last().text.append(string.at(position));
         ++count;
+    }
     if (count == 0)
         return 0;
-    const QTextCharFormat marks = charFormat(text.attributesAt(end), appearance, defaults);
-    const QString shown = string.mid(end, count);
-    formula.setProperty(ParagraphDocument::kTrailingMarksProperty, shown);
-    formula.setProperty(ParagraphDocument::kTrailingFontProperty, marks.font());
-    formula.setProperty(ParagraphDocument::kTrailingColorProperty, marks.foreground().color());
-    formula.setProperty(ParagraphDocument::kTrailingWidthProperty, QFontMetricsF(marks.font()).horizontalAdvance(shown));
+    qreal width = 0;
+    for (ParagraphDocument::TrailingMark& mark : marks) {
+        mark.advance = QFontMetricsF(mark.font).horizontalAdvance(mark.text);
+        width += mark.advance;
+    }
+    formula.setProperty(ParagraphDocument::kTrailingMarksProperty, QVariant::fromValue(marks));
+    formula.setProperty(ParagraphDocument::kTrailingWidthProperty, width);
     return count;
 }
 
 }  // namespace
+
+QList<ParagraphDocument::TrailingMark> ParagraphDocument::trailingMarks(const QTextFormat& formula) {
+    return formula.property(kTrailingMarksProperty).value<QList<TrailingMark>>();
+}
 
 bool ParagraphDocument::isClosingMark(QChar character) {
     static const QString marks = QStringLiteral(".,:;!?%\"'。，、．：；！？％｡､");

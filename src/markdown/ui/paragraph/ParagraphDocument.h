@@ -26,11 +26,21 @@ constexpr int kCitationObject = QTextFormat::UserObject + 2;
 // A formula object's box, measured when the text is filled in.
 constexpr int kFormulaWidthProperty = QTextFormat::UserProperty + 1;
 constexpr int kFormulaHeightProperty = QTextFormat::UserProperty + 2;
-// The closing marks a formula object draws after itself: their text, font, colour and advance.
+// The closing marks a formula object draws after itself, and their total advance.
 constexpr int kTrailingMarksProperty = QTextFormat::UserProperty + 3;
-constexpr int kTrailingFontProperty = QTextFormat::UserProperty + 4;
-constexpr int kTrailingColorProperty = QTextFormat::UserProperty + 5;
-constexpr int kTrailingWidthProperty = QTextFormat::UserProperty + 6;
+constexpr int kTrailingWidthProperty = QTextFormat::UserProperty + 4;
+// Enough for "）。" or "”)." after a formula; a longer run is left to wrap as text, since the
+// object they join cannot break.
+constexpr qsizetype kMaxTrailingMarks = 4;
+
+// Marks of one style, drawn one after the other.
+struct TrailingMark {
+    QString text;
+    QFont font;
+    QColor color;
+    qreal advance = 0;
+    bool operator==(const TrailingMark& other) const = default;
+};
 
 struct Defaults {
     QFont font;
@@ -39,6 +49,8 @@ struct Defaults {
 
 void fill(QTextDocument& document, const AttributedString& text, std::optional<qreal> lineSpacing,
           AppAppearance appearance, const Defaults& defaults);
+
+QList<TrailingMark> trailingMarks(const QTextFormat& formula);
 
 // Whether a line may not start with the character: closing brackets and quotes, and the marks
 // that end a clause or a sentence, Chinese and Latin.

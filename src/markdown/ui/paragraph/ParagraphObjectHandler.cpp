@@ -66,11 +66,12 @@ void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, Q
     painter->setOpacity(painter->opacity() * alpha);
     const QPointF baseline(rect.left(), baselineOfLine(*document, position));
     FormulaTypesetter::shared()->draw(*painter, baseline, formula.latex, formula.fontSize, formula.color);
-    const QString marks = format.stringProperty(ParagraphDocument::kTrailingMarksProperty);
-    if (!marks.isEmpty()) {
-        painter->setFont(format.property(ParagraphDocument::kTrailingFontProperty).value<QFont>());
-        painter->setPen(format.colorProperty(ParagraphDocument::kTrailingColorProperty));
-        painter->drawText(baseline + QPointF(format.doubleProperty(ParagraphDocument::kFormulaWidthProperty), 0), marks);
+    qreal x = format.doubleProperty(ParagraphDocument::kFormulaWidthProperty);
+    for (const ParagraphDocument::TrailingMark& mark : ParagraphDocument::trailingMarks(format)) {
+        painter->setFont(mark.font);
+        painter->setPen(mark.color);
+        painter->drawText(baseline + QPointF(x, 0), mark.text);
+        x += mark.advance;
     }
     painter->restore();
 }
