@@ -120,3 +120,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Under a compositor the panel's corners are see-through: the rows along its bottom edge, the
+// follow-up field's tint among them, stay inside the rounded outline.
+TEST_F(PopupViewWindowTest, RowsAlongTheEdgeKeepTheRoundedCornersUnderACompositor) {
+    configure(Kind::gemini);
+    model().activate(Mode::grammar, QStringLiteral("Their going home."), true);
+    makeWindow();
+    window->show(std::nullopt);
+    settle();
+    content->submitButton()->click();
+    answerGrammar(corrected(QStringLiteral("They're going home."), "Their", "They're"));
+    settle();
+    ASSERT_TRUE(content->canShowFollowUpInput());
+    panel::PopupPanel* panel = window->panel();
+    panel->setComposited(true);
+    settle();
+
+    const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = image.devicePixelRatio();
+    const QRect outline = panel->panelRect();
+    const auto alphaAt = [&](QPoint point) { return qAlpha(image.pixel(int(point.x() * ratio), int(point.y() * ratio))); };
+    const struct {
+        const char* name;
+        QPoint point;
+    } corners[] = {
+        {"top left", outline.topLeft()},
+        {"top right", outline.topRight()},
+        {"bottom left", outline.bottomLeft()},
+        {"bottom right", outline.bottomRight()},
+    };
+    const int inside = alphaAt(outline.center());
+    ASSERT_GT(inside, 200);
+    for (const auto& corner : corners)
+        EXPECT_LT(alphaAt(corner.point), 200) << corner.name << " corner is filled";
+}
