@@ -35,10 +35,15 @@ QWidget* document(const QString& markdown) {
 // whose closing marks must stay with them.
 QWidget* formulasBeforeClosingMarks(const SceneState& state) {
     const bool chinese = state.language == AppLanguage::zhHans;
-    const QString markdown = QString::fromUtf8(
-        chinese ? "结果为 \\(x^2\\)。随后取 \\(\\eta\\)，再按 \\(\\theta_{t+1}\\) 更新（见 \\(f(x)\\)）；最后得到 \\(y\\)。"
-                : "The result is \\(x^2\\). Then take \\(\\eta\\), update \\(\\theta_{t+1}\\) (see \\(f(x)\\)); "
-                  "the last is \\(y\\).");
+    // A citation pill keeps its closing marks on its line like a formula.
+    const QString cite = QStringLiteral(
+        "[9F742443](https://en.wikipedia.org/?citationMarker=9F742443&citationTitle=Wikipedia&citationA11yValue=Wikipedia)");
+    const QString markdown =
+        QString::fromUtf8(chinese ? "结果为 \\(x^2\\)。随后取 \\(\\eta\\)，再按 \\(\\theta_{t+1}\\) 更新（见 \\(f(x)\\)）；最后得到 \\(y\\)。"
+                                    "据报道%1。另见（维基%1），"
+                                  : "The result is \\(x^2\\). Then take \\(\\eta\\), update \\(\\theta_{t+1}\\) (see \\(f(x)\\)); "
+                                    "the last is \\(y\\). As reported%1. See (the wiki%1),")
+            .arg(cite);
     const LaTexPreProcessorImpl preprocessor;
     auto* columns = new QWidget;
     int y = 0;

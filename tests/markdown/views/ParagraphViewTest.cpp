@@ -403,6 +403,37 @@ TEST_F(ParagraphViewTest, NoLineStartsWithAClosingMarkAtAnyWidth) {
     }
 }
 
+// A citation pill is an object to the line breaker too.
+TEST_F(ParagraphViewTest, NoLineStartsWithAClosingMarkAfterACitationPill) {
+    InlineAttachmentData data;
+    data.title = QStringLiteral("Wikipedia");
+    data.accessibilityLabel = QStringLiteral("citation: Wikipedia");
+    data.url = QUrl(QStringLiteral("https://en.wikipedia.org"));
+    const auto pill = [&] {
+        return AttributedString::fromAttachment(
+            InlineCitationAttachment::make(data, MarkdownRenderConfig::defaultConfig().citationConfig));
+    };
+    AttributedString text = plain(QStringLiteral("据报道"));
+    for (const char* after : {"。然后还有更多的文字", "），以及", "、and so on", ". Then the rest"}) {
+        text.append(pill());
+        text.append(plain(QString::fromUtf8(after)));
+    }
+    auto view = shownParagraph(text, 400);
+    const QString closing = QStringLiteral("。，、）.");
+    int wrapped = 0;
+    for (int width = 90; width <= 420; ++width) {
+        view->resize(width, view->heightForWidth(width));
+        for (qsizetype position = 1; position < text.length(); ++position) {
+            if (view->characterRect(position).top() <= view->characterRect(position - 1).top() + 1)
+                continue;
+            ++wrapped;
+            EXPECT_FALSE(closing.contains(text.string().at(position)))
+                << "width " << width << ": a line starts with " << QString(text.string().at(position)).toStdString();
+        }
+    }
+    EXPECT_GT(wrapped, 0) << "the sweep wraps the text";
+}
+
 // The marks a formula keeps on its line are few: a long run of them after a formula is still text
 // that wraps, not one box wider than the line.
 TEST_F(ParagraphViewTest, ALongRunOfMarksAfterAFormulaStaysWithinTheWidth) {

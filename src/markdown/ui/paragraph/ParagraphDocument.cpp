@@ -60,8 +60,8 @@ QTextCharFormat charFormat(const TextAttributes& attributes, AppAppearance appea
     return format;
 }
 
-// Hands the closing marks that follow a formula at `end` to the formula's object; returns how many.
-qsizetype takeTrailingMarks(QTextCharFormat& formula, const AttributedString& text, qsizetype end,
+// Hands the closing marks that follow an inline object at `end` to the object; returns how many.
+qsizetype takeTrailingMarks(QTextCharFormat& object, const AttributedString& text, qsizetype end,
                             AppAppearance appearance, const ParagraphDocument::Defaults& defaults) {
     const QString& string = text.string();
     QList<ParagraphDocument::TrailingMark> marks;
@@ -84,15 +84,15 @@ qsizetype takeTrailingMarks(QTextCharFormat& formula, const AttributedString& te
         mark.advance = QFontMetricsF(mark.font).horizontalAdvance(mark.text);
         width += mark.advance;
     }
-    formula.setProperty(ParagraphDocument::kTrailingMarksProperty, QVariant::fromValue(marks));
-    formula.setProperty(ParagraphDocument::kTrailingWidthProperty, width);
+    object.setProperty(ParagraphDocument::kTrailingMarksProperty, QVariant::fromValue(marks));
+    object.setProperty(ParagraphDocument::kTrailingWidthProperty, width);
     return count;
 }
 
 }  // namespace
 
-QList<ParagraphDocument::TrailingMark> ParagraphDocument::trailingMarks(const QTextFormat& formula) {
-    return formula.property(kTrailingMarksProperty).value<QList<TrailingMark>>();
+QList<ParagraphDocument::TrailingMark> ParagraphDocument::trailingMarks(const QTextFormat& object) {
+    return object.property(kTrailingMarksProperty).value<QList<TrailingMark>>();
 }
 
 bool ParagraphDocument::isClosingMark(QChar character) {
@@ -117,7 +117,7 @@ void ParagraphDocument::fill(QTextDocument& document, const AttributedString& te
         block.setLineHeight(*lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(block);
     const QString& string = text.string();
-    // Marks drawn by the formula before them stay in the document, as zero-width spaces, up to here.
+    // Marks drawn by the object before them stay in the document, as zero-width spaces, up to here.
     qsizetype takenUntil = 0;
     for (const AttributedString::Run& run : text.runs()) {
         QString piece = string.mid(run.start, run.length);
@@ -127,7 +127,7 @@ void ParagraphDocument::fill(QTextDocument& document, const AttributedString& te
         for (qsizetype i = 0; i < piece.size() && run.start + i < takenUntil; ++i)
             piece[i] = QChar(0x200B);
         QTextCharFormat format = charFormat(run.attributes, appearance, defaults);
-        if (format.objectType() == kFormulaObject) {
+        if (format.objectType() == kFormulaObject || format.objectType() == kCitationObject) {
             const qsizetype end = run.start + run.length;
             takenUntil = end + takeTrailingMarks(format, text, end, appearance, defaults);
         }

@@ -17,7 +17,7 @@ namespace vontel::markdown {
 // (colours resolved for one appearance), line feeds become line separators so that positions in
 // the document are positions in the text, and attachments become inline objects that the
 // paragraph view draws. The line breaker may end a line after any inline object, so closing
-// marks right after a formula (。，）. and the like) are drawn by the formula's object and stand
+// marks right after a formula or a citation (。，）. and the like) are drawn by that object and stand
 // in the document as zero-width spaces: no line can start with them. Main thread only.
 namespace ParagraphDocument {
 
@@ -26,10 +26,10 @@ constexpr int kCitationObject = QTextFormat::UserObject + 2;
 // A formula object's box, measured when the text is filled in.
 constexpr int kFormulaWidthProperty = QTextFormat::UserProperty + 1;
 constexpr int kFormulaHeightProperty = QTextFormat::UserProperty + 2;
-// The closing marks a formula object draws after itself, and their total advance.
+// The closing marks an inline object draws after itself, and their total advance.
 constexpr int kTrailingMarksProperty = QTextFormat::UserProperty + 3;
 constexpr int kTrailingWidthProperty = QTextFormat::UserProperty + 4;
-// Enough for "）。" or "”)." after a formula; a longer run is left to wrap as text, since the
+// Enough for "）。" or "”)." after an object; a longer run is left to wrap as text, since the
 // object they join cannot break.
 constexpr qsizetype kMaxTrailingMarks = 4;
 
@@ -50,7 +50,7 @@ struct Defaults {
 void fill(QTextDocument& document, const AttributedString& text, std::optional<qreal> lineSpacing,
           AppAppearance appearance, const Defaults& defaults);
 
-QList<TrailingMark> trailingMarks(const QTextFormat& formula);
+QList<TrailingMark> trailingMarks(const QTextFormat& object);
 
 // Whether a line may not start with the character: closing brackets and quotes, and the marks
 // that end a clause or a sentence, Chinese and Latin.

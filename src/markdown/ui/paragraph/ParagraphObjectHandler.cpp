@@ -18,12 +18,12 @@ QSizeF ParagraphObjectHandler::intrinsicSize(QTextDocument*, int position, const
     const TextAttachment* attachment = m_view->attachmentAt(position);
     if (attachment == nullptr)
         return {};
+    const qreal marks = format.doubleProperty(ParagraphDocument::kTrailingWidthProperty);
     if (format.objectType() == ParagraphDocument::kCitationObject) {
-        const auto* citation = static_cast<const InlineCitationAttachment*>(attachment);
-        return citation->size();
+        const QSizeF pill = static_cast<const InlineCitationAttachment*>(attachment)->size();
+        return {pill.width() + marks, pill.height()};
     }
-    return {format.doubleProperty(ParagraphDocument::kFormulaWidthProperty) +
-                format.doubleProperty(ParagraphDocument::kTrailingWidthProperty),
+    return {format.doubleProperty(ParagraphDocument::kFormulaWidthProperty) + marks,
             format.doubleProperty(ParagraphDocument::kFormulaHeightProperty)};
 }
 
@@ -40,6 +40,15 @@ qreal baselineOfLine(const QTextDocument& document, int position) {
     return line.isValid() ? layout->position().y() + line.y() + line.ascent() : 0;
 }
 
+void drawTrailingMarks(QPainter& painter, const QTextFormat& format, QPointF baseline) {
+    for (const ParagraphDocument::TrailingMark& mark : ParagraphDocument::trailingMarks(format)) {
+        painter.setFont(mark.font);
+        painter.setPen(mark.color);
+        painter.drawText(baseline, mark.text);
+        baseline.rx() += mark.advance;
+    }
+}
+
 }  // namespace
 
 void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
@@ -53,9 +62,11 @@ void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, Q
         const QImage image = citation->image(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
         if (image.isNull())
             return;
+        const QSizeF pill = citation->size();
         painter->save();
         painter->setOpacity(painter->opacity() * alpha);
-        painter->drawImage(rect, image);
+        painter->drawImage(QRectF(rect.topLeft(), pill), image);
+        drawTrailingMarks(*painter, format, QPointF(rect.left() + pill.width(), baselineOfLine(*document, position)));
         painter->restore();
         return;
     }
@@ -66,13 +77,7 @@ void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, Q
     painter->setOpacity(painter->opacity() * alpha);
     const QPointF baseline(rect.left(), baselineOfLine(*document, position));
     FormulaTypesetter::shared()->draw(*painter, baseline, formula.latex, formula.fontSize, formula.color);
-    qreal x = format.doubleProperty(ParagraphDocument::kFormulaWidthProperty);
-    for (const ParagraphDocument::TrailingMark& mark : ParagraphDocument::trailingMarks(format)) {
-        painter->setFont(mark.font);
-        painter->setPen(mark.color);
-        painter->drawText(baseline + QPointF(x, 0), mark.text);
-        x += mark.advance;
-    }
+    drawTrailingMarks(*painter, format, baseline + QPointF(format.doubleProperty(ParagraphDocument::kFormulaWidthProperty), 0));
     painter->restore();
 }
 
