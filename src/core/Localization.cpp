@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace vontel {
 
@@ -18,6 +19,7 @@ namespace {
 struct Bundle {
     std::mutex mutex;
     std::shared_ptr<QTranslator> table; // null until the first lookup
+    QString code;                       // the language of the table
 };
 
 Bundle& bundle() {
@@ -45,7 +47,20 @@ std::shared_ptr<QTranslator> loadTable(const QString& code) {
     return table;
 }
 
-std::shared_ptr<QTranslator> resolveBundle() { return loadTable(Localization::effectiveCode()); }
+// Reads the stored choice once, not at every lookup.
+void resolveBundle(std::shared_ptr<QTranslator>& table, QString& code) {
+    code = Localization::effectiveCode();
+    table = loadTable(code);
+}
+
+// The bundle's table and language, resolved on first use.
+std::pair<std::shared_ptr<QTranslator>, QString> currentBundle() {
+    Bundle& b = bundle();
+    std::lock_guard lock(b.mutex);
+    if (!b.table)
+        resolveBundle(b.table, b.code);
+    return {b.table, b.code};
+}
 
 } // namespace
 
@@ -123,15 +138,12 @@ QString Localization::systemDefaultCode(const QStringList& preferredLanguages) {
     return QStringLiteral("en");
 }
 
+QString Localization::currentCode() {
+    return currentBundle().second;
+}
+
 QString Localization::lookup(const QString& key) {
-    std::shared_ptr<QTranslator> table;
-    {
-        Bundle& b = bundle();
-        std::lock_guard lock(b.mutex);
-        if (!b.table)
-            b.table = resolveBundle();
-        table = b.table;
-    }
+    const std::shared_ptr<QTranslator> table = currentBundle().first;
     const QString text = table->translate("", key.toUtf8().constData());
     return text.isEmpty() ? key : text;
 }
@@ -140,11 +152,14 @@ void Localization::apply(AppLanguage language) {
     if (language == selection())
         return;
     setSelection(language);
-    auto table = resolveBundle();
+    std::shared_ptr<QTranslator> table;
+    QString code;
+    resolveBundle(table, code);
     {
         Bundle& b = bundle();
         std::lock_guard lock(b.mutex);
         b.table = std::move(table);
+        b.code = std::move(code);
     }
     auto defaults = UserDefaults::open();
     if (language == AppLanguage::system)

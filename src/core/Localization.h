@@ -28,6 +28,9 @@ public:
     static AppLanguage selection();
     static void setSelection(AppLanguage language);
     static QString effectiveCode();
+    // The language of the table L() reads: effectiveCode() as of the last apply(), without
+    // reading the settings again.
+    static QString currentCode();
     static void apply(AppLanguage language);
 
     // The text of a key in the current table; the key itself when the table lacks it.

@@ -60,3 +60,21 @@ TEST(MarkdownStringsTest, TextsFollowTheInterfaceLanguageOfTheMomentNotOfFirstUs
     }
     vontel::Localization::setPreferredLanguagesForTesting(std::nullopt);
 }
+
+TEST(MarkdownStringsTest, TextsFollowTheLanguageChosenWhileRunning) {
+    using vontel::AppLanguage;
+    using vontel::Localization;
+    Localization::setPreferredLanguagesForTesting(QStringList{QStringLiteral("en-US")});
+    EXPECT_EQ(MarkdownStrings::codeCopyLabel(), QStringLiteral("Copy"));
+    for (const auto& [language, code, copy] :
+         {std::tuple{AppLanguage::zhHans, "zh-Hans", "复制"}, std::tuple{AppLanguage::zhHant, "zh-Hant", "複製"},
+          std::tuple{AppLanguage::en, "en", "Copy"}, std::tuple{AppLanguage::zhHans, "zh-Hans", "复制"},
+          std::tuple{AppLanguage::system, "en", "Copy"}}) {
+        SCOPED_TRACE(vontel::rawValue(language).toStdString());
+        Localization::apply(language);
+        EXPECT_EQ(MarkdownStrings::codeCopyLabel(), QString::fromUtf8(copy));
+        const QString list = MarkdownStrings::lookup(MarkdownStrings::kListKey, QString::fromLatin1(code));
+        EXPECT_EQ(MarkdownStrings::listDescription(2), Localization::format(list, {QStringLiteral("2")}));
+    }
+    Localization::setPreferredLanguagesForTesting(std::nullopt);
+}

@@ -54,7 +54,7 @@ std::shared_ptr<QTranslator> tableFor(const QString& languageCode) {
 }  // namespace
 
 QString MarkdownStrings::lookup(const char* key) {
-    return lookup(key, Localization::effectiveCode());
+    return lookup(key, Localization::currentCode());
 }
 
 QString MarkdownStrings::lookup(const char* key, const QString& languageCode) {
