@@ -18,9 +18,9 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPaintEvent>
-#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -459,4 +459,98 @@ TEST_F(ParagraphViewTest, MarksAfterAFormulaKeepTheirOwnStyle) {
     EXPECT_EQ(marks[0].text, QStringLiteral("."));
     EXPECT_EQ(marks[1].text, QStringLiteral("!"));
     EXPECT_LT(marks[0].font.weight(), marks[1].font.weight()) << "the strong mark is drawn strong";
+}
+
+namespace {
+
+// The document's text and character formats, neighbours of one format joined, and its size at a width.
+struct DocumentContents {
+    QStringList texts;
+    QList<QTextCharFormat> formats;
+    QTextBlockFormat block;
+    QSizeF size;
+    bool operator==(const DocumentContents&) const = default;
+};
+
+DocumentContents contentsOf(QTextDocument& document) {
+    DocumentContents contents;
+    const QTextBlock block = document.begin();
+    contents.block = block.blockFormat();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!contents.formats.isEmpty() && contents.formats.back() == fragment.charFormat()) {
+            contents.texts.back() += fragment.text();
+        } else {
+            contents.texts.append(fragment.text());
+            contents.formats.append(fragment.charFormat());
+        }
+    }
+    document.setTextWidth(120);
+    contents.size = document.size();
+    return contents;
+}
+
+}  // namespace
+
+// A text that grows at its end is appended to its document, which then holds what a document
+// filled with the whole text holds; any other change leaves the document for a fill.
+TEST_F(ParagraphViewTest, AGrowingTextIsAppendedOnlyWhereThatGivesTheDocumentOfTheWholeText) {
+    const QFont normal = m_context.config.paragraphStyle.textFonts.normal;
+    const auto styled = [&](std::initializer_list<std::pair<const char*, bool>> runs) {
+        AttributedString text;
+        for (const auto& [piece, bold] : runs) {
+            TextAttributes attributes;
+            attributes.font = normal;
+            attributes.font->setBold(bold);
+            text.append(QString::fromUtf8(piece), attributes);
+        }
+        return text;
+    };
+    const auto markdown = [&](const char* text) { return paragraph(QString::fromUtf8(text), m_context.config); };
+    const auto cited = [&](const char* after) {
+        InlineAttachmentData data;
+        data.title = QStringLiteral("Wikipedia");
+        data.url = QUrl(QStringLiteral("https://en.wikipedia.org"));
+        AttributedString text = plain(QStringLiteral("据报道"));
+        text.append(AttributedString::fromAttachment(InlineCitationAttachment::make(data, m_context.config.citationConfig)));
+        text.append(plain(QString::fromUtf8(after)));
+        return text;
+    };
+    struct Case {
+        const char* name;
+        AttributedString before;
+        AttributedString after;
+        bool appended;
+    };
+    const Case cases[] = {
+        {"words added to the last run", markdown("The quick brown"), markdown("The quick brown fox jumps over it"),
+         true},
+        {"a new style after the join", styled({{"Plain ", false}}), styled({{"Plain ", false}, {"bold", true}}), true},
+        {"Chinese at the join", markdown("梯度下降的"), markdown("梯度下降的每一步都更新参数。"), true},
+        {"a formula before the join", markdown("rate \\(\\eta\\) and"), markdown("rate \\(\\eta\\) and more, then"),
+         true},
+        {"the last run changes its style", styled({{"Plain", false}}), styled({{"Plain more", true}}), false},
+        {"a change in the middle", markdown("one two three"), markdown("one too three four"), false},
+        {"a formula at the join", markdown("rate \\(\\eta\\)"), markdown("rate \\(\\eta\\)。然后"), false},
+        {"marks after a formula at the join", markdown("学习率 \\(\\eta\\)）"), markdown("学习率 \\(\\eta\\)）。然后"),
+         false},
+        {"marks after a citation at the join", cited("）"), cited("）。然后"), false},
+        {"a shorter text", markdown("one two"), markdown("one"), false},
+    };
+    const ParagraphDocument::Defaults defaults{normal, QColor(Qt::black)};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QTextDocument document;
+        ParagraphDocument::fill(document, test.before, 5, AppAppearance::light, defaults);
+        const bool appended =
+            ParagraphDocument::append(document, test.before, test.after, AppAppearance::light, defaults);
+        EXPECT_EQ(appended, test.appended);
+        // A refused text leaves the document as it was.
+        QTextDocument whole;
+        ParagraphDocument::fill(whole, appended ? test.after : test.before, 5, AppAppearance::light, defaults);
+        const DocumentContents expected = contentsOf(whole);
+        const DocumentContents result = contentsOf(document);
+        EXPECT_EQ(result.texts.join(QLatin1Char('|')), expected.texts.join(QLatin1Char('|')));
+        EXPECT_TRUE(result == expected);
+    }
 }

@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace vontel::markdown {
 
 namespace {
@@ -89,6 +91,31 @@ qsizetype takeTrailingMarks(QTextCharFormat& object, const AttributedString& tex
     return count;
 }
 
+// Writes the text's runs from `from` on at the cursor.
+void insertRuns(QTextCursor& cursor, const AttributedString& text, qsizetype from, AppAppearance appearance,
+                const ParagraphDocument::Defaults& defaults) {
+    const QString& string = text.string();
+    // Marks drawn by the object before them stay in the document, as zero-width spaces, up to here.
+    qsizetype takenUntil = 0;
+    for (const AttributedString::Run& run : text.runs()) {
+        const qsizetype start = std::max(run.start, from);
+        const qsizetype end = run.start + run.length;
+        if (start >= end)
+            continue;
+        QString piece = string.mid(start, end - start);
+        // A line feed would start a new block and shift every later position.
+        piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        piece.replace(QLatin1Char('\r'), QChar::LineSeparator);
+        for (qsizetype i = 0; i < piece.size() && start + i < takenUntil; ++i)
+            piece[i] = QChar(0x200B);
+        QTextCharFormat format = charFormat(run.attributes, appearance, defaults);
+        if (format.objectType() == ParagraphDocument::kFormulaObject ||
+            format.objectType() == ParagraphDocument::kCitationObject)
+            takenUntil = end + takeTrailingMarks(format, text, end, appearance, defaults);
+        cursor.insertText(piece, format);
+    }
+}
+
 }  // namespace
 
 QList<ParagraphDocument::TrailingMark> ParagraphDocument::trailingMarks(const QTextFormat& object) {
@@ -116,24 +143,38 @@ void ParagraphDocument::fill(QTextDocument& document, const AttributedString& te
     if (lineSpacing)
         block.setLineHeight(*lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(block);
-    const QString& string = text.string();
-    // Marks drawn by the object before them stay in the document, as zero-width spaces, up to here.
-    qsizetype takenUntil = 0;
-    for (const AttributedString::Run& run : text.runs()) {
-        QString piece = string.mid(run.start, run.length);
-        // A line feed would start a new block and shift every later position.
-        piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        piece.replace(QLatin1Char('\r'), QChar::LineSeparator);
-        for (qsizetype i = 0; i < piece.size() && run.start + i < takenUntil; ++i)
-            piece[i] = QChar(0x200B);
-        QTextCharFormat format = charFormat(run.attributes, appearance, defaults);
-        if (format.objectType() == kFormulaObject || format.objectType() == kCitationObject) {
-            const qsizetype end = run.start + run.length;
-            takenUntil = end + takeTrailingMarks(format, text, end, appearance, defaults);
-        }
-        cursor.insertText(piece, format);
-    }
+    insertRuns(cursor, text, 0, appearance, defaults);
     cursor.endEditBlock();
+}
+
+bool ParagraphDocument::append(QTextDocument& document, const AttributedString& shown, const AttributedString& text,
+                               AppAppearance appearance, const Defaults& defaults) {
+    const qsizetype from = shown.length();
+    const QList<AttributedString::Run>& before = shown.runs();
+    const QList<AttributedString::Run>& after = text.runs();
+    if (from == 0 || text.length() <= from || after.size() < before.size() || !text.string().startsWith(shown.string()))
+        return false;
+    const qsizetype last = before.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (!(before[i] == after[i]))
+            return false;
+    }
+    const AttributedString::Run& joined = after[last];
+    if (joined.start != before[last].start || joined.length < before[last].length ||
+        joined.attributes.attachment != nullptr || !(joined.attributes == before[last].attributes))
+        return false;
+    // An inline object draws the closing marks right after it, and the new text may add to them.
+    qsizetype marks = from;
+    while (marks > 0 && isClosingMark(shown.string().at(marks - 1)))
+        --marks;
+    if (marks > 0 && shown.attributesAt(marks - 1).attachment != nullptr)
+        return false;
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    insertRuns(cursor, text, from, appearance, defaults);
+    cursor.endEditBlock();
+    return true;
 }
 
 }  // namespace vontel::markdown

@@ -45,10 +45,16 @@ struct TrailingMark {
 struct Defaults {
     QFont font;
     QColor color;
+    bool operator==(const Defaults& other) const = default;
 };
 
 void fill(QTextDocument& document, const AttributedString& text, std::optional<qreal> lineSpacing,
           AppAppearance appearance, const Defaults& defaults);
+// Adds to a document filled with `shown` what `text` has beyond it, when that leaves the document
+// as fill() with `text` would: `shown` is a prefix of `text` in characters and runs (its last run
+// may go on), and no inline object ends at the join. Returns false, the document untouched, otherwise.
+bool append(QTextDocument& document, const AttributedString& shown, const AttributedString& text,
+            AppAppearance appearance, const Defaults& defaults);
 
 QList<TrailingMark> trailingMarks(const QTextFormat& object);
 

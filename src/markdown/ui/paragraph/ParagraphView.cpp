@@ -79,6 +79,8 @@ ParagraphView::ParagraphView(const MarkdownContext* context, QWidget* parent)
     QTextOption option = m_document->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document->setDefaultTextOption(option);
+    // No layout until a width is asked for: one made without a width would be thrown away.
+    m_document->setPageSize(QSizeF(0, 0));
     m_document->documentLayout()->registerHandler(ParagraphDocument::kFormulaObject, m_objects.get());
     m_document->documentLayout()->registerHandler(ParagraphDocument::kCitationObject, m_objects.get());
 
@@ -122,11 +124,20 @@ void ParagraphView::setParagraphContents(const AttributedString& given, std::opt
     if (m_hasContents && contents == m_contents && lineSpacing == m_lineSpacing)
         return;
     const qsizetype oldLength = m_hasContents ? m_contents.length() : 0;
+    // A growing text adds only its new end to the document.
+    const bool appended = m_hasContents && lineSpacing == m_lineSpacing &&
+                          m_documentAppearance == currentAppearance() && m_documentDefaults == documentDefaults() &&
+                          ParagraphDocument::append(*m_document, m_contents, contents, m_documentAppearance,
+                                                    m_documentDefaults);
     m_hasContents = true;
     m_contents = contents;
     m_lineSpacing = lineSpacing;
-    m_sizeCache.clear();
-    rebuildDocument();
+    if (appended) {
+        m_sizeCache.clear();
+        m_firstLineCache.clear();
+    } else {
+        rebuildDocument();
+    }
     configureAccessibility();
     m_anchor = std::min(m_anchor, m_contents.length());
     m_position = std::min(m_position, m_contents.length());
@@ -151,9 +162,15 @@ void ParagraphView::setParagraphContents(const AttributedString& given, std::opt
 }
 
 void ParagraphView::rebuildDocument() {
-    const AppAppearance appearance = currentAppearance();
-    ParagraphDocument::fill(*m_document, m_contents, m_lineSpacing, appearance,
-                            {m_context->config.paragraphStyle.textFonts.normal, defaultColor()});
+    m_sizeCache.clear();
+    m_firstLineCache.clear();
+    m_documentAppearance = currentAppearance();
+    m_documentDefaults = documentDefaults();
+    ParagraphDocument::fill(*m_document, m_contents, m_lineSpacing, m_documentAppearance, m_documentDefaults);
+}
+
+ParagraphDocument::Defaults ParagraphView::documentDefaults() const {
+    return {m_context->config.paragraphStyle.textFonts.normal, defaultColor()};
 }
 
 QColor ParagraphView::defaultColor() const {
@@ -195,7 +212,7 @@ void ParagraphView::configureAccessibility() {
 }
 
 void ParagraphView::ensureLayoutWidth(qreal width) const {
-    if (m_document->textWidth() != width)
+    if (m_document->textWidth() != width || m_document->pageSize().isNull())
         m_document->setTextWidth(width);
 }
 
@@ -257,8 +274,12 @@ FirstLine ParagraphView::firstLine(qreal width) const {
     const qreal middle = lineHeight(font) * 0.5;
     if (m_contents.isEmpty() || !(width > 0) || !std::isfinite(width))
         return {middle, ascent};
+    if (auto cached = m_firstLineCache.constFind(width); cached != m_firstLineCache.constEnd())
+        return *cached;
     const qreal baseline = baselineAt(0, width);
-    return {baseline - (ascent - middle), baseline};
+    const FirstLine line{baseline - (ascent - middle), baseline};
+    m_firstLineCache.insert(width, line);
+    return line;
 }
 
 void ParagraphView::select(qsizetype start, qsizetype end) {

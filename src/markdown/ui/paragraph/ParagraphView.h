@@ -3,6 +3,7 @@
 #include "markdown/models/AttributedString.h"
 #include "markdown/ui/MarkdownContext.h"
 #include "markdown/ui/layout/FirstLine.h"
+#include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/WordSplitter.h"
 
 #include <QHash>
@@ -128,6 +129,7 @@ private:
     friend class ParagraphObjectHandler;
 
     void rebuildDocument();
+    ParagraphDocument::Defaults documentDefaults() const;
     void ensureLayoutWidth(qreal width) const;
     void configureAccessibility();
     void startFrames();
@@ -144,6 +146,10 @@ private:
 
     const MarkdownContext* m_context;
     std::unique_ptr<QTextDocument> m_document;
+    // What the document was last filled with besides the text: a longer text is appended only
+    // where these have not changed since.
+    AppAppearance m_documentAppearance = AppAppearance::light;
+    ParagraphDocument::Defaults m_documentDefaults;
     std::unique_ptr<ParagraphObjectHandler> m_objects;
     AttributedString m_contents;
     std::optional<qreal> m_lineSpacing;
@@ -157,6 +163,9 @@ private:
     std::optional<double> m_viewFadeStart;
 
     mutable QHash<qint64, QSizeF> m_sizeCache;
+    // Layouts asks for the first line at several widths in one pass; the document holds the
+    // layout of one width only, so each answer is kept until the text changes.
+    mutable QHash<qreal, FirstLine> m_firstLineCache;
     mutable int m_measureCount = 0;
 
     qsizetype m_anchor = 0;
