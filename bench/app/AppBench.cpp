@@ -8,7 +8,8 @@
 //                         proportional) just before, over 8 runs
 //   Memory                resident memory idle after start, and after a 16 KB streamed answer
 //                         (with its anonymous, file-backed and shared-memory parts)
-//   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer
+//   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer, the
+//                         first after launch and a later one in the same process
 #include "DesktopClients.h"
 #include "LoopbackHttpServer.h"
 #include "PacedChatStream.h"
@@ -326,6 +327,25 @@ QStringList answerPieces(qsizetype pieceLength) {
     return pieces;
 }
 
+// Main-thread processor time per snapshot of one streamed answer, from the clipboard shortcut
+// until the program is idle again; negative, with the benchmark skipped, when no request came.
+double streamedAnswerMs(VontelProcess& vontel, LoopbackHttpServer& server, qsizetype pieces,
+                        benchmark::State& state) {
+    const qsizetype requests = server.requests().size();
+    const double before = mainThreadCpuMs(vontel.processId());
+    XTestKeyboard keyboard;
+    keyboard.tapKeysym({XTestKeyboard::kControlL}, '1');
+    // The program asks this process for the clipboard's text, so its events must be served.
+    if (!vontel::test::eventually([&] { return server.requests().size() > requests; }, 10s)) {
+        state.SkipWithError("the program sent no translation request");
+        return -1;
+    }
+    // The whole answer takes pieces × pause to arrive; then the program settles.
+    vontel::test::eventually([] { return false; }, std::chrono::milliseconds(45 * (pieces + 2)));
+    waitUntilIdle(vontel.processId());
+    return (mainThreadCpuMs(vontel.processId()) - before) / double(pieces);
+}
+
 void MemoryAndStreaming(benchmark::State& state) {
     Setup setup;
     const QStringList pieces = answerPieces(128);
@@ -339,27 +359,26 @@ void MemoryAndStreaming(benchmark::State& state) {
 
         QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
         vontel::test::eventually([] { return false; }, 200ms);
-        const double before = mainThreadCpuMs(vontel.processId());
-        XTestKeyboard keyboard;
-        keyboard.tapKeysym({XTestKeyboard::kControlL}, '1');
-        // The program asks this process for the clipboard's text, so its events must be served.
-        if (!vontel::test::eventually([&] { return !setup.server.requests().isEmpty(); }, 10s)) {
-            state.SkipWithError("the program sent no translation request");
+        // The first answer after launch also pays for loading the fonts and opening the panel
+        // once; a later one shows the cost of each streamed piece alone.
+        const double first = streamedAnswerMs(vontel, setup.server, pieces.size(), state);
+        if (first < 0)
             return;
-        }
-        // The whole answer takes pieces × pause to arrive; then the program settles.
-        vontel::test::eventually([] { return false; }, std::chrono::milliseconds(45 * (pieces.size() + 2)));
-        waitUntilIdle(vontel.processId());
-        const double cpu = mainThreadCpuMs(vontel.processId()) - before;
         state.counters["answer_rss_MiB"] = residentMiB(vontel.processId());
         // The total's parts: what the program holds itself, its pages of mapped files, and the
         // memory it shares with the X server.
         state.counters["answer_rss_anon_MiB"] = residentMiB(vontel.processId(), "RssAnon");
         state.counters["answer_rss_file_MiB"] = residentMiB(vontel.processId(), "RssFile");
         state.counters["answer_rss_shmem_MiB"] = residentMiB(vontel.processId(), "RssShmem");
+        XTestKeyboard().tapKeysym({}, kEscape);
+        waitUntilIdle(vontel.processId());
+        const double later = streamedAnswerMs(vontel, setup.server, pieces.size(), state);
+        if (later < 0)
+            return;
         state.counters["snapshots"] = double(pieces.size());
-        state.counters["main_thread_ms_per_snapshot"] = cpu / double(pieces.size());
-        state.SetIterationTime(cpu / 1000.0);
+        state.counters["first_answer_main_thread_ms_per_snapshot"] = first;
+        state.counters["main_thread_ms_per_snapshot"] = later;
+        state.SetIterationTime(later * double(pieces.size()) / 1000.0);
         vontel.stop();
     }
 }
