@@ -115,19 +115,44 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
 void PopupPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect panel = panelRect();
-    // Text streaming in repaints small areas clear of the rounded corners and the hairline: there,
-    // plain rectangles paint the same pixels as the shape, without clipping a curved path against
-    // the repainted region at every snapshot.
-    const int corner = int(std::ceil(kCornerRadius)) + 1;
-    const QRegion interior = QRegion(panel.adjusted(2, corner, -2, -corner)) +
-                             QRegion(panel.adjusted(corner, 2, -corner, -2));
-    if (event->region().subtracted(interior).isEmpty()) {
-        for (const QRect& area : event->region()) {
-            painter.fillRect(area, m_material);
-            painter.fillRect(area, m_tint);
-        }
-        return;
+    // Where the outline runs straight, plain rectangles paint the same pixels as the shape: the
+    // parts repainted there at every snapshot (new text, the scroll bar's strip down the edge) are
+    // filled without clipping a curved path against them. Only on whole device pixels per point:
+    // elsewhere the edges fall between device pixels and the shape's smoothing shows.
+    const qreal scale = painter.device()->devicePixelRatioF();
+    QRegion straight;
+    if (scale == std::round(scale)) {
+        const int corner = int(std::ceil(kCornerRadius)) + 1;
+        straight = QRegion(rect().left(), panel.top() + corner, rect().width(), panel.height() - 2 * corner) +
+                   QRegion(panel.left() + corner, rect().top(), panel.width() - 2 * corner, rect().height());
     }
+    const QRegion plain = event->region().intersected(straight);
+    if (!plain.isEmpty()) {
+        if (const QRegion shade = plain.subtracted(panel); !shade.isEmpty()) {
+            painter.save();
+            painter.setClipRegion(shade);
+            paintShadow(painter);
+            painter.restore();
+        }
+        const QRect edges[] = {QRect(panel.left(), panel.top(), panel.width(), 1),
+                               QRect(panel.left(), panel.bottom(), panel.width(), 1),
+                               QRect(panel.left(), panel.top(), 1, panel.height()),
+                               QRect(panel.right(), panel.top(), 1, panel.height())};
+        for (const QRect& area : plain) {
+            const QRect body = area.intersected(panel);
+            if (body.isEmpty())
+                continue;
+            painter.fillRect(body, m_material);
+            painter.fillRect(body, m_tint);
+            for (const QRect& edge : edges)
+                painter.fillRect(body.intersected(edge), m_hairline);
+        }
+    }
+    const QRegion curved = event->region().subtracted(straight);
+    if (curved.isEmpty())
+        return;
+    if (!plain.isEmpty())
+        painter.setClipRegion(curved);
     if (panel != rect())
         paintShadow(painter);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -387,7 +387,8 @@ TEST_F(PopupWindowTest, TintFollowsTheAppearance) {
 }
 
 // A repaint of part of the panel must paint exactly what a repaint of the whole panel paints
-// there, whether the part lies inside, on the hairline or in a rounded corner.
+// there, whether the part lies inside, on the hairline, in a rounded corner or in the shadow, on
+// screens of one and two device pixels per point.
 TEST(PopupPanelPaintTest, PartialRepaintsMatchTheWholePanel) {
     struct Case {
         const char* name;
@@ -399,30 +400,45 @@ TEST(PopupPanelPaintTest, PartialRepaintsMatchTheWholePanel) {
         {"across the left edge", QRegion(0, 60, 80, 30)},
         {"the top-left corner", QRegion(0, 0, 24, 24)},
         {"the bottom edge", QRegion(60, 180, 100, 20)},
+        {"the top edge between the corners", QRegion(40, 0, 200, 4)},
+        {"a strip down the right edge, corners included", QRegion(290, 0, 10, 200)},
+        {"a band across the whole panel", QRegion(0, 80, 300, 20)},
+        {"a strip down the right edge through the shadow", QRegion(286, -24, 40, 248)},
+        {"a corner and the shadow around it", QRegion(-24, 170, 60, 54)},
     };
-    for (const auto& [dark, composited] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
-        PopupPanel panel(std::make_unique<QWidget>(), dark);
-        panel.setComposited(composited);
-        panel.resize(QSize(300, 200).grownBy(panel.shadowMargins()));
-        QImage whole(panel.size(), QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::transparent);
-        panel.render(&whole, QPoint(), QRegion(panel.rect()), QWidget::DrawWindowBackground);
-        for (const Case& test : cases) {
-            SCOPED_TRACE(std::string(test.name) + (dark ? " dark" : " light") + (composited ? " shadowed" : ""));
-            // The cases are placed on the panel, within its shadow when there is one.
-            const QRegion region = test.region.translated(panel.panelRect().topLeft());
-            QImage part(panel.size(), QImage::Format_ARGB32_Premultiplied);
-            part.fill(Qt::transparent);
-            // The region's top-left lands on the offset given.
-            panel.render(&part, region.boundingRect().topLeft(), region, QWidget::DrawWindowBackground);
-            int differing = 0;
-            for (const QRect& area : region) {
-                for (int y = area.top(); y <= area.bottom(); ++y) {
-                    for (int x = area.left(); x <= area.right(); ++x)
-                        differing += part.pixel(x, y) != whole.pixel(x, y);
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const auto& [dark, composited] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+            PopupPanel panel(std::make_unique<QWidget>(), dark);
+            panel.setComposited(composited);
+            panel.resize(QSize(300, 200).grownBy(panel.shadowMargins()));
+            const auto blank = [&] {
+                QImage image(panel.size() * scale, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::transparent);
+                return image;
+            };
+            QImage whole = blank();
+            panel.render(&whole, QPoint(), QRegion(panel.rect()), QWidget::DrawWindowBackground);
+            for (const Case& test : cases) {
+                SCOPED_TRACE(std::string(test.name) + (dark ? " dark" : " light") + (composited ? " shadowed" : "") +
+                             " at scale " + std::to_string(int(scale)));
+                // The cases are placed on the panel, within its shadow when there is one, and
+                // within the window's shape when it has one (rendering clips to it).
+                const QRegion region = test.region.translated(panel.panelRect().topLeft())
+                                           .intersected(panel.mask().isEmpty() ? QRegion(panel.rect()) : panel.mask());
+                QImage part = blank();
+                // The region's top-left lands on the offset given.
+                panel.render(&part, region.boundingRect().topLeft(), region, QWidget::DrawWindowBackground);
+                int differing = 0;
+                for (const QRect& logical : region) {
+                    const QRect area(logical.topLeft() * scale, logical.size() * scale);
+                    for (int y = area.top(); y <= area.bottom(); ++y) {
+                        for (int x = area.left(); x <= area.right(); ++x)
+                            differing += part.pixel(x, y) != whole.pixel(x, y);
+                    }
                 }
+                EXPECT_EQ(differing, 0);
             }
-            EXPECT_EQ(differing, 0);
         }
     }
 }
