@@ -76,6 +76,14 @@ QPixmap shadowTile(bool dark, qreal scale) {
     return tile;
 }
 
+// Qt hands a translucent fill of more than about a hundred device rows to its worker threads; for
+// the thin strips repainted while text streams in, waking them costs far more than the fill.
+void fillInBands(QPainter& painter, const QRect& area, const QColor& color) {
+    const int rows = std::max(1, int(64 / painter.device()->devicePixelRatioF()));
+    for (int top = area.top(); top <= area.bottom(); top += rows)
+        painter.fillRect(QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)), color);
+}
+
 } // namespace
 
 QColor PopupPanel::tintColor(bool dark) {
@@ -142,10 +150,10 @@ void PopupPanel::paintEvent(QPaintEvent* event) {
             const QRect body = area.intersected(panel);
             if (body.isEmpty())
                 continue;
-            painter.fillRect(body, m_material);
-            painter.fillRect(body, m_tint);
+            fillInBands(painter, body, m_material);
+            fillInBands(painter, body, m_tint);
             for (const QRect& edge : edges)
-                painter.fillRect(body.intersected(edge), m_hairline);
+                fillInBands(painter, body.intersected(edge), m_hairline);
         }
     }
     const QRegion curved = event->region().subtracted(straight);
