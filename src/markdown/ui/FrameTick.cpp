@@ -1,5 +1,7 @@
 #include "markdown/ui/FrameTick.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace vontel::markdown {
@@ -51,6 +53,17 @@ void FrameTick::tick() {
         if (contains(entry.receiver) && !entry.frame())
             remove(entry.receiver);
     }
+}
+
+QRect unclippedRect(const QWidget& widget) {
+    QRect visible = widget.rect();
+    QPoint offset;
+    for (const QWidget* child = &widget; !child->isWindow() && child->parentWidget() != nullptr;
+         child = child->parentWidget()) {
+        offset += child->pos();
+        visible &= child->parentWidget()->rect().translated(-offset);
+    }
+    return visible;
 }
 
 }  // namespace vontel::markdown

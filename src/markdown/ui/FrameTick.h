@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace vontel::markdown {
 
@@ -36,5 +39,9 @@ private:
     std::vector<Entry> m_entries;
     QTimer m_timer;
 };
+
+// The part of `widget` its parents do not clip away, in its own coordinates: empty below the fold
+// of a scrolled answer, where a frame has nothing to repaint.
+QRect unclippedRect(const QWidget& widget);
 
 }  // namespace vontel::markdown

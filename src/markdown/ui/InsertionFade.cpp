@@ -25,7 +25,8 @@ qreal InsertionFade::opacity() const {
 bool InsertionFade::tick() {
     if (m_start && m_context.clock->now() - *m_start >= kDuration)
         m_start.reset();
-    m_owner->update();
+    if (!unclippedRect(*m_owner).isEmpty())
+        m_owner->update();
     return m_start.has_value();
 }
 

@@ -6,6 +6,8 @@
 #include "markdown/ui/LinkOpener.h"
 #include "markdown/ui/MarkdownContext.h"
 #include "markdown/ui/MarkdownController.h"
+#include "markdown/ui/blocks/BlockQuoteView.h"
+#include "markdown/ui/blocks/ListViews.h"
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
 
@@ -23,6 +25,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace vontel::markdown;
@@ -227,6 +230,81 @@ TEST_F(ParagraphViewTest, FadeFramesRepaintOnlyTheLinesOfFadingWordsAndEndWhenAl
     recorder.areas.clear();
     QTest::qWait(50);
     EXPECT_TRUE(recorder.areas.isEmpty()) << "nothing repaints once every word is opaque";
+}
+
+// Counts the repaints a window is asked for, whether or not they paint anything.
+class UpdateRequestCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::UpdateRequest;
+        return false;
+    }
+};
+
+// Each frame a window is asked to repaint walks all its views; a view fading where its parents
+// clip it away (below the fold of a long answer) must not ask.
+TEST_F(ParagraphViewTest, FadesOutOfViewAskTheWindowForNoRepaint) {
+    struct Case {
+        const char* name;
+        // Builds the view in `parent` and starts its fade once shown.
+        std::function<QWidget*(QWidget* parent)> build;
+        std::function<void(QWidget* view)> start;
+    };
+    const QString words = QStringLiteral("Words that fade in one after another");
+    // A view that arrives in a shown answer, fading in.
+    const auto arrive = [](QWidget* view) {
+        view->setGeometry(0, 0, 300, 20);
+        view->show();
+    };
+    const std::vector<Case> cases{
+        {"a growing paragraph",
+         [&](QWidget* parent) {
+             auto* view = new ParagraphView(&m_context, parent);
+             view->setContents(plain(words), 5);
+             return view;
+         },
+         [&](QWidget* view) {
+             static_cast<ParagraphView*>(view)->setContents(plain(words + QStringLiteral(" and then some more")), 5);
+         }},
+        {"a list marker", [&](QWidget* parent) { return new QWidget(parent); },
+         [&](QWidget* view) { arrive(new ListMarkerView(m_context, view)); }},
+        {"a rule", [&](QWidget* parent) { return new QWidget(parent); },
+         [&](QWidget* view) { arrive(new ThematicBreakView(m_context, view)); }},
+    };
+    for (const Case& test : cases) {
+        for (const bool inView : {true, false}) {
+            SCOPED_TRACE(std::string(test.name) + (inView ? " in view" : " out of view"));
+            QWidget window;
+            window.resize(400, 200);
+            // The part of a long answer that shows; the view lies in it or below it.
+            auto* shown = new QWidget(&window);
+            shown->setGeometry(0, 0, 400, 200);
+            auto* content = new QWidget(shown);
+            content->setGeometry(0, 0, 400, 1000);
+            QWidget* view = test.build(content);
+            view->setGeometry(0, inView ? 20 : 600, 400, 60);
+            window.show();
+            m_clock.advance(1);
+            QTest::qWait(50);
+            UpdateRequestCounter counter;
+            window.installEventFilter(&counter);
+            test.start(view);
+            QTest::qWait(20);
+            counter.count = 0;
+            for (int frame = 0; frame < 10; ++frame) {
+                m_clock.advance(0.03);
+                QTest::qWait(20);
+            }
+            if (inView)
+                EXPECT_GT(counter.count, 0) << "the fade repaints";
+            else
+                EXPECT_EQ(counter.count, 0);
+            window.removeEventFilter(&counter);
+        }
+    }
 }
 
 TEST_F(ParagraphViewTest, OnlyAbsoluteHttpAndHttpsLinksOpen) {

@@ -466,22 +466,11 @@ QRect ParagraphView::linesBetween(qsizetype start, qsizetype end) const {
                  int(std::ceil(bottom - std::floor(top))) + 2 * kFadeBandMargin);
 }
 
-QRect ParagraphView::unclippedRect() const {
-    QRect visible = rect();
-    QPoint offset;
-    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget() != nullptr;
-         widget = widget->parentWidget()) {
-        offset += widget->pos();
-        visible &= widget->parentWidget()->rect().translated(-offset);
-    }
-    return visible;
-}
-
 void ParagraphView::updateFadeAnimation() {
     const double now = m_context->clock->now();
     // Only words whose fade has begun change, and those ending now still need their last frame.
     // Off screen a fade runs on the clock alone: coming into view paints its state of the moment.
-    const QRect unclipped = unclippedRect();
+    const QRect unclipped = unclippedRect(*this);
     QRect changed;
     if (m_viewFadeStart) {
         changed = unclipped;

@@ -136,8 +136,6 @@ private:
     void stopFrames();
     // The band of whole lines that holds the characters from `start` to `end`, in widget coordinates.
     QRect linesBetween(qsizetype start, qsizetype end) const;
-    // The part of the view its ancestors leave on screen (a scroll view clips the rest).
-    QRect unclippedRect() const;
     qsizetype positionAt(const QPointF& point) const;
     QColor defaultColor() const;
     QFont firstFont() const;
