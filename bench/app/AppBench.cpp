@@ -7,7 +7,8 @@
 //                         started program has gone idle, with its resident memory (all, anonymous,
 //                         proportional) just before, over 8 runs
 //   Memory                resident memory idle after start, and after a 16 KB streamed answer
-//                         (with its anonymous, file-backed and shared-memory parts)
+//                         (with its anonymous, file-backed and shared-memory parts), both also as
+//                         the proportional share (PSS)
 //   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer, the
 //                         first after launch and a later one in the same process
 #include "DesktopClients.h"
@@ -356,6 +357,7 @@ void MemoryAndStreaming(benchmark::State& state) {
         if (!startAndSettle(vontel, state))
             return;
         state.counters["idle_rss_MiB"] = residentMiB(vontel.processId());
+        state.counters["idle_pss_MiB"] = proportionalMiB(vontel.processId());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
         vontel::test::eventually([] { return false; }, 200ms);
@@ -365,6 +367,7 @@ void MemoryAndStreaming(benchmark::State& state) {
         if (first < 0)
             return;
         state.counters["answer_rss_MiB"] = residentMiB(vontel.processId());
+        state.counters["answer_pss_MiB"] = proportionalMiB(vontel.processId());
         // The total's parts: what the program holds itself, its pages of mapped files, and the
         // memory it shares with the X server.
         state.counters["answer_rss_anon_MiB"] = residentMiB(vontel.processId(), "RssAnon");
