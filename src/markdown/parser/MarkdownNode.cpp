@@ -1,5 +1,6 @@
 #include "markdown/parser/MarkdownNode.h"
 
+#include "markdown/parser/ParseArena.h"
 #include "markdown/parser/SmartQuoteLimit.h"
 #include "markdown/parser/TableCellLimit.h"
 
@@ -106,6 +107,9 @@ void appendPlainText(cmark_node* node, QString& out) {
 
 }  // namespace
 
+MarkdownTree::MarkdownTree(cmark_node* root, std::unique_ptr<ParseArena> arena)
+    : m_arena(std::move(arena)), m_root(root) {}
+
 MarkdownTree::~MarkdownTree() {
     // Free loose nodes that are still roots of their own subtree; decide all before freeing any.
     std::unordered_set<cmark_node*> roots;
@@ -125,9 +129,11 @@ MarkdownNode MarkdownTree::parse(const QString& text) {
 MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8) {
     ensureExtensionsRegistered();
     cmark_node* root = nullptr;
+    auto arena = std::make_unique<ParseArena>();
     {
         const std::lock_guard lock(parseLock());
-        cmark_parser* parser = cmark_parser_new(kParseOptions);
+        const ParseArena::Scope scope(*arena);
+        cmark_parser* parser = cmark_parser_new_with_mem(kParseOptions, ParseArena::allocator());
         for (const char* name : kAttachedExtensions) {
             if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
                 cmark_parser_attach_syntax_extension(parser, extension);
@@ -136,7 +142,7 @@ MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8) {
         root = cmark_parser_finish(parser);
         cmark_parser_free(parser);
     }
-    std::shared_ptr<MarkdownTree> tree(new MarkdownTree(root));
+    std::shared_ptr<MarkdownTree> tree(new MarkdownTree(root, std::move(arena)));
     return MarkdownNode(std::move(tree), root);
 }
 
@@ -342,7 +348,8 @@ std::vector<TableColumnAlignment> MarkdownNode::tableAlignments() const {
 MarkdownNode MarkdownNode::makeText(const QString& text) const {
     if (!m_tree)
         return {};
-    cmark_node* node = cmark_node_new(CMARK_NODE_TEXT);
+    // The parser links only nodes of one allocator.
+    cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_TEXT, ParseArena::allocator());
     cmark_node_set_literal(node, text.toUtf8().constData());
     m_tree->adopt(node);
     return wrap(node);
@@ -351,7 +358,7 @@ MarkdownNode MarkdownNode::makeText(const QString& text) const {
 MarkdownNode MarkdownNode::makeContainer(int type, const std::vector<MarkdownNode>& children) const {
     if (!m_tree)
         return {};
-    cmark_node* node = cmark_node_new(static_cast<cmark_node_type>(type));
+    cmark_node* node = cmark_node_new_with_mem(static_cast<cmark_node_type>(type), ParseArena::allocator());
     m_tree->adopt(node);
     for (const MarkdownNode& child : children) {
         // Appending moves the child; a child the container cannot hold stays where it was.

@@ -12,6 +12,7 @@ struct cmark_node;
 namespace vontel::markdown {
 
 class MarkdownTree;
+class ParseArena;
 
 enum class MarkdownNodeKind {
     document,
@@ -136,9 +137,11 @@ public:
 
 private:
     friend class MarkdownNode;
-    explicit MarkdownTree(cmark_node* root) : m_root(root) {}
+    MarkdownTree(cmark_node* root, std::unique_ptr<ParseArena> arena);
     void adopt(cmark_node* loose) { m_loose.push_back(loose); }
 
+    // Holds the parsed nodes; it goes after them.
+    std::unique_ptr<ParseArena> m_arena;
     cmark_node* m_root;
     std::vector<cmark_node*> m_loose;
 };

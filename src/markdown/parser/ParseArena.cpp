@@ -1,0 +1,139 @@
+#include "markdown/parser/ParseArena.h"
+
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace vontel::markdown {
+
+namespace {
+
+constexpr std::size_t kFirstChunk = std::size_t(32) << 10;
+constexpr std::size_t kLargestChunk = std::size_t(512) << 10;
+
+// In front of every block: the arena it was cut from (none for a heap block) and its room.
+struct alignas(ParseArena::kGranule) Header {
+    ParseArena* arena;
+    std::size_t room;
+};
+static_assert(sizeof(Header) == ParseArena::kGranule);
+
+std::size_t rounded(std::size_t bytes) {
+    return std::max(ParseArena::kGranule, (bytes + ParseArena::kGranule - 1) & ~(ParseArena::kGranule - 1));
+}
+
+thread_local ParseArena* current = nullptr;
+
+Header* headerOf(void* block) {
+    return static_cast<Header*>(block) - 1;
+}
+
+}  // namespace
+
+// cmark-gfm's allocator. Like the library's own, it aborts when the system has no memory left.
+struct ArenaCalls {
+    static void* heapBlock(std::size_t bytes) {
+        auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + bytes));
+        if (header == nullptr)
+            std::abort();
+        *header = {nullptr, bytes};
+        return header + 1;
+    }
+
+    static void* take(std::size_t bytes) {
+        if (current == nullptr || bytes > ParseArena::kLargestBlock)
+            return heapBlock(bytes);
+        return current->allocate(rounded(bytes));
+    }
+
+    static void* calloc(std::size_t count, std::size_t size) {
+        if (size != 0 && count > (std::size_t(-1) - 2 * ParseArena::kGranule) / size)
+            std::abort();
+        const std::size_t bytes = count * size;
+        void* block = take(bytes);
+        std::memset(block, 0, bytes);
+        return block;
+    }
+
+    static void* realloc(void* block, std::size_t bytes) {
+        if (block == nullptr)
+            return take(bytes);
+        Header* header = headerOf(block);
+        if (header->arena == nullptr) {
+            auto* grown = static_cast<Header*>(std::realloc(header, sizeof(Header) + bytes));
+            if (grown == nullptr)
+                std::abort();
+            grown->room = bytes;
+            return grown + 1;
+        }
+        if (bytes <= header->room)
+            return block;
+        void* moved = take(bytes);
+        std::memcpy(moved, block, header->room);
+        free(block);
+        return moved;
+    }
+
+    static void free(void* block) {
+        if (block == nullptr)
+            return;
+        Header* header = headerOf(block);
+        if (header->arena == nullptr)
+            std::free(header);
+        else if (header->arena == current)
+            current->release(block, header->room);
+        // Otherwise the block goes with its arena.
+    }
+};
+
+ParseArena::~ParseArena() {
+    for (char* chunk : m_chunks)
+        std::free(chunk);
+}
+
+cmark_mem* ParseArena::allocator() {
+    static cmark_mem calls{ArenaCalls::calloc, ArenaCalls::realloc, ArenaCalls::free};
+    return &calls;
+}
+
+ParseArena::Scope::Scope(ParseArena& arena) : m_previous(current) {
+    current = &arena;
+}
+
+ParseArena::Scope::~Scope() {
+    current = m_previous;
+}
+
+void* ParseArena::allocate(std::size_t bytes) {
+    void*& reusable = m_free[bytes / kGranule - 1];
+    if (reusable != nullptr) {
+        void* block = reusable;
+        std::memcpy(&reusable, block, sizeof(void*));
+        return block;
+    }
+    const std::size_t needed = sizeof(Header) + bytes;
+    if (std::size_t(m_end - m_cursor) < needed) {
+        const std::size_t size =
+            m_chunks.empty() ? kFirstChunk : std::min(2 * std::size_t(m_end - m_chunks.back()), kLargestChunk);
+        char* chunk = static_cast<char*>(std::malloc(size));
+        if (chunk == nullptr)
+            std::abort();
+        m_chunks.push_back(chunk);
+        m_cursor = chunk;
+        m_end = chunk + size;
+    }
+    auto* header = reinterpret_cast<Header*>(m_cursor);
+    *header = {this, bytes};
+    m_cursor += needed;
+    return header + 1;
+}
+
+void ParseArena::release(void* block, std::size_t bytes) {
+    void*& reusable = m_free[bytes / kGranule - 1];
+    std::memcpy(block, &reusable, sizeof(void*));
+    reusable = block;
+}
+
+}  // namespace vontel::markdown

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+struct cmark_mem;
+
+namespace vontel::markdown {
+
+// The memory of one cmark-gfm tree: small blocks are cut from large chunks, freed ones are
+// taken again by the same parse, and all of them go back at once with the tree. A parse makes
+// thousands of small allocations that mostly live as long as its tree; the general-purpose heap
+// spent more on them than the parse itself. The allocator that cmark-gfm calls has no context,
+// so a parse names its arena for the calling thread (Scope). Large blocks, and whatever the tree
+// allocates outside a parse (when a node is edited later), come from the heap and are freed to
+// it; a header in front of each block tells the kinds apart.
+class ParseArena {
+public:
+    ParseArena() = default;
+    ~ParseArena();
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+
+    // The allocator to hand the parser.
+    static cmark_mem* allocator();
+
+    // Makes the arena the current thread's for cmark-gfm's allocations while it lives.
+    class Scope {
+    public:
+        explicit Scope(ParseArena& arena);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ParseArena* m_previous;
+    };
+
+    static constexpr std::size_t kGranule = 16;
+    // Blocks up to this size come from the arena.
+    static constexpr std::size_t kLargestBlock = 1024;
+
+private:
+    friend struct ArenaCalls;
+    // `bytes` is a multiple of kGranule, at most kLargestBlock.
+    void* allocate(std::size_t bytes);
+    void release(void* block, std::size_t bytes);
+
+    std::vector<char*> m_chunks;
+    char* m_cursor = nullptr;
+    char* m_end = nullptr;
+    // Freed blocks by size, each list threaded through the blocks themselves.
+    std::array<void*, kLargestBlock / kGranule> m_free{};
+};
+
+}  // namespace vontel::markdown

@@ -1,0 +1,124 @@
+#include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/ParseArena.h"
+
+#include <gtest/gtest.h>
+
+#include <cmark-gfm.h>
+
+#include <cstring>
+#include <string>
+
+using namespace vontel::markdown;
+
+namespace {
+
+void fill(void* block, std::size_t bytes, unsigned char seed) {
+    auto* data = static_cast<unsigned char*>(block);
+    for (std::size_t i = 0; i < bytes; ++i)
+        data[i] = static_cast<unsigned char>(seed + i);
+}
+
+bool holds(const void* block, std::size_t bytes, unsigned char seed) {
+    const auto* data = static_cast<const unsigned char*>(block);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (data[i] != static_cast<unsigned char>(seed + i))
+            return false;
+    }
+    return true;
+}
+
+bool isZero(const void* block, std::size_t bytes) {
+    const auto* data = static_cast<const unsigned char*>(block);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (data[i] != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Blocks move between the arena and the heap as they grow and shrink, in a parse and after it;
+// their contents must come along and each must be freed where it came from.
+TEST(ParseArenaTest, BlocksKeepTheirContentsAsTheyChangeSize) {
+    struct Case {
+        const char* name;
+        std::size_t from;
+        std::size_t to;
+        bool inParse;
+    };
+    constexpr std::size_t large = ParseArena::kLargestBlock * 3;
+    const Case cases[] = {
+        {"small to larger small", 24, 200, true},
+        {"small to the same room", 20, 30, true},
+        {"small to large", 100, large, true},
+        {"large to larger", large, 2 * large, true},
+        {"large to small", large, 40, true},
+        {"small shrinks", 500, 8, true},
+        {"empty to small", 0, 64, true},
+        {"small to larger after the parse", 24, 200, false},
+        {"small to large after the parse", 100, large, false},
+        {"large to small after the parse", large, 40, false},
+    };
+    cmark_mem* const mem = ParseArena::allocator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParseArena arena;
+        void* block = nullptr;
+        {
+            const ParseArena::Scope scope(arena);
+            // A neighbour on each side shows writes past the block.
+            void* before = mem->calloc(1, 32);
+            block = mem->calloc(1, c.from);
+            void* after = mem->calloc(1, 32);
+            ASSERT_TRUE(isZero(block, c.from));
+            fill(block, c.from, 7);
+            fill(before, 32, 1);
+            fill(after, 32, 2);
+            if (c.inParse) {
+                block = mem->realloc(block, c.to);
+                EXPECT_TRUE(holds(block, std::min(c.from, c.to), 7));
+                fill(block, c.to, 9);
+            }
+            EXPECT_TRUE(holds(before, 32, 1));
+            EXPECT_TRUE(holds(after, 32, 2));
+        }
+        if (!c.inParse) {
+            block = mem->realloc(block, c.to);
+            EXPECT_TRUE(holds(block, std::min(c.from, c.to), 7));
+            fill(block, c.to, 9);
+        }
+        EXPECT_TRUE(holds(block, c.to, 9));
+        mem->free(block);
+    }
+}
+
+TEST(ParseArenaTest, ABlockFreedInTheParseIsTakenAgainZeroed) {
+    ParseArena arena;
+    const ParseArena::Scope scope(arena);
+    cmark_mem* const mem = ParseArena::allocator();
+    void* first = mem->calloc(1, 100);
+    fill(first, 100, 3);
+    mem->free(first);
+    void* second = mem->calloc(4, 25);
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(isZero(second, 100));
+    // Another size class is not handed the freed block.
+    mem->free(second);
+    EXPECT_NE(mem->calloc(1, 300), first);
+}
+
+// A node changed after the parse gets heap memory for its new text and frees the arena's.
+TEST(ParseArenaTest, NodesEditedAfterTheParseAreFreedWithTheirTree) {
+    const std::string longText(5000, 'x');
+    {
+        const MarkdownNode document = MarkdownTree::parse(QStringLiteral("a *b* c\n\n- one\n- two\n"));
+        cmark_node* text = cmark_node_first_child(cmark_node_first_child(document.raw()));
+        ASSERT_EQ(cmark_node_get_type(text), CMARK_NODE_TEXT);
+        ASSERT_EQ(cmark_node_set_literal(text, longText.c_str()), 1);
+        ASSERT_EQ(cmark_node_set_literal(text, "short"), 1);
+        const MarkdownNode added = document.makeText(QString::fromStdString(longText));
+        ASSERT_TRUE(document.firstChild().replaceChildren(0, 1, {added}));
+        EXPECT_EQ(document.firstChild().plainText(), QString::fromStdString(longText) + QStringLiteral("b c"));
+    }
+}
