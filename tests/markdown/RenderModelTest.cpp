@@ -53,6 +53,39 @@ TEST(AttributedStringTest, MergesEqualNeighboursAndSplitsOnChange) {
     EXPECT_EQ(pieces, string);
 }
 
+// Runs of one style hold one attributes object; changing a copy's attributes must leave the
+// original and every other holder of that object as they were.
+TEST(AttributedStringTest, RunsShareAttributesThatNoChangeReaches) {
+    const TextAttributes body = bodyAttributes();
+    TextAttributes linked = body;
+    linked.link = QUrl(QStringLiteral("https://e.com"));
+    const AttributedString::Style bodyStyle(body);
+    const AttributedString::Style linkStyle(linked);
+
+    AttributedString shared;
+    shared.append(QStringLiteral("a"), bodyStyle);
+    shared.appendUtf8("b", bodyStyle);
+    shared.append(QStringLiteral("c"), linkStyle);
+    shared.append(QStringLiteral("d"), bodyStyle);
+    ASSERT_EQ(shared.runs().size(), 3);
+    EXPECT_EQ(shared.runs()[0].length, 2);
+    EXPECT_EQ(shared.runs()[0].shared, shared.runs()[2].shared);
+
+    // Made apart, value by value, the same text is the same value.
+    AttributedString apart = text(QStringLiteral("ab"));
+    apart.append(QStringLiteral("c"), linked);
+    apart.append(QStringLiteral("d"), bodyAttributes());
+    EXPECT_EQ(apart, shared);
+
+    AttributedString changed = shared;
+    changed.modifyAttributes(3, 1, [](TextAttributes& attributes) { attributes.kern = 2; });
+    EXPECT_FALSE(shared.attributesAt(3).kern.has_value());
+    EXPECT_FALSE(changed.attributesAt(0).kern.has_value());
+    EXPECT_EQ(changed.attributesAt(3).kern, 2);
+    EXPECT_EQ(bodyStyle.attributes(), body);
+    EXPECT_NE(changed, shared);
+}
+
 TEST(AttributedStringTest, AttachmentsCompareByContent) {
     auto a = std::make_shared<TextAttachment>(QByteArray("{\"latex\":\"x\"}"), QString::fromLatin1(TextAttachment::kGenericDataType));
     auto b = std::make_shared<TextAttachment>(QByteArray("{\"latex\":\"x\"}"), QString::fromLatin1(TextAttachment::kGenericDataType));

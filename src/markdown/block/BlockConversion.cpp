@@ -281,6 +281,7 @@ AttributedString BlockConversion::buildParagraphContent(const MarkdownNode& bloc
     if (raw != nullptr && cmark_node_get_start_line(raw) == cmark_node_get_end_line(raw))
         content.reserve(std::max(0, cmark_node_get_end_column(raw) - cmark_node_get_start_column(raw) + 1));
     const CitationConfig& citation = config.citationConfig;
+    const AttributedString::Style style(container);
     for (MarkdownNode child = block.firstChild(); child; child = child.nextSibling()) {
         if (!InlineConversion::isInlineConvertible(child.kind()))
             continue;
@@ -299,7 +300,7 @@ AttributedString BlockConversion::buildParagraphContent(const MarkdownNode& bloc
                 std::make_shared<InlineCitationAttachment>(payload, citation), attributes));
             continue;
         }
-        InlineConversion::appendConverted(content, child, container, config, 1);
+        InlineConversion::appendConverted(content, child, style, config, 1);
     }
     return content;
 }

@@ -80,7 +80,9 @@ public:
     Converter(const MarkdownRenderConfig& config, AttributedString& out, const MarkdownNode& tree)
         : m_config(config), m_out(out), m_tree(tree) {}
 
-    void node(cmark_node* node, MarkdownNodeKind kind, const TextAttributes& container, int depth) const {
+    using Style = AttributedString::Style;
+
+    void node(cmark_node* node, MarkdownNodeKind kind, const Style& container, int depth) const {
         if (depth >= InlineConversion::kMaxDepth) {
             m_out.append(m_tree.handle(node).plainText(), container);
             return;
@@ -97,19 +99,19 @@ public:
             children(node, container, depth);
             return;
         case MarkdownNodeKind::emphasis:
-            emphasis(node, container, depth);
+            emphasis(node, container.attributes(), depth);
             return;
         case MarkdownNodeKind::strong:
-            strong(node, container, depth);
+            strong(node, container.attributes(), depth);
             return;
         case MarkdownNodeKind::strikethrough:
-            strikethrough(node, container, depth);
+            strikethrough(node, container.attributes(), depth);
             return;
         case MarkdownNodeKind::link:
             link(m_tree.handle(node), container, depth);
             return;
         case MarkdownNodeKind::inlineCode:
-            code(QString::fromUtf8(cmarkLiteral(node)), container);
+            code(QString::fromUtf8(cmarkLiteral(node)), container.attributes());
             return;
         default:
             return;
@@ -117,12 +119,16 @@ public:
     }
 
 private:
-    void children(cmark_node* parent, const TextAttributes& container, int depth) const {
+    void children(cmark_node* parent, const Style& container, int depth) const {
         for (cmark_node* child = cmark_node_first_child(parent); child != nullptr; child = cmark_node_next(child)) {
             const MarkdownNodeKind kind = MarkdownNode::kindOf(child);
             if (InlineConversion::isInlineConvertible(kind))
                 node(child, kind, container, depth + 1);
         }
+    }
+
+    void children(cmark_node* parent, const TextAttributes& container, int depth) const {
+        children(parent, Style(container), depth);
     }
 
     void emphasis(cmark_node* emphasis, TextAttributes container, int depth) const {
@@ -149,11 +155,11 @@ private:
         children(node, container, depth);
     }
 
-    void link(const MarkdownNode& link, TextAttributes container, int depth) const {
+    void link(const MarkdownNode& link, const Style& style, int depth) const {
         const std::optional<QString> destination = link.linkDestination();
         const std::optional<QUrl> url = destination ? urlFromMixedEncodingString(*destination) : std::nullopt;
         if (!url) {
-            children(link.raw(), container, depth);
+            children(link.raw(), style, depth);
             return;
         }
         const CitationConfig& citation = m_config.citationConfig;
@@ -164,6 +170,7 @@ private:
             }
             return;
         }
+        TextAttributes container = style.attributes();
         container.link = *url;
         container.font = m_config.inlineStyle.linkTextFont;
         container.foregroundColor = m_config.inlineStyle.linkTextColor;
@@ -230,6 +237,12 @@ AttributedString InlineConversion::convert(const MarkdownNode& node, const TextA
 
 void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode& node,
                                        const TextAttributes& container, const MarkdownRenderConfig& config,
+                                       int depth) {
+    appendConverted(out, node, AttributedString::Style(container), config, depth);
+}
+
+void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode& node,
+                                       const AttributedString::Style& container, const MarkdownRenderConfig& config,
                                        int depth) {
     const MarkdownNodeKind kind = node.kind();
     if (isInlineConvertible(kind))

@@ -27,6 +27,10 @@ public:
     // The same, appended to an existing text.
     static void appendConverted(AttributedString& out, const MarkdownNode& node, const TextAttributes& container,
                                 const MarkdownRenderConfig& config, int depth = 0);
+    // The same with the container's attributes shared by all the runs that keep them.
+    static void appendConverted(AttributedString& out, const MarkdownNode& node,
+                                const AttributedString::Style& container, const MarkdownRenderConfig& config,
+                                int depth = 0);
 
     // A link whose text is the coder's marker and whose destination is a citation URL.
     static bool isInlineCitation(const MarkdownNode& link, const CitationCoder& coder);

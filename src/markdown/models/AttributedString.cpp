@@ -22,8 +22,24 @@ bool TextAttributes::operator==(const TextAttributes& other) const {
            baselineOffset == other.baselineOffset;
 }
 
+const TextAttributes& AttributedString::Run::attributes() const {
+    static const TextAttributes none;
+    return shared ? *shared : none;
+}
+
+bool AttributedString::Run::operator==(const Run& other) const {
+    return start == other.start && length == other.length &&
+           (shared == other.shared || attributes() == other.attributes());
+}
+
+const AttributedString::SharedAttributes& AttributedString::Style::shared() const {
+    if (!m_shared)
+        m_shared = std::make_shared<const TextAttributes>(m_attributes);
+    return m_shared;
+}
+
 AttributedString::AttributedString(const QString& text, const TextAttributes& attributes) : m_text(text) {
-    appendRun(text.size(), attributes);
+    appendRun(text.size(), Style(attributes));
 }
 
 AttributedString AttributedString::fromAttachment(std::shared_ptr<const TextAttachment> attachment,
@@ -35,17 +51,33 @@ AttributedString AttributedString::fromAttachment(std::shared_ptr<const TextAtta
 TextAttributes AttributedString::attributesAt(qsizetype index) const {
     for (const Run& run : m_runs) {
         if (index >= run.start && index < run.start + run.length)
-            return run.attributes;
+            return run.attributes();
     }
     return {};
 }
 
-void AttributedString::appendRun(qsizetype length, const TextAttributes& attributes) {
+void AttributedString::appendRun(qsizetype length, const Style& style) {
     if (length <= 0)
         return;
-    if (!m_runs.isEmpty() && m_runs.constLast().attributes == attributes) {
-        m_runs.last().length += length;
+    if (!m_runs.isEmpty()) {
+        const Run& last = m_runs.constLast();
+        if (last.shared.get() == style.sharedObject() || last.attributes() == style.attributes()) {
+            m_runs.last().length += length;
+            return;
+        }
+    }
+    appendRun(length, style.shared());
+}
+
+void AttributedString::appendRun(qsizetype length, const SharedAttributes& attributes) {
+    if (length <= 0)
         return;
+    if (!m_runs.isEmpty()) {
+        const Run& last = m_runs.constLast();
+        if (last.shared == attributes || last.attributes() == *attributes) {
+            m_runs.last().length += length;
+            return;
+        }
     }
     const qsizetype start = m_runs.isEmpty() ? 0 : m_runs.constLast().start + m_runs.constLast().length;
     // A text with a second run usually gets a few more; growing one run at a time reallocates often.
@@ -57,15 +89,27 @@ void AttributedString::appendRun(qsizetype length, const TextAttributes& attribu
 void AttributedString::append(const AttributedString& other) {
     m_text += other.m_text;
     for (const Run& run : other.m_runs)
-        appendRun(run.length, run.attributes);
+        appendRun(run.length, run.shared ? run.shared : Style(run.attributes()).shared());
 }
 
 void AttributedString::append(const QString& text, const TextAttributes& attributes) {
+    append(text, Style(attributes));
+}
+
+void AttributedString::append(const QString& text, const Style& style) {
     m_text += text;
-    appendRun(text.size(), attributes);
+    appendRun(text.size(), style);
 }
 
 void AttributedString::appendUtf8(QByteArrayView utf8, const TextAttributes& attributes) {
+    appendUtf8(utf8, Style(attributes));
+}
+
+void AttributedString::appendUtf8(QByteArrayView utf8, const Style& style) {
+    appendRun(decodeUtf8(utf8), style);
+}
+
+qsizetype AttributedString::decodeUtf8(QByteArrayView utf8) {
     const qsizetype before = m_text.size();
     // UTF-16 never needs more units than UTF-8 has bytes.
     m_text.resize(before + utf8.size());
@@ -116,7 +160,7 @@ void AttributedString::appendUtf8(QByteArrayView utf8, const TextAttributes& att
         out = decoder.appendToBuffer(out, utf8.sliced(i));
     }
     m_text.truncate(out - m_text.constData());
-    appendRun(m_text.size() - before, attributes);
+    return m_text.size() - before;
 }
 
 void AttributedString::modifyAttributes(qsizetype start, qsizetype length,
@@ -135,12 +179,12 @@ void AttributedString::modifyAttributes(qsizetype start, qsizetype length,
             continue;
         }
         if (run.start < overlapStart)
-            split.append(Run{run.start, overlapStart - run.start, run.attributes});
-        Run changed{overlapStart, overlapEnd - overlapStart, run.attributes};
-        change(changed.attributes);
-        split.append(changed);
+            split.append(Run{run.start, overlapStart - run.start, run.shared});
+        TextAttributes changed = run.attributes();
+        change(changed);
+        split.append(Run{overlapStart, overlapEnd - overlapStart, std::make_shared<const TextAttributes>(changed)});
         if (overlapEnd < runEnd)
-            split.append(Run{overlapEnd, runEnd - overlapEnd, run.attributes});
+            split.append(Run{overlapEnd, runEnd - overlapEnd, run.shared});
     }
     m_runs = split;
     normalize();
@@ -149,7 +193,7 @@ void AttributedString::modifyAttributes(qsizetype start, qsizetype length,
 void AttributedString::normalize() {
     QList<Run> merged;
     for (const Run& run : std::as_const(m_runs)) {
-        if (!merged.isEmpty() && merged.constLast().attributes == run.attributes)
+        if (!merged.isEmpty() && merged.constLast().attributes() == run.attributes())
             merged.last().length += run.length;
         else
             merged.append(run);

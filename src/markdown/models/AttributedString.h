@@ -15,11 +15,30 @@ namespace vontel::markdown {
 // thread may be read on another.
 class AttributedString {
 public:
+    using SharedAttributes = std::shared_ptr<const TextAttributes>;
+
+    // Runs with the same styling share one attributes object, which never changes.
     struct Run {
         qsizetype start = 0;
         qsizetype length = 0;
-        TextAttributes attributes;
-        bool operator==(const Run& other) const = default;
+        SharedAttributes shared;
+        const TextAttributes& attributes() const;
+        bool operator==(const Run& other) const;
+    };
+
+    // Attributes that become shared the first time a run needs them, so that all the runs a
+    // converter appends with one style hold one object.
+    class Style {
+    public:
+        explicit Style(const TextAttributes& attributes) : m_attributes(attributes) {}
+        const TextAttributes& attributes() const { return m_attributes; }
+        const SharedAttributes& shared() const;
+        // The shared object, when it has been made.
+        const TextAttributes* sharedObject() const { return m_shared.get(); }
+
+    private:
+        const TextAttributes& m_attributes;
+        mutable SharedAttributes m_shared;
     };
 
     AttributedString() = default;
@@ -40,15 +59,20 @@ public:
 
     void append(const AttributedString& other);
     void append(const QString& text, const TextAttributes& attributes);
+    void append(const QString& text, const Style& style);
     // The same for UTF-8 text, decoded straight into this string.
     void appendUtf8(QByteArrayView utf8, const TextAttributes& attributes);
+    void appendUtf8(QByteArrayView utf8, const Style& style);
     // Changes the attributes of every run in [start, start + length).
     void modifyAttributes(qsizetype start, qsizetype length, const std::function<void(TextAttributes&)>& change);
 
     bool operator==(const AttributedString& other) const { return m_text == other.m_text && m_runs == other.m_runs; }
 
 private:
-    void appendRun(qsizetype length, const TextAttributes& attributes);
+    void appendRun(qsizetype length, const Style& style);
+    void appendRun(qsizetype length, const SharedAttributes& attributes);
+    // Decodes into the text; the number of units added.
+    qsizetype decodeUtf8(QByteArrayView utf8);
     void normalize();
 
     QString m_text;

@@ -79,17 +79,17 @@ QTextLayout& FadeInTextView::layoutAt(qreal width) const {
     QList<QTextLayout::FormatRange> formats;
     for (const AttributedString::Run& run : m_text.runs()) {
         QTextCharFormat format;
-        QFont runFont = withCjkFallback(run.attributes.font.value_or(font()));
-        if (run.attributes.kern)
-            runFont.setLetterSpacing(QFont::AbsoluteSpacing, *run.attributes.kern);
-        if (run.attributes.strikethroughStyle && *run.attributes.strikethroughStyle != 0)
+        QFont runFont = withCjkFallback(run.attributes().font.value_or(font()));
+        if (run.attributes().kern)
+            runFont.setLetterSpacing(QFont::AbsoluteSpacing, *run.attributes().kern);
+        if (run.attributes().strikethroughStyle && *run.attributes().strikethroughStyle != 0)
             runFont.setStrikeOut(true);
         format.setFont(runFont, QTextCharFormat::FontPropertiesAll);
-        format.setForeground(run.attributes.foregroundColor ? run.attributes.foregroundColor->resolved(appearance)
+        format.setForeground(run.attributes().foregroundColor ? run.attributes().foregroundColor->resolved(appearance)
                                                             : m_color.resolved(appearance));
         formats.append({int(run.start), int(run.length), format});
     }
-    m_layout->setFont(withCjkFallback(m_text.isEmpty() ? font() : m_text.runs().constFirst().attributes.font.value_or(font())));
+    m_layout->setFont(withCjkFallback(m_text.isEmpty() ? font() : m_text.runs().constFirst().attributes().font.value_or(font())));
     m_layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -232,7 +232,7 @@ void FadeInTextView::paintEvent(QPaintEvent*) {
         const QTextLine line = layout.lineAt(i);
         // Run by run, so each glyph takes its run's colour.
         for (const AttributedString::Run& run : m_text.runs()) {
-            const QColor color = run.attributes.foregroundColor ? run.attributes.foregroundColor->resolved(appearance)
+            const QColor color = run.attributes().foregroundColor ? run.attributes().foregroundColor->resolved(appearance)
                                                                 : m_color.resolved(appearance);
             painter.setPen(color);
             forEachGlyph(line.glyphRuns(int(run.start), int(run.length)), [&](const QGlyphRun& glyph) {

@@ -70,7 +70,7 @@ AttributedString InlineFormula::showingSources(const AttributedString& text, con
     std::vector<std::optional<QString>> failed(runs.size());
     bool anyFailed = false;
     for (qsizetype i = 0; i < runs.size(); ++i) {
-        const TextAttachment* attachment = runs[i].attributes.attachment.get();
+        const TextAttachment* attachment = runs[i].attributes().attachment.get();
         if (attachment == nullptr || dynamic_cast<const InlineCitationAttachment*>(attachment) != nullptr)
             continue;
         const std::optional<LatexAttachmentData> data = LatexAttachmentData::fromJson(attachment->contents());
@@ -85,7 +85,7 @@ AttributedString InlineFormula::showingSources(const AttributedString& text, con
     for (qsizetype i = 0; i < runs.size(); ++i) {
         const AttributedString::Run& run = runs[i];
         if (!failed[i]) {
-            shown.append(text.string().mid(run.start, run.length), run.attributes);
+            shown.append(text.string().mid(run.start, run.length), run.attributes());
             continue;
         }
         // One attachment character per formula; equal neighbours would share a run.

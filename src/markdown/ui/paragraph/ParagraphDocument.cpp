@@ -108,7 +108,7 @@ void insertRuns(QTextCursor& cursor, const AttributedString& text, qsizetype fro
         piece.replace(QLatin1Char('\r'), QChar::LineSeparator);
         for (qsizetype i = 0; i < piece.size() && start + i < takenUntil; ++i)
             piece[i] = QChar(0x200B);
-        QTextCharFormat format = charFormat(run.attributes, appearance, defaults);
+        QTextCharFormat format = charFormat(run.attributes(), appearance, defaults);
         if (format.objectType() == ParagraphDocument::kFormulaObject ||
             format.objectType() == ParagraphDocument::kCitationObject)
             takenUntil = end + takeTrailingMarks(format, text, end, appearance, defaults);
@@ -161,7 +161,7 @@ bool ParagraphDocument::append(QTextDocument& document, const AttributedString& 
     }
     const AttributedString::Run& joined = after[last];
     if (joined.start != before[last].start || joined.length < before[last].length ||
-        joined.attributes.attachment != nullptr || !(joined.attributes == before[last].attributes))
+        joined.attributes().attachment != nullptr || !(joined.attributes() == before[last].attributes()))
         return false;
     // An inline object draws the closing marks right after it, and the new text may add to them.
     qsizetype marks = from;

@@ -180,7 +180,7 @@ QColor ParagraphView::defaultColor() const {
 const TextAttachment* ParagraphView::attachmentAt(qsizetype position) const {
     for (const AttributedString::Run& run : m_contents.runs()) {
         if (position >= run.start && position < run.start + run.length)
-            return run.attributes.attachment.get();
+            return run.attributes().attachment.get();
     }
     return nullptr;
 }
@@ -199,7 +199,7 @@ void ParagraphView::configureAccessibility() {
     bool hasCitation = false;
     const QString& text = m_contents.string();
     for (const AttributedString::Run& run : m_contents.runs()) {
-        const auto* citation = dynamic_cast<const InlineCitationAttachment*>(run.attributes.attachment.get());
+        const auto* citation = dynamic_cast<const InlineCitationAttachment*>(run.attributes().attachment.get());
         if (citation != nullptr && citation->citationData()) {
             contributions += citation->citationData()->accessibilityLabel;
             hasCitation = true;
@@ -257,12 +257,12 @@ QSize ParagraphView::minimumSizeHint() const {
 
 QFont ParagraphView::firstFont() const {
     if (!m_contents.isEmpty()) {
-        const TextAttributes first = m_contents.runs().constFirst().attributes;
+        const TextAttributes first = m_contents.runs().constFirst().attributes();
         if (const auto* citation = dynamic_cast<const InlineCitationAttachment*>(first.attachment.get()))
             return citation->font();
         for (const AttributedString::Run& run : m_contents.runs()) {
-            if (run.attributes.font)
-                return *run.attributes.font;
+            if (run.attributes().font)
+                return *run.attributes().font;
         }
     }
     return Typography::systemFont(kFallbackFirstFontSize, QFont::Normal);
@@ -356,8 +356,8 @@ std::optional<QUrl> ParagraphView::linkAt(const QPoint& point) const {
     if (href.isEmpty())
         return std::nullopt;
     for (const AttributedString::Run& run : m_contents.runs()) {
-        if (run.attributes.link && run.attributes.link->toString() == href)
-            return run.attributes.link;
+        if (run.attributes().link && run.attributes().link->toString() == href)
+            return run.attributes().link;
     }
     return std::nullopt;
 }
@@ -522,7 +522,7 @@ void ParagraphView::paintEvent(QPaintEvent* event) {
             const qsizetype end = std::min(run.start + run.length, fade.range.end());
             if (start >= end)
                 continue;
-            QColor color = ParagraphDocument::foreground(run.attributes, appearance, fallback);
+            QColor color = ParagraphDocument::foreground(run.attributes(), appearance, fallback);
             color.setAlphaF(color.alphaF() * alpha);
             QAbstractTextDocumentLayout::Selection selection;
             selection.cursor = QTextCursor(m_document.get());

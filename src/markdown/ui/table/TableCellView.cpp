@@ -33,7 +33,7 @@ AttributedString prepared(const AttributedString& text, const Color& textColor) 
     for (const AttributedString::Run& run : copy.runs()) {
         if (run.length == 0)
             continue;
-        const auto* citation = dynamic_cast<const InlineCitationAttachment*>(run.attributes.attachment.get());
+        const auto* citation = dynamic_cast<const InlineCitationAttachment*>(run.attributes().attachment.get());
         if (citation != nullptr && citation->citationData()) {
             hasCitation = true;
             citations.append(run);
@@ -69,7 +69,7 @@ TableCellView::TableCellView(const MarkdownContext& context, Kind kind, bool hea
 
 TableCellView::Kind TableCellView::kindOf(const AttributedString& text) {
     for (const AttributedString::Run& run : text.runs()) {
-        if (run.attributes.attachment)
+        if (run.attributes().attachment)
             return Kind::containsAttachment;
     }
     return Kind::text;
