@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QThread>
 
+#include <vector>
+
 using namespace vontel::markdown;
 
 namespace {
@@ -84,6 +86,27 @@ TEST(AttributedStringTest, RunsShareAttributesThatNoChangeReaches) {
     EXPECT_EQ(changed.attributesAt(3).kern, 2);
     EXPECT_EQ(bodyStyle.attributes(), body);
     EXPECT_NE(changed, shared);
+}
+
+// Texts converted together share the objects of equal styles, and never one of another style,
+// however many styles pass through the cache.
+TEST(AttributedStringTest, StyleCacheSharesOnlyEqualAttributes) {
+    AttributedString::StyleCache cache;
+    std::vector<TextAttributes> styles;
+    for (int i = 0; i < 20; ++i) {
+        TextAttributes attributes = bodyAttributes();
+        attributes.kern = i % 10;
+        styles.push_back(attributes);
+    }
+    std::vector<AttributedString::SharedAttributes> handed;
+    for (const TextAttributes& attributes : styles)
+        handed.push_back(cache.shared(attributes));
+    for (size_t i = 0; i < styles.size(); ++i)
+        EXPECT_EQ(*handed[i], styles[i]) << i;
+    EXPECT_NE(handed[0], handed[1]);
+    // The last few styles are still at hand.
+    EXPECT_EQ(cache.shared(styles[19]), handed[19]);
+    EXPECT_EQ(cache.shared(styles[9]), handed[19]);
 }
 
 TEST(AttributedStringTest, AttachmentsCompareByContent) {

@@ -89,7 +89,7 @@ public:
             const MarkdownTextStyle& style = m_config.paragraphStyle;
             return MarkdownRenderable::Paragraph{
                 id, BlockConversion::buildParagraphContent(node, styled(container, style.textFonts, style.textColor),
-                                                           m_config)};
+                                                           m_config, &m_styles)};
         }
         case MarkdownNodeKind::heading: {
             const int level = node.headingLevel();
@@ -97,7 +97,7 @@ public:
             return MarkdownRenderable::Heading{
                 id, level,
                 BlockConversion::buildParagraphContent(
-                    node, styled(container, fonts, m_config.headingStyle.textColor), m_config)};
+                    node, styled(container, fonts, m_config.headingStyle.textColor), m_config, &m_styles)};
         }
         case MarkdownNodeKind::codeBlock: {
             const std::optional<QString> language = node.language();
@@ -170,9 +170,10 @@ private:
 
     QList<AttributedString> rowContent(const MarkdownNode& row, const TextAttributes& container) const {
         QList<AttributedString> cells;
+        const AttributedString::Style style(container, &m_styles);
         for (MarkdownNode cell = row.firstChild(); cell; cell = cell.nextSibling()) {
             if (cell.kind() == MarkdownNodeKind::tableCell)
-                cells.append(InlineConversion::convert(cell, container, m_config));
+                cells.append(InlineConversion::convert(cell, style, m_config));
         }
         return cells;
     }
@@ -211,6 +212,7 @@ private:
 
     const MarkdownRenderConfig& m_config;
     mutable std::vector<std::pair<const TextFonts*, SharedTextFonts>> m_typography;
+    mutable AttributedString::StyleCache m_styles;
 };
 
 // The top-level ancestor's index last: walk up to the document.
@@ -274,14 +276,15 @@ QString BlockConversion::positionalId(const MarkdownNode& node) {
 }
 
 AttributedString BlockConversion::buildParagraphContent(const MarkdownNode& block, const TextAttributes& container,
-                                                        const MarkdownRenderConfig& config) {
+                                                        const MarkdownRenderConfig& config,
+                                                        AttributedString::StyleCache* styles) {
     AttributedString content;
     // A block on one line holds at most as many text units as its source has bytes.
     cmark_node* const raw = block.raw();
     if (raw != nullptr && cmark_node_get_start_line(raw) == cmark_node_get_end_line(raw))
         content.reserve(std::max(0, cmark_node_get_end_column(raw) - cmark_node_get_start_column(raw) + 1));
     const CitationConfig& citation = config.citationConfig;
-    const AttributedString::Style style(container);
+    const AttributedString::Style style(container, styles);
     for (MarkdownNode child = block.firstChild(); child; child = child.nextSibling()) {
         if (!InlineConversion::isInlineConvertible(child.kind()))
             continue;

@@ -33,7 +33,8 @@ public:
 
     static QString positionalId(const MarkdownNode& node);
     static AttributedString buildParagraphContent(const MarkdownNode& block, const TextAttributes& container,
-                                                  const MarkdownRenderConfig& config);
+                                                  const MarkdownRenderConfig& config,
+                                                  AttributedString::StyleCache* styles = nullptr);
     // Always a nested level: paragraphs and headings as text, nested quotes as levels.
     static BlockQuoteType quoteTypes(const MarkdownNode& blockQuote);
     static bool startsWithBold(const MarkdownNode& listItem);

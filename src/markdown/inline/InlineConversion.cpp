@@ -77,8 +77,9 @@ std::shared_ptr<const TextAttachment> formula(const QString& code, const TextAtt
 // Walks the tree's own nodes; `tree` gives handles for the few cases that need one.
 class Converter {
 public:
-    Converter(const MarkdownRenderConfig& config, AttributedString& out, const MarkdownNode& tree)
-        : m_config(config), m_out(out), m_tree(tree) {}
+    Converter(const MarkdownRenderConfig& config, AttributedString& out, const MarkdownNode& tree,
+              AttributedString::StyleCache* styles)
+        : m_config(config), m_out(out), m_tree(tree), m_styles(styles) {}
 
     using Style = AttributedString::Style;
 
@@ -128,7 +129,7 @@ private:
     }
 
     void children(cmark_node* parent, const TextAttributes& container, int depth) const {
-        children(parent, Style(container), depth);
+        children(parent, Style(container, m_styles), depth);
     }
 
     void emphasis(cmark_node* emphasis, TextAttributes container, int depth) const {
@@ -189,15 +190,16 @@ private:
             }
             InlineConversion::appendCodeSpan(m_out,
                            code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size()),
-                           container, m_config);
+                           container, m_config, m_styles);
             return;
         }
-        InlineConversion::appendCodeSpan(m_out, code, container, m_config);
+        InlineConversion::appendCodeSpan(m_out, code, container, m_config, m_styles);
     }
 
     const MarkdownRenderConfig& m_config;
     AttributedString& m_out;
     const MarkdownNode& m_tree;
+    AttributedString::StyleCache* m_styles;
 };
 
 }  // namespace
@@ -230,6 +232,11 @@ std::vector<MarkdownNode> InlineConversion::inlineConvertibleChildren(const Mark
 
 AttributedString InlineConversion::convert(const MarkdownNode& node, const TextAttributes& container,
                                            const MarkdownRenderConfig& config, int depth) {
+    return convert(node, AttributedString::Style(container), config, depth);
+}
+
+AttributedString InlineConversion::convert(const MarkdownNode& node, const AttributedString::Style& container,
+                                           const MarkdownRenderConfig& config, int depth) {
     AttributedString out;
     appendConverted(out, node, container, config, depth);
     return out;
@@ -246,30 +253,31 @@ void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode
                                        int depth) {
     const MarkdownNodeKind kind = node.kind();
     if (isInlineConvertible(kind))
-        Converter(config, out, node).node(node.raw(), kind, container, depth);
+        Converter(config, out, node, container.cache()).node(node.raw(), kind, container, depth);
 }
 
 bool InlineConversion::isInlineCitation(const MarkdownNode& link, const CitationCoder& coder) {
+    // The text first: most links are not citations, and reading an address costs far more.
+    if (link.plainText() != coder.citationMarker)
+        return false;
     const std::optional<QString> destination = link.linkDestination();
     if (!destination)
         return false;
     const std::optional<QUrl> url = urlFromMixedEncodingString(*destination);
     if (!url)
         return false;
-    if (link.plainText() != coder.citationMarker)
-        return false;
     return coder.isCitationURL(*url);
 }
 
 void InlineConversion::appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
-                                      const MarkdownRenderConfig& config) {
+                                      const MarkdownRenderConfig& config, AttributedString::StyleCache* styles) {
     const MarkdownInlineTextStyle& style = config.inlineStyle;
     container.font = style.codeTextFont;
     container.foregroundColor = style.codeTextColor;
     container.backgroundColor = style.codeBackgroundColor;
     container.underlineStyle = TextAttributes::kUnderlinePatternDot;
     container.underlineColor = style.codeUnderlineColor;
-    out.append(code, container);
+    out.append(code, AttributedString::Style(container, styles));
 }
 
 bool InlineConversion::isFormula(const QString& code) {

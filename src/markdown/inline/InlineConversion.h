@@ -24,6 +24,8 @@ public:
     // Empty text for a node that is not inline-convertible.
     static AttributedString convert(const MarkdownNode& node, const TextAttributes& container,
                                     const MarkdownRenderConfig& config, int depth = 0);
+    static AttributedString convert(const MarkdownNode& node, const AttributedString::Style& container,
+                                    const MarkdownRenderConfig& config, int depth = 0);
     // The same, appended to an existing text.
     static void appendConverted(AttributedString& out, const MarkdownNode& node, const TextAttributes& container,
                                 const MarkdownRenderConfig& config, int depth = 0);
@@ -37,7 +39,7 @@ public:
 
     // Appends a code span's text in the inline code style over the container's attributes.
     static void appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
-                               const MarkdownRenderConfig& config);
+                               const MarkdownRenderConfig& config, AttributedString::StyleCache* styles = nullptr);
 
     // True for a code span text of the form \( … \), which the LaTeX pre-processor writes.
     static bool isFormula(const QString& code);

@@ -32,9 +32,20 @@ bool AttributedString::Run::operator==(const Run& other) const {
            (shared == other.shared || attributes() == other.attributes());
 }
 
+const AttributedString::SharedAttributes& AttributedString::StyleCache::shared(const TextAttributes& attributes) {
+    for (const SharedAttributes& recent : m_recent) {
+        if (recent && *recent == attributes)
+            return recent;
+    }
+    SharedAttributes& made = m_recent[m_next];
+    m_next = (m_next + 1) % m_recent.size();
+    made = std::make_shared<const TextAttributes>(attributes);
+    return made;
+}
+
 const AttributedString::SharedAttributes& AttributedString::Style::shared() const {
     if (!m_shared)
-        m_shared = std::make_shared<const TextAttributes>(m_attributes);
+        m_shared = m_cache != nullptr ? m_cache->shared(m_attributes) : std::make_shared<const TextAttributes>(m_attributes);
     return m_shared;
 }
 

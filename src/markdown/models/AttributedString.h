@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 namespace vontel::markdown {
@@ -26,18 +27,33 @@ public:
         bool operator==(const Run& other) const;
     };
 
+    // Hands out one object for equal attributes among those it handed out last, so that texts
+    // converted together share their styles. One thread at a time.
+    class StyleCache {
+    public:
+        const SharedAttributes& shared(const TextAttributes& attributes);
+
+    private:
+        std::array<SharedAttributes, 8> m_recent;
+        size_t m_next = 0;
+    };
+
     // Attributes that become shared the first time a run needs them, so that all the runs a
-    // converter appends with one style hold one object.
+    // converter appends with one style hold one object; with a cache, one object for the
+    // equal styles of several texts.
     class Style {
     public:
-        explicit Style(const TextAttributes& attributes) : m_attributes(attributes) {}
+        explicit Style(const TextAttributes& attributes, StyleCache* cache = nullptr)
+            : m_attributes(attributes), m_cache(cache) {}
         const TextAttributes& attributes() const { return m_attributes; }
+        StyleCache* cache() const { return m_cache; }
         const SharedAttributes& shared() const;
         // The shared object, when it has been made.
         const TextAttributes* sharedObject() const { return m_shared.get(); }
 
     private:
         const TextAttributes& m_attributes;
+        StyleCache* m_cache;
         mutable SharedAttributes m_shared;
     };
 

@@ -10,8 +10,9 @@ namespace vontel::markdown {
 
 namespace {
 
-constexpr std::size_t kFirstChunk = std::size_t(32) << 10;
-constexpr std::size_t kLargestChunk = std::size_t(512) << 10;
+// Below the size from which the heap maps fresh pages for each block, which every parse would
+// then fault in again.
+constexpr std::size_t kChunk = std::size_t(64) << 10;
 
 // In front of every block: the arena it was cut from (none for a heap block) and its room.
 struct alignas(ParseArena::kGranule) Header {
@@ -115,14 +116,12 @@ void* ParseArena::allocate(std::size_t bytes) {
     }
     const std::size_t needed = sizeof(Header) + bytes;
     if (std::size_t(m_end - m_cursor) < needed) {
-        const std::size_t size =
-            m_chunks.empty() ? kFirstChunk : std::min(2 * std::size_t(m_end - m_chunks.back()), kLargestChunk);
-        char* chunk = static_cast<char*>(std::malloc(size));
+        char* chunk = static_cast<char*>(std::malloc(kChunk));
         if (chunk == nullptr)
             std::abort();
         m_chunks.push_back(chunk);
         m_cursor = chunk;
-        m_end = chunk + size;
+        m_end = chunk + kChunk;
     }
     auto* header = reinterpret_cast<Header*>(m_cursor);
     *header = {this, bytes};
