@@ -294,3 +294,29 @@ TEST(LaTexPreProcessorTest, DisplayFormulasAreFoundAsTheLineAnchoredPatternFinds
         ASSERT_EQ(processor.process(input, kAllRules), both(input));
     }
 }
+
+// Text that already holds a placeholder character would be restored wrongly, so it is not masked;
+// the characters next to them are ordinary text. Places at the start, in the middle of a long
+// text and at its very end.
+TEST(CodeMaskTest, TextHoldingAPlaceholderCharacterIsLeftUnmasked) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool masked;
+    };
+    const QString code = QStringLiteral("a `code` span and more words around it");
+    const Case cases[] = {
+        {"no placeholder", code, true},
+        {"opening one first", QChar(0xFDD0) + code, false},
+        {"closing one in the middle", code.left(17) + QChar(0xFDD1) + code.mid(17), false},
+        {"opening one last", code + QChar(0xFDD0), false},
+        {"closing one last", code + QChar(0xFDD1), false},
+        {"the characters around them", QChar(0xFDCF) + code + QChar(0xFDD2) + QChar(0xFDD3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CodeMask mask = CodeMask::mask(c.text);
+        EXPECT_EQ(!mask.isEmpty(), c.masked);
+        EXPECT_EQ(mask.restore(mask.maskedText()), c.text);
+    }
+}

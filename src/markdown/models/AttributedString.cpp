@@ -13,13 +13,16 @@ constexpr qsizetype kRunsAfterTheFirst = 8;
 }  // namespace
 
 bool TextAttributes::operator==(const TextAttributes& other) const {
+    // The cheap fields first: unequal styles nearly always differ in one of them, and fonts and
+    // links cost the most to compare.
+    if (kern != other.kern || underlineStyle != other.underlineStyle || strikethroughStyle != other.strikethroughStyle ||
+        baselineOffset != other.baselineOffset || foregroundColor != other.foregroundColor ||
+        backgroundColor != other.backgroundColor || underlineColor != other.underlineColor ||
+        strikethroughColor != other.strikethroughColor || link.has_value() != other.link.has_value())
+        return false;
     const bool sameAttachment = attachment == other.attachment ||
                                 (attachment && other.attachment && attachment->isEqual(*other.attachment));
-    return sameAttachment && font == other.font && typography == other.typography && kern == other.kern &&
-           foregroundColor == other.foregroundColor && backgroundColor == other.backgroundColor &&
-           link == other.link && underlineStyle == other.underlineStyle && underlineColor == other.underlineColor &&
-           strikethroughStyle == other.strikethroughStyle && strikethroughColor == other.strikethroughColor &&
-           baselineOffset == other.baselineOffset;
+    return sameAttachment && typography == other.typography && font == other.font && link == other.link;
 }
 
 const TextAttributes& AttributedString::Run::attributes() const {
@@ -33,7 +36,9 @@ bool AttributedString::Run::operator==(const Run& other) const {
 }
 
 const AttributedString::SharedAttributes& AttributedString::StyleCache::shared(const TextAttributes& attributes) {
-    for (const SharedAttributes& recent : m_recent) {
+    // Newest first: a text usually asks again for the style it asked for last.
+    for (size_t step = 1; step <= m_recent.size(); ++step) {
+        const SharedAttributes& recent = m_recent[(m_next + m_recent.size() - step) % m_recent.size()];
         if (recent && *recent == attributes)
             return recent;
     }

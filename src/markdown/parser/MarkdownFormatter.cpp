@@ -2,9 +2,9 @@
 
 #include <cmark-gfm.h>
 
-#include <QStringList>
-
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vontel::markdown {
 
@@ -161,17 +161,32 @@ void appendDelimiter(QString& out, TableColumnAlignment alignment, int width) {
         out += QLatin1Char(':');
 }
 
-void appendPadded(QString& out, const QString& text, int width) {
+void appendPadded(QString& out, QStringView text, int width) {
     out += text;
     if (width > text.size())
         out.resize(out.size() + width - text.size(), QLatin1Char(' '));
 }
 
-void appendRow(QString& out, const QStringList& cells, const std::vector<int>& widths) {
+// The printed cells of a table, all in one text: a cell is a stretch of it, a row a run of cells.
+struct TableCells {
+    QString text;
+    std::vector<std::pair<qsizetype, qsizetype>> cells;  // start and length in text
+    std::vector<size_t> rowStarts;                        // first cell of each row, then the end
+
+    qsizetype rowCount() const { return qsizetype(rowStarts.size()) - 1; }
+    qsizetype cellCount(qsizetype row) const { return qsizetype(rowStarts[row + 1] - rowStarts[row]); }
+    QStringView cell(qsizetype row, qsizetype column) const {
+        const auto& [start, length] = cells[rowStarts[row] + size_t(column)];
+        return QStringView(text).sliced(start, length);
+    }
+};
+
+void appendRow(QString& out, const TableCells& table, qsizetype row, const std::vector<int>& widths) {
     out += QLatin1Char('|');
     for (size_t column = 0; column < widths.size(); ++column) {
         out += QLatin1Char(' ');
-        appendPadded(out, column < static_cast<size_t>(cells.size()) ? cells[column] : QString(), widths[column]);
+        const bool present = qsizetype(column) < table.cellCount(row);
+        appendPadded(out, present ? table.cell(row, qsizetype(column)) : QStringView(), widths[column]);
         out += QStringLiteral(" |");
     }
 }
@@ -189,12 +204,16 @@ QString MarkdownFormatter::formatTable(const MarkdownNode& table) {
     if (table.kind() != MarkdownNodeKind::table)
         return {};
     // The head row first, then the body rows in order.
-    std::vector<QStringList> rows;
+    TableCells rows;
+    // Each cell is printed on its own, as what it prints may depend on its text so far.
+    QString cellText;
     const auto addRow = [&](cmark_node* row) {
-        QStringList& cells = rows.emplace_back();
+        rows.rowStarts.push_back(rows.cells.size());
         for (cmark_node* cell = cmark_node_first_child(row); cell != nullptr; cell = cmark_node_next(cell)) {
-            QString& text = cells.emplace_back();
-            formatChildren(table, cell, 0, text);
+            cellText.resize(0);
+            formatChildren(table, cell, 0, cellText);
+            rows.cells.emplace_back(rows.text.size(), cellText.size());
+            rows.text += cellText;
         }
     };
     const MarkdownNode head = table.tableHead();
@@ -203,45 +222,46 @@ QString MarkdownFormatter::formatTable(const MarkdownNode& table) {
         if (MarkdownNode::kindOf(row) == MarkdownNodeKind::tableRow)
             addRow(row);
     }
+    rows.rowStarts.push_back(rows.cells.size());
 
     std::vector<TableColumnAlignment> alignments = table.tableAlignments();
     size_t columns = alignments.size();
-    for (const QStringList& cells : rows)
-        columns = std::max(columns, static_cast<size_t>(cells.size()));
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        columns = std::max(columns, static_cast<size_t>(rows.cellCount(row)));
     alignments.resize(columns, TableColumnAlignment::none);
 
     std::vector<int> widths(columns, kMinDelimiterWidth);
-    for (const QStringList& cells : rows) {
-        for (qsizetype column = 0; column < cells.size(); ++column)
-            widths[column] = std::max(widths[column], static_cast<int>(cells[column].size()));
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        for (qsizetype column = 0; column < rows.cellCount(row); ++column)
+            widths[column] = std::max(widths[column], static_cast<int>(rows.cell(row, column).size()));
     }
 
     qsizetype lineLength = 1;
     for (const int width : widths)
         lineLength += width + 3;
     qsizetype unpadded = 0;
-    for (const QStringList& cells : rows) {
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
         unpadded += 1 + 3 * qsizetype(columns) + 1;
-        for (const QString& cell : cells)
-            unpadded += cell.size();
+        for (qsizetype column = 0; column < rows.cellCount(row); ++column)
+            unpadded += rows.cell(row, column).size();
     }
-    qsizetype length = (lineLength + 1) * qsizetype(rows.size() + 1);
+    qsizetype length = (lineLength + 1) * (rows.rowCount() + 1);
     if (length > kMaxPaddingFactor * unpadded + kPaddingAllowance) {
         widths.assign(columns, 0);
         length = unpadded + (kMinDelimiterWidth + 3) * qsizetype(columns) + 2;
     }
     QString out;
     out.reserve(length);
-    appendRow(out, rows.front(), widths);
+    appendRow(out, rows, 0, widths);
     out += QStringLiteral("\n|");
     for (size_t column = 0; column < columns; ++column) {
         out += QLatin1Char(' ');
         appendDelimiter(out, alignments[column], widths[column]);
         out += QStringLiteral(" |");
     }
-    for (size_t i = 1; i < rows.size(); ++i) {
+    for (qsizetype row = 1; row < rows.rowCount(); ++row) {
         out += QLatin1Char('\n');
-        appendRow(out, rows[i], widths);
+        appendRow(out, rows, row, widths);
     }
     return out;
 }
