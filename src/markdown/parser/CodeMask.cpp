@@ -7,10 +7,6 @@
 #include <charconv>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace vontel::markdown {
 
 namespace {
@@ -25,27 +21,10 @@ bool isHorizontalSpace(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// Whether the text holds either placeholder character, eight units a step: one pass instead of
-// one search for each.
+// Whether the text holds either placeholder character: one pass instead of one search for each.
 bool holdsPlaceholderCharacter(QStringView text) {
     static_assert((kOpen & ~1u) == kOpen && kClose == kOpen + 1);
-    const char16_t* const data = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i pair = _mm_set1_epi16(static_cast<short>(0xFFFE));
-    const __m128i wanted = _mm_set1_epi16(static_cast<short>(kOpen));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, pair), wanted)) != 0)
-            return true;
-    }
-#endif
-    for (; i < size; ++i) {
-        if ((data[i] & 0xFFFE) == kOpen)
-            return true;
-    }
-    return false;
+    return containsMaskedUnit(text, 0xFFFE, kOpen);
 }
 
 // Only code the parser would find can hide formulas; without these characters there is none.

@@ -9,10 +9,6 @@
 #include <algorithm>
 #include <functional>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace vontel::markdown {
 
 namespace {
@@ -208,25 +204,9 @@ bool isHorizontalSpace(QChar c) {
     }
 }
 
-// Whether any unit is half of a surrogate pair, eight units a step: most text holds none.
+// Whether any unit is half of a surrogate pair: most text holds none.
 bool hasSurrogate(QStringView text) {
-    const char16_t* const data = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i halves = _mm_set1_epi16(static_cast<short>(0xF800));
-    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, halves), surrogate)) != 0)
-            return true;
-    }
-#endif
-    for (; i < size; ++i) {
-        if ((data[i] & 0xF800) == 0xD800)
-            return true;
-    }
-    return false;
+    return containsMaskedUnit(text, 0xF800, 0xD800);
 }
 
 // A surrogate without its other half; text holding one is left as written.

@@ -77,6 +77,28 @@ inline qsizetype findUnit(QStringView text, qsizetype from, char16_t c) {
     return -1;
 }
 
+// Whether any unit u of the text has (u & mask) == value, eight units a step: for a range of
+// characters most text never holds.
+inline bool containsMaskedUnit(QStringView text, char16_t mask, char16_t value) {
+    const char16_t* const data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i masks = _mm_set1_epi16(static_cast<short>(mask));
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(value));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, masks), wanted)) != 0)
+            return true;
+    }
+#endif
+    for (; i < size; ++i) {
+        if ((data[i] & mask) == value)
+            return true;
+    }
+    return false;
+}
+
 inline qsizetype findUnit(QByteArrayView text, qsizetype from, char c) {
     if (from >= text.size())
         return -1;
