@@ -5,8 +5,11 @@
 // whole stream; beside it the peer: QTextDocument rebuilt from the same Markdown and laid out.
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
+#include "markdown/ui/AnimationClock.h"
 #include "markdown/ui/DocumentView.h"
+#include "markdown/ui/MarkdownContext.h"
 #include "markdown/ui/MarkdownPipeline.h"
+#include "markdown/ui/paragraph/ParagraphView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -186,8 +191,34 @@ void BM_QTextDocumentPeerAt16k(benchmark::State& state) {
     }
 }
 
+// One paint of a long paragraph whose second half has just arrived: its words fade in one after
+// another, a few of them part way and the rest not yet begun.
+void BM_PaintFadingParagraph(benchmark::State& state) {
+    ManualAnimationClock clock;
+    MarkdownContext context;
+    context.config = config();
+    context.clock = &clock;
+    QString words;
+    for (int i = 0; i < 400; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    TextAttributes attributes;
+    attributes.font = MarkdownRenderConfig::defaultParagraphStyle().textFonts.normal;
+    ParagraphView view(&context);
+    view.setParagraphContents(AttributedString(words.left(words.size() / 2), attributes), std::nullopt, false);
+    view.setParagraphContents(AttributedString(words, attributes), std::nullopt, true);
+    view.resize(kWidth, view.heightForWidth(kWidth));
+    clock.set(0.3);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        view.render(&image);
+    }
+    state.counters["fading_ranges"] = double(view.activeAnimations().size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_PaintFadingParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamThroughViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LastSnapshotAt16k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentPeerAt16k)->Unit(benchmark::kMillisecond);

@@ -65,6 +65,97 @@ protected:
 
 }  // namespace
 
+// What a fading paragraph paints: words shown before at full strength, words arriving together
+// at their fade's strength in their own colours, words not yet begun not at all.
+TEST_F(ParagraphViewTest, FadingWordsArePaintedAtTheirOwnStrengthAndColour) {
+    const QColor red(220, 0, 0);
+    AttributedString text = plain(QStringLiteral("shown "));
+    ParagraphView view(&m_context);
+    view.setParagraphContents(text, std::nullopt, false);
+    m_clock.set(10);
+    text.append(plain(QStringLiteral("inkwell "), Qt::black));
+    text.append(plain(QStringLiteral("redwood "), red));
+    text.append(plain(QStringLiteral("mmmm"), Qt::black));
+    view.setParagraphContents(text, std::nullopt, true);
+    m_clock.set(20);
+    text.append(plain(QStringLiteral(" later")));
+    view.setParagraphContents(text, std::nullopt, true);
+    m_clock.set(10.2);
+    view.resize(600, view.heightForWidth(600));
+
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view.render(&image);
+    // The darkest pixel over each word's box, and whether it leans red.
+    const auto ink = [&](qsizetype from, qsizetype length) {
+        QRectF box = view.characterRect(from);
+        for (qsizetype i = 1; i < length; ++i)
+            box = box.united(view.characterRect(from + i));
+        int darkest = 255;
+        bool reddish = false;
+        for (int y = int(box.top()); y < int(box.bottom()); ++y) {
+            for (int x = int(box.left()); x < int(box.right()); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qGreen(pixel) < darkest) {
+                    darkest = qGreen(pixel);
+                    reddish = qRed(pixel) > qGreen(pixel) + 40;
+                }
+            }
+        }
+        return std::pair(darkest, reddish);
+    };
+    EXPECT_LT(ink(0, 5).first, 40) << "shown before: full strength";
+    const struct {
+        qsizetype start;
+        qsizetype length;
+        bool red;
+    } arriving[] = {{6, 7, false}, {14, 7, true}, {22, 4, false}};
+    for (const auto& word : arriving) {
+        SCOPED_TRACE(word.start);
+        const double alpha = view.fadeAlphaAt(word.start);
+        ASSERT_GT(alpha, 0.1);
+        ASSERT_LT(alpha, 0.9);
+        const auto [darkest, reddish] = ink(word.start, word.length);
+        EXPECT_NEAR(darkest, 255 * (1 - alpha), 40) << "at the fade's strength";
+        EXPECT_EQ(reddish, word.red) << "in its own colour";
+    }
+    ASSERT_EQ(view.fadeAlphaAt(27), 0);
+    EXPECT_GT(ink(27, 5).first, 230) << "not yet begun";
+
+    // A sentence arriving at once: every word of it is still fading a third of the way through.
+    const QString start = QStringLiteral("The translation arrives word by word,");
+    const QString more = QStringLiteral(" and the words that just arrived fade in from clear to solid.");
+    m_clock.set(0);
+    ParagraphView sentence(&m_context);
+    sentence.setParagraphContents(paragraph(start, m_context.config), std::nullopt, false);
+    sentence.setParagraphContents(paragraph(start + more, m_context.config), std::nullopt, true);
+    m_clock.set(0.2);
+    sentence.resize(600, sentence.heightForWidth(600));
+    QImage drawn(sentence.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    sentence.render(&drawn);
+    for (qsizetype position = start.size() + 1; position < start.size() + more.size(); ++position) {
+        if (more.at(position - start.size()).isSpace())
+            continue;
+        const QRect box = sentence.characterRect(position).toAlignedRect();
+        int darkest = 255;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                darkest = std::min(darkest, qGreen(drawn.pixel(x, y)));
+        EXPECT_GT(darkest, 60) << "character " << position << " drawn at full strength while it fades";
+    }
+
+    // Before any has begun, none shows, however many stand side by side.
+    m_clock.set(9.5);
+    image.fill(Qt::white);
+    view.render(&image);
+    EXPECT_LT(ink(0, 5).first, 40);
+    for (qsizetype start : {6, 14, 22, 27}) {
+        SCOPED_TRACE(start);
+        EXPECT_GT(ink(start, 4).first, 230) << "not yet begun";
+    }
+}
+
 TEST_F(ParagraphViewTest, AppendedWordsFadeInStaggeredAndEndFullyOpaque) {
     ParagraphView view(&m_context);
     view.setParagraphContents(plain(QStringLiteral("one")), std::nullopt, false);

@@ -56,7 +56,7 @@ void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, Q
     const TextAttachment* attachment = m_view->attachmentAt(position);
     if (attachment == nullptr)
         return;
-    const qreal alpha = m_view->fadeAlphaAt(position);
+    // A fade reaches the object through the painter, which the paragraph draws fading words with.
     if (format.objectType() == ParagraphDocument::kCitationObject) {
         const auto* citation = static_cast<const InlineCitationAttachment*>(attachment);
         const QImage image = citation->image(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
@@ -64,7 +64,6 @@ void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, Q
             return;
         const QSizeF pill = citation->size();
         painter->save();
-        painter->setOpacity(painter->opacity() * alpha);
         painter->drawImage(QRectF(rect.topLeft(), pill), image);
         drawTrailingMarks(*painter, format, QPointF(rect.left() + pill.width(), baselineOfLine(*document, position)));
         painter->restore();
@@ -74,7 +73,6 @@ void ParagraphObjectHandler::drawObject(QPainter* painter, const QRectF& rect, Q
     // Fading through the painter keeps the formula's colour, and with it the typesetter's cache entry.
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setOpacity(painter->opacity() * alpha);
     const QPointF baseline(rect.left(), baselineOfLine(*document, position));
     FormulaTypesetter::shared()->draw(*painter, baseline, formula.latex, formula.fontSize, formula.color);
     drawTrailingMarks(*painter, format, baseline + QPointF(format.doubleProperty(ParagraphDocument::kFormulaWidthProperty), 0));

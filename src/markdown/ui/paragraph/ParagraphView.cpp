@@ -19,12 +19,14 @@
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QMap>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -497,41 +499,57 @@ void ParagraphView::updateFadeAnimation() {
         update(changed);
 }
 
-void ParagraphView::paintEvent(QPaintEvent* event) {
-    ensureLayoutWidth(width());
-    QPainter painter(this);
-    painter.setOpacity(viewOpacity());
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette = palette();
-    context.palette.setColor(QPalette::Text, defaultColor());
-    context.clip = event->rect();
-
-    // A fade scales each run's own alpha, so translucent text stays translucent.
+QList<ParagraphView::FadeBand> ParagraphView::fadeBands(const QRegion& within) const {
+    // Equal strengths in whole steps of the 8-bit alpha the window is drawn with, so that words
+    // arriving together, which fade almost in step, are drawn in one pass.
+    QMap<int, QRegion> byStrength;
     const double now = m_context->clock->now();
-    const AppAppearance appearance = currentAppearance();
-    const QColor fallback = defaultColor();
     for (const FadeAnimationData& fade : m_activeAnimations) {
-        if (fade.range.end() > m_contents.length())
+        if (fade.range.end() > m_contents.length() || fade.range.length <= 0)
             continue;
         const double alpha =
             now < fade.startTime ? 0 : fadeCurve(std::clamp((now - fade.startTime) / fade.duration, 0.0, 1.0));
-        if (alpha >= 1)
+        const int strength = int(std::lround(alpha * 255));
+        if (strength >= 255)
             continue;
-        for (const AttributedString::Run& run : m_contents.runs()) {
-            const qsizetype start = std::max(run.start, fade.range.location);
-            const qsizetype end = std::min(run.start + run.length, fade.range.end());
-            if (start >= end)
-                continue;
-            QColor color = ParagraphDocument::foreground(run.attributes(), appearance, fallback);
-            color.setAlphaF(color.alphaF() * alpha);
-            QAbstractTextDocumentLayout::Selection selection;
-            selection.cursor = QTextCursor(m_document.get());
-            selection.cursor.setPosition(int(start));
-            selection.cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-            selection.format.setForeground(color);
-            context.selections.append(selection);
+        const int start = int(fade.range.location);
+        const int end = int(fade.range.end());
+        for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
+             block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int index = 0; layout != nullptr && index < layout->lineCount(); ++index) {
+                const QTextLine line = layout->lineAt(index);
+                const int lineStart = block.position() + line.textStart();
+                const int from = std::max(start, lineStart);
+                const int to = std::min(end, lineStart + line.textLength());
+                if (from >= to)
+                    continue;
+                // Rounded alike on both sides, the boxes of neighbouring ranges meet without a gap.
+                const qreal left = line.cursorToX(from - block.position());
+                const qreal right = line.cursorToX(to - block.position());
+                const QPointF origin = layout->position();
+                const int x1 = int(std::lround(origin.x() + std::min(left, right)));
+                const int x2 = int(std::lround(origin.x() + std::max(left, right)));
+                const int y1 = int(std::lround(origin.y() + line.y()));
+                const int y2 = int(std::lround(origin.y() + line.y() + line.height()));
+                const QRect box = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+                if (box.isValid() && within.intersects(box))
+                    byStrength[strength] += box;
+            }
         }
     }
+    QList<FadeBand> bands;
+    for (auto it = byStrength.cbegin(); it != byStrength.cend(); ++it)
+        bands.append({it.key(), it.value() & within});
+    return bands;
+}
+
+void ParagraphView::paintEvent(QPaintEvent* event) {
+    ensureLayoutWidth(width());
+    QPainter painter(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, defaultColor());
     if (hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = QTextCursor(m_document.get());
@@ -541,7 +559,46 @@ void ParagraphView::paintEvent(QPaintEvent* event) {
         selection.format.setForeground(palette().brush(QPalette::HighlightedText));
         context.selections.append(selection);
     }
-    m_document->documentLayout()->draw(&painter, context);
+    // A fade scales what is drawn where its words stand, so translucent text stays translucent:
+    // the text is drawn once into a layer whose fading parts are then thinned. The layout's own
+    // selections would cut each fading word's area out of the others' as curved paths, at the
+    // square of their number, and sometimes leave touching neighbours drawn at full strength.
+    const QList<FadeBand> bands = fadeBands(event->region());
+    QRegion fading;
+    for (const FadeBand& band : bands)
+        fading += band.region;
+    // What is not fading is drawn straight, as it is once every fade has ended.
+    const QRegion steady = event->region() - fading;
+    painter.setOpacity(viewOpacity());
+    if (!steady.isEmpty()) {
+        painter.save();
+        painter.setClipRegion(steady);
+        context.clip = steady.boundingRect();
+        m_document->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    if (fading.isEmpty())
+        return;
+    const QRect bounds = fading.boundingRect();
+    const qreal ratio = devicePixelRatioF();
+    QImage layer((QSizeF(bounds.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter inLayer(&layer);
+        inLayer.translate(-bounds.topLeft());
+        inLayer.setClipRegion(fading);
+        context.clip = bounds;
+        m_document->documentLayout()->draw(&inLayer, context);
+        inLayer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        for (const FadeBand& band : bands) {
+            const QColor strength(0, 0, 0, band.strength);
+            for (const QRect& box : band.region)
+                inLayer.fillRect(box, strength);
+        }
+    }
+    painter.setClipRegion(fading);
+    painter.drawImage(bounds.topLeft(), layer);
 }
 
 void ParagraphView::resizeEvent(QResizeEvent* event) {

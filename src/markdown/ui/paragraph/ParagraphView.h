@@ -7,6 +7,7 @@
 #include "markdown/ui/paragraph/WordSplitter.h"
 
 #include <QHash>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
@@ -128,6 +129,12 @@ protected:
 private:
     friend class ParagraphObjectHandler;
 
+    // Where the words still fading stand, grouped by the strength they are drawn at.
+    struct FadeBand {
+        int strength;  // 0 to 255
+        QRegion region;
+    };
+    QList<FadeBand> fadeBands(const QRegion& within) const;
     void rebuildDocument();
     ParagraphDocument::Defaults documentDefaults() const;
     void ensureLayoutWidth(qreal width) const;
