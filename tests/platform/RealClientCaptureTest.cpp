@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -35,6 +36,17 @@ protected:
         platform.clipboard->setText(QStringLiteral("the user's clipboard"));
         // A copy that arrives counts however loaded the machine is; it is taken as soon as it is there.
         capture.setCopyWait(5s);
+    }
+
+    // What a press of Replace does before the paste. That press gives the program a fresh X time;
+    // here the last time it saw may be older than the application's copy, whose ownership then
+    // outranks ours until the event that tells of it is read, so the text is put there again until
+    // the clipboard is really ours.
+    bool putOnClipboard(const QString& text) {
+        return eventually([&] {
+            platform.clipboard->setText(text);
+            return QGuiApplication::clipboard()->ownsClipboard() && platform.clipboard->text() == text;
+        });
     }
 
     void expectClipboardUntouched() {
@@ -72,7 +84,7 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
     capture.selectionAnchorRect();
 
-    platform.clipboard->setText(QStringLiteral("bold"));
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
     capture.simulatePaste();
     EXPECT_TRUE(eventually([&] { return xterm->received() == QStringLiteral("bold"); }))
         << "received: " << xterm->received().toStdString();
@@ -292,7 +304,7 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
             if (c.meanwhile) {
                 ASSERT_TRUE(c.meanwhile(scene));
             }
-            platform.clipboard->setText(QStringLiteral("bold"));
+            ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
             capture.simulatePaste();
         }
         // A paste arrives through the X server a little later; one that must not come gets the time to.
