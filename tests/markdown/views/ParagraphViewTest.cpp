@@ -41,6 +41,36 @@ AttributedString plain(const QString& text, std::optional<QColor> color = std::n
     return AttributedString(text, attributes);
 }
 
+// A view drawn over white, and the darkest ink over the characters from `from` on (`length` of them),
+// with whether that ink leans red.
+struct Drawn {
+    const ParagraphView& view;
+    QImage image;
+
+    explicit Drawn(ParagraphView& shown) : view(shown), image(shown.size(), QImage::Format_ARGB32) {
+        image.fill(Qt::white);
+        shown.render(&image);
+    }
+
+    std::pair<int, bool> ink(qsizetype from, qsizetype length) const {
+        QRectF box = view.characterRect(from);
+        for (qsizetype i = 1; i < length; ++i)
+            box = box.united(view.characterRect(from + i));
+        int darkest = 255;
+        bool reddish = false;
+        for (int y = int(box.top()); y < int(box.bottom()); ++y) {
+            for (int x = int(box.left()); x < int(box.right()); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qGreen(pixel) < darkest) {
+                    darkest = qGreen(pixel);
+                    reddish = qRed(pixel) > qGreen(pixel) + 40;
+                }
+            }
+        }
+        return {darkest, reddish};
+    }
+};
+
 class ParagraphViewTest : public ::testing::Test {
 protected:
     ParagraphViewTest() {
@@ -83,27 +113,8 @@ TEST_F(ParagraphViewTest, FadingWordsArePaintedAtTheirOwnStrengthAndColour) {
     m_clock.set(10.2);
     view.resize(600, view.heightForWidth(600));
 
-    QImage image(view.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    view.render(&image);
-    // The darkest pixel over each word's box, and whether it leans red.
-    const auto ink = [&](qsizetype from, qsizetype length) {
-        QRectF box = view.characterRect(from);
-        for (qsizetype i = 1; i < length; ++i)
-            box = box.united(view.characterRect(from + i));
-        int darkest = 255;
-        bool reddish = false;
-        for (int y = int(box.top()); y < int(box.bottom()); ++y) {
-            for (int x = int(box.left()); x < int(box.right()); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                if (qGreen(pixel) < darkest) {
-                    darkest = qGreen(pixel);
-                    reddish = qRed(pixel) > qGreen(pixel) + 40;
-                }
-            }
-        }
-        return std::pair(darkest, reddish);
-    };
+    const Drawn midway(view);
+    const auto ink = [&](qsizetype from, qsizetype length) { return midway.ink(from, length); };
     EXPECT_LT(ink(0, 5).first, 40) << "shown before: full strength";
     const struct {
         qsizetype start;
@@ -131,28 +142,21 @@ TEST_F(ParagraphViewTest, FadingWordsArePaintedAtTheirOwnStrengthAndColour) {
     sentence.setParagraphContents(paragraph(start + more, m_context.config), std::nullopt, true);
     m_clock.set(0.2);
     sentence.resize(600, sentence.heightForWidth(600));
-    QImage drawn(sentence.size(), QImage::Format_ARGB32);
-    drawn.fill(Qt::white);
-    sentence.render(&drawn);
+    const Drawn thirdOfTheWay(sentence);
     for (qsizetype position = start.size() + 1; position < start.size() + more.size(); ++position) {
         if (more.at(position - start.size()).isSpace())
             continue;
-        const QRect box = sentence.characterRect(position).toAlignedRect();
-        int darkest = 255;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                darkest = std::min(darkest, qGreen(drawn.pixel(x, y)));
-        EXPECT_GT(darkest, 60) << "character " << position << " drawn at full strength while it fades";
+        EXPECT_GT(thirdOfTheWay.ink(position, 1).first, 60)
+            << "character " << position << " drawn at full strength while it fades";
     }
 
     // Before any has begun, none shows, however many stand side by side.
     m_clock.set(9.5);
-    image.fill(Qt::white);
-    view.render(&image);
-    EXPECT_LT(ink(0, 5).first, 40);
+    const Drawn early(view);
+    EXPECT_LT(early.ink(0, 5).first, 40);
     for (qsizetype start : {6, 14, 22, 27}) {
         SCOPED_TRACE(start);
-        EXPECT_GT(ink(start, 4).first, 230) << "not yet begun";
+        EXPECT_GT(early.ink(start, 4).first, 230) << "not yet begun";
     }
 }
 

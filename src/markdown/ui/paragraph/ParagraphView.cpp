@@ -517,9 +517,15 @@ QList<ParagraphView::FadeBand> ParagraphView::fadeBands(const QRegion& within) c
         for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
              block = block.next()) {
             const QTextLayout* layout = block.layout();
-            for (int index = 0; layout != nullptr && index < layout->lineCount(); ++index) {
+            if (layout == nullptr)
+                continue;
+            // From the line that holds the range's start, up to the first line past its end.
+            const QTextLine first = layout->lineForTextPosition(std::max(0, start - block.position()));
+            for (int index = first.isValid() ? first.lineNumber() : 0; index < layout->lineCount(); ++index) {
                 const QTextLine line = layout->lineAt(index);
                 const int lineStart = block.position() + line.textStart();
+                if (lineStart >= end)
+                    break;
                 const int from = std::max(start, lineStart);
                 const int to = std::min(end, lineStart + line.textLength());
                 if (from >= to)
