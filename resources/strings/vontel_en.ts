@@ -443,6 +443,10 @@
         <source>shortcut.clear</source>
         <translation>Clear Shortcut</translation>
     </message>
+    <message id="shortcut.inUse">
+        <source>shortcut.inUse</source>
+        <translation>%1 is already the shortcut of %2.</translation>
+    </message>
     <message id="shortcut.pressKeys">
         <source>shortcut.pressKeys</source>
         <translation>Press keys…</translation>

@@ -443,6 +443,10 @@
         <source>shortcut.clear</source>
         <translation>清除快捷键</translation>
     </message>
+    <message id="shortcut.inUse">
+        <source>shortcut.inUse</source>
+        <translation>%1 已是“%2”的快捷键。</translation>
+    </message>
     <message id="shortcut.pressKeys">
         <source>shortcut.pressKeys</source>
         <translation>请按下按键…</translation>

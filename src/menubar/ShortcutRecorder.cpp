@@ -89,8 +89,11 @@ ShortcutRecorder::ShortcutRecorder(platform::ShortcutRegistry* registry, platfor
     connect(m_clearButton, &kit::SettingsIconButton::clicked, this, &ShortcutRecorder::clear);
     layout->addWidget(m_plate, 0, Qt::AlignVCenter);
 
-    if (m_registry)
+    if (m_registry) {
         m_shortcut = m_registry->shortcut(m_name);
+        // A conflict said no more than its moment: any change of a shortcut may have resolved it.
+        connect(m_registry, &platform::ShortcutRegistry::shortcutChanged, this, [this] { setConflict(std::nullopt); });
+    }
     refresh();
 }
 
@@ -108,6 +111,7 @@ void ShortcutRecorder::startRecording() {
     if (m_isRecording || !m_registry)
         return;
     m_isRecording = true;
+    setConflict(std::nullopt);
     m_registry->disable(ShortcutNames::all());
     // Every key press of the application comes here first, before any window's shortcuts.
     qApp->installEventFilter(this);
@@ -145,6 +149,8 @@ void ShortcutRecorder::handle(const QKeyEvent& event) {
             m_beep();
         return;
     case Action::record:
+        if (refuseConflict(*decision.shortcut))
+            return;
         m_registry->setShortcut(m_name, decision.shortcut);
         m_shortcut = decision.shortcut;
         stopRecording();
@@ -154,7 +160,7 @@ void ShortcutRecorder::handle(const QKeyEvent& event) {
 
 void ShortcutRecorder::reset() {
     stopRecording();
-    if (!m_registry)
+    if (!m_registry || (m_name.defaultShortcut && refuseConflict(*m_name.defaultShortcut)))
         return;
     m_registry->reset({m_name});
     m_shortcut = m_registry->shortcut(m_name);
@@ -189,6 +195,23 @@ void ShortcutRecorder::refresh() {
     m_clearButton->setVisible(m_shortcut.has_value() && !m_isRecording);
     m_resetButton->setVisible(m_shortcut != m_name.defaultShortcut);
     placeClearButton();
+}
+
+bool ShortcutRecorder::refuseConflict(const platform::Shortcut& shortcut) {
+    const std::optional<platform::ShortcutName> holder = m_registry->holderOf(shortcut, m_name.id);
+    if (!holder)
+        return false;
+    if (m_beep)
+        m_beep();
+    setConflict(ShortcutConflict{shortcut, holder->id});
+    return true;
+}
+
+void ShortcutRecorder::setConflict(const std::optional<ShortcutConflict>& conflict) {
+    if (conflict == m_conflict)
+        return;
+    m_conflict = conflict;
+    emit conflictChanged();
 }
 
 bool ShortcutRecorder::isTakenByOther() const {

@@ -40,13 +40,23 @@ struct RecorderDecision {
     bool operator==(const RecorderDecision&) const = default;
 };
 
+// A combination the recorder refused because another of the program's shortcuts has it.
+struct ShortcutConflict {
+    platform::Shortcut shortcut;
+    QString holderId;
+
+    bool operator==(const ShortcutConflict&) const = default;
+};
+
 // The control that shows one name's shortcut and records a new one: a click on its plate starts
 // recording, during which every key press of the application comes here (the global shortcuts are
 // disabled and window shortcuts such as Ctrl+W do not run) until a combination is stored, Escape
 // cancels, Delete or Backspace clears, or a click, another window, or leaving the screen ends it.
 // A combination needs Ctrl, Alt or Meta, except F1 to F35, which may stand alone or with Shift;
-// Caps Lock and Num Lock never count as modifiers. It stores any combination; one that another
-// program holds is shown as the registry reports it, in the error colour with a note. Main thread.
+// Caps Lock and Num Lock never count as modifiers. A combination (or a default to reset to) that
+// another of the program's shortcuts has is refused with a beep and kept as the recorder's conflict
+// until the next recording or change of a shortcut; one that another program holds is stored and
+// shown as the registry reports it, in the error colour with a note. Main thread.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +75,8 @@ public:
     QString label() const;
     // The shortcut is shown but another program holds it, as the registry reports.
     bool isTakenByOther() const;
+    // The last combination refused because another name has it.
+    std::optional<ShortcutConflict> conflict() const { return m_conflict; }
 
     void startRecording();
     void stopRecording();
@@ -81,6 +93,7 @@ public:
 
 signals:
     void recordingChanged(bool recording);
+    void conflictChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,10 +105,14 @@ private:
     void clear();
     void refresh();
     void placeClearButton();
+    // True (after the beep) when another name has the combination.
+    bool refuseConflict(const platform::Shortcut& shortcut);
+    void setConflict(const std::optional<ShortcutConflict>& conflict);
 
     platform::ShortcutRegistry* m_registry;
     platform::ShortcutName m_name;
     std::optional<platform::Shortcut> m_shortcut;
+    std::optional<ShortcutConflict> m_conflict;
     bool m_isRecording = false;
     bool m_hovered = false;
     std::function<void()> m_beep;

@@ -1,6 +1,7 @@
 #include "ShortcutRegistry.h"
 
 #include "core/UserDefaults.h"
+#include "core/VontelLog.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -23,6 +24,12 @@ std::optional<Shortcut> readStored(const ShortcutName& name) {
     if (auto stored = Shortcut::fromPortableText(text))
         return stored;
     return name.defaultShortcut;
+}
+
+// Whether the user recorded the name's shortcut, rather than it having its default.
+bool isRecorded(const ShortcutName& name) {
+    const QVariant value = UserDefaults::open()->value(settingsKey(name.id));
+    return value.typeId() == QMetaType::QString && Shortcut::fromPortableText(value.toString()).has_value();
 }
 
 QKeySequence sequenceOf(const std::optional<Shortcut>& shortcut) {
@@ -48,15 +55,31 @@ void ShortcutRegistry::onKeyUp(const ShortcutName& name, std::function<void()> h
         return;
     }
     m_entries.push_back(Entry{name, std::move(handler), std::nullopt});
-    sync(m_entries.back());
+    const std::optional<Shortcut> wanted = readStored(name);
+    const std::optional<ShortcutName> holder = wanted ? holderOf(*wanted, name.id) : std::nullopt;
+    if (holder) {
+        const bool addedWins = isRecorded(name) && !isRecorded(*holder);
+        const ShortcutName& loser = addedWins ? *holder : name;
+        unassign(*entry(loser.id), *wanted, addedWins ? name : *holder);
+        emit shortcutChanged(loser.id);
+    }
+    sync(*entry(name.id));
 }
 
 std::optional<Shortcut> ShortcutRegistry::shortcut(const ShortcutName& name) const { return readStored(name); }
 
-void ShortcutRegistry::setShortcut(const ShortcutName& name, const std::optional<Shortcut>& shortcut) {
+bool ShortcutRegistry::setShortcut(const ShortcutName& name, const std::optional<Shortcut>& shortcut) {
+    if (shortcut) {
+        if (const std::optional<ShortcutName> holder = holderOf(*shortcut, name.id)) {
+            VontelLog::log(QStringLiteral("Shortcut %1 refused for %2: %3 has it")
+                               .arg(shortcut->displayText(), name.id, holder->id));
+            return false;
+        }
+    }
     UserDefaults::open()->setValue(settingsKey(name.id), shortcut ? shortcut->portableText() : QString());
     syncAll({name});
     emit shortcutChanged(name.id);
+    return true;
 }
 
 void ShortcutRegistry::reset(const QList<ShortcutName>& names) {
@@ -65,9 +88,26 @@ void ShortcutRegistry::reset(const QList<ShortcutName>& names) {
         for (const ShortcutName& name : names)
             settings->remove(settingsKey(name.id));
     }
-    syncAll(names);
+    // Each name in turn, so of two reset names with one default the first keeps it.
+    for (const ShortcutName& name : names) {
+        Entry* e = entry(name.id);
+        const std::optional<Shortcut> wanted = readStored(name);
+        const std::optional<ShortcutName> holder = wanted ? holderOf(*wanted, name.id) : std::nullopt;
+        if (e && holder)
+            unassign(*e, *wanted, *holder);
+        else if (e)
+            sync(*e);
+    }
     for (const ShortcutName& name : names)
         emit shortcutChanged(name.id);
+}
+
+std::optional<ShortcutName> ShortcutRegistry::holderOf(const Shortcut& shortcut, const QString& exceptId) const {
+    for (const Entry& e : m_entries) {
+        if (e.name.id != exceptId && readStored(e.name) == shortcut)
+            return e.name;
+    }
+    return std::nullopt;
 }
 
 void ShortcutRegistry::disable(const QList<ShortcutName>& names) {
@@ -109,6 +149,13 @@ ShortcutRegistry::Entry* ShortcutRegistry::entry(const QString& id) {
             return &e;
     }
     return nullptr;
+}
+
+void ShortcutRegistry::unassign(Entry& loser, const Shortcut& shortcut, const ShortcutName& holder) {
+    VontelLog::log(QStringLiteral("Shortcut %1 is %2's, so %3 is left without a shortcut")
+                       .arg(shortcut.displayText(), holder.id, loser.name.id));
+    UserDefaults::open()->setValue(settingsKey(loser.name.id), QString());
+    sync(loser);
 }
 
 void ShortcutRegistry::sync(Entry& e) {

@@ -5,7 +5,14 @@
 #include "app/FakePopupWindow.h"
 #include "app/FakeSettingsWindowController.h"
 #include "app/FakeToolPanelModel.h"
+#include "core/Localization.h"
+#include "core/UserDefaults.h"
+#include "kit/settings/KitLabel.h"
+#include "menubar/ShortcutRecorder.h"
+#include "menubar/ShortcutsPane.h"
 #include "platform/Appearance.h"
+#include "platform/ShortcutRegistry.h"
+#include "shortcuts/ShortcutNames.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +179,32 @@ TEST(AppStartup, CtrlQOnAnOwnWindowQuits) {
     QKeyEvent ctrlQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
     QApplication::sendEvent(&field, &ctrlQ);
     EXPECT_TRUE(quitsWithin(fakes, std::chrono::seconds(5)));
+}
+
+// The settings of an earlier run gave Translate Clipboard the combination Quick Translate has by
+// default: one of the two is left without it, and the log and the settings say which.
+TEST(AppStartup, ShortcutsThatClashInTheSettingsLeaveOneActionUnassignedAndSaySo) {
+    UserDefaults::open()->clear();
+    UserDefaults::open()->setValue(QStringLiteral("shortcuts/translateClipboard"), QStringLiteral("Ctrl+2"));
+    test::LogCapture log;
+    Fakes fakes;
+    AppStartup startup(fakes.services());
+    startup.start(environment({}), QStringLiteral("/tmp"));
+
+    platform::ShortcutRegistry& shortcuts = *startup.shortcuts();
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), platform::Shortcut(Qt::Key_2, Qt::ControlModifier));
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::openTranslation()), std::nullopt);
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("Shortcut Ctrl+2 is translateClipboard's, so openTranslation is left without a shortcut")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+
+    menubar::ShortcutsPane pane(&shortcuts);
+    for (menubar::ShortcutRecorder* recorder : pane.recorders()) {
+        SCOPED_TRACE(recorder->name().id.toStdString());
+        const bool lost = recorder->name().id == ShortcutNames::openTranslation().id;
+        EXPECT_EQ(recorder->caption()->text() == L(QStringLiteral("shortcut.record")), lost);
+    }
+    UserDefaults::open()->clear();
 }
 
 } // namespace

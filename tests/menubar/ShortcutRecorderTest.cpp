@@ -1,9 +1,11 @@
 #include "PaneFixture.h"
+#include "QStringPrinter.h"
 
 #include "kit/colors/VaskColor.h"
 #include "kit/settings/KitLabel.h"
 #include "kit/settings/SettingsIconButton.h"
 #include "kit/settings/SettingsPlate.h"
+#include "kit/settings/SettingsRow.h"
 #include "kit/tooltip/GlassTooltipEmitter.h"
 #include "menubar/ShortcutRecorder.h"
 #include "menubar/ShortcutsPane.h"
@@ -275,6 +277,102 @@ TEST_F(ShortcutRecorderTest, ClickingThePlateAgainStops) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_TRUE(allEnabled());
+}
+
+// The pane of the program's five shortcuts, each registered as the application state does.
+class ShortcutsPaneTest : public PaneFixture {
+protected:
+    void open(AppLanguage language) {
+        Localization::apply(language);
+        for (const platform::ShortcutName& name : ShortcutNames::all())
+            shortcuts.onKeyUp(name, [] {});
+        pane = std::make_unique<menubar::ShortcutsPane>(&shortcuts);
+        for (ShortcutRecorder* recorder : pane->recorders())
+            recorder->setBeep([this] { ++beeps; });
+        pane->show();
+    }
+    ShortcutRecorder* recorder(const platform::ShortcutName& name) const {
+        for (ShortcutRecorder* r : pane->recorders()) {
+            if (r->name().id == name.id)
+                return r;
+        }
+        return nullptr;
+    }
+    static QString detailOf(ShortcutRecorder* recorder) {
+        for (QWidget* w = recorder; w; w = w->parentWidget()) {
+            if (auto* row = qobject_cast<kit::SettingsRow*>(w))
+                return row->detailLabel()->isVisibleTo(row) ? row->detailLabel()->text() : QString();
+        }
+        return QStringLiteral("(no row)");
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(pane.get(), key, modifiers); }
+
+    std::unique_ptr<menubar::ShortcutsPane> pane;
+    int beeps = 0;
+};
+
+TEST_F(ShortcutsPaneTest, ACombinationAnotherShortcutHasIsRefusedNamingTheAction) {
+    struct Case {
+        AppLanguage language;
+        QString note;
+    };
+    const Case cases[] = {
+        {AppLanguage::en, QStringLiteral("Ctrl+2 is already the shortcut of Quick Translate.")},
+        {AppLanguage::zhHans, QStringLiteral("Ctrl+2 已是“快速翻译”的快捷键。")},
+        {AppLanguage::zhHant, QStringLiteral("Ctrl+2 已是「快速翻譯」的快速鍵。")},
+    };
+    const Shortcut ctrl2(Qt::Key_2, Qt::ControlModifier);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.language).toStdString());
+        clearUserDefaults();
+        open(c.language);
+        ShortcutRecorder* clipboard = recorder(ShortcutNames::translateClipboard());
+        beeps = 0;
+
+        clipboard->startRecording();
+        press(Qt::Key_2, Qt::ControlModifier);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(clipboard->isRecording()) << "a refused combination leaves the recording going";
+        EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), Shortcut(Qt::Key_1, Qt::ControlModifier));
+        EXPECT_EQ(shortcuts.shortcut(ShortcutNames::openTranslation()), ctrl2);
+        EXPECT_EQ(detailOf(clipboard), c.note);
+        EXPECT_EQ(recorder(ShortcutNames::openTranslation())->caption()->text(), ctrl2.displayText());
+
+        // Escape keeps the note; a combination that is free is stored and the note goes.
+        press(Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_EQ(detailOf(clipboard), c.note);
+        clipboard->startRecording();
+        EXPECT_EQ(detailOf(clipboard), QString());
+        press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()),
+                  Shortcut(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier));
+        EXPECT_EQ(detailOf(clipboard), QString());
+        EXPECT_EQ(beeps, 1);
+        pane.reset();
+    }
+}
+
+TEST_F(ShortcutsPaneTest, ResetToADefaultAnotherShortcutHasIsRefused) {
+    open(AppLanguage::en);
+    ShortcutRecorder* clipboard = recorder(ShortcutNames::translateClipboard());
+    ShortcutRecorder* quick = recorder(ShortcutNames::openTranslation());
+    clipboard->clearButton()->click();
+    quick->startRecording();
+    press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_EQ(shortcuts.shortcut(ShortcutNames::openTranslation()), Shortcut(Qt::Key_1, Qt::ControlModifier));
+
+    clipboard->resetButton()->click();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), std::nullopt);
+    EXPECT_EQ(clipboard->caption()->text(), L("shortcut.record"));
+    EXPECT_EQ(detailOf(clipboard), QStringLiteral("Ctrl+1 is already the shortcut of Quick Translate."));
+
+    // Once Quick Translate has its own default again, the reset goes through.
+    quick->resetButton()->click();
+    EXPECT_EQ(detailOf(clipboard), QString());
+    clipboard->resetButton()->click();
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), Shortcut(Qt::Key_1, Qt::ControlModifier));
+    EXPECT_EQ(beeps, 1);
 }
 
 TEST(ShortcutsPane, FiveNamesInOrder) {

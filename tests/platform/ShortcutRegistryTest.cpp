@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "core/UserDefaults.h"
 #include "core/VontelLog.h"
 #include "platform/ShortcutRegistry.h"
@@ -163,22 +164,105 @@ TEST_F(ShortcutRegistryTest, NameDisabledBeforeRegistrationStartsDisabled) {
     EXPECT_EQ(backend->grabCount(kCtrl1), 1);
 }
 
-TEST_F(ShortcutRegistryTest, SharedCombinationKeepsWorkingWhenOneNameIsCleared) {
+TEST_F(ShortcutRegistryTest, ACombinationAnotherNameHasIsRefused) {
+    vontel::test::LogCapture log;
     registerCounting(kAlpha);
     registerCounting(kBeta);
-    registry->setShortcut(kBeta, kCtrl1);
-    EXPECT_EQ(backend->grabCount(kCtrl1), 2);
-    EXPECT_EQ(backend->grabCount(kCtrl2), 0);
+    QSignalSpy changed(registry.get(), &ShortcutRegistry::shortcutChanged);
 
-    backend->press(kCtrl1);
-    EXPECT_EQ(calls.value("alpha"), 1);
-    EXPECT_EQ(calls.value("beta"), 1);
-
-    registry->setShortcut(kAlpha, std::nullopt);
+    EXPECT_FALSE(registry->setShortcut(kBeta, kCtrl1));
+    EXPECT_EQ(registry->shortcut(kBeta), kCtrl2);
     EXPECT_EQ(backend->grabCount(kCtrl1), 1);
-    EXPECT_TRUE(backend->press(kCtrl1));
-    EXPECT_EQ(calls.value("alpha"), 1);
-    EXPECT_EQ(calls.value("beta"), 2);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(log.lines(), QStringList{"Shortcut Ctrl+1 refused for beta: alpha has it"});
+    ASSERT_TRUE(registry->holderOf(kCtrl1).has_value());
+    EXPECT_EQ(registry->holderOf(kCtrl1)->id, "alpha");
+    EXPECT_FALSE(registry->holderOf(kCtrl1, "alpha").has_value());
+
+    // Once alpha lets go of it, beta may have it.
+    EXPECT_TRUE(registry->setShortcut(kAlpha, std::nullopt));
+    EXPECT_TRUE(registry->setShortcut(kBeta, kCtrl1));
+    backend->press(kCtrl1);
+    EXPECT_EQ(calls.value("alpha"), 0);
+    EXPECT_EQ(calls.value("beta"), 1);
+    EXPECT_EQ(backend->grabCount(kCtrl1), 1);
+}
+
+// Settings written by an older version or by hand can give two names one combination: one of them
+// keeps it, the other is left without a shortcut, which the log, the settings and the
+// announcements all say.
+TEST_F(ShortcutRegistryTest, AConflictInTheSettingsLeavesOneNameWithoutAShortcut) {
+    struct Case {
+        const char* name;
+        QHash<QString, QString> stored;
+        Shortcut shortcut;
+        QString winner;
+        QString loser;
+    };
+    const Case cases[] = {
+        {"a later name's recorded combination wins over a default", {{"beta", "Ctrl+1"}}, kCtrl1, "beta", "alpha"},
+        {"an earlier name's recorded combination wins over a default", {{"alpha", "Ctrl+2"}}, kCtrl2, "alpha", "beta"},
+        {"of two recorded ones the first registered wins", {{"alpha", "Ctrl+Alt+K"}, {"beta", "Ctrl+Alt+K"}},
+         kCtrlAltK, "alpha", "beta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::open()->clear();
+        for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
+            UserDefaults::open()->setValue("shortcuts/" + it.key(), it.value());
+        calls.clear();
+        restart();
+        vontel::test::LogCapture log;
+        QSignalSpy changed(registry.get(), &ShortcutRegistry::shortcutChanged);
+
+        registerCounting(kAlpha);
+        registerCounting(kBeta);
+
+        const ShortcutName& winner = c.winner == "alpha" ? kAlpha : kBeta;
+        const ShortcutName& loser = c.loser == "alpha" ? kAlpha : kBeta;
+        EXPECT_EQ(registry->shortcut(winner), c.shortcut);
+        EXPECT_EQ(registry->shortcut(loser), std::nullopt);
+        EXPECT_EQ(backend->grabCount(c.shortcut), 1);
+        EXPECT_TRUE(backend->press(c.shortcut));
+        EXPECT_EQ(calls.value(c.winner), 1);
+        EXPECT_EQ(calls.value(c.loser), 0);
+        EXPECT_EQ(log.lines(), QStringList{QString("Shortcut %1 is %2's, so %3 is left without a shortcut")
+                                               .arg(c.shortcut.displayText(), c.winner, c.loser)});
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed.at(0).at(0).toString(), c.loser);
+
+        // Stored so: the next start finds no conflict and says nothing.
+        restart();
+        vontel::test::LogCapture quiet;
+        registerCounting(kAlpha);
+        registerCounting(kBeta);
+        EXPECT_EQ(registry->shortcut(loser), std::nullopt);
+        EXPECT_EQ(registry->shortcut(winner), c.shortcut);
+        EXPECT_TRUE(quiet.lines().isEmpty()) << quiet.lines().join('\n').toStdString();
+    }
+}
+
+TEST_F(ShortcutRegistryTest, ResetToADefaultAnotherNameHasLeavesTheNameWithoutAShortcut) {
+    registerCounting(kAlpha);
+    registerCounting(kBeta);
+    ASSERT_TRUE(registry->setShortcut(kAlpha, kCtrlAltK));
+    ASSERT_TRUE(registry->setShortcut(kBeta, kCtrl1));
+    {
+        vontel::test::LogCapture log;
+        registry->reset({kAlpha});
+        EXPECT_EQ(registry->shortcut(kAlpha), std::nullopt);
+        EXPECT_EQ(registry->shortcut(kBeta), kCtrl1);
+        EXPECT_EQ(backend->grabCount(kCtrl1), 1);
+        EXPECT_EQ(backend->grabCount(kCtrlAltK), 0);
+        EXPECT_EQ(log.lines(), QStringList{"Shortcut Ctrl+1 is beta's, so alpha is left without a shortcut"});
+    }
+
+    // Reset together, both have their defaults again.
+    registry->reset({kAlpha, kBeta});
+    EXPECT_EQ(registry->shortcut(kAlpha), kCtrl1);
+    EXPECT_EQ(registry->shortcut(kBeta), kCtrl2);
+    EXPECT_EQ(backend->grabCount(kCtrl1), 1);
+    EXPECT_EQ(backend->grabCount(kCtrl2), 1);
 }
 
 TEST_F(ShortcutRegistryTest, UnreadableStoredValueReadsAsTheDefault) {
@@ -200,14 +284,16 @@ TEST_F(ShortcutRegistryTest, SettingsAreReadAtEveryAccess) {
 
 TEST_F(ShortcutRegistryTest, HandlerMayChangeTheRegistry) {
     registerCounting(kBeta);
-    registry->setShortcut(kBeta, kCtrl1);
     registry->onKeyUp(kAlpha, [this] {
         registry->setShortcut(kAlpha, std::nullopt);
-        registry->setShortcut(kBeta, std::nullopt);
+        registry->setShortcut(kBeta, kCtrl1);
     });
+    EXPECT_TRUE(backend->press(kCtrl1));
+    EXPECT_EQ(backend->grabCount(kCtrl1), 1);
+    EXPECT_EQ(backend->grabCount(kCtrl2), 0);
+    EXPECT_EQ(calls.value("beta"), 0) << "the press went to the name that had the combination";
     backend->press(kCtrl1);
-    EXPECT_EQ(calls.value("beta"), 1) << "handlers picked before the first one ran all run";
-    EXPECT_EQ(backend->grabCount(kCtrl1), 0);
+    EXPECT_EQ(calls.value("beta"), 1);
 }
 
 TEST_F(ShortcutRegistryTest, BoundActionFollowsTheShortcut) {

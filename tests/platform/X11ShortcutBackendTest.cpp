@@ -158,17 +158,14 @@ TEST_F(X11ShortcutTest, DisabledNamesDoNotFireUntilEnabled) {
     ASSERT_TRUE(waitForCalls("main", 1));
 }
 
-TEST_F(X11ShortcutTest, SharedCombinationSurvivesClearingOneName) {
-    registry->setShortcut(kOther, kMain.defaultShortcut);
-    tap(*kMain.defaultShortcut);
-    ASSERT_TRUE(waitForCalls("main", 1));
-    ASSERT_TRUE(waitForCalls("other", 1));
-
+TEST_F(X11ShortcutTest, ACombinationPassedToAnotherNameFiresOnlyThere) {
+    EXPECT_FALSE(registry->setShortcut(kOther, kMain.defaultShortcut)) << "refused while the main name has it";
     registry->setShortcut(kMain, std::nullopt);
+    ASSERT_TRUE(registry->setShortcut(kOther, kMain.defaultShortcut));
     tap(*kMain.defaultShortcut);
-    ASSERT_TRUE(waitForCalls("other", 2));
+    ASSERT_TRUE(waitForCalls("other", 1));
     settle();
-    EXPECT_EQ(calls.value("main"), 1);
+    EXPECT_EQ(calls.value("main"), 0);
 }
 
 TEST_F(X11ShortcutTest, CombinationHeldByAnotherClientIsLoggedNotFatal) {

@@ -1,5 +1,5 @@
 vontel_add_test(shortcut_tests
-  SOURCES ShortcutTest.cpp ShortcutRegistryTest.cpp
+  SOURCES ShortcutTest.cpp ShortcutRegistryTest.cpp ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_platform vontel_app)
 
 pkg_check_modules(VONTEL_SHORTCUT_TEST_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xtest)

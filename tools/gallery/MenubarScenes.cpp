@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -77,6 +78,8 @@ struct World {
         AppState::Services services;
         services.keyStore = &keyStore;
         services.provider = [this](AppState::Kind) -> providers::LLMProvider& { return provider; };
+        // Registered like the program's, so the recorders know which action has a combination.
+        services.shortcuts = &shortcuts;
         state = std::make_unique<AppState>(std::move(services));
         menubar::UpdaterController::Services updaterServices;
         updaterServices.checker = &checker;
@@ -220,7 +223,8 @@ VONTEL_GALLERY_SCENES(menubar) {
                              QStringLiteral("provider-custom"), QStringLiteral("provider-long-key"),
                              QStringLiteral("provider-success"),
                              QStringLiteral("provider-failure"), QStringLiteral("shortcuts"),
-                             QStringLiteral("shortcuts-recording"), QStringLiteral("about")},
+                             QStringLiteral("shortcuts-recording"), QStringLiteral("shortcuts-conflict"),
+                             QStringLiteral("about")},
                 .build = [](const SceneState& state) -> QWidget* {
                     prepareWorld(state.variant);
                     return new SettingsScene(paneOf(state.variant));
@@ -241,6 +245,14 @@ VONTEL_GALLERY_SCENES(menubar) {
                     } else if (state.variant == QLatin1String("shortcuts-recording")) {
                         if (auto* pane = qobject_cast<menubar::ShortcutsPane*>(scene->content()))
                             pane->recorders().at(1)->startRecording();
+                    } else if (state.variant == QLatin1String("shortcuts-conflict")) {
+                        // Translate Clipboard asked for Quick Translate's combination.
+                        if (auto* pane = qobject_cast<menubar::ShortcutsPane*>(scene->content())) {
+                            menubar::ShortcutRecorder* recorder = pane->recorders().at(0);
+                            recorder->setBeep({});
+                            recorder->startRecording();
+                            recorder->handle(QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier));
+                        }
                     }
                 },
                 .margins = QMargins(0, 0, 0, 0),
