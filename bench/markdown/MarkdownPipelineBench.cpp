@@ -56,8 +56,9 @@ QString preprocess(const LaTexPreProcessorImpl& preprocessor, const QString& tex
     return MarkdownParserImpl::preprocess(preprocessor, text, allRules());
 }
 
-size_t pipeline(const LaTexPreProcessorImpl& preprocessor, const QString& text, const MarkdownRenderConfig& config) {
-    const MarkdownNode document = MarkdownTree::parse(preprocess(preprocessor, text));
+size_t pipeline(const LaTexPreProcessorImpl& preprocessor, const QString& text, const MarkdownRenderConfig& config,
+                TreeMemory memory = TreeMemory::arena) {
+    const MarkdownNode document = MarkdownTree::parse(preprocess(preprocessor, text), memory);
     return BlockConversion::convert(document, config).size();
 }
 
@@ -189,6 +190,60 @@ void BM_HostileClass(benchmark::State& state) {
     state.SetLabel(std::string(hostileClass.name) + ", " + std::to_string(text.toUtf8().size()) + " bytes");
 }
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Inline-heavy texts, whose trees hold a node for nearly every few bytes.
+QString inlineHeavy(int kind, qsizetype bytes) {
+    static const char* const units[] = {"\\!\\#\\*\\_ ", "__a ", "[a](b) [c] ", "[[[[ ", "~~a~~ "};
+    const QString unit = QString::fromLatin1(units[kind]);
+    return unit.repeated(bytes / unit.size());
+}
+
+const char* const kInlineHeavy[] = {"backslash_escapes", "underscore_runs", "links", "open_brackets", "strike_runs"};
+
+// The pipeline with the trees' nodes in the parse arena and in the heap, side by side in one run,
+// with the minor page faults per pass: memory the heap gives back to the system between two
+// parses is faulted in again by the next. Inputs: the realistic answers of 4, 16 and 64 KB, the
+// inline-heavy texts and the hostile classes at 64 KB.
+void BM_TreeMemory(benchmark::State& state) {
+    const int input = int(state.range(0));
+    const TreeMemory memory = state.range(1) == 0 ? TreeMemory::arena : TreeMemory::heap;
+    const int heavy = int(std::size(kInlineHeavy));
+    QString text;
+    std::string name;
+    if (input < 3) {
+        text = answer(input + 1);
+        name = std::string("answer_") + kAnswerSizes[input + 1];
+    } else if (input < 3 + heavy) {
+        text = inlineHeavy(input - 3, 64 * 1024);
+        name = kInlineHeavy[input - 3];
+    } else {
+        const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(input - 3 - heavy)];
+        text = hostileClass.make(64 * 1024).text;
+        name = hostileClass.name;
+    }
+    const LaTexPreProcessorImpl preprocessor;
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    const long faultsBefore = minorFaults();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pipeline(preprocessor, text, config, memory));
+    state.counters["faults_per_pass"] = double(minorFaults() - faultsBefore) / double(state.iterations());
+    state.SetLabel(name + (memory == TreeMemory::arena ? ", arena" : ", heap"));
+}
+
+void treeMemoryInputs(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"input", "heap"});
+    const int inputs = 3 + int(std::size(kInlineHeavy)) + int(vontel::testing::hostileClasses().size());
+    for (int i = 0; i < inputs; ++i) {
+        bench->Args({i, 0});
+        bench->Args({i, 1});
+    }
+}
+
 void hostileClassSizes(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"class", "KB"});
     for (int i = 0; i < int(vontel::testing::hostileClasses().size()); ++i) {
@@ -217,14 +272,13 @@ BENCHMARK(BM_CmarkFloor)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QTextDocumentPeer)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hostile)->Apply(hostileFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeMemory)->Apply(treeMemoryInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileClass)->Apply(hostileClassSizes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // Freed memory stays mapped from one iteration to the next, as it does in a process that
-    // parses snapshot after snapshot: otherwise every iteration measures the kernel handing the
-    // same pages back (on some virtual machines a page fault costs a tenth of a millisecond).
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // The heap as the program sets it up, so that memory it gives back to the system between two
+    // parses (and the page faults that take it again) is measured as the program pays for it.
+    mallopt(M_ARENA_MAX, 1);
     // Fonts need a GUI application; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -122,3 +122,43 @@ TEST(ParseArenaTest, NodesEditedAfterTheParseAreFreedWithTheirTree) {
         EXPECT_EQ(document.firstChild().plainText(), QString::fromStdString(longText) + QStringLiteral("b c"));
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The arena keeps the memory of trees that are gone and of blocks freed in a parse, so the
+// sanitizer's own bookkeeping of the heap does not see a read into them; the arena poisons it.
+TEST(ParseArenaDeathTest, TheSanitizerReportsReadsIntoFreeBytes) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    auto read = [](const void* byte) {
+        const volatile char value = *static_cast<const volatile char*>(byte);
+        static_cast<void>(value);
+    };
+    EXPECT_DEATH(
+        {
+            cmark_node* paragraph = nullptr;
+            {
+                const MarkdownNode document = MarkdownTree::parse(QStringLiteral("a *b* c\n\n- one\n"));
+                paragraph = cmark_node_first_child(document.raw());
+            }
+            read(paragraph);
+        },
+        "use-after-poison");
+    cmark_mem* const mem = ParseArena::allocator();
+    EXPECT_DEATH(
+        {
+            ParseArena arena;
+            const ParseArena::Scope scope(arena);
+            void* block = mem->calloc(1, 48);
+            mem->free(block);
+            read(static_cast<char*>(block) + 40);
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            ParseArena arena;
+            const ParseArena::Scope scope(arena);
+            auto* block = static_cast<char*>(mem->calloc(1, 48));
+            read(block + 48);
+        },
+        "use-after-poison");
+}
+#endif

@@ -122,17 +122,21 @@ MarkdownTree::~MarkdownTree() {
     cmark_node_free(m_root);
 }
 
-MarkdownNode MarkdownTree::parse(const QString& text) {
-    return parseAsIs(SmartQuoteLimit::apply(TableCellLimit::apply(text)).toUtf8());
+MarkdownNode MarkdownTree::parse(const QString& text, TreeMemory memory) {
+    return parseAsIs(SmartQuoteLimit::apply(TableCellLimit::apply(text)).toUtf8(), memory);
 }
 
-MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8) {
+MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory) {
     ensureExtensionsRegistered();
     cmark_node* root = nullptr;
-    auto arena = std::make_unique<ParseArena>();
+    // Without an arena the same allocator takes every block from the heap, so that nodes made
+    // later can still be linked into the tree.
+    auto arena = memory == TreeMemory::arena ? std::make_unique<ParseArena>() : nullptr;
     {
         const std::lock_guard lock(parseLock());
-        const ParseArena::Scope scope(*arena);
+        std::optional<ParseArena::Scope> scope;
+        if (arena)
+            scope.emplace(*arena);
         cmark_parser* parser = cmark_parser_new_with_mem(kParseOptions, ParseArena::allocator());
         for (const char* name : kAttachedExtensions) {
             if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))

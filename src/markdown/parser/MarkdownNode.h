@@ -44,6 +44,10 @@ enum class MarkdownNodeKind {
 
 enum class TaskState { none, checked, unchecked };
 
+// Where a parsed tree's nodes live: cut from large chunks of the tree's own (ParseArena), or each
+// taken from the heap. The heap is there to measure the arena against.
+enum class TreeMemory { arena, heap };
+
 enum class TableColumnAlignment { none, left, center, right };
 
 // A handle on one node of a parsed Markdown tree. Handles share ownership of their tree, so a
@@ -130,10 +134,10 @@ public:
     // "strikethrough" and "tasklist" extensions attached in that order, on the text with its
     // table cells held to their budget (TableCellLimit) and its quotes to theirs
     // (SmartQuoteLimit). Never fails.
-    static MarkdownNode parse(const QString& text);
+    static MarkdownNode parse(const QString& text, TreeMemory memory = TreeMemory::arena);
     // The same parse of the text exactly as given: only for text already held to the budget,
     // whose lines must stay where they are.
-    static MarkdownNode parseAsIs(const QByteArray& utf8);
+    static MarkdownNode parseAsIs(const QByteArray& utf8, TreeMemory memory = TreeMemory::arena);
 
 private:
     friend class MarkdownNode;

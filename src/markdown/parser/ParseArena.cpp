@@ -2,6 +2,8 @@
 
 #include <cmark-gfm.h>
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,12 @@ namespace {
 // Below the size from which the heap maps fresh pages for each block, which every parse would
 // then fault in again.
 constexpr std::size_t kChunk = std::size_t(64) << 10;
+// The most chunks a tree takes, and a thread keeps between its parses. Freed to the heap, a
+// tree's chunks merged into its top and glibc handed them back to the system, so the next parse
+// faulted every page in again. A 64 KB answer's tree takes about half as many; hostile text that
+// wants more (a node for every few bytes) takes the rest from the heap, which reuses freed blocks
+// of any size where the arena's lists waste them, and which gives back what it does not need.
+constexpr std::size_t kPooledChunks = 32;
 
 // In front of every block: the arena it was cut from (none for a heap block) and its room.
 struct alignas(ParseArena::kGranule) Header {
@@ -31,6 +39,63 @@ Header* headerOf(void* block) {
     return static_cast<Header*>(block) - 1;
 }
 
+// The chunks of trees gone on this thread, waiting for the next parse. Under AddressSanitizer a
+// chunk is poisoned from the moment it leaves a tree until its bytes are handed out again, so a
+// read through a node of a freed tree is still reported.
+class ChunkPool {
+public:
+    ChunkPool() = default;
+    ~ChunkPool() {
+        gone = true;
+        for (char* chunk : m_chunks)
+            release(chunk);
+    }
+    ChunkPool(const ChunkPool&) = delete;
+    ChunkPool& operator=(const ChunkPool&) = delete;
+
+    static char* take() {
+        ChunkPool* self = live();
+        if (self != nullptr && !self->m_chunks.empty()) {
+            char* chunk = self->m_chunks.back();
+            self->m_chunks.pop_back();
+            return chunk;
+        }
+        char* chunk = static_cast<char*>(std::malloc(kChunk));
+        if (chunk == nullptr)
+            std::abort();
+        ASAN_POISON_MEMORY_REGION(chunk, kChunk);
+        return chunk;
+    }
+
+    static void give(char* chunk) {
+        ASAN_POISON_MEMORY_REGION(chunk, kChunk);
+        ChunkPool* self = live();
+        if (self != nullptr && self->m_chunks.size() < kPooledChunks)
+            self->m_chunks.push_back(chunk);
+        else
+            release(chunk);
+    }
+
+private:
+    // A tree can outlive its thread's pool (one held in a static goes at exit, after it).
+    static ChunkPool* live() {
+        static thread_local ChunkPool pool;
+        return gone ? nullptr : &pool;
+    }
+
+    static void release(char* chunk) {
+        ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
+        std::free(chunk);
+    }
+
+    // Plain data, so it can still be read once the pool is gone.
+    static thread_local bool gone;
+
+    std::vector<char*> m_chunks;
+};
+
+thread_local bool ChunkPool::gone = false;
+
 }  // namespace
 
 // cmark-gfm's allocator. Like the library's own, it aborts when the system has no memory left.
@@ -46,7 +111,8 @@ struct ArenaCalls {
     static void* take(std::size_t bytes) {
         if (current == nullptr || bytes > ParseArena::kLargestBlock)
             return heapBlock(bytes);
-        return current->allocate(rounded(bytes));
+        void* block = current->allocate(rounded(bytes));
+        return block != nullptr ? block : heapBlock(bytes);
     }
 
     static void* calloc(std::size_t count, std::size_t size) {
@@ -91,7 +157,7 @@ struct ArenaCalls {
 
 ParseArena::~ParseArena() {
     for (char* chunk : m_chunks)
-        std::free(chunk);
+        ChunkPool::give(chunk);
 }
 
 cmark_mem* ParseArena::allocator() {
@@ -111,18 +177,20 @@ void* ParseArena::allocate(std::size_t bytes) {
     void*& reusable = m_free[bytes / kGranule - 1];
     if (reusable != nullptr) {
         void* block = reusable;
+        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
         std::memcpy(&reusable, block, sizeof(void*));
         return block;
     }
     const std::size_t needed = sizeof(Header) + bytes;
     if (std::size_t(m_end - m_cursor) < needed) {
-        char* chunk = static_cast<char*>(std::malloc(kChunk));
-        if (chunk == nullptr)
-            std::abort();
+        if (m_chunks.size() >= kPooledChunks)
+            return nullptr;
+        char* chunk = ChunkPool::take();
         m_chunks.push_back(chunk);
         m_cursor = chunk;
         m_end = chunk + kChunk;
     }
+    ASAN_UNPOISON_MEMORY_REGION(m_cursor, needed);
     auto* header = reinterpret_cast<Header*>(m_cursor);
     *header = {this, bytes};
     m_cursor += needed;
@@ -133,6 +201,7 @@ void ParseArena::release(void* block, std::size_t bytes) {
     void*& reusable = m_free[bytes / kGranule - 1];
     std::memcpy(block, &reusable, sizeof(void*));
     reusable = block;
+    ASAN_POISON_MEMORY_REGION(block, bytes);
 }
 
 }  // namespace vontel::markdown
