@@ -1,8 +1,9 @@
-// The main thread's share of a streamed answer: a 16 KB answer (English and Chinese, headings,
-// lists, a table, code, formulas) cut into small snapshots, each converted beforehand as the
-// reading thread would, then applied to a document view and laid out at the panel's width.
-// Reported per snapshot (mean, the worst, and the mean of the snapshots past 15 KB) and for the
-// whole stream; beside it the peer: QTextDocument rebuilt from the same Markdown and laid out.
+// The main thread's share of a streamed answer: a 16 and a 64 KB answer (English and Chinese,
+// headings, lists, a table, code, formulas) cut into small snapshots, each converted beforehand
+// as the reading thread would, then applied to a document view and laid out at the panel's
+// width. Reported per snapshot (mean, the worst, and the mean of the last kilobyte's snapshots,
+// which at 64 KB must cost no more than at 16) and for the whole stream; beside it the peer:
+// QTextDocument rebuilt from the same Markdown and laid out.
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/ui/AnimationClock.h"
@@ -33,12 +34,11 @@ namespace {
 
 constexpr int kWidth = 560;
 constexpr qsizetype kStep = 48;
-constexpr qsizetype kLateBytes = 15 * 1024;
 
-QByteArray answer() {
-    QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/answer_16k.md"));
+QByteArray answer(int kilobytes = 16) {
+    QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/answer_%1k.md").arg(kilobytes));
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read the 16 KB answer\n");
+        std::fprintf(stderr, "cannot read the %d KB answer\n", kilobytes);
         std::exit(1);
     }
     return file.readAll();
@@ -56,21 +56,28 @@ MarkdownRenderConfig config() {
         .withShouldAnimateText(true);
 }
 
-// Every prefix in steps of a few bytes, never splitting a character, converted off the clock.
+// Every prefix in steps of a few bytes, never splitting a character.
+std::vector<std::pair<qsizetype, QString>> prefixes(int kilobytes) {
+    const QByteArray bytes = answer(kilobytes);
+    std::vector<std::pair<qsizetype, QString>> result;
+    for (qsizetype end = kStep;; end += kStep) {
+        qsizetype cut = std::min(end, bytes.size());
+        while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        result.emplace_back(cut, QString::fromUtf8(bytes.left(cut)));
+        if (cut >= bytes.size())
+            break;
+    }
+    return result;
+}
+
+// The 16 KB answer's snapshots, converted off the clock as the reading thread would.
 const std::vector<Snapshot>& snapshots() {
     static const std::vector<Snapshot> all = [] {
-        const QByteArray bytes = answer();
         const LaTexPreProcessorImpl preprocessor;
         std::vector<Snapshot> result;
-        for (qsizetype end = kStep;; end += kStep) {
-            qsizetype cut = std::min(end, bytes.size());
-            while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
-                --cut;
-            const QString text = QString::fromUtf8(bytes.left(cut));
-            result.push_back({cut, text, renderMarkdown(preprocessor, text, config())});
-            if (cut >= bytes.size())
-                break;
-        }
+        for (auto& [bytes, text] : prefixes(16))
+            result.push_back({bytes, text, renderMarkdown(preprocessor, text, config())});
         return result;
     }();
     return all;
@@ -87,17 +94,19 @@ struct Summary {
     double mean = 0;
     double p95 = 0;
     double max = 0;
-    double past15kMean = 0;
+    double lastKbMean = 0;
 };
 
-Summary summarise(const std::vector<double>& perSnapshot, const std::vector<Snapshot>& stream) {
+// `bytes` holds each snapshot's length; the last kilobyte's snapshots are where a cost that grows
+// with the answer shows most.
+Summary summarise(const std::vector<double>& perSnapshot, const std::vector<qsizetype>& bytes) {
     Summary summary;
     double sum = 0;
     double late = 0;
     int lateCount = 0;
     for (size_t i = 0; i < perSnapshot.size(); ++i) {
         sum += perSnapshot[i];
-        if (stream[i].bytes >= kLateBytes) {
+        if (bytes[i] >= bytes.back() - 1024) {
             late += perSnapshot[i];
             ++lateCount;
         }
@@ -107,20 +116,28 @@ Summary summarise(const std::vector<double>& perSnapshot, const std::vector<Snap
     summary.mean = sum / double(perSnapshot.size());
     summary.p95 = sorted[size_t(double(sorted.size()) * 0.95)];
     summary.max = sorted.back();
-    summary.past15kMean = lateCount > 0 ? late / lateCount : 0;
+    summary.lastKbMean = lateCount > 0 ? late / lateCount : 0;
     return summary;
 }
 
-// Layout requests travel up one level of nested views per round.
+// Layout requests travel up one level of nested views per round. Every posted event is
+// delivered, as the program's event loop does between two snapshots: left waiting (the code
+// blocks' highlight requests among them), they made each round walk a queue as long as the stream.
 void layOut(DocumentView& view) {
     for (int round = 0; round < 16; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents();
     view.resize(kWidth, view.heightForWidth(kWidth));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents();
 }
 
+// The 16 or 64 KB answer; each snapshot is converted off the clock just before it is applied.
 void BM_StreamThroughViews(benchmark::State& state) {
-    const std::vector<Snapshot>& stream = snapshots();
+    const int kilobytes = int(state.range(0));
+    const std::vector<std::pair<qsizetype, QString>> stream = prefixes(kilobytes);
+    const LaTexPreProcessorImpl preprocessor;
+    std::vector<qsizetype> bytes;
+    for (const auto& prefix : stream)
+        bytes.push_back(prefix.first);
     std::vector<double> wall;
     std::vector<double> cpu;
     int height = 0;
@@ -134,10 +151,12 @@ void BM_StreamThroughViews(benchmark::State& state) {
         cpuTotal = 0;
         QElapsedTimer timer;
         double total = 0;
-        for (const Snapshot& snapshot : stream) {
+        for (const auto& prefix : stream) {
+            const RenderableDocument document = kilobytes == 16 ? snapshots()[wall.size()].document
+                                                                : renderMarkdown(preprocessor, prefix.second, config());
             timer.start();
             const double cpuStart = threadCpuMs();
-            view.setDocument(snapshot.document);
+            view.setDocument(document);
             layOut(view);
             cpu.push_back(threadCpuMs() - cpuStart);
             wall.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -147,19 +166,19 @@ void BM_StreamThroughViews(benchmark::State& state) {
         state.SetIterationTime(total / 1e3);
         height = view.height();
     }
-    const Summary wallSummary = summarise(wall, stream);
-    const Summary cpuSummary = summarise(cpu, stream);
+    const Summary wallSummary = summarise(wall, bytes);
+    const Summary cpuSummary = summarise(cpu, bytes);
     state.counters["snapshots"] = double(stream.size());
     // The laid-out answer's height, a check that the views did lay it out.
     state.counters["height_px"] = height;
     state.counters["mean_ms"] = wallSummary.mean;
     state.counters["p95_ms"] = wallSummary.p95;
     state.counters["max_ms"] = wallSummary.max;
-    state.counters["past15k_mean_ms"] = wallSummary.past15kMean;
+    state.counters["last_kb_mean_ms"] = wallSummary.lastKbMean;
     state.counters["cpu_mean_ms"] = cpuSummary.mean;
     state.counters["cpu_p95_ms"] = cpuSummary.p95;
     state.counters["cpu_max_ms"] = cpuSummary.max;
-    state.counters["cpu_past15k_mean_ms"] = cpuSummary.past15kMean;
+    state.counters["cpu_last_kb_mean_ms"] = cpuSummary.lastKbMean;
     state.counters["cpu_stream_ms"] = cpuTotal;
 }
 
@@ -219,7 +238,7 @@ void BM_PaintFadingParagraph(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PaintFadingParagraph)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamThroughViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamThroughViews)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LastSnapshotAt16k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentPeerAt16k)->Unit(benchmark::kMillisecond);
 

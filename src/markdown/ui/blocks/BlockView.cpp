@@ -29,22 +29,27 @@ void BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
 
     std::vector<Row> rows;
     rows.reserve(renderables.size());
+    std::vector<bool> created;
+    created.reserve(renderables.size());
     bool sameSequence = renderables.size() == m_rows.size();
     for (const MarkdownRenderable& block : renderables) {
         const auto found = previous.constFind(block.id());
         if (found != previous.constEnd() && !kept[size_t(*found)] && m_rows[size_t(*found)].kind == block.value.index()) {
-            Row row = m_rows[size_t(*found)];
+            Row row = std::move(m_rows[size_t(*found)]);
             kept[size_t(*found)] = true;
-            if (force || !(row.block == block))
+            if (force || !(row.block == block)) {
                 SingleBlockView::update(row.view, block);
-            row.block = block;
+                row.block = block;
+            }
             sameSequence = sameSequence && size_t(*found) == rows.size();
             rows.push_back(std::move(row));
+            created.push_back(false);
             continue;
         }
         sameSequence = false;
         QWidget* view = SingleBlockView::create(block, m_context, this);
         rows.push_back(Row{block.id(), block.value.index(), view, block});
+        created.push_back(true);
     }
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (!kept[i])
@@ -53,11 +58,19 @@ void BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
     m_rows = std::move(rows);
     if (sameSequence)
         return;
-    while (QLayoutItem* item = m_layout->takeAt(0))
-        delete item;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
+    // A streamed answer mostly adds blocks at the end: the items of the views in front of the
+    // first change stay, and with them the heights they hold, so an update costs what changed
+    // rather than the whole answer. The items of removed views went with them.
+    int first = 0;
+    while (first < m_layout->count() && size_t(first) < m_rows.size() &&
+           m_layout->itemAt(first)->widget() == m_rows[size_t(first)].view)
+        ++first;
+    while (m_layout->count() > first)
+        delete m_layout->takeAt(m_layout->count() - 1);
+    for (size_t i = size_t(first); i < m_rows.size(); ++i) {
         m_layout->insertWidget(int(i), m_rows[i].view);
-        m_rows[i].view->show();
+        if (created[i])
+            m_rows[i].view->show();
     }
 }
 
