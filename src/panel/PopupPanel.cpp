@@ -104,7 +104,7 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
 
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
@@ -118,6 +118,10 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_scrollArea);
+}
+
+void PopupPanel::setContentOverflows(bool overflows) {
+    m_scrollArea->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void PopupPanel::paintEvent(QPaintEvent* event) {

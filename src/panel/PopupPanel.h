@@ -15,7 +15,7 @@ namespace vontel::panel {
 
 // The floating panel itself: a frameless tool window that stays on top and takes keyboard focus
 // when shown, with a rounded, tinted background and the content in a scroll area, so that content
-// taller than the panel may still be reached. Dragging its background moves it. Main thread.
+// taller than the panel's cap may still be reached. Dragging its background moves it. Main thread.
 class PopupPanel : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +41,10 @@ public:
     // The visible panel on the screen.
     QRect panelGeometry() const { return geometry().marginsRemoved(shadowMargins()); }
     QScrollArea* scrollArea() const { return m_scrollArea; }
+    // Whether the content is taller than the panel may ever be, so its scroll bar shows. Told,
+    // not found out: a bar that came and went with the panel's passing height would change the
+    // content's width, and with it the height the panel follows.
+    void setContentOverflows(bool overflows);
 
 signals:
     // The user pressed on the panel's background to move it.

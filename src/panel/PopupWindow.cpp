@@ -136,6 +136,7 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
 
     auto* panel = new PopupPanel(std::move(content), platform::AppearanceValue::isDark());
     panel->setComposited(m_services.compositing->isActive());
+    panel->setContentOverflows(std::ceil(fittingHeight) > m_maximumPanelHeight);
     connect(panel, &PopupPanel::moved, this, &PopupWindow::panelMoved);
     connect(panel, &PopupPanel::dragStarted, this, [this] { m_userDragging = true; });
     m_panel = panel;
@@ -201,7 +202,11 @@ void PopupWindow::installClickMonitor() {
     m_hasClickMonitor = true;
 }
 
-void PopupWindow::resizePanel(double contentHeight) { m_transitions.resizePanel(contentHeight); }
+void PopupWindow::resizePanel(double contentHeight) {
+    if (m_panel)
+        m_panel->setContentOverflows(std::ceil(contentHeight) > m_maximumPanelHeight);
+    m_transitions.resizePanel(contentHeight);
+}
 
 bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && isDismissKey(event)) {

@@ -67,6 +67,22 @@ TEST_F(PopupViewWindowTest, ThePanelTakesTheContentsHeightAsTheResultArrives) {
     EXPECT_EQ(content->height(), int(std::ceil(height)));
 }
 
+// A message whose wrapping flips with a scroll bar's width once made the content and the panel
+// resize each other without end.
+TEST_F(PopupViewWindowTest, AServerErrorAsWideAsThePanelSettles) {
+    const size_t stream = startTranslating(QStringLiteral("minimizing"));
+    makeWindow();
+    window->show(std::nullopt);
+    settle();
+    ASSERT_TRUE(content);
+    end(stream, providers::LLMError::apiError(QStringLiteral("HTTP 500: 500 Internal Server Error")));
+    settle();
+    ASSERT_EQ(model().translationPhase().state(), State::failed);
+    ASSERT_TRUE(window->panel());
+    EXPECT_EQ(window->frame()->height, std::ceil(content->contentHeight()));
+    EXPECT_FALSE(window->panel()->scrollArea()->verticalScrollBar()->isVisible());
+}
+
 // Short content fits the panel exactly in every state: no scroll bar on the panel's edge.
 struct FitCase {
     const char* name;

@@ -55,6 +55,7 @@ VONTEL_GALLERY_SCENES(panel) {
                     auto* panel = new PopupPanel(sampleContent(state, scrolling ? 2 * kPanelHeight : kPanelHeight),
                                                  state.isDark());
                     const int width = state.variant == QLatin1String("wide") ? 840 : 440;
+                    panel->setContentOverflows(scrolling);
                     if (state.variant == QLatin1String("shadow"))
                         panel->setComposited(true);
                     panel->setFixedSize(QSize(width, kPanelHeight).grownBy(panel->shadowMargins()));

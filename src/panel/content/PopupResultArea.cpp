@@ -82,13 +82,15 @@ int heightFor(const QWidget* widget, int width) {
 
 // A scroll view that shows the panel's background and a slim bar when its content is taller. The
 // content takes the view's width and its height for that width: Qt's own fitting would take the
-// content's minimum height, which wrapping text computes for its narrowest width.
+// content's minimum height, which wrapping text computes for its narrowest width. Whether the bar
+// shows is decided from the content's height at the whole width, never from the bar's current
+// state: the bar's room only ever makes the content taller, so the decision holds once made.
 class FittingScrollArea final : public QScrollArea {
 public:
     FittingScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(false);
         setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
@@ -115,8 +117,16 @@ private:
         QWidget* content = widget();
         if (!content)
             return;
-        const int width = viewport()->width();
-        const QSize size(width, heightFor(content, width));
+        const QRect room = contentsRect();
+        int width = room.width();
+        int height = heightFor(content, width);
+        const bool scrolls = height > room.height();
+        if (scrolls) {
+            width = std::max(1, width - verticalScrollBar()->sizeHint().width());
+            height = heightFor(content, width);
+        }
+        setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        const QSize size(width, height);
         if (content->size() != size)
             content->resize(size);
     }

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -363,16 +364,49 @@ void PopupView::showEvent(QShowEvent* event) {
 
 void PopupView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    remeasure();
+    // Our own height is set by updateLayout(), which must not run inside a resize of ours: only
+    // a new width asks for a measure, and that measure runs once the resize is over.
+    if (event->size().width() != m_measuredWidth)
+        scheduleRemeasure();
+}
+
+void PopupView::scheduleRemeasure() {
+    if (m_remeasureScheduled)
+        return;
+    m_remeasureScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_remeasureScheduled = false;
+            remeasure();
+        },
+        Qt::QueuedConnection);
+}
+
+int PopupView::layoutWidth() const {
+    // Until the panel is on screen its width is the state's panel width.
+    return isVisible() ? width() : int(std::lround(m_appState.toolPanelWidth()));
 }
 
 void PopupView::remeasure() {
-    // Until the panel is on screen its width is the state's panel width.
-    const int width = isVisible() ? this->width() : int(std::lround(m_appState.toolPanelWidth()));
-    const double measured = m_resultArea->measure(width);
+    m_measuredWidth = layoutWidth();
+    const double measured = m_resultArea->measure(m_measuredWidth);
     if (measured > 0)
         m_resultContentHeight = measured;
     updateLayout();
+}
+
+bool PopupView::hasHeightForWidth() const { return true; }
+
+int PopupView::heightForWidth(int width) const {
+    const bool result = hasResultArea();
+    const double measured = result ? m_resultArea->measure(width) : 0;
+    const double content = measured > 0 ? measured : m_resultContentHeight;
+    double height = PopupLayout::contentHeight(m_model.mode(), result, content, m_context.maximumPanelHeight,
+                                               canShowFollowUpInput());
+    if (m_refinementFloor)
+        height = std::max(height, *m_refinementFloor);
+    return int(std::ceil(height));
 }
 
 void PopupView::updateLayout() {
@@ -404,11 +438,9 @@ void PopupView::updateLayout() {
     if (height == m_contentHeight)
         return;
     m_contentHeight = height;
+    // The resize this causes only schedules a measure when the width changed too: nothing here
+    // runs again before this returns.
     setFixedHeight(int(std::ceil(height)));
-    // The resize measures again at once; a newer height found there was reported there, and this
-    // one, reported after it, would undo it.
-    if (height != m_contentHeight)
-        return;
     if (height > 0 && m_context.onContentHeightChange)
         m_context.onContentHeightChange(height);
 }

@@ -78,6 +78,9 @@ public:
     QLineEdit* followUpField() const { return m_followUpField; }
 
     QSize sizeHint() const override;
+    // The natural height at a width, measured without laying anything out.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +100,8 @@ private:
     void modeChanged();
     void submitContext();
     void openSettings();
+    int layoutWidth() const;
+    void scheduleRemeasure();
     void remeasure();
     void updateLayout();
     void applyFieldColours();
@@ -129,6 +134,8 @@ private:
     bool m_refinementAnswering = false;
     bool isAnswering() const;
     bool m_hasAppeared = false;
+    int m_measuredWidth = -1;
+    bool m_remeasureScheduled = false;
 };
 
 } // namespace vontel::panel
