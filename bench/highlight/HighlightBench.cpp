@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace vontel::markdown;
 
@@ -66,14 +68,32 @@ QString codeOfSize(int size) {
 
 HighlightColors colors() { return CodeBlockTheme::defaultTheme().highlightColors(AppAppearance::dark); }
 
+// Runs the main thread's event loop, asleep between events, until `answered` is set by an answer
+// or the bound passes. (processEvents with a time limit never sleeps: it spun a core that the
+// highlighter's thread could have had.)
+void waitFor(const bool& answered, int boundMs = 60000) {
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(boundMs);
+    while (!answered && bound.isActive())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Sends the request and runs the main thread's event loop until the answer is there.
 bool highlightAndWait(HighlightTaskManager& manager, const QString& code) {
     bool answered = false;
     manager.enqueueCode(code, colors(), [&](const HighlightedCode&) { answered = true; });
-    const QDeadlineTimer deadline(60000);
-    while (!answered && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    waitFor(answered);
     return answered;
+}
+
+// The main thread's own processor time, which the highlighter's thread does not add to.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 void BM_FirstRequest(benchmark::State& state) {
@@ -110,9 +130,7 @@ bool highlightAsAndWait(const QString& language, const QString& code) {
                                               answered = true;
                                               coloured = result.has_value();
                                           });
-    const QDeadlineTimer deadline(600000);
-    while (!answered && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    waitFor(answered, 600000);
     return coloured;
 }
 
@@ -130,6 +148,39 @@ void BM_NestedTemplateLiteral(benchmark::State& state) {
             state.SkipWithError("not coloured");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// Interpolations holding strings holding interpolations in each language whose grammar nests them,
+// 16 KB deep: the whole request (the script's highlight and reading its markup) must end within
+// the engine's request budget, coloured.
+struct NestedCase {
+    const char* language;
+    const char* open;
+    const char* close;
+};
+const NestedCase kNestedCases[] = {
+    {"javascript", "`${", "}`"}, {"typescript", "`${", "}`"}, {"kotlin", "\"${", "}\""},
+    {"ruby", "\"#{", "}\""},   {"cs", "$\"{", "}\""},      {"python", "f\"{", "}\""},
+};
+
+void BM_NestedInterpolation(benchmark::State& state) {
+    const NestedCase& nested = kNestedCases[state.range(0)];
+    const QString open = QString::fromUtf8(nested.open);
+    const QString close = QString::fromUtf8(nested.close);
+    const int depth = int(state.range(1)) / int(open.size() + close.size());
+    const QString code = open.repeated(depth) + close.repeated(depth);
+    for (auto _ : state) {
+        if (!highlightAsAndWait(QString::fromLatin1(nested.language), code))
+            state.SkipWithError("not coloured within the request budget");
+    }
+    state.SetLabel(nested.language);
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(1));
+}
+
+void nestedCases(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"language", "bytes"});
+    for (int i = 0; i < int(std::size(kNestedCases)); ++i)
+        bench->Args({i, 16384});
 }
 
 // Reading markup whose spans nest as deep as the argument, without the script.
@@ -159,29 +210,33 @@ void BM_DetectingJsonWithDigitRuns(benchmark::State& state) {
             language = result.language;
             answered = true;
         });
-        const QDeadlineTimer deadline(60000);
-        while (!answered && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        waitFor(answered);
         if (language != QLatin1String("json"))
             state.SkipWithError("not detected as JSON");
     }
 }
 
-// What a request costs the main thread: the engine's work is elsewhere.
+// What a request costs the main thread, from the request to the answer handed to the block: the
+// main thread's processor time, while the engine's work is on its own thread. One request at a
+// time, each answered before the next.
 void BM_MainThreadShareOfARequest(benchmark::State& state) {
     const QString code = codeOfSize(int(state.range(0)));
     HighlightTaskManager manager(HighlightJsEngine::shared());
-    for (auto _ : state)
-        manager.enqueueCode(code, colors(), [](const HighlightedCode&) {});
-    highlightAndWait(manager, code);
+    for (auto _ : state) {
+        const double start = threadCpuMs();
+        if (!highlightAndWait(manager, code))
+            state.SkipWithError("no answer");
+        state.SetIterationTime((threadCpuMs() - start) / 1e3);
+    }
 }
 
 BENCHMARK(BM_FirstRequest)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrowingBlock)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NestedTemplateLiteral)->Arg(8192)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NestedInterpolation)->Apply(nestedCases)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadingNestedMarkup)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectingJsonWithDigitRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MainThreadShareOfARequest)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainThreadShareOfARequest)->Arg(4096)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
