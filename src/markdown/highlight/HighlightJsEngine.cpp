@@ -115,6 +115,8 @@ constexpr const char* kWarmUpSample =
     "key: [1, 2]\n$ echo $HOME\n";
 
 constexpr qsizetype kStyleSheetCacheSize = 8;
+// 2 MB of string text.
+constexpr int kGcBallastCharacters = 1 << 20;
 
 QLoggingCategory::CategoryFilter previousFilter = nullptr;
 
@@ -257,6 +259,12 @@ private:
         m_detect = glue.property(QStringLiteral("detect"));
         m_highlight = glue.property(QStringLiteral("highlight"));
         m_languages = m_engine->toScriptValue(detectionLanguages());
+        // The engine collects its garbage each time the text of the strings made since the last
+        // collection passes a limit that follows the text still alive, 128 KB at the least; each
+        // collection marks every grammar. Highlighting a few KB of code makes a few hundred KB of
+        // short-lived strings, so a request paid for several full collections. A long string kept
+        // alive raises the limit, and the collections come a few requests apart.
+        m_engine->evaluate(QStringLiteral("var gcBallast = new Array(%1).join(' ');").arg(kGcBallastCharacters + 1));
         return true;
     }
 
