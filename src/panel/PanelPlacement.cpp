@@ -116,18 +116,51 @@ BottomLeftPoint anchoredOrigin(const AnchoredPlacement& placement, double width,
 }
 
 BottomLeftPoint preferredOrigin(double width, double height, const Desktop& desktop, const RememberedPanel& remembered) {
+    // Only on the screen the panel opens on, whose height caps it.
+    const BottomLeftRect visible = preferredScreen(desktop, remembered).visibleFrame;
     if (remembered.topLeft) {
         const BottomLeftRect candidate{remembered.topLeft->x, remembered.topLeft->y - height, width, height};
-        for (const Screen& screen : desktop.screens) {
-            const BottomLeftRect visiblePart = intersection(screen.visibleFrame, candidate);
-            if (visiblePart.width >= kMinimumVisibleWidth && visiblePart.height >= kMinimumVisibleHeight)
-                return {candidate.x, candidate.y};
+        const BottomLeftRect visiblePart = intersection(visible, candidate);
+        if (visiblePart.width >= kMinimumVisibleWidth && visiblePart.height >= kMinimumVisibleHeight) {
+            const BottomLeftRect kept = keptWithin(candidate, visible);
+            return {kept.x, kept.y};
         }
     }
-    const BottomLeftRect visible = preferredScreen(desktop, remembered).visibleFrame;
     const double x = clampToMargins(visible.x + visible.width / 2 - width / 2, width, visible.x, visible.maxX());
     const double y = visible.maxY() - kUnanchoredTopShare * visible.height - height;
     return {x, clampToMargins(y, height, visible.y, visible.maxY())};
+}
+
+PanelOpening panelOpening(const std::optional<BottomLeftRect>& selection, const Desktop& desktop,
+                          const RememberedPanel& remembered) {
+    PanelOpening opening;
+    if (selection)
+        opening.anchored = anchoredPlacement(*selection, desktop, remembered);
+    if (opening.anchored) {
+        opening.screen = opening.anchored->screen;
+        opening.growthEdge = opening.anchored->growthEdge;
+        opening.maximumHeight = opening.anchored->maximumHeight;
+    } else {
+        opening.screen = preferredScreen(desktop, remembered);
+        opening.maximumHeight = heightCap(opening.screen.visibleFrame);
+    }
+    return opening;
+}
+
+BottomLeftRect openingFrame(const PanelOpening& opening, double wantedWidth, double contentHeight,
+                            const Desktop& desktop, const RememberedPanel& remembered) {
+    const double width = panelWidth(wantedWidth, opening.screen.visibleFrame);
+    const double height = std::min(std::max(std::ceil(contentHeight), kMinimumPanelHeight), opening.maximumHeight);
+    const BottomLeftPoint origin = opening.anchored ? anchoredOrigin(*opening.anchored, width, height)
+                                                    : preferredOrigin(width, height, desktop, remembered);
+    return {origin.x, origin.y, width, height};
+}
+
+BottomLeftRect keptWithin(const BottomLeftRect& frame, const BottomLeftRect& visibleFrame) {
+    // The top margin wins: clamped from the bottom first, then from the top.
+    double y = std::max(frame.y, visibleFrame.y + kPanelMargin);
+    y = std::min(y, visibleFrame.maxY() - kPanelMargin - frame.height);
+    return {clampToMargins(frame.x, frame.width, visibleFrame.x, visibleFrame.maxX()), y, frame.width, frame.height};
 }
 
 double panelWidth(double wanted, const BottomLeftRect& visibleFrame) {
@@ -152,18 +185,13 @@ BottomLeftRect visibleFrameFor(const BottomLeftRect& frame, const std::vector<Sc
 BottomLeftRect targetFrame(double contentHeight, const BottomLeftRect& current, GrowthEdge growthEdge,
                            double maximumPanelHeight, const BottomLeftRect& visibleFrame) {
     const double height = std::min(std::max(std::ceil(contentHeight), kMinimumPanelHeight), maximumPanelHeight);
-    double y = growthEdge == GrowthEdge::top ? current.maxY() - height : current.y;
-    if (y < visibleFrame.y + kPanelMargin)
-        y = visibleFrame.y + kPanelMargin;
-    if (y + height > visibleFrame.maxY() - kPanelMargin)
-        y = visibleFrame.maxY() - kPanelMargin - height;
-    return {current.x, y, current.width, height};
+    const double y = growthEdge == GrowthEdge::top ? current.maxY() - height : current.y;
+    return keptWithin({current.x, y, current.width, height}, visibleFrame);
 }
 
-BottomLeftRect widthFrame(double width, const BottomLeftRect& current, const BottomLeftRect& visibleFrame) {
-    const double x =
-        clampToMargins(current.x + current.width / 2 - width / 2, width, visibleFrame.x, visibleFrame.maxX());
-    return {x, current.y, width, current.height};
+BottomLeftRect widthFrame(double width, double centerX, const BottomLeftRect& current,
+                          const BottomLeftRect& visibleFrame) {
+    return keptWithin({centerX - width / 2, current.y, width, current.height}, visibleFrame);
 }
 
 } // namespace vontel::panel

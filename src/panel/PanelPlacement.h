@@ -69,9 +69,30 @@ std::optional<AnchoredPlacement> anchoredPlacement(const BottomLeftRect& selecti
 
 BottomLeftPoint anchoredOrigin(const AnchoredPlacement& placement, double width, double height);
 
-// The remembered corner when enough of the panel stays visible there, else centred near the top
-// of the preferred screen.
+// The remembered corner when enough of the panel stays visible there on the preferred screen,
+// moved just far enough to bring the whole panel within its visible frame; else centred near the
+// top of that screen.
 BottomLeftPoint preferredOrigin(double width, double height, const Desktop& desktop, const RememberedPanel& remembered);
+
+// Where a panel opens: the placement beside the selection, or the screen an unanchored panel
+// takes; with the edge that stays put, the height cap and the horizontal centre it keeps.
+struct PanelOpening {
+    Screen screen;
+    GrowthEdge growthEdge = GrowthEdge::top;
+    double maximumHeight = 0;
+    std::optional<AnchoredPlacement> anchored;
+};
+
+PanelOpening panelOpening(const std::optional<BottomLeftRect>& selection, const Desktop& desktop,
+                          const RememberedPanel& remembered);
+
+// The first frame of a panel wanting this width, its content this tall.
+BottomLeftRect openingFrame(const PanelOpening& opening, double wantedWidth, double contentHeight,
+                            const Desktop& desktop, const RememberedPanel& remembered);
+
+// The frame moved just far enough to lie within the visible frame's margins; where it is larger,
+// the left and the top margins win.
+BottomLeftRect keptWithin(const BottomLeftRect& frame, const BottomLeftRect& visibleFrame);
 
 // The width the panel gets: the wanted one, but never wider than the visible frame less its margins.
 double panelWidth(double wanted, const BottomLeftRect& visibleFrame);
@@ -80,11 +101,12 @@ double panelWidth(double wanted, const BottomLeftRect& visibleFrame);
 BottomLeftRect visibleFrameFor(const BottomLeftRect& frame, const std::vector<Screen>& screens);
 
 // The frame for a reported content height: the fixed edge stays, the height is capped, and the
-// panel keeps its margins (the top one winning when both apply).
+// panel keeps its margins (the top and left ones winning when both apply).
 BottomLeftRect targetFrame(double contentHeight, const BottomLeftRect& current, GrowthEdge growthEdge,
                            double maximumPanelHeight, const BottomLeftRect& visibleFrame);
 
-// The frame for a new width around the same centre, kept inside the visible frame's margins.
-BottomLeftRect widthFrame(double width, const BottomLeftRect& current, const BottomLeftRect& visibleFrame);
+// The frame for a new width around the given centre (the selection's, or the panel's own), kept
+// inside the visible frame's margins.
+BottomLeftRect widthFrame(double width, double centerX, const BottomLeftRect& current, const BottomLeftRect& visibleFrame);
 
 } // namespace vontel::panel

@@ -100,12 +100,9 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
 
     const Desktop screens = desktop();
     const RememberedPanel memory = remembered();
-    std::optional<AnchoredPlacement> placement;
-    if (anchor)
-        placement = anchoredPlacement(*anchor, screens, memory);
-    const Screen screen = placement ? placement->screen : preferredScreen(screens, memory);
-    m_growthEdge = placement ? placement->growthEdge : GrowthEdge::top;
-    m_maximumPanelHeight = placement ? placement->maximumHeight : heightCap(screen.visibleFrame);
+    const PanelOpening opening = panelOpening(anchor, screens, memory);
+    m_growthEdge = opening.growthEdge;
+    m_maximumPanelHeight = opening.maximumHeight;
 
     // Heights reported by this panel's content only; a late one from an earlier panel is dropped.
     const quint64 generation = ++m_panelGeneration;
@@ -124,15 +121,12 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     if (!content)
         content = std::make_unique<QWidget>();
 
-    const double width = panelWidth(std::max(toolPanelWidth(), double(content->minimumSizeHint().width())),
-                                    screen.visibleFrame);
-    const int widthPixels = int(std::lround(width));
+    const double wantedWidth = std::max(toolPanelWidth(), double(content->minimumSizeHint().width()));
+    const int widthPixels = int(std::lround(panelWidth(wantedWidth, opening.screen.visibleFrame)));
     const double fittingHeight =
         content->hasHeightForWidth() ? content->heightForWidth(widthPixels) : content->sizeHint().height();
-    const double height =
-        std::min(std::max(std::ceil(fittingHeight), kMinimumPanelHeight), m_maximumPanelHeight);
-    const platform::BottomLeftPoint origin =
-        placement ? anchoredOrigin(*placement, width, height) : preferredOrigin(width, height, screens, memory);
+    const BottomLeftRect frame = openingFrame(opening, wantedWidth, fittingHeight, screens, memory);
+    m_centerX = opening.anchored ? opening.anchored->centerX : frame.x + frame.width / 2;
 
     auto* panel = new PopupPanel(std::move(content), platform::AppearanceValue::isDark());
     panel->setComposited(m_services.compositing->isActive());
@@ -141,7 +135,7 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     connect(panel, &PopupPanel::dragStarted, this, [this] { m_userDragging = true; });
     m_panel = panel;
     m_transitions.setUpdatingPanelFrame(true);
-    setPanelFrame({origin.x, origin.y, width, height});
+    setPanelFrame(frame);
     m_transitions.setUpdatingPanelFrame(false);
 
     panel->show();
@@ -185,7 +179,7 @@ void PopupWindow::applyLayoutWidth() {
     if (!m_panel)
         return;
     const BottomLeftRect visible = visibleFrameFor(m_frame, m_services.screens->screens());
-    m_transitions.applyLayoutWidth(widthFrame(panelWidth(toolPanelWidth(), visible), m_frame, visible));
+    m_transitions.applyLayoutWidth(widthFrame(panelWidth(toolPanelWidth(), visible), m_centerX, m_frame, visible));
 }
 
 void PopupWindow::removeClickMonitor() {
@@ -318,6 +312,8 @@ void PopupWindow::panelMoved() {
     m_frame = platform::toBottomLeft(
         platform::TopLeftRect{double(panel.x()), double(panel.y()), m_frame.width, m_frame.height},
         primaryHeight());
+    // Where the user put it, the panel widens and narrows around its own centre.
+    m_centerX = m_frame.x + m_frame.width / 2;
     saveTopLeft();
 }
 

@@ -123,6 +123,8 @@ private:
     quint64 m_panelGeneration = 0;
     // The frame the program last gave the panel, or where the user moved it.
     platform::BottomLeftRect m_frame;
+    // The horizontal centre the panel keeps through width changes: the selection's, else its own.
+    double m_centerX = 0;
     // A move counts as the user's only after a press on the panel's background, and only when it is
     // not the echo of a position the program set: window managers also move windows on their own
     // (while framing them, for one).

@@ -41,7 +41,7 @@ protected:
 
     // Widens the panel and lets the width animation run to its end, into the settle pause.
     void widenAndFinish() {
-        transitions.applyLayoutWidth(widthFrame(840, *host.frame, kVisible));
+        transitions.applyLayoutWidth(widthFrame(840, host.frame->x + host.frame->width / 2, *host.frame, kVisible));
         clock.advance(0.25);
         ASSERT_FALSE(transitions.animation());
         ASSERT_TRUE(transitions.isAwaitingHeightSettle());
@@ -70,7 +70,7 @@ TEST_F(PanelFrameTransitionsTest, ChangeOfHalfAPointOrLessDoesNothing) {
 }
 
 TEST_F(PanelFrameTransitionsTest, WidthAnimatesAroundTheCentreInAQuarterSecond) {
-    const BottomLeftRect target = widthFrame(840, *host.frame, kVisible);
+    const BottomLeftRect target = widthFrame(840, host.frame->x + host.frame->width / 2, *host.frame, kVisible);
     transitions.applyLayoutWidth(target);
     ASSERT_TRUE(transitions.animation());
     EXPECT_EQ(transitions.animation()->kind, PanelFrameAnimationKind::width);
@@ -113,7 +113,7 @@ TEST_F(PanelFrameTransitionsTest, HeightReportedDuringTheWidthChangeAnimatesAfte
         FakeHost host;
         FakePanelClock clock;
         PanelFrameTransitions transitions{host, clock};
-        transitions.applyLayoutWidth(widthFrame(840, *host.frame, kVisible));
+        transitions.applyLayoutWidth(widthFrame(840, host.frame->x + host.frame->width / 2, *host.frame, kVisible));
         clock.advance(0.1);
         transitions.resizePanel(c.content);
         EXPECT_EQ(transitions.pendingPanelHeight(), c.content);
@@ -183,7 +183,7 @@ TEST_F(PanelFrameTransitionsTest, WidthChangeReplacesARunningHeightAnimation) {
     ASSERT_EQ(transitions.animation()->kind, PanelFrameAnimationKind::height);
     const std::size_t saved = host.savedTopLeft.size();
 
-    const BottomLeftRect target = widthFrame(440, *host.frame, kVisible);
+    const BottomLeftRect target = widthFrame(440, host.frame->x + host.frame->width / 2, *host.frame, kVisible);
     transitions.applyLayoutWidth(target);
     EXPECT_EQ(transitions.animation()->kind, PanelFrameAnimationKind::width);
     clock.advance(0.25);
@@ -195,7 +195,7 @@ TEST_F(PanelFrameTransitionsTest, WidthChangeReplacesARunningHeightAnimation) {
 
 TEST_F(PanelFrameTransitionsTest, ReducedMotionJumpsAndRemembersTheCorner) {
     AppearanceValue::shared().setReduceMotion(true);
-    const BottomLeftRect target = widthFrame(840, *host.frame, kVisible);
+    const BottomLeftRect target = widthFrame(840, host.frame->x + host.frame->width / 2, *host.frame, kVisible);
     transitions.applyLayoutWidth(target);
     EXPECT_EQ(host.frame, target);
     EXPECT_EQ(host.frames.size(), 1u);
@@ -227,7 +227,7 @@ TEST_F(PanelFrameTransitionsTest, CancelDropsEverything) {
 }
 
 TEST_F(PanelFrameTransitionsTest, WithoutAPanelNothingMovesAndTheTicksStop) {
-    transitions.applyLayoutWidth(widthFrame(840, *host.frame, kVisible));
+    transitions.applyLayoutWidth(widthFrame(840, host.frame->x + host.frame->width / 2, *host.frame, kVisible));
     clock.advance(0.05);
     host.frame.reset();
     const std::size_t moves = host.frames.size();

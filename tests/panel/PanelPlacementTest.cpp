@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 using namespace vontel::panel;
 using vontel::platform::BottomLeftPoint;
@@ -146,8 +148,10 @@ TEST(PanelPlacement, UnanchoredOriginUsesTheRememberedCornerWhileEnoughOfItShows
     };
     const Case cases[] = {
         {"remembered corner as it stands", {left}, BottomLeftPoint{100, 800}, {700, 450}, {100, 500}},
-        // 140 × 300 points remain visible: used without clamping.
-        {"remembered corner partly off screen", {left}, BottomLeftPoint{1300, 800}, {700, 450}, {1300, 500}},
+        // 140 × 300 points would remain visible: the screen is the remembered one, and the whole
+        // panel moves onto it.
+        {"remembered corner partly off screen", {left}, BottomLeftPoint{1300, 800}, {700, 450}, {992, 500}},
+        {"remembered corner above the bar", {left}, BottomLeftPoint{100, 1000}, {700, 450}, {100, 567}},
         {"remembered corner on the second screen", {left, right}, BottomLeftPoint{2000, 700}, {10, 10}, {2000, 400}},
         // Only 40 points would show: centred near the top of the screen under the pointer instead.
         {"remembered corner too far out", {left}, BottomLeftPoint{1400, 800}, {700, 450}, {500, 400}},
@@ -215,10 +219,12 @@ TEST(PanelPlacement, WidthStaysWithinTheVisibleFrame) {
 
 TEST(PanelPlacement, WidthFrameKeepsTheCentreWithinTheMargins) {
     const BottomLeftRect visible{0, 0, 1440, 900};
-    EXPECT_EQ(widthFrame(840, {500, 300, 440, 200}, visible), (BottomLeftRect{300, 300, 840, 200}));
-    EXPECT_EQ(widthFrame(440, {300, 300, 840, 200}, visible), (BottomLeftRect{500, 300, 440, 200}));
-    EXPECT_EQ(widthFrame(840, {990, 300, 440, 200}, visible), (BottomLeftRect{592, 300, 840, 200}));
-    EXPECT_EQ(widthFrame(840, {10, 300, 440, 200}, visible), (BottomLeftRect{8, 300, 840, 200}));
+    EXPECT_EQ(widthFrame(840, 720, {500, 300, 440, 200}, visible), (BottomLeftRect{300, 300, 840, 200}));
+    EXPECT_EQ(widthFrame(440, 720, {300, 300, 840, 200}, visible), (BottomLeftRect{500, 300, 440, 200}));
+    EXPECT_EQ(widthFrame(840, 1210, {990, 300, 440, 200}, visible), (BottomLeftRect{592, 300, 840, 200}));
+    EXPECT_EQ(widthFrame(840, 230, {10, 300, 440, 200}, visible), (BottomLeftRect{8, 300, 840, 200}));
+    // Back to narrow beside a selection near the right edge, not around the wide panel's centre.
+    EXPECT_EQ(widthFrame(440, 1210, {592, 300, 840, 200}, visible), (BottomLeftRect{990, 300, 440, 200}));
 }
 
 TEST(PanelPlacement, VisibleFrameOfThePanelsScreen) {
@@ -228,4 +234,104 @@ TEST(PanelPlacement, VisibleFrameOfThePanelsScreen) {
     EXPECT_EQ(visibleFrameFor({1100, 300, 440, 200}, {left, right}), left.visibleFrame);
     EXPECT_EQ(visibleFrameFor({5000, 300, 440, 200}, {left, right}), left.visibleFrame);
     EXPECT_EQ(visibleFrameFor({0, 0, 440, 200}, {}), kFallbackScreenFrame);
+}
+
+namespace {
+
+// Screens side by side or stacked, touching but never overlapping, each with bars of its own.
+std::vector<Screen> randomDesktop(std::mt19937& random) {
+    const auto between = [&random](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    std::vector<Screen> screens;
+    const int count = std::uniform_int_distribution<int>(1, 3)(random);
+    BottomLeftRect next{0, 0, std::round(between(800, 3000)), std::round(between(600, 2000))};
+    for (int i = 0; i < count; ++i) {
+        const BottomLeftRect& frame = next;
+        const double top = std::round(between(0, 40));
+        const double bottom = std::round(between(0, 60));
+        const double left = std::round(between(0, 50));
+        screens.push_back({frame, {frame.x + left, frame.y + bottom, frame.width - left, frame.height - top - bottom}});
+        const BottomLeftRect last = frame;
+        const double width = std::round(between(600, 2600));
+        const double height = std::round(between(600, 2200));
+        switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+        case 0: // right
+            next = {last.maxX(), last.y + std::round(between(-height + 100, last.height - 100)), width, height};
+            break;
+        case 1: // left
+            next = {last.x - width, last.y + std::round(between(-height + 100, last.height - 100)), width, height};
+            break;
+        case 2: // above
+            next = {last.x + std::round(between(-width + 100, last.width - 100)), last.maxY(), width, height};
+            break;
+        default: // below
+            next = {last.x + std::round(between(-width + 100, last.width - 100)), last.y - height, width, height};
+            break;
+        }
+        for (const Screen& screen : screens) {
+            if (screen.frame.intersects(next))
+                return screens;
+        }
+    }
+    return screens;
+}
+
+::testing::AssertionResult within(const BottomLeftRect& frame, const BottomLeftRect& visible) {
+    constexpr double kSlack = 1e-6;
+    if (frame.x >= visible.x + kPanelMargin - kSlack && frame.maxX() <= visible.maxX() - kPanelMargin + kSlack &&
+        frame.y >= visible.y + kPanelMargin - kSlack && frame.maxY() <= visible.maxY() - kPanelMargin + kSlack)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << vontel::platform::describe(frame).toStdString() << " outside "
+                                         << vontel::platform::describe(visible).toStdString();
+}
+
+} // namespace
+
+// Whatever the selection, the remembered place and height, the width toggles and the heights the
+// content reports, the panel stays within the visible frame of the screen it opened on.
+TEST(PanelPlacement, ThePanelStaysWithinTheScreenItOpenedOn) {
+    std::mt19937 random(4242);
+    const auto between = [&random](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const auto chance = [&random](double p) { return std::bernoulli_distribution(p)(random); };
+    for (int run = 0; run < 3000; ++run) {
+        const std::vector<Screen> screens = randomDesktop(random);
+        BottomLeftRect bounds = screens.front().frame;
+        for (const Screen& screen : screens)
+            bounds = bounds.united(screen.frame);
+        const auto somewhere = [&] {
+            return BottomLeftPoint{between(bounds.x - 300, bounds.maxX() + 300), between(bounds.y - 300, bounds.maxY() + 300)};
+        };
+        const Desktop desktop{screens, somewhere()};
+        RememberedPanel memory;
+        if (chance(0.5))
+            memory.lastHeight = between(0, 1500);
+        if (chance(0.5))
+            memory.topLeft = somewhere();
+        std::optional<BottomLeftRect> selection;
+        if (chance(0.7)) {
+            const BottomLeftPoint corner = somewhere();
+            selection = BottomLeftRect{corner.x, corner.y, between(0, 600), between(0, 100)};
+        }
+        SCOPED_TRACE(::testing::Message() << "run " << run);
+
+        const PanelOpening opening = panelOpening(selection, desktop, memory);
+        const BottomLeftRect visible = opening.screen.visibleFrame;
+        const double narrow = 440;
+        const double wide = 840;
+        bool isWide = chance(0.3);
+        BottomLeftRect frame = openingFrame(opening, isWide ? wide : narrow, between(100, 1500), desktop, memory);
+        ASSERT_TRUE(within(frame, visible)) << "opened";
+        const double centerX = opening.anchored ? opening.anchored->centerX : frame.x + frame.width / 2;
+        for (int step = 0; step < 6; ++step) {
+            if (chance(0.3)) {
+                isWide = !isWide;
+                frame = widthFrame(panelWidth(isWide ? wide : narrow, visible), centerX, frame,
+                                   visibleFrameFor(frame, screens));
+                ASSERT_TRUE(within(frame, visible)) << "after the width toggle of step " << step;
+            } else {
+                frame = targetFrame(between(0, 2000), frame, opening.growthEdge, opening.maximumHeight,
+                                    visibleFrameFor(frame, screens));
+                ASSERT_TRUE(within(frame, visible)) << "after the height of step " << step;
+            }
+        }
+    }
 }

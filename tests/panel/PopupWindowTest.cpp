@@ -358,6 +358,21 @@ TEST_F(PopupWindowTest, ReducedMotionWidensAtOnce) {
     EXPECT_EQ(stored(PopupWindow::kTopLeftXKey), window->frame()->x);
 }
 
+// Widening near the screen's edge pushes the panel away from the selection; narrowing again
+// brings it back beside the selection, not around the wide panel's centre.
+TEST_F(PopupWindowTest, NarrowingAgainReturnsBesideTheSelection) {
+    platform::AppearanceValue::shared().setReduceMotion(true);
+    window->show(BottomLeftRect{1300, 700, 100, 20});
+    const BottomLeftRect narrow = *window->frame();
+    EXPECT_EQ(narrow.x, 992);
+    width = 840;
+    window->applyLayoutWidth();
+    EXPECT_EQ(window->frame()->x, 592);
+    width = 440;
+    window->applyLayoutWidth();
+    EXPECT_EQ(window->frame(), narrow);
+}
+
 TEST_F(PopupWindowTest, PanelIsNeverWiderThanTheVisibleFrame) {
     screens.screenList = {{{0, 0, 400, 700}, {0, 0, 400, 700}}};
     window->show(BottomLeftRect{100, 500, 100, 20});
