@@ -1,52 +1,182 @@
-// Quotes past their budget reach cmark-gfm escaped, so that smart punctuation stays linear; the
-// reader sees the quotes as written, and code keeps every character.
+// The limit on smart punctuation must never show anything else than cmark-gfm's own smart
+// parse where that parse is quick, and must curl the quotes of a hostile block the same way.
 #include "markdown/parser/SmartQuoteLimit.h"
 
 #include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/TableCellLimit.h"
 
+#include "HostileMarkdown.h"
 #include "QtPrinters.h"
 
+#include <cmark-gfm.h>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace vontel::markdown;
 
 namespace {
 
+std::string html(const MarkdownNode& document) {
+    cmark_mem* heap = cmark_get_default_mem_allocator();
+    char* rendered = cmark_render_html_with_mem(document.raw(), CMARK_OPT_DEFAULT, nullptr, heap);
+    std::string out(rendered);
+    heap->free(rendered);
+    return out;
+}
+
+// cmark-gfm's smart parse with no limit.
+std::string unlimited(const QString& text) {
+    return html(MarkdownTree::parseAsIs(TableCellLimit::apply(text).toUtf8()));
+}
+
+std::string limited(const QString& text) {
+    return html(MarkdownTree::parse(text));
+}
+
+std::string limited(const QString& text, SmartQuoteLimit::Budget budget) {
+    return html(SmartQuoteLimit::parse(TableCellLimit::apply(text), budget));
+}
+
+// Every block over its budget: the quotes of every block are curled here.
+constexpr SmartQuoteLimit::Budget kNoBudget{0, -1};
+
+QString repeated(const char* piece, qsizetype times) {
+    return QString::fromUtf8(piece).repeated(times);
+}
+
+QString numberedList(int items) {
+    QString out;
+    for (int i = 1; i <= items; ++i)
+        out += QString::number(i) + QStringLiteral(". it's 'quoted' and \"quoted\"\n");
+    return out;
+}
+
 struct Case {
     const char* name;
-    QString input;
-    QString output;
+    QString text;
 };
+
+// Texts on which cmark-gfm is quick, many of them with more quotes than a paragraph usually has.
+std::vector<Case> quickCases() {
+    return {
+        {"a reference definition's title",
+         QStringLiteral("[docs]: https://example.com/ \"''''\"\n\nRead [docs].")},
+        {"a link title after many quotes",
+         repeated("'a' ", 300) + QStringLiteral("[docs](https://example.com/ \"Docs\") 'b'")},
+        {"an autolink", QStringLiteral("<https://example.com/a''''> 'x'")},
+        {"a long numbered list", numberedList(300)},
+        {"paired quotes in one paragraph", repeated("'a' \"b\" it's ", 400)},
+        {"quote runs", QStringLiteral("a '''' b \"\"\"\"\" c ''\"''\"'")},
+        {"quotes in code", QStringLiteral("`''''` ''''\n\n```\n'''' \"\"\n```\n\n    ''''\n")},
+        {"an HTML block", QStringLiteral("<div title=\"''''\">\n\n''''")},
+        {"quotes around markup", QStringLiteral("*'a'* _\"b\"_ ['c'](u 't') ![\"d\"](i) `e`'f' ~~'g'~~ <b>'</b>")},
+        {"escapes and entities", QStringLiteral("\\'a\\' &quot;b&quot; &#39;c' \\\"d\"")},
+        {"dashes and ellipses", QStringLiteral("a--b---c----d-----e......f.. g - h\\--i")},
+        {"a table", QStringLiteral("| 'a' | \"b\" |\n|---|---|\n| it's | ''''' |\n")},
+        {"a heading and a quote block", QStringLiteral("# 'h' \"i\"\n> 'q'\nlazy'\n\n- 'l'\n  \"m\"")},
+    };
+}
 
 }  // namespace
 
-TEST(SmartQuoteLimitTest, EscapesLongRunsAndQuotesPastTheBlockBudget) {
-    const qsizetype budget = SmartQuoteLimit::kMaxPerBlock;
-    const QString pairs = QStringLiteral("'a' ").repeated(budget / 2);
-    const Case cases[] = {
-        {"short runs stay", QStringLiteral("it's \"quoted\" '''doc'''"), QStringLiteral("it's \"quoted\" '''doc'''")},
-        {"a long run is escaped", QStringLiteral("a '''' b"), QStringLiteral("a \\'\\'\\'\\' b")},
-        {"mixed quotes make one run", QStringLiteral("\"'\"'"), QStringLiteral("\\\"\\'\\\"\\'")},
-        {"an escaped quote stays as it is", QStringLiteral("\\'''' \\'''''"),
-         QStringLiteral("\\'''' \\'\\'\\'\\'\\'")},
-        {"code spans stay", QStringLiteral("`''''` ''''"), QStringLiteral("`''''` \\'\\'\\'\\'")},
-        {"fenced code stays", QStringLiteral("```\n''''\n```\n''''"), QStringLiteral("```\n''''\n```\n\\'\\'\\'\\'")},
-        {"an HTML block stays", QStringLiteral("<div title=\"''''\">\n\n''''"),
-         QStringLiteral("<div title=\"''''\">\n\n\\'\\'\\'\\'")},
-        {"the budget of one block", pairs + QStringLiteral("'b'"), pairs + QStringLiteral("\\'b\\'")},
-        {"a blank line starts a new budget", pairs + QStringLiteral("\n\n'b'"), pairs + QStringLiteral("\n\n'b'")},
-        {"a list item starts a new budget", pairs + QStringLiteral("\n- 'b'"), pairs + QStringLiteral("\n- 'b'")},
-    };
-    for (const Case& c : cases) {
+TEST(SmartQuoteLimitTest, ShowsWhatCmarkShowsWhereItIsQuick) {
+    for (const Case& c : quickCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SmartQuoteLimit::apply(c.input), c.output);
+        EXPECT_EQ(limited(c.text), unlimited(c.text));
     }
 }
 
-// What the reader sees: a run of quotes as written, not turned into curly quotes one by one.
-TEST(SmartQuoteLimitTest, ParsedRunsShowTheQuotesAsWritten) {
-    const QString run = QString(40, QLatin1Char('\'')) + QString(40, QLatin1Char('"'));
-    const MarkdownNode paragraph = MarkdownTree::parse(QStringLiteral("x ") + run + QStringLiteral(" y")).firstChild();
-    EXPECT_EQ(paragraph.plainText(), QStringLiteral("x ") + run + QStringLiteral(" y"));
-    EXPECT_EQ(MarkdownTree::parse(QStringLiteral("it's")).firstChild().plainText(), QStringLiteral("it\u2019s"));
+// The limit's own pass over a block, forced on every block, against cmark-gfm's.
+TEST(SmartQuoteLimitTest, CurlsHostileBlocksAsCmarkWould) {
+    const Case cases[] = {
+        {"paired quotes in one paragraph", repeated("'a' \"b\" it's ", 50)},
+        {"quote runs", QStringLiteral("q ") + repeated("'", 500) + QStringLiteral(" q ") + repeated("\"", 500)},
+        {"quotes between letters", repeated("x'x\"", 200)},
+        {"quotes around markup", QStringLiteral("*'a'* _\"b\"_ ['c'](u 't') ![\"d\"](i) `e`'f' ~~'g'~~ <b>'</b>")},
+        {"nested emphasis", QStringLiteral("'*a 'b* c' **'d** e'")},
+        {"dashes and ellipses", QStringLiteral("a--b---c----d-----e......f.. g - h")},
+        {"a table", QStringLiteral("| 'a' | \"b\" |\n|---|---|\n| it's | ''''' |\n")},
+        {"quotes after an unpaired backtick", QStringLiteral("`a\n# ") + repeated("'", 300) + QStringLiteral("`")},
+        {"quotes after a less-than sign", QStringLiteral("<3\n") + repeated("'", 300)},
+        {"a heading and a quote block", QStringLiteral("# 'h' \"i\"\n> 'q'\nlazy'\n\n- 'l'\n  \"m\"")},
+        {"quotes just before a table", QStringLiteral("```\n'c'\n```\n'a' ''\n| 'h' |\n|-|\n| 'b' |\n\n`'d'`")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(limited(c.text, kNoBudget), unlimited(c.text));
+    }
+}
+
+namespace {
+
+// Random Markdown made of the pieces that decide smart punctuation and block structure.
+QString randomMarkdown(std::mt19937& random, bool withEscapes) {
+    static const char* const kPieces[] = {
+        "'", "'", "\"", "\"", "a", "b ", " ", " ", "it's", "*", "_", "**", "`", "[", "](u)", "]", "(", ")", "\n",
+        "\n\n", "- ", "1. ", "> ", "# ", "|", "\n|-|-|\n", "<b>", "<https://x.y/'>", "--", "...", "~~", "    ", "\t",
+        ":", "!", ".", "-",
+    };
+    static const char* const kEscapes[] = {"\\'", "\\\"", "&quot;", "&#39;", "\\-", "\\.", "&amp;", "\\\n", "&nbsp;"};
+    std::uniform_int_distribution<int> length(1, 160);
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+    std::uniform_int_distribution<size_t> escape(0, std::size(kEscapes) - 1);
+    std::uniform_int_distribution<int> chance(0, 19);
+    QString out;
+    for (int i = length(random); i > 0; --i) {
+        if (withEscapes && chance(random) == 0)
+            out += QString::fromUtf8(kEscapes[escape(random)]);
+        else
+            out += QString::fromUtf8(kPieces[piece(random)]);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomText) {
+    std::mt19937 random(43);
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = randomMarkdown(random, true);
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(limited(text), unlimited(text));
+    }
+}
+
+// Without escapes or entities the limit's own reading of a block's quotes is exact.
+TEST(SmartQuoteLimitTest, CurlsRandomTextAsCmarkWould) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = randomMarkdown(random, false);
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
+    }
+}
+
+// Hostile blocks keep their structure as cmark-gfm parses it; a block of escapes and entities,
+// which the limit cannot read for sure, shows its quotes as written.
+TEST(SmartQuoteLimitTest, HostileBlocksKeepCmarksStructure) {
+    const qsizetype size = 16 * 1024;
+    struct Expected {
+        const char* name;
+        QString text;
+        std::string html;
+    };
+    const QString quotes(size, QLatin1Char('\''));
+    const QString curled = QStringLiteral("\u2018") + QString(size - 1, QChar(u'\u2019'));
+    const Expected cases[] = {
+        {"a heading after an unpaired backtick", QStringLiteral("`a\n# ") + quotes + QStringLiteral("`"),
+         "<p>`a</p>\n<h1>" + curled.toStdString() + "`</h1>\n"},
+        {"a paragraph after a less-than sign", QStringLiteral("<3\n") + quotes,
+         "<p>&lt;3\n" + curled.toStdString() + "</p>\n"},
+        {"a run after a tab-indented line", QStringLiteral("\tx\n\nq ") + quotes,
+         "<pre><code>x\n</code></pre>\n<p>q " + curled.toStdString() + "</p>\n"},
+        {"escaped quotes between quotes", QStringLiteral("'x") + repeated(" \\'a'", size / 5),
+         "<p>'x" + repeated(" 'a'", size / 5).toStdString() + "</p>\n"},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(limited(c.text), c.html);
+    }
 }

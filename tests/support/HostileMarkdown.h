@@ -182,6 +182,35 @@ inline HostileMarkdown quotedLetters(qsizetype size) {
     return out;
 }
 
+// Quote runs behind a first line that the code scan leaves to a parse: a tab-indented line, or
+// a tag line holding a backtick.
+inline HostileMarkdown quoteRunsAfterTabLine(qsizetype size) {
+    HostileMarkdown out = quoteRuns(size - 4);
+    out.text.prepend(QStringLiteral("\tx\n\n"));
+    return out;
+}
+
+inline HostileMarkdown quoteRunsAfterTagLine(qsizetype size) {
+    HostileMarkdown out = quoteRuns(size - 8);
+    out.text.prepend(QStringLiteral("<br> `\n\n"));
+    return out;
+}
+
+// A backtick that pairs with nothing, then a heading of quotes ending in a backtick: no code span
+// spans the two blocks.
+inline HostileMarkdown quotesAfterUnpairedBacktick(qsizetype size) {
+    return {QStringLiteral("`a q\n# q ") + QString(std::max<qsizetype>(1, size - 12), QLatin1Char('\'')) +
+                QStringLiteral("`"),
+            2};
+}
+
+// A paragraph that opens with '<' but is no HTML, followed by quotes.
+inline HostileMarkdown quotesAfterLessThan(qsizetype size) {
+    return {QStringLiteral("<3 q\n") + QString(std::max<qsizetype>(1, size - 8), QLatin1Char('\'')) +
+                QStringLiteral(" q"),
+            2};
+}
+
 }  // namespace hostile
 
 inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
@@ -202,6 +231,10 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"unmatched_delimiters", "more", hostile::unmatchedDelimiters},
         {"quote_runs", "q", hostile::quoteRuns},
         {"quoted_letters", "x", hostile::quotedLetters},
+        {"quote_runs_after_tab_line", "q", hostile::quoteRunsAfterTabLine},
+        {"quote_runs_after_tag_line", "q", hostile::quoteRunsAfterTagLine},
+        {"quotes_after_unpaired_backtick", "q", hostile::quotesAfterUnpairedBacktick},
+        {"quotes_after_less_than", "q", hostile::quotesAfterLessThan},
     };
     return classes;
 }

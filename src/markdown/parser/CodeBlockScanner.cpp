@@ -498,7 +498,9 @@ std::vector<CodeBlockScanner::Lines> CodeBlockScanner::parsed(const QString& tex
         int end;
     };
     std::vector<Found> found;
-    const MarkdownNode document = MarkdownTree::parseAsIs(text.toUtf8());
+    // Only the blocks matter here: smart punctuation would cost without changing them.
+    const MarkdownNode document =
+        MarkdownTree::parseAsIs(text.toUtf8(), TreeMemory::arena, MarkdownTree::Punctuation::asWritten);
     cmark_iter* iter = cmark_iter_new(document.raw());
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
         cmark_node* node = cmark_iter_get_node(iter);

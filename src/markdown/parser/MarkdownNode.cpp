@@ -17,7 +17,7 @@ namespace vontel::markdown {
 
 namespace {
 
-constexpr int kParseOptions = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
+constexpr int kParseOptions = CMARK_OPT_SOURCEPOS;
 constexpr const char* kAttachedExtensions[] = {"table", "strikethrough", "tasklist"};
 
 // This cmark-gfm keeps the extensions' inline trigger characters in process-wide tables that
@@ -123,10 +123,10 @@ MarkdownTree::~MarkdownTree() {
 }
 
 MarkdownNode MarkdownTree::parse(const QString& text, TreeMemory memory) {
-    return parseAsIs(SmartQuoteLimit::apply(TableCellLimit::apply(text)).toUtf8(), memory);
+    return SmartQuoteLimit::parse(TableCellLimit::apply(text), memory);
 }
 
-MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory) {
+MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, Punctuation punctuation) {
     ensureExtensionsRegistered();
     cmark_node* root = nullptr;
     // Without an arena the same allocator takes every block from the heap, so that nodes made
@@ -137,7 +137,8 @@ MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory) 
         std::optional<ParseArena::Scope> scope;
         if (arena)
             scope.emplace(*arena);
-        cmark_parser* parser = cmark_parser_new_with_mem(kParseOptions, ParseArena::allocator());
+        cmark_parser* parser = cmark_parser_new_with_mem(
+            kParseOptions | (punctuation == Punctuation::smart ? CMARK_OPT_SMART : 0), ParseArena::allocator());
         for (const char* name : kAttachedExtensions) {
             if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
                 cmark_parser_attach_syntax_extension(parser, extension);
@@ -421,6 +422,21 @@ bool MarkdownNode::replaceChildren(int from, int to, const std::vector<MarkdownN
             m_tree->adopt(node.m_node);
     }
     return true;
+}
+
+void MarkdownNode::takeChildrenOf(const MarkdownNode& donor) {
+    if (m_node == nullptr || donor.m_node == nullptr || donor.m_tree == m_tree)
+        return;
+    while (cmark_node* child = cmark_node_first_child(m_node)) {
+        cmark_node_unlink(child);
+        m_tree->adopt(child);
+    }
+    while (cmark_node* child = cmark_node_first_child(donor.m_node)) {
+        cmark_node_unlink(child);
+        if (!cmark_node_append_child(m_node, child))
+            donor.m_tree->adopt(child);
+    }
+    m_tree->m_donors.push_back(donor.m_tree);
 }
 
 }  // namespace vontel::markdown

@@ -108,6 +108,9 @@ public:
     // Returns false and changes nothing when the range is invalid or a node is from another tree.
     bool replaceChildren(int from, int to, const std::vector<MarkdownNode>& nodes);
     bool removeAllChildren() { return replaceChildren(0, childCount(), {}); }
+    // Puts the children of a node of another tree in place of this node's own; this node's tree
+    // keeps the other one (whose memory they live in) alive.
+    void takeChildrenOf(const MarkdownNode& donor);
 
     cmark_node* raw() const { return m_node; }
     // A handle on another node of this node's tree, for walks that step over the tree's own nodes.
@@ -130,14 +133,18 @@ public:
     MarkdownTree(const MarkdownTree&) = delete;
     MarkdownTree& operator=(const MarkdownTree&) = delete;
 
+    enum class Punctuation { smart, asWritten };
+
     // Parses with smart punctuation and source positions on, footnotes off, and the "table",
     // "strikethrough" and "tasklist" extensions attached in that order, on the text with its
-    // table cells held to their budget (TableCellLimit) and its quotes to theirs
+    // table cells held to their budget (TableCellLimit), smart punctuation kept linear
     // (SmartQuoteLimit). Never fails.
     static MarkdownNode parse(const QString& text, TreeMemory memory = TreeMemory::arena);
     // The same parse of the text exactly as given: only for text already held to the budget,
-    // whose lines must stay where they are.
-    static MarkdownNode parseAsIs(const QByteArray& utf8, TreeMemory memory = TreeMemory::arena);
+    // whose lines must stay where they are. Smart punctuation here has no limit: where only the
+    // structure matters, ask for the punctuation as written.
+    static MarkdownNode parseAsIs(const QByteArray& utf8, TreeMemory memory = TreeMemory::arena,
+                                  Punctuation punctuation = Punctuation::smart);
 
 private:
     friend class MarkdownNode;
@@ -148,6 +155,8 @@ private:
     std::unique_ptr<ParseArena> m_arena;
     cmark_node* m_root;
     std::vector<cmark_node*> m_loose;
+    // Trees whose nodes this one took over (takeChildrenOf).
+    std::vector<std::shared_ptr<MarkdownTree>> m_donors;
 };
 
 }  // namespace vontel::markdown

@@ -1,124 +1,515 @@
 #include "markdown/parser/SmartQuoteLimit.h"
 
-#include "markdown/parser/CodeMask.h"
 #include "markdown/parser/MarkdownLines.h"
 
-#include <QStringView>
+#include <cmark-gfm.h>
+
+#include <QChar>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cstdint>
 #include <vector>
 
 namespace vontel::markdown {
 
 namespace {
 
-bool isQuote(QChar c) {
-    return c == u'\'' || c == u'"';
+// What cmark-gfm's inline parser meets next to a text where markup stands: all of them
+// punctuation, and a closing bracket or parenthesis after a link, which keeps a quote from opening.
+constexpr char32_t kLineEnd = U'\n';
+constexpr char32_t kEmphasisMark = U'*';
+constexpr char32_t kLinkOpen = U'[';
+constexpr char32_t kLinkClose = U')';
+constexpr char32_t kCodeMark = U'`';
+constexpr char32_t kTagMark = U'>';
+// The strike-through extension has the inline parser look past tildes for a delimiter's neighbours.
+constexpr char32_t kSkipped = U'~';
+
+constexpr char32_t kLeftSingle = U'\u2018';
+constexpr char32_t kRightSingle = U'\u2019';
+constexpr char32_t kLeftDouble = U'\u201C';
+constexpr char32_t kRightDouble = U'\u201D';
+
+// cmark-gfm's classes of characters.
+bool isSpace(char32_t c) {
+    return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 160 || c == 5760 || (c >= 8192 && c <= 8202) ||
+           c == 8239 || c == 8287 || c == 12288;
 }
 
-// Whether a line (from its first non-space character) starts a block of its own: an ATX
-// heading or a bullet list item.
-bool startsBlock(QStringView text, qsizetype at) {
-    const auto follows = [&](qsizetype i) {
-        return i >= text.size() || text[i] == u' ' || text[i] == u'\t' || MarkdownLines::isLineEnd(text[i]);
-    };
-    if (at >= text.size())
-        return false;
-    if (text[at] == u'#') {
-        qsizetype i = at;
-        while (i < text.size() && text[i] == u'#')
-            ++i;
-        return i - at <= 6 && follows(i);
+bool isPunctuation(char32_t c) {
+    if (c < 128)
+        return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+    return QChar::isPunct(c);
+}
+
+bool isQuote(char32_t c) {
+    return c == U'\'' || c == U'"';
+}
+
+bool isRunCharacter(char32_t c) {
+    return c == U'*' || c == U'_' || c == U'~';
+}
+
+struct Flanking {
+    bool left;
+    bool right;
+};
+
+Flanking flanking(char32_t before, char32_t after) {
+    return {!isSpace(after) && (!isPunctuation(after) || isSpace(before) || isPunctuation(before)),
+            !isSpace(before) && (!isPunctuation(before) || isSpace(after) || isPunctuation(after))};
+}
+
+enum class Role : std::uint8_t { character, quote, run, enterEmphasis, exitEmphasis, enterLink, exitLink };
+
+struct Item {
+    char32_t c;
+    Role role;
+    int text = -1;      // the text node it is in
+    qsizetype at = 0;   // its place in that node's literal
+    char32_t shown = 0; // a quote as smart punctuation shows it
+};
+
+struct Text {
+    cmark_node* node;
+    QString literal;
+    bool asWritten;
+};
+
+// One paragraph, heading or table cell of the parse without smart punctuation.
+struct Container {
+    cmark_node* node = nullptr;
+    std::vector<Text> texts;
+    std::vector<Item> items;
+    int firstLine = INT_MAX;
+    int lastLine = 0;
+    // Escapes or entities in its lines: its text no longer says which quotes were written as such.
+    bool uncertain = false;
+    qint64 quotes = 0;
+    qint64 runs = 0;
+};
+
+bool isInlineContainer(cmark_node* node) {
+    const MarkdownNodeKind kind = MarkdownNode::kindOf(node);
+    return kind == MarkdownNodeKind::paragraph || kind == MarkdownNodeKind::heading ||
+           kind == MarkdownNodeKind::tableCell;
+}
+
+std::vector<cmark_node*> inlineContainers(cmark_node* root) {
+    std::vector<cmark_node*> out;
+    cmark_iter* iter = cmark_iter_new(root);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && isInlineContainer(node))
+            out.push_back(node);
     }
-    return (text[at] == u'-' || text[at] == u'*' || text[at] == u'+') && follows(at + 1);
+    cmark_iter_free(iter);
+    return out;
 }
 
-// The quotes to escape, in text order.
-std::vector<qsizetype> quotesToEscape(QStringView text) {
-    std::vector<qsizetype> out;
-    qsizetype inBlock = 0;
-    bool blockStart = true;
-    bool html = false;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype first = i;
-        while (first < text.size() && (text[first] == u' ' || text[first] == u'\t'))
-            ++first;
-        const bool blank = first >= text.size() || MarkdownLines::isLineEnd(text[first]);
-        if (blank || startsBlock(text, first)) {
-            inBlock = 0;
-            html = false;
-        } else if (blockStart) {
-            html = text[first] == u'<';
+// A link written as <address>: its text is the address, which smart punctuation leaves alone.
+bool isAutolink(cmark_node* link) {
+    cmark_node* child = cmark_node_first_child(link);
+    if (cmark_node_get_type(link) != CMARK_NODE_LINK || child == nullptr || cmark_node_next(child) != nullptr ||
+        cmark_node_get_type(child) != CMARK_NODE_TEXT)
+        return false;
+    const QByteArray url(cmark_node_get_url(link));
+    const QByteArray text(cmark_node_get_literal(child));
+    return url == text || url == "mailto:" + text;
+}
+
+void appendText(Container& container, cmark_node* node, bool asWritten) {
+    const int index = int(container.texts.size());
+    container.texts.push_back({node, QString::fromUtf8(cmark_node_get_literal(node)), asWritten});
+    const QString& literal = container.texts.back().literal;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        char32_t c = literal[i].unicode();
+        const qsizetype at = i;
+        if (QChar::isHighSurrogate(c) && i + 1 < literal.size() && literal[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(literal[i], literal[i + 1]);
+            ++i;
         }
-        blockStart = blank;
-        const qsizetype end = MarkdownLines::lineEnd(text, first);
-        for (qsizetype at = first; at < end;) {
-            if (!isQuote(text[at])) {
-                ++at;
+        Role role = Role::character;
+        if (isQuote(c)) {
+            role = Role::quote;
+            ++container.quotes;
+        } else if (isRunCharacter(c) && (at == 0 || literal[at - 1] != literal[at])) {
+            role = Role::run;
+            ++container.runs;
+        }
+        container.items.push_back({c, role, index, at});
+    }
+}
+
+// The table extension gives the head row the lines of the whole paragraph it came from, and the
+// lines before the head (a paragraph of their own) none: the delimiter row is known to follow
+// the head, and body rows have their own lines.
+int headLine(cmark_node* table) {
+    cmark_node* head = cmark_node_first_child(table);
+    cmark_node* firstBody = head == nullptr ? nullptr : cmark_node_next(head);
+    return firstBody != nullptr ? cmark_node_get_start_line(firstBody) - 2 : cmark_node_get_end_line(table) - 1;
+}
+
+void placeNextToTables(Container& container) {
+    cmark_node* node = container.node;
+    if (MarkdownNode::kindOf(node) == MarkdownNodeKind::tableCell) {
+        cmark_node* row = cmark_node_parent(node);
+        cmark_node* table = row == nullptr ? nullptr : cmark_node_parent(row);
+        if (table == nullptr)
+            return;
+        const int line = cmark_node_first_child(table) == row ? headLine(table) : cmark_node_get_start_line(row);
+        container.firstLine = container.lastLine = line;
+    } else if (cmark_node* next = cmark_node_next(node);
+               next != nullptr && MarkdownNode::kindOf(next) == MarkdownNodeKind::table &&
+               MarkdownNode::kindOf(node) == MarkdownNodeKind::paragraph) {
+        container.firstLine = cmark_node_get_start_line(next);
+        container.lastLine = headLine(next) - 1;
+    }
+}
+
+Container read(cmark_node* node) {
+    Container out;
+    out.node = node;
+    cmark_iter* iter = cmark_iter_new(node);
+    cmark_node* autolink = nullptr;
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* current = cmark_iter_get_node(iter);
+        if (current == node)
+            continue;
+        if (const int line = cmark_node_get_start_line(current); line > 0) {
+            out.firstLine = std::min(out.firstLine, line);
+            out.lastLine = std::max(out.lastLine, std::max(line, cmark_node_get_end_line(current)));
+        }
+        const bool enter = event == CMARK_EVENT_ENTER;
+        switch (cmark_node_get_type(current)) {
+        case CMARK_NODE_TEXT: appendText(out, current, cmark_node_parent(current) == autolink); break;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK: out.items.push_back({kLineEnd, Role::character}); break;
+        case CMARK_NODE_CODE: out.items.push_back({kCodeMark, Role::character}); break;
+        case CMARK_NODE_EMPH:
+        case CMARK_NODE_STRONG:
+            out.items.push_back({kEmphasisMark, enter ? Role::enterEmphasis : Role::exitEmphasis});
+            break;
+        case CMARK_NODE_LINK:
+        case CMARK_NODE_IMAGE:
+            // An address between angle brackets looks like a link whose text is its address; its
+            // quotes are counted like those of a link (a shortcut reference may look the same),
+            // but left as written.
+            if (enter && isAutolink(current))
+                autolink = current;
+            if (current == autolink)
+                out.items.push_back({kTagMark, enter ? Role::enterLink : Role::exitLink});
+            else
+                out.items.push_back(enter ? Item{kLinkOpen, Role::enterLink} : Item{kLinkClose, Role::exitLink});
+            if (!enter && current == autolink)
+                autolink = nullptr;
+            break;
+        default:
+            if (MarkdownNode::kindOf(current) == MarkdownNodeKind::strikethrough)
+                out.items.push_back({kSkipped, enter ? Role::enterEmphasis : Role::exitEmphasis});
+            else
+                out.items.push_back({kTagMark, Role::character});
+            break;
+        }
+    }
+    cmark_iter_free(iter);
+    placeNextToTables(out);
+    return out;
+}
+
+// The text's lines as cmark-gfm splits them, and which of them hold what makes a container
+// uncertain: an entity, a backslash before a quote, hyphen or period (which the parse without
+// smart punctuation folds into the text), or a backslash line break.
+class Source {
+public:
+    explicit Source(const QByteArray& utf8) : m_text(utf8) {
+        const QByteArrayView view(m_text);
+        m_uncertainBefore.push_back(0);
+        for (qsizetype start = 0;;) {
+            m_lineStarts.push_back(start);
+            const qsizetype end = MarkdownLines::lineEnd(view, start);
+            bool uncertain = false;
+            for (qsizetype i = start; i < end && !uncertain; ++i) {
+                const char c = view[i];
+                const char next = i + 1 < end ? view[i + 1] : '\n';
+                uncertain = c == '&' || (c == '\\' && (next == '\'' || next == '"' || next == '-' || next == '.' ||
+                                                      next == '\n'));
+            }
+            m_uncertainBefore.push_back(m_uncertainBefore.back() + (uncertain ? 1 : 0));
+            if (end >= view.size())
+                break;
+            start = MarkdownLines::nextLineStart(view, end);
+        }
+    }
+
+    qsizetype lineCount() const { return qsizetype(m_lineStarts.size()); }
+
+    // Lines count from 1, as cmark-gfm numbers them.
+    bool anyUncertain(int first, int last) const {
+        if (first > last)
+            return false;
+        const qsizetype from = std::clamp<qsizetype>(first - 1, 0, lineCount());
+        const qsizetype to = std::clamp<qsizetype>(last, 0, lineCount());
+        return m_uncertainBefore[size_t(to)] > m_uncertainBefore[size_t(from)];
+    }
+
+    // The text with a backslash before every quote on the marked lines that none escapes yet.
+    QByteArray escapingQuotes(const std::vector<bool>& lines) const {
+        QByteArray out;
+        out.reserve(m_text.size() + m_text.size() / 8);
+        const QByteArrayView view(m_text);
+        for (qsizetype line = 0; line < lineCount(); ++line) {
+            const qsizetype start = m_lineStarts[size_t(line)];
+            const qsizetype next = line + 1 < lineCount() ? m_lineStarts[size_t(line + 1)] : view.size();
+            if (!lines[size_t(line)]) {
+                out += view.sliced(start, next - start);
                 continue;
             }
-            qsizetype runEnd = at;
-            while (runEnd < end && isQuote(text[runEnd]))
-                ++runEnd;
             qsizetype slashes = 0;
-            while (at - slashes > i && text[at - slashes - 1] == u'\\')
-                ++slashes;
-            // A backslash before the run escapes its first quote already.
-            const qsizetype from = slashes % 2 == 1 ? at + 1 : at;
-            if (!html) {
-                const bool longRun = runEnd - from > SmartQuoteLimit::kMaxRun;
-                for (qsizetype q = from; q < runEnd; ++q) {
-                    if (longRun || ++inBlock > SmartQuoteLimit::kMaxPerBlock)
-                        out.push_back(q);
-                }
+            for (qsizetype i = start; i < next; ++i) {
+                const char c = view[i];
+                if ((c == '\'' || c == '"') && slashes % 2 == 0)
+                    out += '\\';
+                out += c;
+                slashes = c == '\\' ? slashes + 1 : 0;
             }
-            at = runEnd;
         }
-        if (end >= text.size())
+        return out;
+    }
+
+private:
+    QByteArray m_text;
+    std::vector<qsizetype> m_lineStarts;
+    std::vector<qsizetype> m_uncertainBefore;
+};
+
+// Pairs the container's quotes the way cmark-gfm's smart punctuation does and counts the steps
+// its walks back over the open delimiters take. Every delimiter here is one cmark-gfm also
+// keeps: quotes and the runs of emphasis characters that can open, with the delimiters inside an
+// emphasis dropped when it closes and those inside a link when the link closes.
+qint64 resolve(Container& container) {
+    struct Delimiter {
+        size_t item;
+    };
+    std::vector<Delimiter> stack;
+    std::vector<size_t> openers[2];
+    size_t openersBottom[2] = {0, 0};
+    std::vector<size_t> emphases;
+    struct Link {
+        size_t bottom;
+        size_t openersBottom[2];
+    };
+    std::vector<Link> links;
+    qint64 steps = 0;
+
+    const auto cut = [&](size_t size) {
+        stack.resize(std::min(size, stack.size()));
+        for (int q = 0; q < 2; ++q) {
+            while (!openers[q].empty() && openers[q].back() >= stack.size())
+                openers[q].pop_back();
+            openersBottom[q] = std::min(openersBottom[q], stack.size());
+        }
+    };
+
+    std::vector<Item>& items = container.items;
+    std::vector<char32_t> afterItem(items.size() + 1, kLineEnd);
+    for (size_t k = items.size(); k > 0; --k)
+        afterItem[k - 1] = items[k - 1].c == kSkipped ? afterItem[k] : items[k - 1].c;
+    char32_t before = kLineEnd;
+    for (size_t k = 0; k < items.size(); before = items[k].c == kSkipped ? before : items[k].c, ++k) {
+        Item& item = items[k];
+        const char32_t after = afterItem[k + 1];
+        switch (item.role) {
+        case Role::character: break;
+        case Role::quote: {
+            const int q = item.c == U'"' ? 1 : 0;
+            const Flanking f = flanking(before, after);
+            const bool canOpen = f.left && !f.right && before != U']' && before != U')';
+            const bool canClose = f.right;
+            item.shown = q == 0 ? kRightSingle : (canClose ? kRightDouble : kLeftDouble);
+            if (canClose) {
+                const size_t lowest = std::max(links.empty() ? size_t(0) : links.back().bottom, openersBottom[q]);
+                if (!openers[q].empty() && openers[q].back() >= lowest) {
+                    const size_t opener = openers[q].back();
+                    steps += qint64(stack.size() - opener);
+                    if (q == 0)
+                        items[stack[opener].item].shown = kLeftSingle;
+                    stack.push_back({k});
+                } else {
+                    steps += qint64(stack.size() - std::min(lowest, stack.size()));
+                    openersBottom[q] = stack.size();
+                }
+            } else if (canOpen) {
+                openers[q].push_back(stack.size());
+                stack.push_back({k});
+            }
             break;
-        i = MarkdownLines::nextLineStart(text, end);
+        }
+        case Role::run: {
+            const Flanking f = flanking(before, after);
+            if (item.c == U'_' ? f.left && (!f.right || isPunctuation(before)) : f.left)
+                stack.push_back({k});
+            break;
+        }
+        case Role::enterEmphasis:
+            emphases.push_back(stack.size());
+            stack.push_back({k});
+            break;
+        case Role::exitEmphasis:
+            if (!emphases.empty()) {
+                cut(emphases.back());
+                emphases.pop_back();
+            }
+            break;
+        case Role::enterLink:
+            links.push_back({stack.size(), {openersBottom[0], openersBottom[1]}});
+            openersBottom[0] = openersBottom[1] = stack.size();
+            break;
+        case Role::exitLink:
+            if (!links.empty()) {
+                cut(links.back().bottom);
+                openersBottom[0] = std::min(links.back().openersBottom[0], stack.size());
+                openersBottom[1] = std::min(links.back().openersBottom[1], stack.size());
+                links.pop_back();
+            }
+            break;
+        }
+    }
+    return steps;
+}
+
+// Dashes and ellipses as cmark-gfm's smart punctuation makes them from runs of hyphens and periods.
+QString withDashesAndEllipses(const QString& text) {
+    if (!text.contains(QLatin1String("--")) && !text.contains(QLatin1String("..")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        qsizetype run = 1;
+        while ((c == u'-' || c == u'.') && i + run < text.size() && text[i + run] == c)
+            ++run;
+        if (c == u'-' && run > 1) {
+            qsizetype em = 0;
+            qsizetype en = 0;
+            if (run % 3 == 0) {
+                em = run / 3;
+            } else if (run % 2 == 0) {
+                en = run / 2;
+            } else if (run % 3 == 2) {
+                en = 1;
+                em = (run - 2) / 3;
+            } else {
+                en = 2;
+                em = (run - 4) / 3;
+            }
+            out += QString(em, QChar(u'\u2014')) + QString(en, QChar(u'\u2013'));
+        } else if (c == u'.' && run > 1) {
+            out += QString(run / 3, QChar(u'\u2026')) + QString(run % 3, QLatin1Char('.'));
+        } else {
+            out += QStringView(text).sliced(i, run);
+        }
+        i += run;
     }
     return out;
 }
 
-// Quick test: few quotes and no long run anywhere need no escaping.
-bool needsNoEscaping(QStringView text) {
-    ForwardFinder<QStringView> single(text, '\'');
-    ForwardFinder<QStringView> dual(text, '"');
-    qsizetype quotes = 0;
-    qsizetype run = 0;
-    qsizetype previous = -2;
-    for (qsizetype at = std::min(single.next(0), dual.next(0)); at < text.size();
-         at = std::min(single.next(at + 1), dual.next(at + 1))) {
-        run = at == previous + 1 ? run + 1 : 1;
-        if (run > SmartQuoteLimit::kMaxRun || ++quotes > SmartQuoteLimit::kMaxPerBlock)
-            return false;
-        previous = at;
+// Writes the container's smart punctuation into its text nodes.
+void curl(Container& container) {
+    for (const Item& item : container.items) {
+        if (item.role == Role::quote && !container.texts[size_t(item.text)].asWritten)
+            container.texts[size_t(item.text)].literal[item.at] = QChar(char16_t(item.shown));
     }
-    return true;
+    for (Text& text : container.texts) {
+        if (!text.asWritten)
+            cmark_node_set_literal(text.node, withDashesAndEllipses(text.literal).toUtf8().constData());
+    }
+}
+
+std::vector<QByteArray> leafBlockTexts(cmark_node* root) {
+    std::vector<QByteArray> out;
+    cmark_iter* iter = cmark_iter_new(root);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK))
+            out.emplace_back(cmark_node_get_literal(node));
+    }
+    cmark_iter_free(iter);
+    return out;
+}
+
+bool sameLeafBlocks(cmark_node* one, cmark_node* other) {
+    return leafBlockTexts(one) == leafBlockTexts(other);
+}
+
+// Whether smart punctuation over the whole text can cost more than the budget: each closing
+// quote walks at most over all quotes and emphasis runs.
+bool mayPassBudget(const QString& text, const SmartQuoteLimit::Budget& budget) {
+    qint64 quotes = 0;
+    qint64 runs = 0;
+    for (const QChar c : text) {
+        quotes += c == u'\'' || c == u'"';
+        runs += c == u'*' || c == u'_' || c == u'~';
+    }
+    return quotes * (quotes + runs) > budget.of(text.size());
 }
 
 }  // namespace
 
-QString SmartQuoteLimit::apply(const QString& text) {
-    if (needsNoEscaping(text))
-        return text;
-    const CodeMask mask = CodeMask::maskWithinBudget(text);
-    const QString& masked = mask.maskedText();
-    const std::vector<qsizetype> positions = quotesToEscape(masked);
-    if (positions.empty())
-        return text;
-    QString out;
-    out.reserve(masked.size() + qsizetype(positions.size()));
-    qsizetype cursor = 0;
-    for (const qsizetype at : positions) {
-        out += QStringView(masked).mid(cursor, at - cursor);
-        out += QLatin1Char('\\');
-        cursor = at;
+MarkdownNode SmartQuoteLimit::parse(const QString& text, TreeMemory memory) {
+    return parse(text, Budget{}, memory);
+}
+
+MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemory memory) {
+    const QByteArray utf8 = text.toUtf8();
+    if (!mayPassBudget(text, budget))
+        return MarkdownTree::parseAsIs(utf8, memory);
+
+    const MarkdownNode asWritten = MarkdownTree::parseAsIs(utf8, memory, MarkdownTree::Punctuation::asWritten);
+    const Source source(utf8);
+    std::vector<Container> containers;
+    for (cmark_node* node : inlineContainers(asWritten.raw()))
+        containers.push_back(read(node));
+    std::vector<bool> escaped(size_t(source.lineCount()), false);
+    bool anyOver = false;
+    for (Container& container : containers) {
+        container.uncertain = container.uncertain || source.anyUncertain(container.firstLine, container.lastLine);
+        const qint64 limit = budget.of(qint64(container.items.size()));
+        // Without a sure reading of its quotes, a container is judged by the most its walks can take.
+        const bool over = container.uncertain ? container.quotes * (container.quotes + container.runs) > limit
+                                              : resolve(container) > limit;
+        if (!over)
+            continue;
+        anyOver = true;
+        for (int line = container.firstLine; line <= container.lastLine && line <= source.lineCount(); ++line)
+            escaped[size_t(line - 1)] = true;
     }
-    out += QStringView(masked).mid(cursor);
-    return mask.restore(out);
+    if (!anyOver)
+        return MarkdownTree::parseAsIs(utf8, memory);
+
+    // Escaped quotes change no block, so the smart parse has the same containers in the same
+    // order; those on escaped lines take their content from the parse without smart punctuation.
+    MarkdownNode smart = MarkdownTree::parseAsIs(source.escapingQuotes(escaped), memory);
+    const std::vector<cmark_node*> targets = inlineContainers(smart.raw());
+    // Should an escaped line have held other blocks than the containers taken over, the parse
+    // without smart punctuation is the answer, curled here throughout.
+    const bool paired = targets.size() == containers.size() && sameLeafBlocks(smart.raw(), asWritten.raw());
+    for (size_t i = 0; i < containers.size(); ++i) {
+        Container& container = containers[i];
+        bool touched = !paired;
+        for (int line = container.firstLine; !touched && line <= container.lastLine && line <= source.lineCount(); ++line)
+            touched = escaped[size_t(line - 1)];
+        if (!touched)
+            continue;
+        if (!container.uncertain)
+            curl(container);
+        if (paired)
+            smart.handle(targets[i]).takeChildrenOf(asWritten.handle(container.node));
+    }
+    return paired ? smart : asWritten;
 }
 
 }  // namespace vontel::markdown

@@ -1,24 +1,32 @@
 #pragma once
 
+#include "markdown/parser/MarkdownNode.h"
+
 #include <QString>
 
 namespace vontel::markdown {
 
-// Keeps cmark-gfm's smart punctuation linear. This cmark-gfm looks back over every quote of a
-// paragraph that it has not paired yet for each new one, so a paragraph of thousands of quotes
-// costs seconds. Quotes in a run longer than kMaxRun, and those past kMaxPerBlock in one block of
-// lines, are escaped: smart punctuation leaves an escaped quote alone and it shows as written.
-// Code (CodeMask) and blocks that open with '<' (HTML, which is not parsed for quotes) stay as
-// they are; so do quotes a backslash already escapes. A block here ends at a blank line, a
-// heading and a bullet item, where cmark-gfm starts a new paragraph too. Any thread.
+// Keeps cmark-gfm's smart punctuation linear without changing what it shows. For each closing
+// quote this cmark-gfm walks back over the paragraph's open delimiters to the nearest opening
+// quote, and a quote it has paired stays on that list, so a paragraph of thousands of quotes
+// costs seconds. The walk is worked out in advance on cmark-gfm's own parse of the text without
+// smart punctuation (same blocks, same inlines, quotes as written); a block whose walk would pass
+// its budget gets its quotes from that parse, curled here in one pass by cmark-gfm's rules, and
+// every other block is parsed by cmark-gfm with smart punctuation as usual. Any thread.
 class SmartQuoteLimit {
 public:
-    static constexpr qsizetype kMaxRun = 3;
-    static constexpr qsizetype kMaxPerBlock = 256;
+    // Steps of the walk a block may cost: so many for each character, and a floor that no
+    // ordinary paragraph comes near.
+    struct Budget {
+        qint64 perCharacter = 64;
+        qint64 floor = 4096;
+        qint64 of(qint64 characters) const { return floor + perCharacter * characters; }
+    };
 
-    // The text itself when no quote needs escaping. The text must already be held to the table
-    // cell budget (TableCellLimit), so that its code is where the parser will find it.
-    static QString apply(const QString& text);
+    // Parses like MarkdownTree::parseAsIs with smart punctuation; the text must already be held
+    // to the table cell budget (TableCellLimit).
+    static MarkdownNode parse(const QString& text, TreeMemory memory = TreeMemory::arena);
+    static MarkdownNode parse(const QString& text, Budget budget, TreeMemory memory = TreeMemory::arena);
 };
 
 }  // namespace vontel::markdown
