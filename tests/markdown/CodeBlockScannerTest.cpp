@@ -3,12 +3,16 @@
 #include "markdown/parser/CodeBlockScanner.h"
 
 #include "markdown/parser/MarkdownLines.h"
+#include "markdown/parser/MarkdownNode.h"
 
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cmark-gfm.h>
 
 #include <set>
 
@@ -66,6 +70,8 @@ TEST(CodeBlockScannerTest, FindsTheCodeTheParserFinds) {
         "# heading\n    code after a heading",
         "| a | b |\n|---|---|\n| c | d |\n    code after a table",
         "| a | b |\n|---|\n    no table, no code",
+        "c\n-|\n|\n    a lone pipe ends the table, the paragraph goes on",
+        "c\n-|\n  |  \n\n    code after the paragraph",
         "> para\n    lazy, no code",
         "-\n\n  not in the item",
         "-\n  foo\n\n      code",
@@ -95,6 +101,7 @@ TEST(CodeBlockScannerTest, AgreesWithTheParserOnRandomLines) {
         "```", "~~~",  "````", "``` x", "a",     "b c", "| a |", "|---|", "a|b", "-|-", "---", "===", "# h",
         "`x`", "$$",   "\\(x\\)", "[a]: b", "***", "_ _ _", "10.", "\\|", ":-:", "[x", "`", "~~~~",
         "=", "--", "######", "####### x", "| - |", "1)", "0.", "- [ ] ", "\\", "\r\n", "\r", "<b>", "\t",
+        "|",   "-|",
     };
     QRandomGenerator random(20261215);
     int answered = 0;
@@ -115,4 +122,73 @@ TEST(CodeBlockScannerTest, AgreesWithTheParserOnRandomLines) {
     }
     // The parser's fallback stays rare: most of these texts hold no tab and no '<'.
     EXPECT_GT(answered, kCases * 3 / 4);
+}
+
+namespace {
+
+// The tokens inside cmark-gfm's code blocks, their text or their info string: which lines are
+// code by the parser's own tree, whatever its line numbers say.
+std::set<QString> tokensInCode(const QString& text) {
+    static const QRegularExpression token(QStringLiteral("q[0-9]+z"));
+    std::set<QString> tokens;
+    const MarkdownNode document =
+        MarkdownTree::parseAsIs(text.toUtf8(), TreeMemory::arena, MarkdownTree::Punctuation::asWritten);
+    cmark_iter* iter = cmark_iter_new(document.raw());
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK)
+            continue;
+        const QString code = QString::fromUtf8(cmark_node_get_literal(node)) + QLatin1Char(' ') +
+                             QString::fromUtf8(cmark_node_get_fence_info(node));
+        for (const QRegularExpressionMatch& match : token.globalMatch(code))
+            tokens.insert(match.captured());
+    }
+    cmark_iter_free(iter);
+    return tokens;
+}
+
+}  // namespace
+
+// Lines marked with a token each, of the pieces that decide blocks: a line is code for the scan
+// exactly when its token is in one of the parser's code blocks.
+TEST(CodeBlockScannerTest, AgreesWithTheParsersCodeOnRandomLines) {
+    static const char* const kPieces[] = {
+        "",  " ",   "  ",  "    ", "> ",  ">",   "- ",  "* ",  "1. ", "2) ",  "-",     "```", "~~~", "``` x",
+        "a", "|",   "-|",  "| a |", "|---|", "a|b", "---", "===", "# h",  "[a]: b", "***",   "`",   "\\|", ":-:",
+        "[x", "- [ ] ", "\t", "    > ",
+    };
+    QRandomGenerator random(43);
+    int answered = 0;
+    constexpr int kCases = 20000;
+    for (int i = 0; i < kCases; ++i) {
+        QString text;
+        std::vector<std::pair<qsizetype, QString>> marked;
+        const int lines = random.bounded(1, 9);
+        for (int line = 0; line < lines; ++line) {
+            const qsizetype start = text.size();
+            const int pieces = random.bounded(0, 4);
+            for (int piece = 0; piece < pieces; ++piece)
+                text += QString::fromUtf8(kPieces[random.bounded(int(std::size(kPieces)))]);
+            if (random.bounded(3) != 0) {
+                const QString token = QStringLiteral("q%1z").arg(line);
+                text += token;
+                marked.emplace_back(start, token);
+            }
+            text += QLatin1Char('\n');
+        }
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<std::vector<CodeBlockScanner::Lines>> scanned = CodeBlockScanner::scan(text);
+        if (!scanned)
+            continue;
+        ++answered;
+        const std::set<qsizetype> scannedLines = codeLines(text, *scanned);
+        const std::set<QString> parsedCode = tokensInCode(text);
+        for (const auto& [start, token] : marked) {
+            SCOPED_TRACE(token.toStdString());
+            EXPECT_EQ(scannedLines.count(start) != 0, parsedCode.count(token) != 0);
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(answered, kCases / 2);
 }

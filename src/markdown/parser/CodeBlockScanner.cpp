@@ -198,6 +198,14 @@ private:
         return cells;
     }
 
+    // A lone pipe is a row of no cells: it ends a table and starts a paragraph.
+    bool isCelllessRow(qsizetype p) const {
+        qsizetype i = p;
+        while (i < m_lineEnd && (m_text[i] == u' ' || m_text[i] == u'\t'))
+            ++i;
+        return at(i) == u'|' && restIsBlank(i + 1);
+    }
+
     // Whether a link definition may start at the '[' at p: its label closes with "]:", or later.
     bool mayOpenDefinition(qsizetype p) const {
         for (qsizetype i = p + 1; i < m_lineEnd; ++i) {
@@ -425,7 +433,7 @@ private:
         }
         if (!opened && !allMatched)
             closeFrom(matched);
-        if (m_leaf == Leaf::paragraph || m_leaf == Leaf::table) {
+        if (m_leaf == Leaf::paragraph || (m_leaf == Leaf::table && !isCelllessRow(pos))) {
             m_lastParagraphLine = m_text.sliced(pos, end - pos);
             return;
         }
