@@ -21,9 +21,14 @@ public:
     static std::optional<QString> headline(const QByteArray& body);
 
     // "HTTP " and the status, then ": " and the text cut to its first kMessageLength characters
-    // followed by "…" when it is longer.
+    // followed by "…" when it is longer. A character may be a letter under any number of marks,
+    // so the cut also keeps to kMessageUnits UTF-16 units: at the last character that fits, or
+    // inside a first character longer than that, at the last whole code point that fits. The
+    // text is shown as plain text: markup that the page's stripped tags leave assembled (as
+    // "<<b>b>" leaves "<b>") stays as written.
     static QString statusMessage(int status, const QString& text);
     static constexpr qsizetype kMessageLength = 200;
+    static constexpr qsizetype kMessageUnits = 4 * kMessageLength;
 };
 
 } // namespace vontel::providers

@@ -33,6 +33,13 @@ std::vector<PageCase> pageCases() {
     hugePage += "</body></html>";
     const QString cutTitle = QString::fromLatin1(longTitle.left(ErrorPage::kMessageLength)) + QStringLiteral("…");
     const QByteArray xml = R"(<?xml version="1.0"?><Error><Code>AccessDenied</Code></Error>)";
+    // Letters under 19 marks each: 200 of them would make a line of 4,000 units.
+    const QString markedLetter = QStringLiteral("e") + QString(19, QChar(0x0301));
+    const QString markedTitle = markedLetter.repeated(ErrorPage::kMessageLength);
+    const QString oneLongLetter = QStringLiteral("e") + QString(ErrorPage::kMessageUnits + 50, QChar(0x0301));
+    const auto page = [](const QString& title) {
+        return ("<html><head><title>" + title + "</title></head></html>").toUtf8();
+    };
     const auto both = [](const char* name, int status, const QByteArray& body, const QString& message) {
         return PageCase{name, status, body, message, message};
     };
@@ -60,6 +67,14 @@ std::vector<PageCase> pageCases() {
              "HTTP 429: Rate limit reached. Try again later."),
         both("a page without any text", 500, "<html><body><img src=\"logo.png\"></body></html>", "HTTP 500"),
         both("a huge page with a long title", 500, hugePage, "HTTP 500: " + cutTitle),
+        both("letters under many marks, cut by length as well", 500, page(markedTitle),
+             "HTTP 500: " + markedLetter.repeated(ErrorPage::kMessageUnits / markedLetter.size()) + "…"),
+        both("one letter longer than the length, cut between its marks", 500, page(oneLongLetter),
+             "HTTP 500: " + oneLongLetter.left(ErrorPage::kMessageUnits) + "…"),
+        // The headline is shown as plain text, so markup that the stripped tags leave assembled
+        // is shown as written; it is not stripped again.
+        both("markup assembled by stripping tags", 500, page(QStringLiteral("<<b>b>bold<</b>/b>")),
+             "HTTP 500: <b>bold</b>"),
         both("a JSON error, as before", 429, R"({"error":{"message":"Rate limit reached for requests"}})",
              "Rate limit reached for requests"),
         {"markup that is no HTML page, as before", 403, xml, "HTTP 403: " + QString::fromLatin1(xml),
