@@ -20,6 +20,7 @@ add_dependencies(app_bench vontel vontel_test_text_window)
 target_compile_definitions(app_bench PRIVATE
   VONTEL_EXECUTABLE="$<TARGET_FILE:vontel>"
   VONTEL_BENCH_ANSWER_16K="${CMAKE_CURRENT_LIST_DIR}/markdown/corpus/answer_16k.md"
+  VONTEL_BENCH_ANSWER_64K="${CMAKE_CURRENT_LIST_DIR}/markdown/corpus/answer_64k.md"
   VONTEL_TEST_ACCESSIBLE_TREE="${PROJECT_SOURCE_DIR}/tests/e2e/accessible_tree.py"
   VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
   VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"

@@ -11,6 +11,8 @@
 //                         the proportional share (PSS)
 //   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer, the
 //                         first after launch and a later one in the same process
+//   StreamedPieceAt16And64k  main-thread processor time per piece of a 16 and of a 64 KB answer,
+//                         streamed one after the other in one process
 #include "DesktopClients.h"
 #include "LoopbackHttpServer.h"
 #include "PacedChatStream.h"
@@ -318,8 +320,8 @@ void FirstPress(benchmark::State& state) {
 }
 BENCHMARK(FirstPress)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
-QStringList answerPieces(qsizetype pieceLength) {
-    QFile file(QStringLiteral(VONTEL_BENCH_ANSWER_16K));
+QStringList answerPieces(qsizetype pieceLength, const char* path = VONTEL_BENCH_ANSWER_16K) {
+    QFile file(QString::fromLocal8Bit(path));
     file.open(QIODevice::ReadOnly);
     const QString answer = QString::fromUtf8(file.readAll());
     QStringList pieces;
@@ -386,6 +388,39 @@ void MemoryAndStreaming(benchmark::State& state) {
     }
 }
 BENCHMARK(MemoryAndStreaming)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same pieces of a 16 and a 64 KB answer, one after the other in one process: a piece must
+// cost the main thread no more at 64 KB than at 16.
+void StreamedPieceAt16And64k(benchmark::State& state) {
+    Setup setup;
+    QStringList pieces;
+    setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 45ms, 1024); });
+    for (auto _ : state) {
+        VontelProcess vontel(setup.home.path());
+        if (!startAndSettle(vontel, state))
+            return;
+        QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
+        vontel::test::eventually([] { return false; }, 200ms);
+        // The first answer also pays for loading the fonts and opening the panel.
+        pieces = answerPieces(128);
+        if (streamedAnswerMs(vontel, setup.server, pieces.size(), state) < 0)
+            return;
+        double total = 0;
+        for (const auto& [name, path] : {std::pair{"16k", VONTEL_BENCH_ANSWER_16K}, {"64k", VONTEL_BENCH_ANSWER_64K}}) {
+            XTestKeyboard().tapKeysym({}, kEscape);
+            waitUntilIdle(vontel.processId());
+            pieces = answerPieces(128, path);
+            const double perPiece = streamedAnswerMs(vontel, setup.server, pieces.size(), state);
+            if (perPiece < 0)
+                return;
+            state.counters[std::string("main_thread_ms_per_piece_") + name] = perPiece;
+            total += perPiece * double(pieces.size());
+        }
+        state.SetIterationTime(total / 1000.0);
+        vontel.stop();
+    }
+}
+BENCHMARK(StreamedPieceAt16And64k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

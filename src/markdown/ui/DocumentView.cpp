@@ -28,10 +28,11 @@ DocumentView::~DocumentView() {
 }
 
 void DocumentView::setDocument(const RenderableDocument& document) {
-    if (document == m_document)
+    // The block views compare block by block; a second comparison of the whole document cost as
+    // much again on every snapshot.
+    if (!m_blocks->setRenderables(document.renderables))
         return;
     m_document = document;
-    m_blocks->setRenderables(m_document.renderables);
     m_controller->render(m_document);
 }
 

@@ -18,7 +18,7 @@ BlockView::BlockView(const MarkdownContext& context, QWidget* parent)
     setSizePolicy(policy);
 }
 
-void BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force) {
+bool BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force) {
     m_layout->setSpacing(int(std::lround(m_context.config.blockSpacing)));
 
     QHash<QString, qsizetype> previous;
@@ -32,6 +32,7 @@ void BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
     std::vector<bool> created;
     created.reserve(renderables.size());
     bool sameSequence = renderables.size() == m_rows.size();
+    bool changed = !sameSequence;
     for (const MarkdownRenderable& block : renderables) {
         const auto found = previous.constFind(block.id());
         if (found != previous.constEnd() && !kept[size_t(*found)] && m_rows[size_t(*found)].kind == block.value.index()) {
@@ -40,6 +41,7 @@ void BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
             if (force || !(row.block == block)) {
                 SingleBlockView::update(row.view, block);
                 row.block = block;
+                changed = true;
             }
             sameSequence = sameSequence && size_t(*found) == rows.size();
             rows.push_back(std::move(row));
@@ -57,7 +59,7 @@ void BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
     }
     m_rows = std::move(rows);
     if (sameSequence)
-        return;
+        return changed;
     // A streamed answer mostly adds blocks at the end: the items of the views in front of the
     // first change stay, and with them the heights they hold, so an update costs what changed
     // rather than the whole answer. The items of removed views went with them.
@@ -72,6 +74,7 @@ void BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
         if (created[i])
             m_rows[i].view->show();
     }
+    return true;
 }
 
 QWidget* BlockView::viewAt(int index) const {

@@ -22,8 +22,9 @@ class BlockView : public QWidget {
 public:
     explicit BlockView(const MarkdownContext& context, QWidget* parent = nullptr);
 
-    // force refreshes every view, changed or not (after a change of configuration).
-    void setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force = false);
+    // force refreshes every view, changed or not (after a change of configuration). True when a
+    // block changed, came or went.
+    bool setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force = false);
 
     int blockCount() const { return int(m_rows.size()); }
     QWidget* viewAt(int index) const;

@@ -88,12 +88,14 @@ void StackLayout::setGeometry(const QRect& rect) {
         if (item->isEmpty())
             continue;
         const int height = itemHeight(item, inner.width());
+        QRect place(inner.left(), y, inner.width(), height);
         if (item->alignment() & Qt::AlignHCenter) {
             const int width = std::min(item->sizeHint().width(), inner.width());
-            item->setGeometry(QRect(inner.left() + (inner.width() - width) / 2, y, width, height));
-        } else {
-            item->setGeometry(QRect(inner.left(), y, inner.width(), height));
+            place = QRect(inner.left() + (inner.width() - width) / 2, y, width, height);
         }
+        // Most items of a long stack stay where they are when one grows at the end.
+        if (item->geometry() != place)
+            item->setGeometry(place);
         y += height + spacing();
     }
 }
