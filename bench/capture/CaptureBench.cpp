@@ -6,6 +6,7 @@
 #include "capture/SelectionCapture.h"
 
 #include "DesktopClients.h"
+#include "CaptureRuns.h"
 #include "LogCapture.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
@@ -58,7 +59,7 @@ void measure(benchmark::State& state, std::optional<WindowId> window, SelectionC
     for (auto _ : state) {
         settle(*window);
         const auto start = std::chrono::steady_clock::now();
-        const auto text = capture.captureSelectedText(QStringLiteral("grammar"));
+        const auto text = captureNow(capture, QStringLiteral("grammar"));
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
         benchmark::DoNotOptimize(anchor);
@@ -171,7 +172,7 @@ void BM_CaptureFeatherPadQt5WithoutFocusEvents(benchmark::State& state) {
         SelectionCapture capture(service, *desktop->platform.clipboard, *desktop->platform.primarySelection,
                                  *desktop->platform.keys, *desktop->platform.windows, *desktop->platform.screens);
         const auto start = std::chrono::steady_clock::now();
-        const auto text = capture.captureSelectedText(QStringLiteral("grammar"));
+        const auto text = captureNow(capture, QStringLiteral("grammar"));
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
         benchmark::DoNotOptimize(anchor);

@@ -259,6 +259,14 @@
         <source>popup.noIssues</source>
         <translation>No grammar issues found.</translation>
     </message>
+    <message id="popup.notReplacedSelectionChanged">
+        <source>popup.notReplacedSelectionChanged</source>
+        <translation>Not replaced: the text is no longer selected. The result is on the clipboard.</translation>
+    </message>
+    <message id="popup.notReplacedWindowGone">
+        <source>popup.notReplacedWindowGone</source>
+        <translation>Not replaced: its window could not be brought back. The result is on the clipboard.</translation>
+    </message>
     <message id="popup.openSettings">
         <source>popup.openSettings</source>
         <translation>Open Settings</translation>

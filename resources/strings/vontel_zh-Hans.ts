@@ -259,6 +259,14 @@
         <source>popup.noIssues</source>
         <translation>没有发现语法问题。</translation>
     </message>
+    <message id="popup.notReplacedSelectionChanged">
+        <source>popup.notReplacedSelectionChanged</source>
+        <translation>未替换：原文本已不再处于选中状态。结果已在剪贴板中。</translation>
+    </message>
+    <message id="popup.notReplacedWindowGone">
+        <source>popup.notReplacedWindowGone</source>
+        <translation>未替换：无法回到原窗口。结果已在剪贴板中。</translation>
+    </message>
     <message id="popup.openSettings">
         <source>popup.openSettings</source>
         <translation>打开设置</translation>

@@ -259,6 +259,14 @@
         <source>popup.noIssues</source>
         <translation>沒有發現文法問題。</translation>
     </message>
+    <message id="popup.notReplacedSelectionChanged">
+        <source>popup.notReplacedSelectionChanged</source>
+        <translation>未取代：原文字已不再處於選取狀態。結果已在剪貼簿中。</translation>
+    </message>
+    <message id="popup.notReplacedWindowGone">
+        <source>popup.notReplacedWindowGone</source>
+        <translation>未取代：無法回到原視窗。結果已在剪貼簿中。</translation>
+    </message>
     <message id="popup.openSettings">
         <source>popup.openSettings</source>
         <translation>開啟設定</translation>

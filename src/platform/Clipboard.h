@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,12 @@ public:
     // then the clipboard may still answer with what we put there ourselves. Runs pending events other
     // than user input and socket notifications.
     virtual void synchronize() = 0;
+    // Whether the clipboard still holds what this program put there last.
+    virtual bool ownsContent() const = 0;
+    // Called from the event loop each time another application takes the clipboard over (on X11 the
+    // owner change the XFixes extension reports), so a copy is read once it has arrived, not polled
+    // for. One handler at a time; an empty one stops the calls.
+    virtual void setForeignChangeHandler(std::function<void()> handler) = 0;
 };
 
 } // namespace vontel::platform

@@ -2,6 +2,7 @@
 // manager's active window, and the clipboard shared with other processes.
 #include "capture/SelectionCapture.h"
 
+#include "CaptureRuns.h"
 #include "LogCapture.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
@@ -24,6 +25,9 @@
 using namespace vontel;
 using namespace vontel::platform;
 using test::TextWindowClient;
+using test::captureNow;
+using test::copyNow;
+using test::pasteNow;
 using namespace std::chrono_literals;
 
 namespace {
@@ -163,13 +167,37 @@ TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
         // We own the clipboard beforehand, as after copying a result from the panel.
         platform.clipboard->setText(QStringLiteral("our earlier result"));
         test::LogCapture log;
-        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
                                             "AX selected text: nil", "Falling back to clipboard...",
                                             "Clipboard text: brave"}));
         EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave"));
         EXPECT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence) << "nothing typed into it";
     }
+}
+
+TEST_F(CaptureIntegrationTest, ACopyIsWaitedForUntilItsOwnerTakesTheClipboardOver) {
+    // A large selection of a busy application: the copy arrives well after the 100 ms a small one
+    // takes, and is read whole once the application owns the clipboard.
+    // About 200 KB of lines, set through the window's input: too long for its command line.
+    const QString line = QStringLiteral("Hello brave new world, once more.");
+    constexpr int kLines = 6000;
+    auto client = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, line, false, {QStringLiteral("--multiline")});
+    ASSERT_TRUE(client->waitReady());
+    ASSERT_TRUE(becomesActive(*client));
+    ASSERT_EQ(client->request(QStringLiteral("set ") + (line + QStringLiteral("\\n")).repeated(kLines)),
+              QStringLiteral("ok"));
+    const qsizetype length = (line.size() + 1) * kLines;
+    ASSERT_EQ(client->request(QStringLiteral("select 0 %1").arg(length)), QStringLiteral("ok"));
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    ASSERT_EQ(client->request(QStringLiteral("freeze 0.4")), QStringLiteral("ok"));
+
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<QString> copied = captureNow(capture, QStringLiteral("grammar"));
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_EQ(copied->size(), length);
+    EXPECT_GE(timer.elapsed(), 300);
 }
 
 TEST_F(CaptureIntegrationTest, ReadsALargePrimarySelectionFromItsOwner) {
@@ -197,7 +225,7 @@ TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
 
     capture.setCopyWait(SelectionCapture::kCopyWait);
     test::LogCapture log;
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("translation")), std::nullopt);
+    EXPECT_EQ(captureNow(capture, QStringLiteral("translation")), std::nullopt);
     EXPECT_EQ(log.lines().mid(log.lines().size() - 2),
               QStringList({"Clipboard text: nil", "No text selected, aborting"}));
     EXPECT_EQ(owner->request(QStringLiteral("clipboard")), QStringLiteral("clipboard earlier text|7x5"));
@@ -207,14 +235,14 @@ TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
 TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
     auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
     ASSERT_TRUE(eventually([&] { return service.getSelectedText().has_value(); }));
-    ASSERT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
 
     auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
     ASSERT_TRUE(other->waitReady());
     ASSERT_TRUE(becomesActive(*other));
 
     platform.clipboard->setText(QStringLiteral("bold"));
-    capture.simulatePaste();
+    pasteNow(capture);
     EXPECT_TRUE(eventually(
         [&] { return source->request(QStringLiteral("text")) == QStringLiteral("text Hello bold new world"); }));
     EXPECT_EQ(other->request(QStringLiteral("text")), QStringLiteral("text other window"));
@@ -223,14 +251,14 @@ TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
 TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
     auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
     ASSERT_TRUE(eventually([&] { return service.getSelectedText().has_value(); }));
-    ASSERT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     source.reset();
     auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
     ASSERT_TRUE(other->waitReady());
 
     platform.clipboard->setText(QStringLiteral("bold"));
     test::LogCapture log;
-    capture.simulatePaste();
+    pasteNow(capture);
     EXPECT_EQ(log.lines(), QStringList({"Paste skipped: the window of the captured selection could not be made "
                                         "active again; the text stays on the clipboard"}));
     QThread::msleep(200);
@@ -245,9 +273,9 @@ TEST_F(CaptureIntegrationTest, ChordTerminalsGetCopyAndPasteWithShiftAndNeverAnI
     ASSERT_TRUE(becomesActive(*terminal));
     ASSERT_TRUE(platform.windows->windowClass(WindowId{terminal->windowId()}).contains(QStringLiteral("gnome-terminal-server")));
 
-    EXPECT_EQ(capture.getSelectedTextViaClipboard(), QStringLiteral("brave"));
+    EXPECT_EQ(copyNow(capture), QStringLiteral("brave"));
     platform.clipboard->setText(QStringLiteral("bold"));
-    capture.simulatePaste();
+    pasteNow(capture);
     EXPECT_TRUE(eventually(
         [&] { return terminal->request(QStringLiteral("text")) == QStringLiteral("text Hello bold new world"); }));
     EXPECT_EQ(terminal->request(QStringLiteral("interrupts")), QStringLiteral("interrupts 0"));

@@ -4,6 +4,7 @@
 #include "capture/SelectionCapture.h"
 
 #include "DesktopClients.h"
+#include "CaptureRuns.h"
 #include "LogCapture.h"
 #include "RecordingKeyInjector.h"
 #include "TextWindowClient.h"
@@ -68,7 +69,7 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
 
     // xterm is not accessible: the word comes from its primary selection.
     test::LogCapture log;
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
                                         "AX selected text: nil", "Falling back to clipboard...",
                                         "Clipboard text: brave"}));
@@ -81,11 +82,11 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     eventually([] { return false; }, 600ms); // not a third click of the double click
     ASSERT_TRUE(xterm->clickColumn(30));
     eventually([] { return false; }, 300ms);
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     capture.selectionAnchorRect();
 
     ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
-    capture.simulatePaste();
+    pasteNow(capture);
     EXPECT_TRUE(eventually([&] { return xterm->received() == QStringLiteral("bold"); }))
         << "received: " << xterm->received().toStdString();
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ShiftModifier, Qt::Key_Insert}}));
@@ -96,7 +97,7 @@ TEST_F(RealClientCaptureTest, XtermWithNothingSelectedGetsNoKeyAndGivesNothing) 
     auto xterm = XtermClient::start(kSentence);
     ASSERT_TRUE(xterm->waitReady(*platform.windows));
 
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("translation")), std::nullopt);
+    EXPECT_EQ(captureNow(capture, QStringLiteral("translation")), std::nullopt);
     EXPECT_TRUE(keys.sent.empty());
     EXPECT_TRUE(xterm->programIsAlive());
     EXPECT_EQ(xterm->received(), QString());
@@ -119,7 +120,7 @@ TEST_P(QtApplicationTest, GivesItsSelectionThroughAccessibility) {
     }));
 
     test::LogCapture log;
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     const BottomLeftRect anchor = capture.selectionAnchorRect();
     EXPECT_EQ(log.lines().mid(2, 1), QStringList({"AX selected text: brave"}));
     ASSERT_EQ(log.lines().size(), 4);
@@ -162,7 +163,7 @@ TEST_F(RealClientCaptureTest, GtkWindowGivesItsSelectionThroughAccessibility) {
     ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
     ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
 
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     const BottomLeftRect anchor = capture.selectionAnchorRect();
     const BottomLeftRect field = toBottomLeft(
         TopLeftRect{double(window->fieldFrame().x()), double(window->fieldFrame().y()),
@@ -188,7 +189,7 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
     ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
     ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
 
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
     EXPECT_TRUE(xterm->programIsAlive());
 }
@@ -284,6 +285,20 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
                                    {QStringLiteral("--multiline")});
          },
          QStringLiteral("one\ntwo\nthree"), nullptr, QStringLiteral("bold")},
+        {"Qt window without accessibility, selected, caret moved to the end while the panel is up: copied, "
+         "not pasted",
+         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", false); }, QStringLiteral("brave"),
+         [&](Scene& s) { return s.window->request(QStringLiteral("select 21 21")) == QStringLiteral("ok"); },
+         kSentence},
+        {"GTK text view without accessibility, lines selected, another word selected while the panel is up: "
+         "copied, not pasted",
+         [&](Scene& s) {
+             return windowSelected(s, Toolkit::Gtk, QStringLiteral("one\\ntwo\\nthree"), "0 13", false,
+                                   {QStringLiteral("--multiline")});
+         },
+         QStringLiteral("one\ntwo\nthree"),
+         [&](Scene& s) { return s.window->request(QStringLiteral("select 4 7")) == QStringLiteral("ok"); },
+         QStringLiteral("one\\ntwo\\nthree")},
         {"window without _NET_WM_PID, after FeatherPad had the focus and a selection",
          [&](Scene& s) {
              return featherPadSelected(s) && windowSelected(s, Toolkit::Gtk, QStringLiteral("Its own words"), "4 7",
@@ -298,14 +313,18 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
         // A copy that brings nothing is waited for as long as the program waits.
         capture.setCopyWait(c.captured ? 5s : SelectionCapture::kCopyWait);
 
-        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), c.captured);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
         if (c.captured) {
             capture.selectionAnchorRect();
             if (c.meanwhile) {
                 ASSERT_TRUE(c.meanwhile(scene));
+                // The check's copy brings nothing when nothing is selected: waited for as the program waits.
+                capture.setCopyWait(SelectionCapture::kCopyWait);
             }
             ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
-            capture.simulatePaste();
+            EXPECT_EQ(pasteNow(capture), c.meanwhile ? PasteOutcome::noLongerSelected : PasteOutcome::pasted);
+            platform.clipboard->synchronize();
+            EXPECT_EQ(platform.clipboard->text(), QStringLiteral("bold")) << "the replacement stays on the clipboard";
         }
         // A paste arrives through the X server a little later; one that must not come gets the time to.
         const bool pasted = c.captured && !c.meanwhile;

@@ -2,9 +2,10 @@
 
 #include "core/VontelLog.h"
 
+#include <QTimer>
+
 #include <array>
 #include <chrono>
-#include <thread>
 
 namespace vontel {
 
@@ -13,12 +14,14 @@ using platform::BottomLeftRect;
 
 namespace {
 
-// How often the clipboard is looked at while the target answers the synthetic copy.
+// How often the clipboard's owner changes are looked at while the target answers the synthetic copy.
 constexpr std::chrono::milliseconds kCopyPoll = 5ms;
 // The shortcut fires on key release while its modifiers may still be down; a copy sent meanwhile
 // would carry them (Ctrl+Shift+C opens developer tools in a browser).
 constexpr std::chrono::milliseconds kModifierReleaseLimit = 1000ms;
+constexpr std::chrono::milliseconds kModifierPoll = 10ms;
 constexpr std::chrono::milliseconds kActivationLimit = 1000ms;
+constexpr std::chrono::milliseconds kActivationPoll = 10ms;
 // How long the window made active again gets to report its selection before the paste is given up.
 constexpr std::chrono::milliseconds kReselectionLimit = 500ms;
 constexpr std::chrono::milliseconds kReselectionPoll = 20ms;
@@ -66,9 +69,44 @@ SelectionCapture::SelectionCapture(AccessibilityService& accessibility, platform
                                    platform::PrimarySelection& primarySelection, platform::KeyInjector& keys,
                                    platform::WindowManager& windows, const platform::ScreenInfo& screens)
     : m_accessibility(accessibility), m_clipboard(clipboard), m_primarySelection(primarySelection), m_keys(keys),
-      m_windows(windows), m_screens(screens) {}
+      m_windows(windows), m_screens(screens) {
+    m_clipboard.setForeignChangeHandler([this] { ++m_foreignClipboardChanges; });
+}
 
-std::optional<QString> SelectionCapture::captureSelectedText(const QString& modeName) {
+SelectionCapture::~SelectionCapture() {
+    m_clipboard.setForeignChangeHandler({});
+    putBackClipboard();
+}
+
+void SelectionCapture::begin(Running what) {
+    m_running = what;
+    ++m_operation;
+}
+
+void SelectionCapture::poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
+                            std::function<bool()> ready, std::function<void(bool)> next) {
+    if (!current(operation))
+        return;
+    if (ready()) {
+        next(true);
+        return;
+    }
+    if (Clock::now() >= deadline) {
+        next(false);
+        return;
+    }
+    QTimer::singleShot(interval, this, [this, operation, deadline, interval, ready, next] {
+        poll(operation, deadline, interval, ready, next);
+    });
+}
+
+void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery done) {
+    if (m_running != Running::nothing) {
+        VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName +
+                       QStringLiteral(") skipped: the previous capture or paste is still running"));
+        done(std::nullopt);
+        return;
+    }
     // The paste that may follow belongs in this window, whatever has the focus by then.
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
     m_accessibility.beginCapture();
@@ -77,29 +115,32 @@ std::optional<QString> SelectionCapture::captureSelectedText(const QString& mode
     const bool trusted = m_accessibility.isTrusted();
     VontelLog::log(QStringLiteral("Accessibility enabled: ") + (trusted ? QStringLiteral("true") : QStringLiteral("false")));
 
-    std::optional<QString> text;
     if (trusted) {
-        text = m_accessibility.getSelectedText();
+        const std::optional<QString> text = m_accessibility.getSelectedText();
         VontelLog::log(QStringLiteral("AX selected text: ") + textOrNil(text));
         if (text && !text->isEmpty()) {
             m_captured = Captured{window, *text, true};
-            return text;
+            done(text);
+            return;
         }
     }
 
     VontelLog::log(QStringLiteral("Falling back to clipboard..."));
-    text = getSelectedTextViaClipboard();
-    VontelLog::log(QStringLiteral("Clipboard text: ") + textOrNil(text));
-
-    // White space counts as text here; the tools decide what to do with it. Nothing captured leaves
-    // the panel, and with it the target of its paste, as it was.
-    if (!text || text->isEmpty()) {
-        VontelLog::log(QStringLiteral("No text selected, aborting"));
-        m_accessibility.endCapture();
-        return std::nullopt;
-    }
-    m_captured = Captured{window, *text, false};
-    return text;
+    begin(Running::capture);
+    copy(m_operation, [this, window, done = std::move(done)](std::optional<QString> text) {
+        finish();
+        VontelLog::log(QStringLiteral("Clipboard text: ") + textOrNil(text));
+        // White space counts as text here; the tools decide what to do with it. Nothing captured
+        // leaves the panel, and with it the target of its paste, as it was.
+        if (!text || text->isEmpty()) {
+            VontelLog::log(QStringLiteral("No text selected, aborting"));
+            m_accessibility.endCapture();
+            done(std::nullopt);
+            return;
+        }
+        m_captured = Captured{window, *text, false};
+        done(text);
+    });
 }
 
 BottomLeftRect SelectionCapture::selectionAnchorRect() {
@@ -132,81 +173,188 @@ BottomLeftRect SelectionCapture::anchorRect() {
     return {pointer.x - kPointerHalfWidth, pointer.y - kPointerLineHalfHeight, kPointerWidth, kPointerLineHeight};
 }
 
-std::optional<QString> SelectionCapture::getSelectedTextViaClipboard() {
+void SelectionCapture::getSelectedTextViaClipboard(TextDelivery done) {
+    if (m_running != Running::nothing) {
+        done(std::nullopt);
+        return;
+    }
+    begin(Running::capture);
+    copy(m_operation, [this, done = std::move(done)](std::optional<QString> text) {
+        finish();
+        done(std::move(text));
+    });
+}
+
+void SelectionCapture::copy(quint64 operation, TextDelivery done) {
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
     if (window && pastesTheSelection(*window)) {
         std::optional<QString> selected = m_primarySelection.textOwnedBy(*window);
         if (selected && !selected->isEmpty())
-            return withLineFeeds(std::move(*selected));
-        return std::nullopt;
-    }
-
-    // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
-    std::unique_ptr<QMimeData> earlier = m_clipboard.content();
-    m_clipboard.clear();
-
-    const bool terminal = targetIsTerminal(window);
-    sendChord(terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, Qt::Key_C);
-
-    // The target, a separate process, handles the copy meanwhile; its text is taken as soon as it is there.
-    const auto deadline = std::chrono::steady_clock::now() + m_copyWait;
-    std::optional<QString> copied;
-    do {
-        std::this_thread::sleep_for(kCopyPoll);
-        m_clipboard.synchronize();
-        copied = m_clipboard.text();
-        if (copied && !copied->isEmpty())
-            return withLineFeeds(std::move(*copied));
-    } while (std::chrono::steady_clock::now() < deadline);
-    if (earlier) {
-        m_clipboard.clear();
-        m_clipboard.setContent(std::move(earlier));
-    }
-    return copied;
-}
-
-void SelectionCapture::simulatePaste() {
-    // What accessibility says now, not what the capture kept.
-    m_accessibility.endCapture();
-    std::optional<platform::WindowId> target = m_captured ? m_captured->window : std::nullopt;
-    if (target) {
-        if (!m_windows.activate(*target, kActivationLimit)) {
-            VontelLog::log(QStringLiteral("Paste skipped: the window of the captured selection could not be "
-                                          "made active again; the text stays on the clipboard"));
-            return;
-        }
-    } else {
-        target = m_windows.activeWindow();
-    }
-    if (m_captured && m_captured->throughAccessibility && !isStillSelected(m_captured->text)) {
-        VontelLog::log(QStringLiteral("Paste skipped: the captured text is no longer selected; the text stays "
-                                      "on the clipboard"));
+            done(withLineFeeds(std::move(*selected)));
+        else
+            done(std::nullopt);
         return;
     }
+    copySelectionOf(operation, window, [this, done = std::move(done)](std::optional<QString> copied) {
+        if (copied && !copied->isEmpty()) {
+            // The copied selection stays on the clipboard.
+            m_clipboardBefore.reset();
+            m_clipboardEmptied = false;
+            done(withLineFeeds(std::move(*copied)));
+            return;
+        }
+        putBackClipboard();
+        done(copied);
+    });
+}
+
+void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done) {
+    const Qt::KeyboardModifiers modifiers =
+        targetIsTerminal(window) ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier);
+    sendChord(operation, modifiers, Qt::Key_C, [this, operation, done = std::move(done)] {
+        // The target, a separate process, takes the clipboard over once it has handled the copy; its
+        // text is read then, however long a large selection takes, and not before.
+        auto seen = std::make_shared<quint64>(m_foreignClipboardChanges);
+        auto copied = std::make_shared<std::optional<QString>>();
+        poll(
+            operation, Clock::now() + m_copyWait, kCopyPoll,
+            [this, seen, copied] {
+                if (m_foreignClipboardChanges == *seen)
+                    return false;
+                *seen = m_foreignClipboardChanges;
+                *copied = m_clipboard.text();
+                return *copied && !(*copied)->isEmpty();
+            },
+            // Only a copy that took the clipboard over counts: when the user's clipboard belongs to
+            // another application, emptying it is not ours to do, and its text is not the selection.
+            [copied, done](bool) { done(*copied); });
+    }, [this] {
+        // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
+        m_clipboardBefore = m_clipboard.content();
+        m_clipboardEmptied = true;
+        m_clipboard.clear();
+    });
+}
+
+void SelectionCapture::putBackClipboard() {
+    if (!m_clipboardEmptied)
+        return;
+    m_clipboardEmptied = false;
+    if (m_clipboardBefore) {
+        m_clipboard.clear();
+        m_clipboard.setContent(std::move(m_clipboardBefore));
+    }
+}
+
+void SelectionCapture::simulatePaste(PasteDelivery done) {
+    if (!done)
+        done = [](PasteOutcome) {};
+    if (m_running != Running::nothing) {
+        VontelLog::log(QStringLiteral("Paste skipped: a capture is still running; the text stays on the clipboard"));
+        done(PasteOutcome::interrupted);
+        return;
+    }
+    // What accessibility says now, not what the capture kept.
+    m_accessibility.endCapture();
+    begin(Running::paste);
+    const quint64 operation = m_operation;
+    const std::optional<Captured> captured = m_captured;
+    PasteDelivery finished = [this, done = std::move(done)](PasteOutcome outcome) {
+        finish();
+        done(outcome);
+    };
+    if (!captured || !captured->window) {
+        pasteInto(operation, captured, m_windows.activeWindow(), std::move(finished));
+        return;
+    }
+    const platform::WindowId target = *captured->window;
+    // Asks without waiting; the window manager's answer is looked for below.
+    m_windows.activate(target, 0ms);
+    poll(
+        operation, Clock::now() + kActivationLimit, kActivationPoll,
+        [this, target] { return m_windows.activeWindow() == target; },
+        [this, operation, captured, target, finished](bool active) {
+            if (!active) {
+                VontelLog::log(QStringLiteral("Paste skipped: the window of the captured selection could not be "
+                                              "made active again; the text stays on the clipboard"));
+                finished(PasteOutcome::windowUnreachable);
+                return;
+            }
+            pasteInto(operation, captured, target, finished);
+        });
+}
+
+void SelectionCapture::pasteInto(quint64 operation, const std::optional<Captured>& captured,
+                                 std::optional<platform::WindowId> target, PasteDelivery done) {
+    if (!captured) {
+        sendPaste(operation, target, std::move(done));
+        return;
+    }
+    confirmSelection(operation, *captured, target, [this, operation, target, done](bool stillSelected) {
+        if (!stillSelected) {
+            VontelLog::log(QStringLiteral("Paste skipped: the captured text is no longer selected; the text stays "
+                                          "on the clipboard"));
+            done(PasteOutcome::noLongerSelected);
+            return;
+        }
+        sendPaste(operation, target, done);
+    });
+}
+
+void SelectionCapture::confirmSelection(quint64 operation, const Captured& captured,
+                                        std::optional<platform::WindowId> target, std::function<void(bool)> next) {
+    const QString text = captured.text;
+    if (captured.throughAccessibility) {
+        // The window has just become active again: its application may not have taken the focus back yet.
+        poll(operation, Clock::now() + kReselectionLimit, kReselectionPoll,
+             [this, text] { return m_accessibility.getSelectedText() == text; }, std::move(next));
+        return;
+    }
+    // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
+    if (target && pastesTheSelection(*target)) {
+        next(true);
+        return;
+    }
+    // A second copy says what is selected now; the text to paste goes back on the clipboard after it.
+    copySelectionOf(operation, target, [this, text, next = std::move(next)](std::optional<QString> copied) {
+        const bool same = copied && withLineFeeds(*copied) == text;
+        putBackClipboard();
+        if (same && !m_clipboard.ownsContent()) {
+            // The copy's owner outranks us: a paste would bring back the copied text, not ours.
+            VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
+            next(false);
+            return;
+        }
+        next(same);
+    });
+}
+
+void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done) {
+    const auto pasted = [done] { done(PasteOutcome::pasted); };
     if (target && pastesTheSelection(*target)) {
         const std::optional<QString> text = m_clipboard.text();
         if (!text) {
             VontelLog::log(QStringLiteral("Paste skipped: the clipboard holds no text for the terminal"));
+            done(PasteOutcome::nothingToPaste);
             return;
         }
         m_primarySelection.setText(*text);
-        sendChord(Qt::ShiftModifier, Qt::Key_Insert);
+        sendChord(operation, Qt::ShiftModifier, Qt::Key_Insert, pasted);
         return;
     }
     const bool terminal = targetIsTerminal(target);
-    sendChord(terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, Qt::Key_V);
+    sendChord(operation, terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier),
+              Qt::Key_V, pasted);
 }
 
-bool SelectionCapture::isStillSelected(const QString& text) {
-    // The window has just become active again: its application may not have taken the focus back yet.
-    const auto deadline = std::chrono::steady_clock::now() + kReselectionLimit;
-    while (true) {
-        if (m_accessibility.getSelectedText() == text)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(kReselectionPoll);
-    }
+void SelectionCapture::forgetCapture() {
+    m_captured.reset();
+    if (m_running != Running::capture)
+        return;
+    ++m_operation;
+    finish();
+    putBackClipboard();
+    m_accessibility.endCapture();
 }
 
 bool SelectionCapture::pastesTheSelection(platform::WindowId window) {
@@ -220,13 +368,23 @@ bool SelectionCapture::targetIsTerminal(std::optional<platform::WindowId> window
     return m_accessibility.isTrusted() && m_accessibility.focusedElementIsTerminal();
 }
 
-void SelectionCapture::sendChord(Qt::KeyboardModifiers modifiers, Qt::Key key) {
-    if (!m_keys.waitForModifiersReleased(kModifierReleaseLimit)) {
-        VontelLog::log(QStringLiteral("Modifier keys still held after 1 s, releasing them before the synthetic keys"));
-        m_keys.releaseHeldModifiers();
-    }
-    if (!m_keys.sendKey(modifiers, key))
-        VontelLog::log(QStringLiteral("Synthetic key could not be sent"));
+void SelectionCapture::sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key,
+                                 std::function<void()> next, std::function<void()> justBefore) {
+    poll(
+        operation, Clock::now() + kModifierReleaseLimit, kModifierPoll,
+        [this] { return m_keys.waitForModifiersReleased(0ms); },
+        [this, modifiers, key, next = std::move(next), justBefore = std::move(justBefore)](bool released) {
+            if (!released) {
+                VontelLog::log(
+                    QStringLiteral("Modifier keys still held after 1 s, releasing them before the synthetic keys"));
+                m_keys.releaseHeldModifiers();
+            }
+            if (justBefore)
+                justBefore();
+            if (!m_keys.sendKey(modifiers, key))
+                VontelLog::log(QStringLiteral("Synthetic key could not be sent"));
+            next();
+        });
 }
 
 } // namespace vontel

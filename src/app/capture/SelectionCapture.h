@@ -1,15 +1,20 @@
 #pragma once
 
 #include "capture/AccessibilityService.h"
+#include "capture/PasteOutcome.h"
 #include "platform/Clipboard.h"
 #include "platform/KeyInjector.h"
 #include "platform/PrimarySelection.h"
 #include "platform/ScreenInfo.h"
 #include "platform/WindowManager.h"
 
+#include <QMimeData>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace vontel {
@@ -17,8 +22,9 @@ namespace vontel {
 // Gets hold of the text selected in another application, finds where it is on screen, and types
 // into that application: the accessibility interface first, a synthetic copy when it yields nothing,
 // and a synthetic paste to replace the selection. Never types a chord that a terminal reads as a
-// signal. Blocks for at most the copy wait and the bounded waits for the user's modifier keys, the
-// selection's owner, the window manager and the check that the selection is still there.
+// signal. Whatever waits on another process (the user's modifier keys, the copy, the window manager,
+// the selection's return) is a step on the event loop, so input, painting and the shortcuts go on
+// meanwhile; only the accessibility questions and a selection's transfer are asked synchronously.
 //
 // The primary selection is read only for a terminal of the xterm family, which has no copy chord and
 // no accessibility: there it means the text last selected in the terminal, whether or not it is still
@@ -27,49 +33,82 @@ namespace vontel {
 // application owns it for all its windows and tabs, whereas accessibility and the copy say what is
 // selected now in the focused document.
 // Main thread.
-class SelectionCapture {
+class SelectionCapture : public QObject {
 public:
+    using PasteOutcome = vontel::PasteOutcome;
+    using TextDelivery = std::function<void(std::optional<QString>)>;
+    using PasteDelivery = std::function<void(PasteOutcome)>;
+
     SelectionCapture(AccessibilityService& accessibility, platform::Clipboard& clipboard,
                      platform::PrimarySelection& primarySelection, platform::KeyInjector& keys,
                      platform::WindowManager& windows, const platform::ScreenInfo& screens);
+    ~SelectionCapture() override;
 
     // The capture steps of the selection shortcut, with their log lines. modeName is the tool's name
-    // ("grammar" or "translation"). Nullopt when nothing was captured; otherwise the text untrimmed.
-    // Starts a capture that the anchor computation ends: each accessibility question is asked once.
-    std::optional<QString> captureSelectedText(const QString& modeName);
+    // ("grammar" or "translation"). Delivers exactly once: nullopt when nothing was captured, otherwise
+    // the text untrimmed. Starts a capture that the anchor computation ends: each accessibility
+    // question is asked once. While a capture or a paste runs, another capture delivers nullopt at once.
+    void captureSelectedText(const QString& modeName, TextDelivery done);
     // Where the panel should appear; never fails.
     platform::BottomLeftRect selectionAnchorRect();
     // A copy through the clipboard, whose earlier content is put back when the copy brought nothing;
     // line ends come as LF whatever the copy's format used. A terminal of the xterm family gets no copy
     // chord, it has none: its primary selection instead, when it owns it.
-    std::optional<QString> getSelectedTextViaClipboard();
-    // How long the target application gets to answer the synthetic copy, unless a test on a loaded
-    // machine gives it more.
-    static constexpr std::chrono::milliseconds kCopyWait{100};
+    void getSelectedTextViaClipboard(TextDelivery done);
+    // The longest the target application gets to take the clipboard over after a synthetic copy. The
+    // copy is read as soon as it has, so only a copy that brings nothing waits this long; a large
+    // selection of a loaded application needs well over the 100 ms a small one takes.
+    static constexpr std::chrono::milliseconds kCopyWait{1500};
     void setCopyWait(std::chrono::milliseconds wait) { m_copyWait = wait; }
     // Pastes the clipboard into the window of the capture that opened the panel, or into the active
     // window when the panel was opened without one. Does nothing when that window cannot be made active
-    // again, or when text read through accessibility is no longer what is selected there: a paste would
-    // then land at the caret. A terminal of the xterm family is handed the text as the primary selection
-    // and gets Shift+Insert.
-    void simulatePaste();
+    // again, or when the captured text is no longer what is selected there (asked through accessibility
+    // for text read that way, otherwise by a second copy whose text is compared and the clipboard put
+    // back): a paste would then land at the caret. A terminal of the xterm family is handed the text as
+    // the primary selection and gets Shift+Insert, which pastes at its cursor: that is what a paste
+    // means there. Delivers the outcome exactly once.
+    void simulatePaste(PasteDelivery done = {});
     // The panel now shows something no capture brought (the clipboard, an empty tool, a history entry):
-    // its paste goes to whatever is frontmost by then.
-    void forgetCapture() { m_captured.reset(); }
+    // its paste goes to whatever is frontmost by then. A capture still running is abandoned, the
+    // clipboard put back, and delivers nothing.
+    void forgetCapture();
+    // Whether a capture or a paste is still waiting on the desktop.
+    bool isRunning() const { return m_running != Running::nothing; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     // What a capture took, kept for the panel session it opened.
     struct Captured {
         std::optional<platform::WindowId> window;
         QString text;
         bool throughAccessibility = false;
     };
+    enum class Running { nothing, capture, paste };
 
-    bool isStillSelected(const QString& text);
+    // Marks the start of an operation; a step of an earlier one that comes due afterwards does nothing.
+    void begin(Running what);
+    void finish() { m_running = Running::nothing; }
+    bool current(quint64 operation) const { return operation == m_operation; }
+    // Asks ready() now and then every interval on the event loop until it holds or limit passes, then
+    // calls next with whether it held. Nothing is called once the operation is over.
+    void poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
+              std::function<bool()> ready, std::function<void(bool)> next);
+    void copy(quint64 operation, TextDelivery done);
+    // Empties the clipboard, keeping what it held to put back, then copies and waits for the copy.
+    void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
+    void putBackClipboard();
+    void pasteInto(quint64 operation, const std::optional<Captured>& captured, std::optional<platform::WindowId> target,
+                   PasteDelivery done);
+    void confirmSelection(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
+                          std::function<void(bool)> next);
+    void sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done);
+    // Sends the chord once the user has let go of the modifier keys; justBefore runs right before it.
+    void sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key, std::function<void()> next,
+                   std::function<void()> justBefore = {});
     platform::BottomLeftRect anchorRect();
     bool pastesTheSelection(platform::WindowId window);
     bool targetIsTerminal(std::optional<platform::WindowId> window);
-    void sendChord(Qt::KeyboardModifiers modifiers, Qt::Key key);
 
     AccessibilityService& m_accessibility;
     platform::Clipboard& m_clipboard;
@@ -79,6 +118,13 @@ private:
     const platform::ScreenInfo& m_screens;
     std::optional<Captured> m_captured;
     std::chrono::milliseconds m_copyWait = kCopyWait;
+    Running m_running = Running::nothing;
+    quint64 m_operation = 0;
+    // The clipboard's content from before a synthetic copy emptied it, until the copy is settled.
+    std::unique_ptr<QMimeData> m_clipboardBefore;
+    bool m_clipboardEmptied = false;
+    // How often another application has taken the clipboard over.
+    quint64 m_foreignClipboardChanges = 0;
 };
 
 } // namespace vontel

@@ -3,6 +3,7 @@
 #include "capture/AccessibilityService.h"
 #include "capture/SelectionCapture.h"
 #include "core/VontelLog.h"
+#include "kit/toast/Toast.h"
 #include "menubar/MenuBarController.h"
 #include "menubar/SettingsWindowController.h"
 #include "menubar/UpdaterController.h"
@@ -12,8 +13,10 @@
 #include "panel/ToolPanelModel.h"
 #include "platform/Appearance.h"
 #include "platform/ShortcutRegistry.h"
+#include "widgets/theme/Theme.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
@@ -113,6 +116,11 @@ void AppStartup::createState() {
     services.accessibility = m_accessibility.get();
     services.capture = m_capture.get();
     services.shortcuts = m_shortcuts.get();
+    services.notify = [](const QString& message) {
+        // On the screen the user is looking at; the toast's surface is dark whatever the appearance.
+        kit::Toast::show(message, QStringLiteral("doc.on.clipboard"), widgets::Theme::Amber::solid().dark(),
+                         QGuiApplication::screenAt(QCursor::pos()));
+    };
 
     services.makeToolPanelModel = m_services.makeToolPanelModel;
     if (!services.makeToolPanelModel) {

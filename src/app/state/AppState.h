@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/PasteOutcome.h"
 #include "core/CorrectionResult.h"
 #include "core/HistoryEntry.h"
 #include "core/WritingScene.h"
@@ -90,6 +91,9 @@ public:
         platform::ShortcutRegistry* shortcuts = nullptr;
         // Unset means a single-shot timer.
         Scheduler schedule;
+        // A short message for the user that needs no answer (the kit's toast in the program); unset
+        // shows nothing.
+        std::function<void(const QString& message)> notify;
         // The time stamp of history entries; unset means the wall clock.
         std::function<QDateTime()> now;
         // Create the owned objects on first use; the start-up code passes the real classes.
@@ -214,6 +218,7 @@ public:
                                        const QStringList& contextNotes, const HistoryEntry::Payload& payload);
 
     // Actions of the shortcuts, the status menu and the panel.
+    // The capture runs on the event loop; the panel opens once it has brought text.
     void handleSelectionHotkey(Mode mode);
     void handleTranslateClipboardShortcut();
     void openTool(Mode mode);
@@ -249,6 +254,9 @@ signals:
     void translationContentHeightChanged();
 
 private:
+    void showCapturedText(Mode mode, const QString& text);
+    // Tells the user when Replace did not paste.
+    void tellPasteRefused(PasteOutcome outcome);
     std::unique_ptr<QSettings> settings() const;
     std::optional<QString> loadAPIKey(Kind kind) const;
     // The primary screen, which the program treats as the main one.

@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 
 #include "capture/SelectionCapture.h"
+#include "core/Localization.h"
 #include "core/VontelLog.h"
 #include "platform/Clipboard.h"
 #include "platform/ShortcutRegistry.h"
@@ -64,21 +65,26 @@ void AppState::showPanel(const std::optional<platform::BottomLeftRect>& anchor) 
 void AppState::handleSelectionHotkey(Mode mode) {
     if (!m_services.capture)
         return;
-    const std::optional<QString> text = m_services.capture->captureSelectedText(rawValue(mode));
-    if (!text || text->isEmpty())
-        return;
+    m_services.capture->captureSelectedText(rawValue(mode), [self = QPointer<AppState>(this), mode](
+                                                                std::optional<QString> text) {
+        if (self && text && !text->isEmpty())
+            self->showCapturedText(mode, *text);
+    });
+}
+
+void AppState::showCapturedText(Mode mode, const QString& text) {
     const platform::BottomLeftRect anchor = m_services.capture->selectionAnchorRect();
     m_activeHistoryID.reset();
 
     AbstractToolPanelModel& model = toolPanelModel();
-    model.activate(mode, *text, true);
+    model.activate(mode, text, true);
     if (isPinnedAndVisible())
         VontelLog::log(QStringLiteral("Pinned: updating content in place"));
     else
         showPanel(anchor);
 
     if (mode == Mode::grammar)
-        startGrammarCheck(*text, model.selectedProvider());
+        startGrammarCheck(text, model.selectedProvider());
     else
         model.submit();
 }
@@ -159,8 +165,26 @@ void AppState::replaceSelection(const QString& text) {
     // The paste waits until the panel has gone and the captured window can take the focus back.
     m_services.schedule(kPasteDelay, [self = QPointer<AppState>(this)] {
         if (self && self->m_services.capture)
-            self->m_services.capture->simulatePaste();
+            self->m_services.capture->simulatePaste([self](PasteOutcome outcome) {
+                if (self)
+                    self->tellPasteRefused(outcome);
+            });
     });
+}
+
+void AppState::tellPasteRefused(PasteOutcome outcome) {
+    using Outcome = PasteOutcome;
+    // The panel has closed already; the result waits on the clipboard, and the user needs to know.
+    QString message;
+    switch (outcome) {
+    case Outcome::pasted:
+    case Outcome::nothingToPaste: return;
+    case Outcome::windowUnreachable: message = L(QStringLiteral("popup.notReplacedWindowGone")); break;
+    case Outcome::noLongerSelected:
+    case Outcome::interrupted: message = L(QStringLiteral("popup.notReplacedSelectionChanged")); break;
+    }
+    if (m_services.notify)
+        m_services.notify(message);
 }
 
 void AppState::openHistory(const HistoryEntry& entry) {

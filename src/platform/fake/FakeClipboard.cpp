@@ -2,6 +2,8 @@
 
 #include "platform/MimeDataCopy.h"
 
+#include <QTimer>
+
 namespace vontel::platform {
 
 std::optional<QString> FakeClipboard::text() const {
@@ -13,25 +15,39 @@ std::optional<QString> FakeClipboard::text() const {
 void FakeClipboard::setText(const QString& text) {
     m_data = std::make_unique<QMimeData>();
     m_data->setText(text);
+    m_ours = true;
 }
 
 void FakeClipboard::clear() {
     ++clearCalls;
-    m_data.reset();
+    // As Qt's on X11: only what we own can be taken away.
+    if (m_ours)
+        m_data.reset();
 }
 
 std::unique_ptr<QMimeData> FakeClipboard::content() const { return copyMimeData(m_data.get()); }
 
-void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) { m_data = std::move(content); }
+void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) {
+    m_data = std::move(content);
+    m_ours = true;
+}
 
 void FakeClipboard::setTextFromOtherApplication(const QString& text) {
     m_pending = std::make_unique<QMimeData>();
     m_pending->setText(text);
+    QTimer::singleShot(0, &m_deliveries, [this, pending = m_pending.get()] {
+        if (m_pending.get() == pending)
+            synchronize();
+    });
 }
 
 void FakeClipboard::synchronize() {
-    if (m_pending)
-        m_data = std::move(m_pending);
+    if (!m_pending)
+        return;
+    m_data = std::move(m_pending);
+    m_ours = false;
+    if (m_foreignChange)
+        m_foreignChange();
 }
 
 } // namespace vontel::platform

@@ -2,9 +2,12 @@
 
 #include "platform/Clipboard.h"
 
+#include <QObject>
+
 namespace vontel::platform {
 
-// An in-memory clipboard holding whole QMimeData, as the desktop's does.
+// An in-memory clipboard holding whole QMimeData, as the desktop's does; like Qt's on X11, it cannot
+// be emptied of another application's copy.
 class FakeClipboard : public Clipboard {
 public:
     std::optional<QString> text() const override;
@@ -13,15 +16,22 @@ public:
     std::unique_ptr<QMimeData> content() const override;
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
+    bool ownsContent() const override { return m_data && m_ours; }
+    void setForeignChangeHandler(std::function<void()> handler) override { m_foreignChange = std::move(handler); }
 
     const QMimeData* mimeData() const { return m_data.get(); }
-    // Another application's copy: seen only once the clipboard is synchronised, as on X11.
+    // Another application's copy: seen once the clipboard is synchronised or the event loop has turned,
+    // as on X11, and then reported to the foreign-change handler.
     void setTextFromOtherApplication(const QString& text);
     int clearCalls = 0;
 
 private:
     std::unique_ptr<QMimeData> m_data;
     std::unique_ptr<QMimeData> m_pending;
+    bool m_ours = false;
+    std::function<void()> m_foreignChange;
+    // Ends the event-loop delivery of a copy still pending when the clipboard goes.
+    QObject m_deliveries;
 };
 
 } // namespace vontel::platform

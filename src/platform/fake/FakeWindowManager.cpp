@@ -15,7 +15,7 @@ QStringList FakeWindowManager::windowClass(WindowId window) { return classes.val
 
 bool FakeWindowManager::activate(WindowId window, std::chrono::milliseconds) {
     activations.push_back(window);
-    if (!activatable.contains(window.value))
+    if (!activatable.contains(window.value) || activatesLater)
         return false;
     active = window;
     return true;

@@ -22,6 +22,8 @@ public:
     QHash<quint64, QStringList> classes;
     QSet<quint64> activatable;
     std::vector<WindowId> activations;
+    // The window manager takes its time: an activation is asked for, and the test makes it happen.
+    bool activatesLater = false;
 };
 
 } // namespace vontel::platform

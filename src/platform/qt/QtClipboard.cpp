@@ -8,6 +8,21 @@
 
 namespace vontel::platform {
 
+QtClipboard::QtClipboard() {
+    // Qt's X11 clipboard learns of another owner from XFixes and reports it here; our own changes are
+    // reported too, and told apart by ownership.
+    m_changed = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && m_foreignChange && !QGuiApplication::clipboard()->ownsClipboard())
+            m_foreignChange();
+    });
+}
+
+QtClipboard::~QtClipboard() { QObject::disconnect(m_changed); }
+
+bool QtClipboard::ownsContent() const { return QGuiApplication::clipboard()->ownsClipboard(); }
+
+void QtClipboard::setForeignChangeHandler(std::function<void()> handler) { m_foreignChange = std::move(handler); }
+
 std::optional<QString> QtClipboard::text() const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())

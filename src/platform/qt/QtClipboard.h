@@ -2,6 +2,8 @@
 
 #include "platform/Clipboard.h"
 
+#include <QObject>
+
 namespace vontel::platform {
 
 // The desktop clipboard through QClipboard. Main thread.
@@ -13,6 +15,17 @@ public:
     std::unique_ptr<QMimeData> content() const override;
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
+    bool ownsContent() const override;
+    void setForeignChangeHandler(std::function<void()> handler) override;
+
+    QtClipboard();
+    ~QtClipboard() override;
+    QtClipboard(const QtClipboard&) = delete;
+    QtClipboard& operator=(const QtClipboard&) = delete;
+
+private:
+    std::function<void()> m_foreignChange;
+    QMetaObject::Connection m_changed;
 };
 
 } // namespace vontel::platform

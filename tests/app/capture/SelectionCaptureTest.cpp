@@ -1,5 +1,6 @@
 #include "capture/SelectionCapture.h"
 
+#include "CaptureRuns.h"
 #include "LogCapture.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClipboard.h"
@@ -11,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace vontel;
 using namespace vontel::platform;
+using namespace vontel::test;
 
 namespace {
 
@@ -32,6 +36,8 @@ protected:
         windows.activatable = {kEditor.value, kOther.value};
         windows.processIds.insert(kEditor.value, 4242);
         windows.processIds.insert(kOther.value, 4343);
+        // The fake application copies at once: only a copy that brings nothing waits this long.
+        capture.setCopyWait(std::chrono::milliseconds(200));
     }
 
     // The target application's answer to a synthetic copy.
@@ -60,7 +66,7 @@ protected:
 TEST_F(SelectionCaptureTest, UntrustedCopiesWithoutAskingAccessibility) {
     focus(QStringLiteral("never read"));
     copyGives(QStringLiteral("copied"));
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("copied"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("copied"));
     EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{639, 488, 2, 24}));
 
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: false",
@@ -78,7 +84,7 @@ TEST_F(SelectionCaptureTest, TrustedTakesTheAccessibleTextUntrimmed) {
     for (const QString& selected : {QStringLiteral("hello world"), QStringLiteral("   ")}) {
         SCOPED_TRACE(selected.toStdString());
         focus(selected);
-        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("translation")), selected);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("translation")), selected);
     }
     EXPECT_TRUE(keys.sent.empty());
     EXPECT_EQ(log.lines().mid(0, 3), QStringList({"handleSelectionHotkey(translation) called",
@@ -89,7 +95,7 @@ TEST_F(SelectionCaptureTest, TrustedWithoutAccessibleTextFallsBackToTheCopy) {
     accessibility.trusted = true;
     focus(std::nullopt);
     copyGives(QStringLiteral("from copy"));
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("from copy"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("from copy"));
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
                                         "AX selected text: nil", "Falling back to clipboard...",
                                         "Clipboard text: from copy"}));
@@ -113,7 +119,7 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingPutsBackEveryFormat) {
         copyGives(c.copied);
         test::LogCapture caseLog;
 
-        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), std::nullopt);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
         const QStringList lines = caseLog.lines();
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({c.logLine, "No text selected, aborting"}));
@@ -126,9 +132,19 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingPutsBackEveryFormat) {
     }
 }
 
+TEST_F(SelectionCaptureTest, AnotherApplicationsEarlierCopyIsNotTakenForTheSelection) {
+    // The user copied "brave" in one tab; the tab in front has nothing selected, so its copy brings
+    // nothing, and the clipboard, which is not ours to empty, still holds the earlier copy.
+    clipboard.setTextFromOtherApplication(QStringLiteral("brave"));
+    clipboard.synchronize();
+    copyGives(std::nullopt);
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("brave"));
+}
+
 TEST_F(SelectionCaptureTest, ACopyThatBringsNothingOnAnEmptyClipboardLeavesItEmpty) {
     copyGives(std::nullopt);
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), std::nullopt);
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
     EXPECT_EQ(clipboard.mimeData(), nullptr);
 }
 
@@ -155,15 +171,17 @@ TEST_F(SelectionCaptureTest, TerminalsGetShiftAddedToCopyAndPaste) {
         keys.sent.clear();
         copyGives(QStringLiteral("ls -l"));
 
-        capture.captureSelectedText(QStringLiteral("grammar"));
-        capture.simulatePaste();
+        captureNow(capture, QStringLiteral("grammar"));
+        pasteNow(capture);
         const Qt::KeyboardModifiers expected =
             c.expectShift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier);
-        ASSERT_EQ(keys.sent.size(), 2u);
+        // The capture's copy, the copy that confirms the selection before the paste, the paste.
+        ASSERT_EQ(keys.sent.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(keys.sent[i].modifiers, expected);
         EXPECT_EQ(keys.sent[0].key, Qt::Key_C);
-        EXPECT_EQ(keys.sent[0].modifiers, expected);
-        EXPECT_EQ(keys.sent[1].key, Qt::Key_V);
-        EXPECT_EQ(keys.sent[1].modifiers, expected);
+        EXPECT_EQ(keys.sent[1].key, Qt::Key_C);
+        EXPECT_EQ(keys.sent[2].key, Qt::Key_V);
     }
 }
 
@@ -190,7 +208,7 @@ TEST_F(SelectionCaptureTest, OutsideTheXtermFamilyThePrimarySelectionIsNeverTake
         keys.sent.clear();
         copyGives(c.copied);
 
-        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), c.expected);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.expected);
         EXPECT_EQ(keys.sent.size(), 1u);
         EXPECT_EQ(primary.reads, 0);
     }
@@ -198,7 +216,7 @@ TEST_F(SelectionCaptureTest, OutsideTheXtermFamilyThePrimarySelectionIsNeverTake
 
 TEST_F(SelectionCaptureTest, CopiedLineEndsComeAsLineFeeds) {
     copyGives(QStringLiteral("one\r\ntwo\r\n\rthree\n"));
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("one\ntwo\n\rthree\n"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("one\ntwo\n\rthree\n"));
 }
 
 TEST_F(SelectionCaptureTest, TheXtermFamilyGetsNoCopyChordAndPastesTheSelectionWithShiftInsert) {
@@ -215,15 +233,15 @@ TEST_F(SelectionCaptureTest, TheXtermFamilyGetsNoCopyChordAndPastesTheSelectionW
 
         primary.owner = kOther; // a selection elsewhere is not the terminal's
         primary.text = QStringLiteral("elsewhere");
-        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), std::nullopt);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
         primary.owner = kEditor;
         primary.text = QStringLiteral("ls -l");
-        EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("ls -l"));
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("ls -l"));
         EXPECT_TRUE(keys.sent.empty());
         EXPECT_EQ(clipboard.text(), QStringLiteral("the user's clipboard"));
 
         clipboard.setText(QStringLiteral("ls -la"));
-        capture.simulatePaste();
+        pasteNow(capture);
         EXPECT_EQ(primary.offered, std::vector<QString>({QStringLiteral("ls -la")}));
         ASSERT_EQ(keys.sent.size(), 1u);
         EXPECT_EQ(keys.sent[0].modifiers, Qt::ShiftModifier);
@@ -235,7 +253,7 @@ TEST_F(SelectionCaptureTest, NothingToPasteIntoATerminalOfTheXtermFamilySendsNot
     windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
     primary.text = QStringLiteral("the user's own selection");
     primary.owner = kEditor;
-    capture.simulatePaste();
+    pasteNow(capture);
     EXPECT_TRUE(keys.sent.empty()) << "Shift+Insert would paste the terminal's own selection";
     EXPECT_TRUE(primary.offered.empty());
     EXPECT_EQ(log.lines().back(), "Paste skipped: the clipboard holds no text for the terminal");
@@ -249,7 +267,7 @@ TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
     accessibility.focused->rangeBounds = TopLeftRect{100, 0, 300, 20};
     accessibility.focused->frame = TopLeftRect{0, 0, 700, 500};
 
-    ASSERT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{100, 1060, 300, 20}));
     EXPECT_EQ(accessibility.trustCalls, 1);
     EXPECT_EQ(accessibility.focusedElementCalls, 1);
@@ -258,7 +276,7 @@ TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
 
     // The next capture asks afresh: the user may have moved on.
     accessibility.focused->selectedText = QStringLiteral("new");
-    EXPECT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("new"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("new"));
     EXPECT_EQ(accessibility.trustCalls, 2);
     EXPECT_EQ(accessibility.focusedElementCalls, 2);
     // Outside a capture, as when the settings poll the trust, every question is asked again.
@@ -269,40 +287,51 @@ TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
 
 TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
     copyGives(QStringLiteral("x"));
-    capture.captureSelectedText(QStringLiteral("grammar"));
-    ASSERT_EQ(keys.waits.size(), 1u);
-    EXPECT_EQ(keys.waits[0], std::chrono::milliseconds(1000));
+    captureNow(capture, QStringLiteral("grammar"));
+    ASSERT_FALSE(keys.waits.empty());
+    EXPECT_EQ(keys.waits[0], std::chrono::milliseconds(0)) << "asked, not waited for";
     EXPECT_FALSE(keys.sent.back().modifiersHeld);
 
+    // Let go of while the capture waits: the copy follows.
+    keys.modifiersHeld = true;
+    QTimer::singleShot(100, [this] {
+        EXPECT_TRUE(capture.isRunning());
+        keys.modifiersHeld = false;
+    });
+    keys.sent.clear();
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("x"));
+    ASSERT_EQ(keys.sent.size(), 1u);
+    EXPECT_FALSE(keys.sent[0].modifiersHeld);
+
     keys.modifiersHeld = true; // still held after the wait: released first
-    capture.captureSelectedText(QStringLiteral("grammar"));
+    captureNow(capture, QStringLiteral("grammar"));
     EXPECT_FALSE(keys.sent.back().modifiersHeld);
     EXPECT_TRUE(log.lines().contains("Modifier keys still held after 1 s, releasing them before the synthetic keys"));
 }
 
 TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
     copyGives(QStringLiteral("x"));
-    capture.captureSelectedText(QStringLiteral("grammar"));
+    captureNow(capture, QStringLiteral("grammar"));
     windows.active = kOther;
     keys.sent.clear();
 
-    capture.simulatePaste();
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
     ASSERT_EQ(windows.activations.size(), 1u);
     EXPECT_EQ(windows.activations[0], kEditor);
-    ASSERT_EQ(keys.sent.size(), 1u);
-    EXPECT_EQ(keys.sent[0].key, Qt::Key_V);
+    ASSERT_FALSE(keys.sent.empty());
+    EXPECT_EQ(keys.sent.back().key, Qt::Key_V);
 
     windows.activatable.remove(kEditor.value); // closed meanwhile
     windows.active = kOther;
     keys.sent.clear();
-    capture.simulatePaste();
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::windowUnreachable);
     EXPECT_TRUE(keys.sent.empty());
     EXPECT_EQ(log.lines().back(), "Paste skipped: the window of the captured selection could not be made active "
                                   "again; the text stays on the clipboard");
 }
 
 TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
-    capture.simulatePaste();
+    pasteNow(capture);
     EXPECT_TRUE(windows.activations.empty());
     ASSERT_EQ(keys.sent.size(), 1u);
     EXPECT_EQ(keys.sent[0].modifiers, Qt::ControlModifier);
@@ -310,11 +339,11 @@ TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
 
     // A capture's window counts only for the panel that capture opened.
     copyGives(QStringLiteral("x"));
-    capture.captureSelectedText(QStringLiteral("grammar"));
+    captureNow(capture, QStringLiteral("grammar"));
     capture.forgetCapture();
     windows.active = kOther;
     keys.sent.clear();
-    capture.simulatePaste();
+    pasteNow(capture);
     EXPECT_TRUE(windows.activations.empty());
     ASSERT_EQ(keys.sent.size(), 1u);
     EXPECT_EQ(keys.sent[0].key, Qt::Key_V);
@@ -335,20 +364,126 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         focus(QStringLiteral("brave"));
-        ASSERT_EQ(capture.captureSelectedText(QStringLiteral("grammar")), QStringLiteral("brave"));
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         capture.selectionAnchorRect();
         accessibility.focused->selectedText = c.selectedAtPaste;
         windows.active = kOther;
         keys.sent.clear();
         test::LogCapture caseLog;
 
-        capture.simulatePaste();
+        pasteNow(capture);
         EXPECT_EQ(windows.active, kEditor);
         EXPECT_EQ(keys.sent.size(), c.pastes ? 1u : 0u);
         if (!c.pastes) {
             EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
                                               "on the clipboard");
         }
+    }
+}
+
+TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapturedTextAgain) {
+    struct Case {
+        const char* name;
+        QString captured;
+        std::optional<QString> copiedAtPaste;
+        PasteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"still selected", QStringLiteral("brave"), QStringLiteral("brave"), PasteOutcome::pasted},
+        {"still selected, copied with CR LF", QStringLiteral("one\r\ntwo"), QStringLiteral("one\r\ntwo"),
+         PasteOutcome::pasted},
+        {"cleared, the caret left behind", QStringLiteral("brave"), std::nullopt, PasteOutcome::noLongerSelected},
+        {"another text selected", QStringLiteral("brave"), QStringLiteral("new"), PasteOutcome::noLongerSelected},
+        {"the whole line copied for want of a selection", QStringLiteral("brave"),
+         QStringLiteral("Hello brave new world"), PasteOutcome::noLongerSelected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copyGives(c.captured);
+        ASSERT_TRUE(captureNow(capture, QStringLiteral("grammar")).has_value());
+        copyGives(c.copiedAtPaste);
+        auto replacement = std::make_unique<QMimeData>();
+        replacement->setText(QStringLiteral("bold"));
+        replacement->setData(QStringLiteral("text/html"), "<b>bold</b>");
+        clipboard.setContent(std::move(replacement));
+        windows.active = kOther;
+        keys.sent.clear();
+        test::LogCapture caseLog;
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        EXPECT_EQ(windows.active, kEditor);
+        ASSERT_FALSE(keys.sent.empty());
+        EXPECT_EQ(keys.sent[0].key, Qt::Key_C) << "the check comes before any paste";
+        EXPECT_EQ(keys.sent.back().key, c.outcome == PasteOutcome::pasted ? Qt::Key_V : Qt::Key_C);
+        // The replacement is back on the clipboard, every format of it, for the paste or for the user.
+        ASSERT_NE(clipboard.mimeData(), nullptr);
+        EXPECT_EQ(clipboard.text(), QStringLiteral("bold"));
+        EXPECT_EQ(clipboard.mimeData()->data(QStringLiteral("text/html")), QByteArray("<b>bold</b>"));
+        EXPECT_TRUE(clipboard.ownsContent());
+        if (c.outcome != PasteOutcome::pasted) {
+            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
+                                              "on the clipboard");
+        }
+    }
+}
+
+TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
+    // Each wait on the desktop lasts until a timer of the event loop ends it: a capture or paste that
+    // blocked the thread would wait to its limit and never see the timer's change.
+    accessibility.trusted = true;
+    const auto endsAfter = [](std::function<void()> change) { QTimer::singleShot(150, std::move(change)); };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"the user's modifier keys",
+         [&] {
+             focus(std::nullopt);
+             copyGives(QStringLiteral("brave"));
+             keys.modifiersHeld = true;
+             endsAfter([this] { keys.modifiersHeld = false; });
+         },
+         [&] { EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave")); }},
+        {"a slow copy",
+         [&] {
+             focus(std::nullopt);
+             capture.setCopyWait(SelectionCapture::kCopyWait);
+             keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key) {
+                 endsAfter([this] { clipboard.setTextFromOtherApplication(QStringLiteral("brave")); });
+             };
+         },
+         [&] { EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave")); }},
+        {"a window manager slow to activate",
+         [&] {
+             focus(QStringLiteral("brave"));
+             captureNow(capture, QStringLiteral("grammar"));
+             windows.active = kOther;
+             windows.activatesLater = true;
+             endsAfter([this] { windows.active = kEditor; });
+         },
+         [&] { EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted); }},
+        {"an application slow to report its selection again",
+         [&] {
+             focus(QStringLiteral("brave"));
+             captureNow(capture, QStringLiteral("grammar"));
+             accessibility.focused->selectedText = std::nullopt;
+             endsAfter([this] { accessibility.focused->selectedText = QStringLiteral("brave"); });
+         },
+         [&] { EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.activatesLater = false;
+        keys.onKey = nullptr;
+        c.prepare();
+        keys.sent.clear();
+        QElapsedTimer timer;
+        timer.start();
+        c.run();
+        EXPECT_GE(timer.elapsed(), 100);
+        EXPECT_LT(timer.elapsed(), 900) << "the wait did not end when the desktop answered";
     }
 }
 

@@ -1,5 +1,8 @@
 #include "AppStateFixture.h"
 
+#include "CaptureRuns.h"
+#include "core/Localization.h"
+
 #include "LogCapture.h"
 #include "shortcuts/ShortcutNames.h"
 
@@ -18,7 +21,11 @@ const BottomLeftRect kPointerAnchor{639, 488, 2, 24};
 
 class AppStateActionsTest : public AppStateFixture {
 protected:
-    AppStateActionsTest() { configure(Kind::gemini); }
+    AppStateActionsTest() {
+        configure(Kind::gemini);
+        // The fake application copies at once: only a copy that brings nothing waits this long.
+        capture.setCopyWait(std::chrono::milliseconds(200));
+    }
 
     // The focused application answers the synthetic copy with this selection.
     void selectInOtherApplication(std::optional<QString> text) {
@@ -35,6 +42,16 @@ protected:
         panelModel->calls.clear();
         popup->calls.clear();
         popup->shows.clear();
+    }
+    // The capture runs on the event loop; the program's loop would go on meanwhile.
+    void pressSelectionHotkey(ToolPanelMode mode) {
+        state().handleSelectionHotkey(mode);
+        ASSERT_TRUE(settle(capture));
+    }
+    // The paste is due after the delay, and it too waits on the event loop.
+    void pasteIsDue() {
+        clock.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(settle(capture));
     }
     QStringList sentKeys() const {
         QStringList sent;
@@ -63,7 +80,7 @@ TEST_F(AppStateActionsTest, SelectionHotkeyOpensThePanelAtTheSelectionAndStartsT
         provider(Kind::gemini).grammarCalls.clear();
         selectInOtherApplication(QStringLiteral("She go home."));
         initialPanelProvider = Kind::gemini;
-        state().handleSelectionHotkey(c.mode);
+        pressSelectionHotkey(c.mode);
         EXPECT_EQ(panelModel->calls, c.panelCalls);
         ASSERT_FALSE(popup->shows.empty());
         EXPECT_EQ(popup->shows.back(), kPointerAnchor);
@@ -106,14 +123,14 @@ TEST_F(AppStateActionsTest, GrammarHotkeyUsesThePanelsProvider) {
     configure(Kind::deepseek);
     initialPanelProvider = Kind::deepseek;
     selectInOtherApplication(QStringLiteral("She go home."));
-    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    pressSelectionHotkey(ToolPanelMode::grammar);
     EXPECT_EQ(provider(Kind::deepseek).grammarCalls.size(), 1u);
     EXPECT_TRUE(provider(Kind::gemini).grammarCalls.empty());
 }
 
 TEST_F(AppStateActionsTest, NothingSelectedShowsNothing) {
     selectInOtherApplication(std::nullopt);
-    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    pressSelectionHotkey(ToolPanelMode::grammar);
     EXPECT_EQ(popup, nullptr);
     EXPECT_EQ(panelModel, nullptr);
     EXPECT_TRUE(log.lines().contains(QStringLiteral("No text selected, aborting")));
@@ -121,7 +138,7 @@ TEST_F(AppStateActionsTest, NothingSelectedShowsNothing) {
 
 TEST_F(AppStateActionsTest, SpacesOnlyOpenThePanelWithoutACheck) {
     selectInOtherApplication(QStringLiteral("   "));
-    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    pressSelectionHotkey(ToolPanelMode::grammar);
     EXPECT_EQ(panelModel->calls, QStringList{QStringLiteral("activate(grammar,    , clear)")});
     EXPECT_TRUE(popup->visible);
     EXPECT_TRUE(provider(Kind::gemini).grammarCalls.empty());
@@ -131,7 +148,7 @@ TEST_F(AppStateActionsTest, SpacesOnlyOpenThePanelWithoutACheck) {
 TEST_F(AppStateActionsTest, APinnedVisiblePanelIsUpdatedInPlace) {
     showPinnedPanel();
     selectInOtherApplication(QStringLiteral("New text"));
-    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    pressSelectionHotkey(ToolPanelMode::grammar);
     EXPECT_TRUE(popup->shows.empty());
     EXPECT_EQ(panelModel->calls, QStringList{QStringLiteral("activate(grammar, New text, clear)")});
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Pinned: updating content in place")));
@@ -139,7 +156,7 @@ TEST_F(AppStateActionsTest, APinnedVisiblePanelIsUpdatedInPlace) {
 
     // Pinned but closed: shown again at the selection.
     state().dismissPopup();
-    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    pressSelectionHotkey(ToolPanelMode::grammar);
     ASSERT_EQ(popup->shows.size(), 1u);
     EXPECT_EQ(popup->shows[0], kPointerAnchor);
 }
@@ -249,7 +266,7 @@ TEST_F(AppStateActionsTest, CopyPutsTheCorrectedTextOnTheClipboard) {
 
 TEST_F(AppStateActionsTest, ReplacePastesIntoTheCapturedWindowAfterTheDelay) {
     selectInOtherApplication(QStringLiteral("She go home."));
-    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    pressSelectionHotkey(ToolPanelMode::grammar);
     keys.sent.clear();
     windows.active = platform::WindowId{99};
 
@@ -263,21 +280,62 @@ TEST_F(AppStateActionsTest, ReplacePastesIntoTheCapturedWindowAfterTheDelay) {
     clock.advance(std::chrono::milliseconds(199));
     EXPECT_TRUE(keys.sent.empty());
     clock.advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(sentKeys(), QStringList{QStringLiteral("Ctrl+V")});
+    ASSERT_TRUE(settle(capture));
+    // A copy confirms that the captured text is still selected, then the paste.
+    EXPECT_EQ(sentKeys(), QStringList({QStringLiteral("Ctrl+C"), QStringLiteral("Ctrl+V")}));
     ASSERT_FALSE(windows.activations.empty());
     EXPECT_EQ(windows.activations.back(), platform::WindowId{11});
     EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home.")) << "the clipboard keeps the replacement";
+    EXPECT_TRUE(notices.isEmpty());
 }
 
-TEST_F(AppStateActionsTest, ReplaceDoesNotPasteWhenTheCapturedWindowIsGone) {
-    selectInOtherApplication(QStringLiteral("She go home."));
-    state().handleSelectionHotkey(ToolPanelMode::grammar);
-    keys.sent.clear();
-    windows.activatable.clear();
-    state().replaceSelection(QStringLiteral("She goes home."));
-    clock.advance(std::chrono::seconds(1));
-    EXPECT_TRUE(keys.sent.empty());
-    EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
+TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserTheTextIsOnTheClipboard) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* notice;
+    };
+    const std::vector<Case> cases = {
+        {"the window is gone",
+         [&] {
+             windows.activatable.clear();
+             windows.active = platform::WindowId{99};
+         },
+         "popup.notReplacedWindowGone"},
+        {"the selection was cleared", [&] { selectInOtherApplication(std::nullopt); },
+         "popup.notReplacedSelectionChanged"},
+        {"another text was selected", [&] { selectInOtherApplication(QStringLiteral("She")); },
+         "popup.notReplacedSelectionChanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.activatable = {11};
+        selectInOtherApplication(QStringLiteral("She go home."));
+        pressSelectionHotkey(ToolPanelMode::grammar);
+        c.meanwhile();
+        keys.sent.clear();
+        notices.clear();
+
+        state().replaceSelection(QStringLiteral("She goes home."));
+        pasteIsDue();
+        EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+V")));
+        EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
+        EXPECT_EQ(notices, QStringList{L(QString::fromLatin1(c.notice))});
+        EXPECT_FALSE(popup->visible) << "the panel closed with the press, as after a paste";
+    }
+    // The message in each interface language.
+    const std::pair<AppLanguage, const char*> languages[] = {
+        {AppLanguage::en, "Not replaced: the text is no longer selected. The result is on the clipboard."},
+        {AppLanguage::zhHans, "未替换：原文本已不再处于选中状态。结果已在剪贴板中。"},
+        {AppLanguage::zhHant, "未取代：原文字已不再處於選取狀態。結果已在剪貼簿中。"},
+    };
+    for (const auto& [language, notice] : languages) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        Localization::apply(language);
+        EXPECT_EQ(L(QStringLiteral("popup.notReplacedSelectionChanged")), QString::fromUtf8(notice));
+        EXPECT_FALSE(L(QStringLiteral("popup.notReplacedWindowGone")).startsWith(QStringLiteral("popup.")));
+    }
+    Localization::apply(AppLanguage::en);
 }
 
 TEST_F(AppStateActionsTest, APanelOpenedWithoutACapturePastesIntoTheFrontmostWindow) {
@@ -300,7 +358,7 @@ TEST_F(AppStateActionsTest, APanelOpenedWithoutACapturePastesIntoTheFrontmostWin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         windows.active = platform::WindowId{11};
-        state().handleSelectionHotkey(ToolPanelMode::grammar);
+        pressSelectionHotkey(ToolPanelMode::grammar);
         state().dismissPopup();
         c.openPanel();
         windows.active = frontmost;
@@ -308,7 +366,7 @@ TEST_F(AppStateActionsTest, APanelOpenedWithoutACapturePastesIntoTheFrontmostWin
         keys.sent.clear();
 
         state().replaceSelection(QStringLiteral("She goes home."));
-        clock.advance(std::chrono::seconds(1));
+        pasteIsDue();
         EXPECT_TRUE(windows.activations.empty()) << "the window of an earlier capture was brought back";
         EXPECT_EQ(sentKeys(), QStringList{QStringLiteral("Ctrl+V")});
         EXPECT_EQ(windows.active, frontmost);
@@ -317,15 +375,15 @@ TEST_F(AppStateActionsTest, APanelOpenedWithoutACapturePastesIntoTheFrontmostWin
 
 TEST_F(AppStateActionsTest, ACaptureThatFindsNothingLeavesThePanelsPasteTargetAlone) {
     selectInOtherApplication(QStringLiteral("She go home."));
-    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    pressSelectionHotkey(ToolPanelMode::grammar);
     windows.activatable.insert(99);
     windows.active = platform::WindowId{99};
     selectInOtherApplication(std::nullopt);
-    state().handleSelectionHotkey(ToolPanelMode::grammar); // nothing selected there: the panel stays as it was
+    pressSelectionHotkey(ToolPanelMode::grammar); // nothing selected there: the panel stays as it was
     windows.activations.clear();
 
     state().replaceSelection(QStringLiteral("She goes home."));
-    clock.advance(std::chrono::seconds(1));
+    pasteIsDue();
     ASSERT_EQ(windows.activations.size(), 1u);
     EXPECT_EQ(windows.activations[0], platform::WindowId{11});
 }

@@ -62,6 +62,7 @@ protected:
             services.shortcuts = &shortcuts;
             services.schedule = clock.scheduler();
             services.now = [this] { return now; };
+            services.notify = [this](const QString& message) { notices.append(message); };
             services.makeToolPanelModel = [this](AppState& s) {
                 auto made = std::make_unique<FakeToolPanelModel>(s);
                 panelModel = made.get();
@@ -117,6 +118,8 @@ protected:
     ManualScheduler clock;
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
     Kind initialPanelProvider = Kind::gemini;
+    // What the state told the user.
+    QStringList notices;
 
     FakeToolPanelModel* panelModel = nullptr;
     FakePopupWindow* popup = nullptr;

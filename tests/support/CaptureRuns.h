@@ -1,0 +1,58 @@
+#pragma once
+
+#include "capture/SelectionCapture.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+
+namespace vontel::test {
+
+// Turns the event loop until the capture has nothing left running, as the program's loop goes on
+// while it waits; false when limit passes first.
+inline bool settle(const SelectionCapture& capture, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    QEventLoop loop;
+    QTimer wake; // a wait on nothing at all must still end
+    wake.start(20);
+    QElapsedTimer timer;
+    timer.start();
+    while (capture.isRunning()) {
+        if (timer.hasExpired(limit.count()))
+            return false;
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Each runs one operation to its end and gives what it delivered; an operation that never ends or
+// delivers other than once is a fault no test goes on from.
+template <typename Result, typename Start>
+Result runToEnd(SelectionCapture& capture, Start start) {
+    Result result{};
+    int deliveries = 0;
+    start([&](Result delivered) {
+        result = std::move(delivered);
+        ++deliveries;
+    });
+    if (!settle(capture) || deliveries != 1)
+        qFatal("a capture operation delivered %d times", deliveries);
+    return result;
+}
+
+inline std::optional<QString> captureNow(SelectionCapture& capture, const QString& modeName) {
+    return runToEnd<std::optional<QString>>(
+        capture, [&](auto done) { capture.captureSelectedText(modeName, std::move(done)); });
+}
+
+inline std::optional<QString> copyNow(SelectionCapture& capture) {
+    return runToEnd<std::optional<QString>>(capture,
+                                            [&](auto done) { capture.getSelectedTextViaClipboard(std::move(done)); });
+}
+
+inline PasteOutcome pasteNow(SelectionCapture& capture) {
+    return runToEnd<PasteOutcome>(capture, [&](auto done) { capture.simulatePaste(std::move(done)); });
+}
+
+} // namespace vontel::test
