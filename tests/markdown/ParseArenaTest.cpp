@@ -1,5 +1,9 @@
+#include "markdown/block/BlockConversion.h"
+#include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/MarkdownNode.h"
 #include "markdown/parser/ParseArena.h"
+
+#include "HostileMarkdown.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,28 @@ TEST(ParseArenaTest, NodesEditedAfterTheParseAreFreedWithTheirTree) {
         const MarkdownNode added = document.makeText(QString::fromStdString(longText));
         ASSERT_TRUE(document.firstChild().replaceChildren(0, 1, {added}));
         EXPECT_EQ(document.firstChild().plainText(), QString::fromStdString(longText) + QStringLiteral("b c"));
+    }
+}
+
+// Where the nodes live changes nothing that is shown: texts whose trees fit the arena, and texts
+// with a node every few bytes whose trees fill it and take the rest from the heap, parsed again
+// and again so that trees reuse the chunks of those before them.
+TEST(ParseArenaTest, ConversionIsTheSameWithTheTreeInTheArenaOrTheHeap) {
+    std::vector<std::pair<std::string, QString>> texts = {
+        {"realistic", QStringLiteral("# Title\n\nSome *emphasis*, `code` and [a link](https://example.com).\n\n"
+                                     "- one\n- two\n  1. nested\n\n> quoted\n\n| a | b |\n|---|---|\n| 1 | 2 |\n")
+                          .repeated(40)},
+        {"backslash escapes", QStringLiteral("\\!\\#\\*\\_ ").repeated(8000)},
+        {"open brackets", QStringLiteral("[[[[ ").repeated(8000)},
+    };
+    for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses())
+        texts.emplace_back(hostileClass.name, hostileClass.make(16 * 1024).text);
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        const auto onHeap = BlockConversion::convert(MarkdownTree::parse(text, TreeMemory::heap), config);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_TRUE(BlockConversion::convert(MarkdownTree::parse(text), config) == onHeap);
     }
 }
 
