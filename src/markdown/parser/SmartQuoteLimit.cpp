@@ -446,15 +446,16 @@ bool sameLeafBlocks(cmark_node* one, cmark_node* other) {
 }
 
 // Whether smart punctuation over the whole text can cost more than the budget: each closing
-// quote walks at most over all quotes and emphasis runs.
+// quote walks at most over all quotes and emphasis runs. Counted eight units a step: every text
+// passes here.
 bool mayPassBudget(const QString& text, const SmartQuoteLimit::Budget& budget) {
-    qint64 quotes = 0;
-    qint64 runs = 0;
-    for (const QChar c : text) {
-        quotes += c == u'\'' || c == u'"';
-        runs += c == u'*' || c == u'_' || c == u'~';
-    }
-    return quotes * (quotes + runs) > budget.of(text.size());
+    const QStringView view(text);
+    const auto count = [&](char c) { return qint64(ForwardFinder<QStringView>(view, c).countIn(0, view.size())); };
+    const qint64 quotes = count('\'') + count('"');
+    const qint64 limit = budget.of(text.size());
+    if (quotes * (quotes + text.size()) <= limit)
+        return false;
+    return quotes * (quotes + count('*') + count('_') + count('~')) > limit;
 }
 
 }  // namespace
