@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -60,6 +63,8 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
         if (m_hasClickMonitor)
             dismiss();
     });
+    if (m_services.screens == &qtScreens())
+        watchQtScreens();
     connect(m_services.compositing.get(), &platform::CompositingWatch::activeChanged, this, [this](bool active) {
         if (!m_panel)
             return;
@@ -67,9 +72,38 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
         m_panel->setComposited(active);
         const bool updating = m_transitions.isUpdatingPanelFrame();
         m_transitions.setUpdatingPanelFrame(true);
-        setPanelFrame(m_frame);
+        applyGeometry();
         m_transitions.setUpdatingPanelFrame(updating);
     });
+}
+
+void PopupWindow::watchQtScreens() {
+    // Screens come and go in bursts (one removed, another made primary, work areas redrawn): the
+    // panel moves once the burst is over.
+    const auto changed = [this] {
+        if (m_screensChangePending)
+            return;
+        m_screensChangePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_screensChangePending = false;
+                screensChanged();
+            },
+            Qt::QueuedConnection);
+    };
+    const auto watch = [this, changed](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
 }
 
 std::unique_ptr<PopupWindow> PopupWindow::forState(AppState& state, Services services) {
@@ -101,6 +135,9 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     const Desktop screens = desktop();
     const RememberedPanel memory = remembered();
     const PanelOpening opening = panelOpening(anchor, screens, memory);
+    m_selection.reset();
+    if (opening.anchored)
+        m_selection = platform::toTopLeft(*anchor, primaryHeight());
     m_growthEdge = opening.growthEdge;
     m_maximumPanelHeight = opening.maximumHeight;
 
@@ -178,8 +215,9 @@ bool PopupWindow::isPanelVisible() const { return m_panel && m_panel->isVisible(
 void PopupWindow::applyLayoutWidth() {
     if (!m_panel)
         return;
-    const BottomLeftRect visible = visibleFrameFor(m_frame, m_services.screens->screens());
-    m_transitions.applyLayoutWidth(widthFrame(panelWidth(toolPanelWidth(), visible), m_centerX, m_frame, visible));
+    const BottomLeftRect frame = bottomLeftFrame();
+    const BottomLeftRect visible = visibleFrameFor(frame, m_services.screens->screens());
+    m_transitions.applyLayoutWidth(widthFrame(panelWidth(toolPanelWidth(), visible), m_centerX, frame, visible));
 }
 
 void PopupWindow::removeClickMonitor() {
@@ -237,17 +275,22 @@ void PopupWindow::dismiss() {
 std::optional<BottomLeftRect> PopupWindow::panelFrame() const {
     if (!m_panel)
         return std::nullopt;
-    return m_frame;
+    return bottomLeftFrame();
 }
+
+BottomLeftRect PopupWindow::bottomLeftFrame() const { return platform::toBottomLeft(m_frame, primaryHeight()); }
 
 void PopupWindow::setPanelFrame(const BottomLeftRect& frame) {
     if (!m_panel)
         return;
-    m_frame = frame;
+    m_frame = platform::toTopLeft(frame, primaryHeight());
+    applyGeometry();
+}
+
+void PopupWindow::applyGeometry() {
     m_userDragging = false;
-    const platform::TopLeftRect topLeft = platform::toTopLeft(frame, primaryHeight());
-    const QRect geometry = QRect(int(std::lround(topLeft.x)), int(std::lround(topLeft.y)),
-                                 int(std::lround(topLeft.width)), int(std::lround(topLeft.height)))
+    const QRect geometry = QRect(int(std::lround(m_frame.x)), int(std::lround(m_frame.y)),
+                                 int(std::lround(m_frame.width)), int(std::lround(m_frame.height)))
                                .marginsAdded(m_panel->shadowMargins());
     if (geometry.topLeft() != m_panel->pos() || !m_panel->isVisible()) {
         m_programMoves.append(geometry.topLeft());
@@ -258,14 +301,55 @@ void PopupWindow::setPanelFrame(const BottomLeftRect& frame) {
 }
 
 BottomLeftRect PopupWindow::targetFrame(double contentHeight) const {
-    return panel::targetFrame(contentHeight, m_frame, m_growthEdge, m_maximumPanelHeight,
-                              visibleFrameFor(m_frame, m_services.screens->screens()));
+    const BottomLeftRect frame = bottomLeftFrame();
+    return panel::targetFrame(contentHeight, frame, m_growthEdge, m_maximumPanelHeight,
+                              visibleFrameFor(frame, m_services.screens->screens()));
 }
 
 void PopupWindow::saveTopLeft() {
+    const BottomLeftRect frame = bottomLeftFrame();
     auto store = settings();
-    store->setValue(QLatin1String(kTopLeftXKey), m_frame.x);
-    store->setValue(QLatin1String(kTopLeftYKey), m_frame.maxY());
+    store->setValue(QLatin1String(kTopLeftXKey), frame.x);
+    store->setValue(QLatin1String(kTopLeftYKey), frame.maxY());
+}
+
+void PopupWindow::screensChanged() {
+    if (!m_panel)
+        return;
+    // A frame in flight was computed on the old screens.
+    m_transitions.cancel();
+    const Desktop screens = desktop();
+    const BottomLeftRect frame = bottomLeftFrame();
+    std::optional<BottomLeftRect> selection;
+    if (m_selection)
+        selection = platform::toBottomLeft(*m_selection, primaryHeight());
+    const PanelOpening opening = panelOpening(selection, screens, remembered());
+    BottomLeftRect moved;
+    if (opening.anchored) {
+        // The selection is still in sight: the panel goes beside it again.
+        m_centerX = opening.anchored->centerX;
+        moved = openingFrame(opening, frame.width, frame.height, screens, {});
+    } else {
+        // Onto the screen that holds most of it, else the one under the pointer, as near as it was.
+        const bool onScreen = std::any_of(screens.screens.begin(), screens.screens.end(),
+                                          [&](const Screen& screen) { return screen.frame.intersects(frame); });
+        const BottomLeftRect visible =
+            onScreen ? visibleFrameFor(frame, screens.screens) : preferredScreen(screens, {}).visibleFrame;
+        const double cap = heightCap(visible);
+        moved = keptWithin({frame.x, frame.y, panelWidth(frame.width, visible), std::min(frame.height, cap)}, visible);
+        m_centerX = moved.x + moved.width / 2;
+        m_growthEdge = GrowthEdge::top;
+        m_maximumPanelHeight = cap;
+    }
+    if (opening.anchored) {
+        m_growthEdge = opening.growthEdge;
+        m_maximumPanelHeight = opening.maximumHeight;
+    }
+    m_panel->content()->setProperty("maximumPanelHeight", m_maximumPanelHeight);
+    const bool updating = m_transitions.isUpdatingPanelFrame();
+    m_transitions.setUpdatingPanelFrame(true);
+    setPanelFrame(moved);
+    m_transitions.setUpdatingPanelFrame(updating);
 }
 
 void PopupWindow::installMonitors() {
@@ -309,9 +393,9 @@ void PopupWindow::panelMoved() {
     if (!m_userDragging || m_transitions.isUpdatingPanelFrame())
         return;
     const QPoint panel = position + m_panel->panelRect().topLeft();
-    m_frame = platform::toBottomLeft(
-        platform::TopLeftRect{double(panel.x()), double(panel.y()), m_frame.width, m_frame.height},
-        primaryHeight());
+    m_frame = platform::TopLeftRect{double(panel.x()), double(panel.y()), m_frame.width, m_frame.height};
+    // Moved away by the user, it no longer belongs beside the selection.
+    m_selection.reset();
     // Where the user put it, the panel widens and narrows around its own centre.
     m_centerX = m_frame.x + m_frame.width / 2;
     saveTopLeft();

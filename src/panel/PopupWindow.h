@@ -79,6 +79,11 @@ public:
 
     // A new height of the whole content; entered through the event loop.
     void resizePanel(double contentHeight);
+    // After screens came, went or changed their work areas or the primary one: the shown panel
+    // goes back beside its selection where that is still in sight, else wholly onto the screen
+    // that holds most of it (or, with none left under it, the one under the pointer). Qt's own
+    // screens are watched; other screen services tell it here.
+    void screensChanged();
 
     // The panel shown right now, for tests and the gallery.
     PopupPanel* panel() const { return m_panel; }
@@ -99,6 +104,9 @@ private:
     platform::BottomLeftRect targetFrame(double contentHeight) const override;
     void saveTopLeft() override;
 
+    BottomLeftRect bottomLeftFrame() const;
+    void applyGeometry();
+    void watchQtScreens();
     void installMonitors();
     void removeMonitors();
     void dropPanel();
@@ -121,8 +129,12 @@ private:
     GrowthEdge m_growthEdge = GrowthEdge::top;
     double m_maximumPanelHeight = kDefaultMaximumPanelHeight;
     quint64 m_panelGeneration = 0;
-    // The frame the program last gave the panel, or where the user moved it.
-    platform::BottomLeftRect m_frame;
+    // The frame the program last gave the panel, or where the user moved it, in Qt's coordinates:
+    // those stay when another screen becomes the primary one.
+    platform::TopLeftRect m_frame;
+    // The selection the panel opened beside, until the user moves it away.
+    std::optional<platform::TopLeftRect> m_selection;
+    bool m_screensChangePending = false;
     // The horizontal centre the panel keeps through width changes: the selection's, else its own.
     double m_centerX = 0;
     // A move counts as the user's only after a press on the panel's background, and only when it is

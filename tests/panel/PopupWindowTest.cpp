@@ -373,6 +373,67 @@ TEST_F(PopupWindowTest, NarrowingAgainReturnsBesideTheSelection) {
     EXPECT_EQ(window->frame(), narrow);
 }
 
+namespace {
+
+// A screen given in Qt's coordinates, as the platform reports it while the primary screen is
+// primaryHeight points tall.
+platform::Screen qtScreen(QRect frame, QRect visible, double primaryHeight) {
+    const auto convert = [primaryHeight](QRect rect) {
+        return platform::toBottomLeft(
+            platform::TopLeftRect{double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())},
+            primaryHeight);
+    };
+    return {convert(frame), convert(visible)};
+}
+
+} // namespace
+
+// A portrait monitor right of the laptop, top edges aligned, holds the panel; it is unplugged.
+TEST_F(PopupWindowTest, APanelOnARemovedScreenMovesWhollyOntoTheRemainingOne) {
+    const QRect portrait(1440, 0, 1080, 1920);
+    screens.screenList = {laptop(), qtScreen(portrait, portrait, 900)};
+    window->show(platform::toBottomLeft(platform::TopLeftRect{1900, 900, 100, 20}, 900));
+    ASSERT_TRUE(portrait.contains(window->panel()->geometry()));
+    const double height = window->frame()->height;
+
+    screens.screenList = {laptop()};
+    window->screensChanged();
+    const BottomLeftRect frame = *window->frame();
+    EXPECT_EQ(frame, (BottomLeftRect{992, 8, 440, height})) << "as near to where it was as the screen allows";
+    EXPECT_EQ(window->maximumPanelHeight(), 700);
+    EXPECT_EQ(content->property("maximumPanelHeight").toDouble(), 700);
+}
+
+// The selection's screen stays: the panel goes back beside the selection, under the new caps.
+TEST_F(PopupWindowTest, APanelWhoseSelectionStaysInSightStaysBesideIt) {
+    const QRect right(1440, 0, 1920, 1200);
+    screens.screenList = {laptop(), qtScreen(right, right, 900)};
+    const platform::TopLeftRect selection{2000, 300, 100, 20};
+    window->show(platform::toBottomLeft(selection, 900));
+    const QRect before = window->panel()->geometry();
+
+    // The laptop goes; the right screen becomes the primary one.
+    screens.screenList = {qtScreen(right, right, 1200)};
+    window->screensChanged();
+    EXPECT_EQ(window->panel()->geometry(), before);
+    EXPECT_EQ(window->growthEdge(), GrowthEdge::top);
+}
+
+// The panel's frame does not depend on which screen is primary: a resize after the primary screen
+// changed keeps the panel's top where it was.
+TEST_F(PopupWindowTest, ANewPrimaryScreenDoesNotMoveThePanelAtItsNextResize) {
+    const QRect right(1440, 0, 1920, 1200);
+    screens.screenList = {laptop(), qtScreen(right, right, 900)};
+    window->show(platform::toBottomLeft(platform::TopLeftRect{2000, 300, 100, 20}, 900));
+    ASSERT_EQ(window->growthEdge(), GrowthEdge::top);
+    const QRect before = window->panel()->geometry();
+
+    screens.screenList = {qtScreen(right, right, 1200), qtScreen(QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 875), 1200)};
+    content->report(320);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->panel()->geometry(), QRect(before.topLeft(), QSize(440, 320)));
+}
+
 TEST_F(PopupWindowTest, PanelIsNeverWiderThanTheVisibleFrame) {
     screens.screenList = {{{0, 0, 400, 700}, {0, 0, 400, 700}}};
     window->show(BottomLeftRect{100, 500, 100, 20});

@@ -133,6 +133,13 @@ void PopupView::setMotionClock(widgets::MotionClock* clock) {
     showWidth(false);
 }
 
+void PopupView::setMaximumPanelHeight(double height) {
+    if (height == m_context.maximumPanelHeight)
+        return;
+    m_context.maximumPanelHeight = height;
+    updateLayout();
+}
+
 QWidget* PopupView::buildHeader() {
     auto* header = new QWidget(this);
     header->setFixedHeight(int(PopupLayout::kHeaderHeight));

@@ -40,6 +40,8 @@ class ToolPanelModel;
 // Main thread.
 class PopupView : public QWidget {
     Q_OBJECT
+    // The window's height cap, which changes when the panel moves to another screen.
+    Q_PROPERTY(double maximumPanelHeight READ maximumPanelHeight WRITE setMaximumPanelHeight)
 public:
     static constexpr widgets::MotionClock::Seconds kWidthIconTransition{0.13};
     static constexpr double kPinSpringResponse = 0.35;
@@ -57,6 +59,9 @@ public:
     static PanelContentFactory factory(AppState& appState);
 
     void setMotionClock(widgets::MotionClock* clock);
+
+    double maximumPanelHeight() const { return m_context.maximumPanelHeight; }
+    void setMaximumPanelHeight(double height);
 
     bool hasResultArea() const;
     bool canShowFollowUpInput() const;
