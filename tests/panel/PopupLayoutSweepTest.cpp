@@ -2,13 +2,10 @@
 // characters in English and Chinese, in the narrow and the wide panel, under both interface
 // languages (and, run again by CTest, at twice the scale): the panel settles at once, its window as
 // tall as its content or its cap, with no scroll bar on its edge.
-#include "FakePanelClock.h"
 #include "PopupViewFixture.h"
 
 #include "core/Localization.h"
 #include "panel/PopupPanel.h"
-#include "panel/PopupWindow.h"
-#include "platform/fake/FakeOutsideClickMonitor.h"
 
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -83,21 +80,7 @@ protected:
         const bool grammar = panelState == PanelState::grammarError || panelState == PanelState::grammarResult ||
                              panelState == PanelState::noProvider;
         model().activate(grammar ? Mode::grammar : Mode::translation, QStringLiteral("minimizing"), true);
-        panel::PopupWindow::Services services;
-        const double width = wide ? 840 : 440;
-        services.toolPanelWidth = [width] { return width; };
-        services.isPinned = [] { return false; };
-        services.makeContent = [this](const panel::PanelContentContext& context) {
-            auto made = std::make_unique<ProbedView>(state(), model(), context);
-            made->setMotionClock(&motion);
-            content = made.get();
-            return made;
-        };
-        services.screens = &screens;
-        services.clickMonitor = std::make_unique<platform::FakeOutsideClickMonitor>();
-        services.clock = std::make_unique<FakePanelClock>();
-        services.openSettings = [this] { return openSettings(); };
-        window = std::make_unique<panel::PopupWindow>(std::move(services));
+        window = makePopupWindow(wide ? 840 : 440, content);
         window->show(std::nullopt);
         // Layout is what is swept; painting every case would only take time.
         window->panel()->setUpdatesEnabled(false);

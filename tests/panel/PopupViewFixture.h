@@ -1,13 +1,17 @@
 #pragma once
 
+#include "FakePanelClock.h"
 #include "ToolPanelModelFixture.h"
 
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/ui/MarkdownPipeline.h"
 #include "markdown/ui/StreamedMarkdownController.h"
 #include "markdown/ui/StreamedMarkdownView.h"
+#include "panel/PopupPanel.h"
+#include "panel/PopupWindow.h"
 #include "panel/content/PopupResultArea.h"
 #include "platform/Appearance.h"
+#include "platform/fake/FakeOutsideClickMonitor.h"
 #include "panel/content/PopupView.h"
 #include "widgets/motion/ManualMotionClock.h"
 #include "widgets/translation/StreamingTranslationMarkdownView.h"
@@ -47,6 +51,26 @@ protected:
     }
 
     panel::PopupResultArea& area() { return *view().resultArea(); }
+
+    // The real panel window over the fixture's screens and settings, `width` wide, its content a
+    // View (a PopupView or a probe made like one) on the hand-moved motion clock, kept in `made`.
+    template <typename View>
+    std::unique_ptr<panel::PopupWindow> makePopupWindow(double width, View*& made) {
+        panel::PopupWindow::Services services;
+        services.toolPanelWidth = [width] { return width; };
+        services.isPinned = [] { return false; };
+        services.makeContent = [this, &made](const panel::PanelContentContext& context) {
+            auto content = std::make_unique<View>(state(), model(), context);
+            content->setMotionClock(&motion);
+            made = content.get();
+            return content;
+        };
+        services.screens = &screens;
+        services.clickMonitor = std::make_unique<platform::FakeOutsideClickMonitor>();
+        services.clock = std::make_unique<FakePanelClock>();
+        services.openSettings = [this] { return openSettings(); };
+        return std::make_unique<panel::PopupWindow>(std::move(services));
+    }
 
     // Runs the queued measuring and fitting.
     static void settle() {

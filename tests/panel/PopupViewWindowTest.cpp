@@ -1,10 +1,7 @@
 #include "PopupViewFixture.h"
 
-#include "FakePanelClock.h"
 #include "panel/PopupPanel.h"
-#include "panel/PopupWindow.h"
 #include "panel/content/SubmitButton.h"
-#include "platform/fake/FakeOutsideClickMonitor.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,22 +22,7 @@ protected:
         PopupViewFixture::TearDown();
     }
 
-    void makeWindow() {
-        panel::PopupWindow::Services services;
-        services.toolPanelWidth = [] { return 440.0; };
-        services.isPinned = [] { return false; };
-        services.makeContent = [this](const panel::PanelContentContext& context) {
-            auto made = std::make_unique<panel::PopupView>(state(), model(), context);
-            made->setMotionClock(&motion);
-            content = made.get();
-            return made;
-        };
-        services.screens = &screens;
-        services.clickMonitor = std::make_unique<platform::FakeOutsideClickMonitor>();
-        services.clock = std::make_unique<FakePanelClock>();
-        services.openSettings = [this] { return openSettings(); };
-        window = std::make_unique<panel::PopupWindow>(std::move(services));
-    }
+    void makeWindow() { window = makePopupWindow(440, content); }
 
     panel::PopupView* content = nullptr;
     std::unique_ptr<panel::PopupWindow> window;
