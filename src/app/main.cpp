@@ -1,5 +1,6 @@
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
+#include "kit/style/ApplicationLook.h"
 #include "startup/AppStartup.h"
 #include "platform/Appearance.h"
 #include "platform/DesktopSettings.h"
@@ -57,6 +58,8 @@ int main(int argc, char* argv[]) {
     app.setProperty("buildVersion", QStringLiteral(VONTEL_BUILD));
     QApplication::setWindowIcon(vontel::icons::vontelAppIconSet());
 
+    // Every window, menu and tooltip takes its colours from the appearance, which follows the desktop.
+    vontel::kit::ApplicationLook::install();
     vontel::platform::AppearanceValue::shared().followDesktop(vontel::platform::DesktopSettings::create());
     vontel::VontelLog::log(QStringLiteral("Vontel %1 started").arg(QApplication::applicationVersion()));
     vontel::AppStartup startup;

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace vontel::panel {
 
@@ -95,10 +96,8 @@ QColor PopupPanel::tintColor(bool dark) {
 PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_content(content.get()),
-      m_scrollArea(new QScrollArea(this)),
-      m_material(dark ? kDarkMaterial : kLightMaterial),
-      m_tint(tintColor(dark)),
-      m_hairline(dark ? kDarkHairline : kLightHairline), m_dark(dark) {
+      m_scrollArea(new QScrollArea(this)) {
+    setDark(dark);
     setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("PopupPanel"));
 
@@ -122,6 +121,15 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
 
 void PopupPanel::setContentOverflows(bool overflows) {
     m_scrollArea->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void PopupPanel::setDark(bool dark) {
+    m_material = dark ? kDarkMaterial : kLightMaterial;
+    m_tint = tintColor(dark);
+    m_hairline = dark ? kDarkHairline : kLightHairline;
+    if (std::exchange(m_dark, dark) != dark)
+        m_shadowTile = QPixmap();
+    update();
 }
 
 void PopupPanel::paintEvent(QPaintEvent* event) {

@@ -21,10 +21,14 @@ class PopupPanel : public QWidget {
 public:
     static constexpr double kCornerRadius = 16;
 
-    // The tint over the background, chosen once when the panel is built.
+    // The tint over the background in each appearance.
     static QColor tintColor(bool dark);
 
     PopupPanel(std::unique_ptr<QWidget> content, bool dark);
+
+    // Background, hairline and shadow of the other appearance, for a switch while it is open.
+    void setDark(bool dark);
+    bool isDark() const { return m_dark; }
 
     QWidget* content() const { return m_content; }
 
@@ -73,7 +77,7 @@ private:
     // Set while the panel follows the mouse itself, where the window system cannot move it.
     std::optional<QPoint> m_dragOffset;
     std::optional<bool> m_composited;
-    bool m_dark;
+    bool m_dark = false;
     // The shadow around a small panel, cut into nine pieces when drawn; made at the device pixel
     // ratio it was last drawn at.
     QPixmap m_shadowTile;

@@ -166,6 +166,7 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     m_centerX = opening.anchored ? opening.anchored->centerX : frame.x + frame.width / 2;
 
     auto* panel = new PopupPanel(std::move(content), platform::AppearanceValue::isDark());
+    platform::AppearanceValue::follow(panel, [panel] { panel->setDark(platform::AppearanceValue::isDark()); });
     panel->setComposited(m_services.compositing->isActive());
     panel->setContentOverflows(std::ceil(fittingHeight) > m_maximumPanelHeight);
     connect(panel, &PopupPanel::moved, this, &PopupWindow::panelMoved);

@@ -69,10 +69,33 @@ Appearance AppearanceValue::appearanceOf(const QPalette& palette) {
                : Appearance::light;
 }
 
+void AppearanceValue::setPaletteSource(PaletteSource source) {
+    if (!m_platformPalette && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_platformPalette = QGuiApplication::palette();
+    m_paletteSource = std::move(source);
+    installPalette();
+}
+
 bool AppearanceValue::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange &&
+        !m_installing) {
+        m_platformPalette = QGuiApplication::palette();
+        const Appearance before = current();
         refresh();
+        // Someone else's palette replaced ours without changing the appearance: ours again.
+        if (current() == before)
+            installPalette();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void AppearanceValue::installPalette() {
+    if (!m_paletteSource || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const QPalette palette = m_paletteSource(current());
+    m_installing = true;
+    QGuiApplication::setPalette(palette);
+    m_installing = false;
 }
 
 void AppearanceValue::refresh() {
@@ -82,9 +105,11 @@ void AppearanceValue::refresh() {
     else if (const std::optional<Appearance> desktop = m_desktop ? m_desktop->preferences().appearance : std::nullopt)
         next = *desktop;
     else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        next = appearanceOf(QGuiApplication::palette());
-    if (g_current.exchange(next) != next)
+        next = appearanceOf(m_platformPalette ? *m_platformPalette : QGuiApplication::palette());
+    if (g_current.exchange(next) != next) {
+        installPalette();
         emit changed(next);
+    }
 }
 
 } // namespace vontel::platform

@@ -518,3 +518,22 @@ TEST(PopupPanelPaintTest, PartialRepaintsMatchTheWholePanel) {
         }
     }
 }
+
+TEST_F(PopupWindowTest, AnOpenPanelTakesTheBackgroundOfEachNewAppearance) {
+    auto& appearance = platform::AppearanceValue::shared();
+    appearance.setForced(platform::Appearance::dark);
+    window->show(BottomLeftRect{600, 100, 200, 20});
+    ASSERT_TRUE(window->panel());
+    const QPoint middle = window->panel()->panelRect().center();
+    const auto shown = [&] { return window->panel()->grab().toImage().pixelColor(middle); };
+    const QColor dark = shown();
+
+    appearance.setForced(platform::Appearance::light);
+    EXPECT_FALSE(window->panel()->isDark());
+    const QColor light = shown();
+    EXPECT_GT(light.lightness(), dark.lightness() + 100) << "light " << qPrintable(light.name()) << ", dark "
+                                                         << qPrintable(dark.name());
+    appearance.setForced(platform::Appearance::dark);
+    EXPECT_EQ(shown(), dark);
+    appearance.setForced(std::nullopt);
+}

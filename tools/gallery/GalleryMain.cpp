@@ -2,12 +2,12 @@
 #include "Gallery.h"
 
 #include "core/Localization.h"
+#include "kit/style/ApplicationLook.h"
 #include "platform/Appearance.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QPalette>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -28,35 +28,6 @@ struct Options {
     QString output;
 };
 
-// Window colours of the two appearances, taken from the sand scale so Qt's own widgets sit well
-// beside the kit's.
-QPalette paletteFor(platform::Appearance appearance) {
-    const bool dark = appearance == platform::Appearance::dark;
-    QPalette p;
-    const QColor window = dark ? QColor(0x19, 0x19, 0x18) : QColor(0xf9, 0xf9, 0xf8);
-    const QColor base = dark ? QColor(0x11, 0x11, 0x10) : QColor(0xfd, 0xfd, 0xfc);
-    const QColor text = dark ? QColor(0xee, 0xee, 0xec) : QColor(0x21, 0x20, 0x1c);
-    const QColor button = dark ? QColor(0x22, 0x22, 0x21) : QColor(0xf1, 0xf0, 0xef);
-    const QColor mid = dark ? QColor(0x62, 0x60, 0x5b) : QColor(0xbc, 0xbb, 0xb5);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, button);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, button);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, mid);
-    p.setColor(QPalette::Mid, mid);
-    p.setColor(QPalette::Highlight, QColor(0x00, 0x90, 0xff));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::Text, mid);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, mid);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, mid);
-    return p;
-}
-
 QString fileName(const QString& group, const Scene& scene, const SceneState& state) {
     QStringList parts{group, scene.name};
     if (!state.variant.isEmpty())
@@ -68,7 +39,6 @@ QString fileName(const QString& group, const Scene& scene, const SceneState& sta
 
 bool render(const Scene& scene, const SceneState& state, const QString& path) {
     platform::AppearanceValue::shared().setForced(state.appearance);
-    QApplication::setPalette(paletteFor(state.appearance));
     Localization::apply(state.language);
 
     auto host = std::make_unique<QWidget>();
@@ -188,5 +158,6 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    kit::ApplicationLook::install();
     return run(options);
 }

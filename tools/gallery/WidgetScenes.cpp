@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -89,6 +90,31 @@ QWidget* pickerIn(const QList<providers::LLMProviderKind>& providers, providers:
     picker->update(providers, selection, enabled);
     return picker;
 }
+
+// The picker's menu as it drops from the control: the items the picker makes, drawn in place.
+class ProviderMenuScene : public QWidget {
+public:
+    ProviderMenuScene() {
+        using Kind = providers::LLMProviderKind;
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_picker = new GlassProviderPicker(this);
+        m_picker->update({Kind::gemini, Kind::mimo, Kind::deepseek, Kind::custom}, Kind::deepseek, true);
+        layout->addWidget(m_picker, 0, Qt::AlignLeft);
+        m_picker->showMenu();
+        m_shown = new QMenu(this);
+        m_shown->setWindowFlags(Qt::Widget);
+        if (QMenu* menu = m_picker->menu()) {
+            m_shown->addActions(menu->actions());
+            menu->hide();
+        }
+        layout->addWidget(m_shown);
+    }
+
+private:
+    GlassProviderPicker* m_picker;
+    QMenu* m_shown;
+};
 
 const QString kEditorText = QStringLiteral(
     "# Release notes\n"
@@ -188,6 +214,8 @@ VONTEL_GALLERY_SCENES(widgets) {
                         if (state.variant == QLatin1String("hovered"))
                             hover(widget);
                     }});
+    scenes.add({.name = QStringLiteral("provider-menu"),
+                .build = [](const SceneState&) -> QWidget* { return new ProviderMenuScene; }});
     scenes.add({.name = QStringLiteral("quick-editor"),
                 .variants = {QStringLiteral("empty"), QStringLiteral("styled"), QStringLiteral("chinese"),
                              QStringLiteral("scrolling")},
