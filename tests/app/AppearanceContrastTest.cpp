@@ -2,7 +2,7 @@
 // dark and light: on the session's real display and window manager, with the desktop's setting
 // announced by an XSETTINGS owner or the settings portal, the pixels the X server shows for each
 // text are compared with the pixels around it after every switch.
-#include "../panel/ToolPanelModelFixture.h"
+#include "../panel/PopupViewFixture.h"
 #include "../panel/XTestPointer.h"
 
 #include "app/FakeUpdateChecker.h"
@@ -20,10 +20,8 @@
 #include "panel/content/PopupView.h"
 #include "panel/content/SubmitButton.h"
 #include "platform/DesktopSettings.h"
-#include "platform/fake/FakeOutsideClickMonitor.h"
 #include "widgets/corrections/CorrectionPopover.h"
 #include "widgets/corrections/SegmentedTextView.h"
-#include "widgets/motion/ManualMotionClock.h"
 #include "widgets/picker/GlassProviderPicker.h"
 
 #include "FakeSettingsPortal.h"
@@ -56,11 +54,6 @@ constexpr int kWaitMs = 10000;
 // Small text wants 4.5:1; large text (18 pt, or 14 pt bold) and a control's outline 3:1.
 constexpr double kTextContrast = 4.5;
 constexpr double kLargeTextContrast = 3.0;
-
-const QString kCodeAnswer = QStringLiteral(
-    "The function **adds** two numbers:\n\n```cpp\nint add(int a, int b) {\n    return a + b;\n}\n```\n\nThat is all.");
-const Correction kCorrection{QStringLiteral("goed"), QStringLiteral("went"), QStringLiteral("past tense"),
-                             QStringLiteral("\u201cGo\u201d \u7684\u8fc7\u53bb\u5f0f\u662f went\u3002")};
 
 const char* name(Appearance appearance) { return appearance == Appearance::dark ? "dark" : "light"; }
 
@@ -230,7 +223,7 @@ struct DesktopCase {
     std::function<std::unique_ptr<Desktop>()> make;
 };
 
-class AppearanceContrastTest : public ToolPanelModelFixture, public ::testing::WithParamInterface<DesktopCase> {
+class AppearanceContrastTest : public PopupViewFixture, public ::testing::WithParamInterface<DesktopCase> {
 protected:
     void SetUp() override {
         m_desktop = GetParam().make();
@@ -251,7 +244,7 @@ protected:
         m_panel.reset();
         platform::AppearanceValue::shared().followDesktop(nullptr);
         platform::AppearanceValue::shared().setPaletteSource({});
-        platform::AppearanceValue::shared().setReduceMotion(false);
+        PopupViewFixture::TearDown();
     }
 
     // Switches the desktop and waits until what is open has been drawn anew.
@@ -259,14 +252,12 @@ protected:
         m_desktop->announce(appearance);
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AppearanceValue::current() == appearance; }, kWaitMs))
             << "the program did not follow the desktop to " << name(appearance);
-        settle();
+        redraw();
     }
 
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QApplication::processEvents();
-        }
+    // Until what changed is on the screen: the X server draws what the windows sent it.
+    static void redraw() {
+        settle();
         QTest::qWait(300);
     }
 
@@ -304,22 +295,10 @@ protected:
     }
 
     panel::PopupWindow& openPanel() {
-        panel::PopupWindow::Services services;
-        services.toolPanelWidth = [] { return 440.0; };
-        services.isPinned = [] { return false; };
-        services.makeContent = [this](const panel::PanelContentContext& context) {
-            auto made = std::make_unique<panel::PopupView>(state(), model(), context);
-            made->setMotionClock(&motion);
-            content = made.get();
-            return made;
-        };
-        services.screens = &screens;
-        services.clickMonitor = std::make_unique<platform::FakeOutsideClickMonitor>();
-        services.openSettings = [this] { return openSettings(); };
-        m_panel = std::make_unique<panel::PopupWindow>(std::move(services));
+        m_panel = makePopupWindow(440, content);
         m_panel->show(platform::BottomLeftRect{600, 500, 40, 16});
         EXPECT_TRUE(QTest::qWaitFor([this] { return m_panel->panel() && m_panel->panel()->isVisible(); }, kWaitMs));
-        settle();
+        redraw();
         return *m_panel;
     }
 
@@ -331,7 +310,6 @@ protected:
         return std::make_unique<menubar::UpdaterController>(std::move(services));
     }
 
-    widgets::ManualMotionClock motion;
     panel::PopupView* content = nullptr;
     FakeUpdateChecker checker;
     XTestPointer pointer;
@@ -353,7 +331,7 @@ TEST_P(AppearanceContrastTest, EveryPaneOfTheSettingsWindow) {
     acrossSwitches([&](const QString& when) {
         for (const kit::SettingsPane& pane : shell->panes()) {
             shell->setSelection(pane.id);
-            settle();
+            redraw();
             expectReadable(textsOf(window), QStringLiteral("settings pane %1, %2").arg(pane.id, when));
         }
     });
@@ -370,7 +348,7 @@ TEST_P(AppearanceContrastTest, TheProviderMenuDroppedFromThePanel) {
     QMenu* menu = content->picker()->menu();
     ASSERT_TRUE(menu);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kWaitMs));
-    settle();
+    redraw();
     acrossSwitches([&](const QString& when) {
         ASSERT_TRUE(menu->isVisible()) << "the menu closed";
         expectReadable(textsOf(*menu), QStringLiteral("provider menu, %1").arg(when));
@@ -384,7 +362,7 @@ TEST_P(AppearanceContrastTest, TheStatusMenu) {
     QMenu* menu = controller.menu();
     menu->popup(QPoint(200, 200));
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kWaitMs));
-    settle();
+    redraw();
     acrossSwitches([&](const QString& when) {
         ASSERT_TRUE(menu->isVisible()) << "the menu closed";
         expectReadable(textsOf(*menu), QStringLiteral("status menu, %1").arg(when));
