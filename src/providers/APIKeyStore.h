@@ -16,7 +16,8 @@ namespace vontel::providers {
 // The users' API keys: one secret item holding a JSON object from provider kind to key, cached
 // for the run, plus the per-kind items of the older layout, which are moved into the object once
 // read. Keys are kept exactly as given. A key never appears in a log line or a failure text.
-// Callers are on the main thread; the calls block while the secret store answers.
+// The calls block while the secret store answers; the cache is kept under a lock, so the read-ahead
+// runs on a worker thread while the main thread goes on.
 class APIKeyStore {
 public:
     static constexpr const char* kService = "com.vontel.app";

@@ -58,6 +58,8 @@ AppState::AppState(Services services, QObject* parent) : QObject(parent), m_serv
 
 AppState::~AppState() {
     m_grammarTask.cancel();
+    // The read-ahead uses the key store, which need not outlive the state.
+    m_keyReadAhead.waitForFinished();
 }
 
 std::unique_ptr<QSettings> AppState::settings() const { return m_services.openSettings(); }

@@ -18,6 +18,7 @@
 #include "state/ToolPanelMode.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSettings>
@@ -159,8 +160,11 @@ public:
     bool hasToolPanelModel() const { return m_toolPanelModel != nullptr; }
     // Reads the keys and builds the panel's model, window and first content once, so that the
     // run's first panel comes as fast as later ones. Nothing is done while the secret store would
-    // ask to be unlocked: that prompt waits for the user's first use.
+    // ask to be unlocked: that prompt waits for the user's first use. The keys are read off the main
+    // thread; the panel is built once they are in.
     void prepareFirstPanel();
+    // Until the read keys are in and the panel is built.
+    bool isReadingKeysAhead() const { return m_readingKeysAhead; }
     AbstractPopupWindow* popupWindow() const { return m_popupWindow.get(); }
     AbstractSettingsWindowController* settingsController() const { return m_settingsController.get(); }
     // The page-translation window: nothing in the program opens it. Made on the first call of
@@ -304,6 +308,9 @@ private:
 
     std::unique_ptr<AbstractToolPanelModel> m_toolPanelModel;
     std::unique_ptr<AbstractPopupWindow> m_popupWindow;
+    // The keys read ahead on a worker thread; the state waits for it when it goes.
+    QFuture<bool> m_keyReadAhead;
+    bool m_readingKeysAhead = false;
     std::unique_ptr<AbstractSettingsWindowController> m_settingsController;
     // The running grammar check; a result only counts while its generation is the current one.
     providers::LLMCall m_grammarTask;

@@ -11,6 +11,7 @@
 #include "shortcuts/ShortcutNames.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vontel {
 
@@ -42,12 +43,24 @@ bool AppState::isPinnedAndVisible() const {
 }
 
 void AppState::prepareFirstPanel() {
-    providers::APIKeyStore& store = m_services.keyStore ? *m_services.keyStore : providers::APIKeyStore::shared();
-    if (m_popupWindow || !m_services.makePopupWindow || !store.preloadAPIKeys())
+    if (m_popupWindow || !m_services.makePopupWindow || m_readingKeysAhead)
         return;
-    toolPanelModel();
-    m_popupWindow = m_services.makePopupWindow(*this);
-    m_popupWindow->prepare();
+    m_readingKeysAhead = true;
+    providers::APIKeyStore* store = m_services.keyStore ? m_services.keyStore : &providers::APIKeyStore::shared();
+    // The secret service answers over D-Bus, slowly when it is busy: off the main thread, where a
+    // shortcut pressed meanwhile would wait for it. The store keeps its cache under a lock.
+    m_keyReadAhead = QtConcurrent::run([store] { return store->preloadAPIKeys(); });
+    m_keyReadAhead.then(this, [self = QPointer<AppState>(this)](bool read) {
+        if (!self)
+            return;
+        self->m_readingKeysAhead = false;
+        // A panel shown meanwhile was built by its own first show.
+        if (!read || self->m_popupWindow)
+            return;
+        self->toolPanelModel();
+        self->m_popupWindow = self->m_services.makePopupWindow(*self);
+        self->m_popupWindow->prepare();
+    });
 }
 
 void AppState::showPanel(const std::optional<platform::BottomLeftRect>& anchor) {

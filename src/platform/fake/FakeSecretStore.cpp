@@ -1,12 +1,21 @@
 #include "FakeSecretStore.h"
 
+#include <thread>
+
 namespace vontel::platform {
 
 namespace {
 const QString kFailure = QStringLiteral("the fake store was told to fail");
 }
 
+bool FakeSecretStore::isUnlocked() {
+    std::this_thread::sleep_for(answerDelay);
+    return !locked;
+}
+
 SecretStore::Result FakeSecretStore::read(const QString& account) {
+    std::this_thread::sleep_for(answerDelay);
+    std::lock_guard lock(m_mutex);
     calls << QStringLiteral("read:") + account;
     if (failReads)
         return {Status::failed, {}, kFailure};
@@ -17,6 +26,8 @@ SecretStore::Result FakeSecretStore::read(const QString& account) {
 }
 
 SecretStore::Result FakeSecretStore::write(const QString& account, const QByteArray& data) {
+    std::this_thread::sleep_for(answerDelay);
+    std::lock_guard lock(m_mutex);
     calls << QStringLiteral("write:") + account;
     if (failWrites)
         return {Status::failed, {}, kFailure};
@@ -25,6 +36,8 @@ SecretStore::Result FakeSecretStore::write(const QString& account, const QByteAr
 }
 
 SecretStore::Result FakeSecretStore::remove(const QString& account) {
+    std::this_thread::sleep_for(answerDelay);
+    std::lock_guard lock(m_mutex);
     calls << QStringLiteral("remove:") + account;
     if (failRemovals)
         return {Status::failed, {}, kFailure};

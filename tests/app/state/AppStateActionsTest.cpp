@@ -6,7 +6,10 @@
 #include "LogCapture.h"
 #include "shortcuts/ShortcutNames.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeySequence>
+#include <QTimer>
 
 #include <functional>
 
@@ -53,6 +56,13 @@ protected:
         clock.advance(std::chrono::seconds(1));
         ASSERT_TRUE(settle(capture));
     }
+    // The keys are read ahead on a worker thread, and the panel built on the event loop afterwards.
+    void readAheadIsDone() {
+        QElapsedTimer timer;
+        timer.start();
+        while (state().isReadingKeysAhead() && !timer.hasExpired(10000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     QStringList sentKeys() const {
         QStringList sent;
         for (const auto& key : keys.sent)
@@ -97,6 +107,7 @@ TEST_F(AppStateActionsTest, TheFirstPanelIsPreparedAheadOnlyWhileTheKeysCanBeRea
         secrets->calls.clear();
         AppState& s = state();
         s.prepareFirstPanel();
+        readAheadIsDone();
         if (locked) {
             EXPECT_TRUE(secrets->calls.isEmpty()) << secrets->calls.join(u' ').toStdString();
             EXPECT_FALSE(s.hasToolPanelModel());
@@ -117,6 +128,78 @@ TEST_F(AppStateActionsTest, TheFirstPanelIsPreparedAheadOnlyWhileTheKeysCanBeRea
         EXPECT_EQ(popup, prepared);
         EXPECT_TRUE(popup->visible);
     }
+}
+
+TEST_F(AppStateActionsTest, AShortcutPressedDuringAnyWaitIsHandledAtOnce) {
+    // Each wait on another process: a slow secret service while the keys are read ahead, a slow
+    // application while the selection is copied and while Replace checks it is still selected.
+    // The press opens the translation tool there and then, not once the wait is over.
+    const platform::Shortcut openTranslation = *ShortcutNames::openTranslation().defaultShortcut;
+    const auto slowCopy = [this](const QString& text) {
+        keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key == Qt::Key_C)
+                QTimer::singleShot(400, [this, text] { clipboard.setTextFromOtherApplication(text); });
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> startWaiting;
+        std::function<bool()> stillWaiting;
+        // The press abandons a capture: the user has moved on, and the clipboard is theirs again.
+        bool pressEndsTheWait = false;
+    };
+    const std::vector<Case> cases = {
+        {"the keys read ahead",
+         [&] {
+             secrets->answerDelay = std::chrono::milliseconds(200);
+             state().prepareFirstPanel();
+         },
+         [&] { return state().isReadingKeysAhead(); }},
+        {"the capture's copy",
+         [&] {
+             clipboard.setText(QStringLiteral("the user's clipboard"));
+             slowCopy(QStringLiteral("She go home."));
+             state().handleSelectionHotkey(ToolPanelMode::grammar);
+         },
+         [&] { return capture.isRunning(); }, true},
+        {"the copy that checks the selection before Replace pastes",
+         [&] {
+             selectInOtherApplication(QStringLiteral("She go home."));
+             pressSelectionHotkey(ToolPanelMode::grammar);
+             slowCopy(QStringLiteral("She go home."));
+             state().replaceSelection(QStringLiteral("She goes home."));
+             clock.advance(AppState::kPasteDelay);
+         },
+         [&] { return capture.isRunning(); }},
+    };
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().dismissPopup();
+        QElapsedTimer timer;
+        timer.start();
+        c.startWaiting();
+        EXPECT_LT(timer.elapsed(), 100) << "the wait held the main thread";
+        ASSERT_TRUE(c.stillWaiting());
+
+        EXPECT_TRUE(shortcutBackend->press(openTranslation));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->visible);
+        EXPECT_EQ(panelModel->calls.back(), QStringLiteral("activate(translation, , clear)"));
+        if (c.pressEndsTheWait) {
+            EXPECT_FALSE(c.stillWaiting());
+            EXPECT_EQ(clipboard.text(), QStringLiteral("the user's clipboard"));
+        } else {
+            EXPECT_TRUE(c.stillWaiting()) << "handled only once the wait was over";
+        }
+
+        readAheadIsDone();
+        ASSERT_TRUE(settle(capture));
+        secrets->answerDelay = std::chrono::milliseconds(0);
+    }
+    // The capture the user moved away from opened nothing; the paste went ahead.
+    EXPECT_EQ(panelModel->calls.back(), QStringLiteral("activate(translation, , clear)"));
+    EXPECT_EQ(sentKeys().back(), QStringLiteral("Ctrl+V"));
 }
 
 TEST_F(AppStateActionsTest, GrammarHotkeyUsesThePanelsProvider) {
