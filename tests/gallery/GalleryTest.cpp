@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@ struct GalleryRun {
 
 GalleryRun gallery(const QStringList& arguments) {
     QProcess process;
-#if defined(__SANITIZE_ADDRESS__)
-    // The gallery runs Qt WebEngine in its process, whose Chromium frees some objects with a sized
-    // delete naming another size; GCC 12's sanitizer has no suppression for that report.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0"));
-    process.setProcessEnvironment(environment);
-#endif
     process.start(QStringLiteral(VONTEL_GALLERY), arguments);
     GalleryRun run;
     if (!process.waitForFinished(240'000))
@@ -54,6 +48,9 @@ TEST(GalleryTest, WritesEveryAnnouncedImageAndNoneIsBlank) {
     ASSERT_EQ(listing.exitCode, 0) << listing.err.toStdString();
     const QStringList expected = listing.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(expected.isEmpty());
+    // The page-translation window renders in a program of its own, which the gallery runs.
+    EXPECT_FALSE(expected.filter(QRegularExpression(QStringLiteral("^translationwindow-"))).isEmpty());
+    EXPECT_FALSE(expected.filter(QRegularExpression(QStringLiteral("^menubar-"))).isEmpty());
     for (const QString& name : expected) {
         SCOPED_TRACE(name.toStdString());
         bool named = false;

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -110,6 +112,33 @@ int run(const Options& options) {
     return failed == 0 ? 0 : 1;
 }
 
+#ifdef VONTEL_GALLERY_WEB
+// The web engine's scenes render in a program of their own, given the same arguments: only there
+// may Chromium's sized deletes that name another size pass the address sanitizer (GCC 12's has no
+// suppression for that report), so every other view runs with all of its checks.
+int runWebScenes() {
+    QProcess web;
+    web.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VONTEL_GALLERY_WEB)));
+    web.setArguments(QCoreApplication::arguments().mid(1));
+    web.setProcessChannelMode(QProcess::ForwardedChannels);
+#if defined(__SANITIZE_ADDRESS__)
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), (options.isEmpty() ? QString() : options + QLatin1Char(':')) +
+                                                           QStringLiteral("new_delete_type_mismatch=0"));
+    web.setProcessEnvironment(environment);
+#endif
+    // Our lines first, then the other program's, in the order they were made.
+    std::fflush(stdout);
+    web.start();
+    if (!web.waitForFinished(-1) || web.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "gallery: %s did not finish\n", VONTEL_GALLERY_WEB);
+        return 1;
+    }
+    return web.exitCode();
+}
+#endif
+
 // The offscreen platform says, for every menu it shows, that it cannot grab the keyboard or raise
 // a window; those lines say nothing about the views.
 void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -159,5 +188,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vontel"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     kit::ApplicationLook::install();
-    return run(options);
+    const int status = run(options);
+#ifdef VONTEL_GALLERY_WEB
+    return std::max(status, runWebScenes());
+#else
+    return status;
+#endif
 }
