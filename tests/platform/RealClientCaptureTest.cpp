@@ -243,6 +243,29 @@ protected:
     }
 };
 
+// FeatherPad with a selection in a hidden tab and none in the tab in front, captured again and again,
+// each time by a program that has just started (cold) and by one that has followed the focus (warm):
+// the hidden tab's editor may still say it is focused, and FeatherPad's copy of nothing leaves the
+// clipboard as it was. A fault seen once in five captures shows here almost surely.
+TEST_F(RealClientCaseTest, AHiddenTabsSelectionIsNeverCaptured) {
+    Scene scene;
+    ASSERT_TRUE(featherPadSelected(scene, QStringLiteral("Another document")));
+    constexpr int kCaptures = 10;
+    for (int i = 0; i < kCaptures; ++i) {
+        SCOPED_TRACE(i);
+        const bool cold = i % 2 == 0;
+        AtspiAccessibility freshAccessibility;
+        AccessibilityService freshService{freshAccessibility, *platform.windows, *platform.screens};
+        SelectionCapture freshCapture{freshService, *platform.clipboard, *platform.primarySelection, keys,
+                                      *platform.windows, *platform.screens};
+        SelectionCapture& used = cold ? freshCapture : capture;
+        used.setCopyWait(SelectionCapture::kCopyWait);
+        EXPECT_EQ(captureNow(used, QStringLiteral("grammar")), std::nullopt) << (cold ? "cold" : "warm");
+        used.selectionAnchorRect();
+    }
+    EXPECT_EQ(scene.document(), QStringLiteral("Another document"));
+}
+
 // Each case: the application, how the selection is made and cleared, what the capture gives, and the
 // document after Replace with "bold" (for the cases that capture nothing, the document as it stays).
 TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {

@@ -26,6 +26,7 @@
 #include "kit/settings/SettingsAboutView.h"
 #include "kit/settings/SettingsWindow.h"
 #include "kit/toast/Toast.h"
+#include "widgets/theme/Theme.h"
 
 #include <memory>
 
@@ -437,8 +438,13 @@ VONTEL_GALLERY_SCENES(kit) {
                 .size = QSize(560, 600),
                 .margins = QMargins(0, 0, 0, 0)});
     scenes.add({.name = QStringLiteral("toast"),
-                .variants = {QStringLiteral("symbol"), QStringLiteral("plain")},
+                .variants = {QStringLiteral("symbol"), QStringLiteral("plain"), QStringLiteral("not-replaced")},
                 .build = [](const SceneState& state) {
+                    // What Replace says when it could not paste.
+                    if (state.variant == QLatin1String("not-replaced"))
+                        return new ToastView(L("popup.notReplacedSelectionChanged"),
+                                             QStringLiteral("doc.on.clipboard"),
+                                             widgets::Theme::Amber::solid().dark());
                     return new ToastView(L("popup.copied"),
                                          state.variant == QLatin1String("symbol")
                                              ? std::optional(QStringLiteral("checkmark.circle"))

@@ -127,7 +127,9 @@ std::optional<Ref> focusedByCollection(AtspiAccessible* root) {
     if (!collection)
         return std::nullopt;
     AtspiStateSet* states = atspi_state_set_new(nullptr);
+    // A hidden tab's editor may still say it is focused: only what is showing counts.
     atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
+    atspi_state_set_add(states, ATSPI_STATE_SHOWING);
     AtspiMatchRule* rule = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr,
                                                 ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
                                                 nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
@@ -165,7 +167,7 @@ Ref focusedByWalk(AtspiAccessible* root, std::chrono::steady_clock::time_point d
         auto [node, depth] = std::move(queue.front());
         queue.pop_front();
         ++visited;
-        if (hasState(node.accessible, ATSPI_STATE_FOCUSED))
+        if (hasState(node.accessible, ATSPI_STATE_FOCUSED) && hasState(node.accessible, ATSPI_STATE_SHOWING))
             choice.offer(node.accessible, depth);
         if (node.accessible != root && !hasState(node.accessible, ATSPI_STATE_SHOWING))
             continue;
@@ -268,8 +270,8 @@ public:
             if (failed(error) || pid == ::getpid() || (processId && pid != *processId))
                 continue;
             atspi_accessible_clear_cache(entry.accessible);
-            if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) && !hasState(entry.accessible, ATSPI_STATE_DEFUNCT) &&
-                inActiveWindow(entry.accessible))
+            if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) && hasState(entry.accessible, ATSPI_STATE_SHOWING) &&
+                !hasState(entry.accessible, ATSPI_STATE_DEFUNCT) && inActiveWindow(entry.accessible))
                 return std::move(entry);
             // Only the application's newest element can hold its focus.
             return Ref();
