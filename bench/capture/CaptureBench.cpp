@@ -1,6 +1,7 @@
 // Shortcut to captured text and anchor, in a running program, against real clients under the test
 // session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm,
-// and 200 KB selected in a GTK text view and in FeatherPad. Each repetition is one capture
+// 200 KB selected in a GTK text view and in FeatherPad, and a word and 200 KB through the copy of a window
+// without accessibility. Each repetition is one capture
 // (captureSelectedText, then selectionAnchorRect); read the median.
 //   scripts/test-session build/default/bench/capture_bench
 #include "capture/SelectionCapture.h"
@@ -100,11 +101,24 @@ std::optional<WindowId> qtApplicationWindow(QtApplicationClient::Application app
     return windows[index];
 }
 
-// The large document, all of it selected.
-std::optional<WindowId> largeTextView() {
+// Our Qt window without accessibility: the word comes through the copy.
+std::optional<WindowId> copiedWindow() {
     static std::unique_ptr<TextWindowClient> client;
     if (!client) {
-        client = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QString(), true, {QStringLiteral("--multiline")});
+        client = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false);
+        if (!client->waitReady() || client->request(QStringLiteral("select 6 11")) != QStringLiteral("ok"))
+            return std::nullopt;
+    }
+    return WindowId{client->windowId()};
+}
+
+// The large document, all of it selected; without accessibility it comes through the copy.
+std::optional<WindowId> largeTextView(bool accessible = true) {
+    static std::unique_ptr<TextWindowClient> clients[2];
+    auto& client = clients[accessible ? 0 : 1];
+    if (!client) {
+        client = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QString(), accessible,
+                                         {QStringLiteral("--multiline")});
         QString encoded = kLargeDocument;
         encoded.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
         if (!client->waitReady() || client->request(QStringLiteral("set ") + encoded) != QStringLiteral("ok") ||
@@ -189,6 +203,12 @@ void BM_CaptureGtkTextView200KB(benchmark::State& state) {
     measure(state, largeTextView(), desktop->capture, kLargeDocument);
 }
 
+void BM_CaptureQt6WindowCopy(benchmark::State& state) { measure(state, copiedWindow(), desktop->capture); }
+
+void BM_CaptureGtkTextView200KBCopy(benchmark::State& state) {
+    measure(state, largeTextView(false), desktop->capture, kLargeDocument);
+}
+
 void BM_CaptureFeatherPadQt5200KB(benchmark::State& state) {
     measure(state, largeEditorWindow(), desktop->capture, kLargeDocument);
 }
@@ -204,7 +224,9 @@ BENCHMARK(BM_CaptureFeatherPadQt5)->Apply(configure);
 BENCHMARK(BM_CaptureDesignerQt6)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5WithoutFocusEvents)->Apply(configure);
 BENCHMARK(BM_CaptureXterm)->Apply(configure);
+BENCHMARK(BM_CaptureQt6WindowCopy)->Apply(configure);
 BENCHMARK(BM_CaptureGtkTextView200KB)->Apply(configure);
+BENCHMARK(BM_CaptureGtkTextView200KBCopy)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5200KB)->Apply(configure);
 
 } // namespace
