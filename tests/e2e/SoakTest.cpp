@@ -2,8 +2,9 @@
 // moves over its controls, hovers, clicks, right-clicks, the wheel, Escape, Tab, typing, Ctrl+W and
 // menus opened and closed, through XTest on the private desktop, first on the panel (a grammar
 // result with chips, a streamed translation with a table and code, the provider menu, the follow-up
-// field), then on every pane of the settings window, opened from a real tray host. It fails on a
-// crash, a sanitizer report or a Qt warning about a deleted object.
+// field), then on every pane of the settings window, opened from a real tray host. Every third
+// answer of the provider is an error of random text and length. It fails on a crash, a sanitizer
+// report or a Qt warning about a deleted object.
 //   VONTEL_SOAK_SEED     replays a run (each run prints its seed)
 //   VONTEL_SOAK_SECONDS  how long each part runs (default 3)
 #include "DesktopClients.h"
@@ -23,6 +24,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -39,6 +42,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,6 +71,39 @@ const QStringList kTranslationPieces = {
     QStringLiteral("    return 0;\n}\n```\n\n"),
     QStringLiteral("Le rapport est prêt."),
 };
+
+// An error answer as servers give them: a status, and a message of 1 to 300 characters of English
+// and Chinese words, long unbroken tokens and spaces, as plain text, an HTML page's title or a JSON
+// error. The panel shows such messages, and their width decides its layout.
+ScriptedResponse randomProviderError(QRandomGenerator& random) {
+    static const QStringList kWords = {
+        QStringLiteral("500"), QStringLiteral("Internal"), QStringLiteral("Server"), QStringLiteral("Error"),
+        QStringLiteral("Service"), QStringLiteral("temporarily"), QStringLiteral("unavailable"), QStringLiteral("now"),
+        QStringLiteral("minimizing"), QStringLiteral("请求失败"), QStringLiteral("服务器繁忙，请稍后再试。"),
+        QStringLiteral("模型"), QStringLiteral("—"), QStringLiteral("(code 503)"), QStringLiteral("rate_limit_exceeded"),
+        QStringLiteral("https://api.example.invalid/v1/chat/completions"),
+        QStringLiteral("aVeryLongIdentifierWithoutAnyBreakOpportunity_0123456789abcdef")};
+    static const int kStatuses[] = {400, 401, 404, 429, 500, 502, 503};
+    const int length = 1 + int(random.bounded(300));
+    QString text;
+    while (text.size() < length)
+        text += kWords.at(int(random.bounded(int(kWords.size())))) + (random.bounded(4) == 0 ? QString() : QStringLiteral(" "));
+    text.truncate(length);
+    const int status = kStatuses[random.bounded(int(std::size(kStatuses)))];
+    switch (random.bounded(3)) {
+    case 0: return ScriptedResponse::make(status, text.toUtf8(), {{"Content-Type", "text/plain; charset=utf-8"}});
+    case 1:
+        return ScriptedResponse::make(status,
+                                      "<html><head><title>" + text.toHtmlEscaped().toUtf8() +
+                                          "</title></head><body><h1>Error</h1></body></html>",
+                                      {{"Content-Type", "text/html; charset=utf-8"}});
+    default: {
+        const QJsonObject error{{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), text}}}};
+        return ScriptedResponse::make(status, QJsonDocument(error).toJson(QJsonDocument::Compact),
+                                      {{"Content-Type", "application/json"}});
+    }
+    }
+}
 
 // What the program says on its standard error that fails the run: sanitizer reports and Qt's
 // warnings about objects used after their deletion.
@@ -119,7 +156,10 @@ protected:
         ASSERT_TRUE(s->home.isValid());
         std::cout << "soak seed: " << s->seed << " (replay: VONTEL_SOAK_SEED=" << s->seed << ")" << std::endl;
 
-        s->server.setHandler([](const RecordedRequest& request) {
+        // The server's own thread draws from a stream of its own, still replayed by the seed.
+        s->server.setHandler([random = QRandomGenerator(s->seed ^ 0x5eedu)](const RecordedRequest& request) mutable {
+            if (random.bounded(3) == 0)
+                return randomProviderError(random);
             if (request.body.contains("\"stream\":true"))
                 return pacedChatStream(kTranslationPieces, 120ms, 512);
             return grammarAnswer();
