@@ -28,9 +28,11 @@ public:
     virtual std::optional<QString> selectedText() const = 0;
     // The first selection, or the caret as an empty range when nothing is selected.
     virtual std::optional<TextRange> selectedTextRange() const = 0;
-    virtual std::optional<TopLeftRect> boundsForRange(TextRange range) const = 0;
+    virtual std::optional<ApplicationRect> boundsForRange(TextRange range) const = 0;
     // Position and size on screen.
-    virtual std::optional<TopLeftRect> frame() const = 0;
+    virtual std::optional<ApplicationRect> frame() const = 0;
+    // Position and size of the top-level window that holds the element.
+    virtual std::optional<ApplicationRect> windowFrame() const = 0;
     virtual std::unique_ptr<AccessibleElement> parent() const = 0;
     virtual bool isTerminal() const = 0;
 };

@@ -4,10 +4,14 @@
 
 namespace vontel::platform {
 
-// Two conventions meet here, so each has its own types and nothing converts implicitly.
+// Several conventions meet here, so each has its own types and nothing converts implicitly.
 // Bottom-left: origin at the bottom-left corner of the primary screen, y growing upwards. The capture,
 // anchor and placement logic computes in it. Top-left: origin at the top-left corner of the X11 root
-// window, y growing downwards; Qt, X11 and AT-SPI report in it. Both are in device-independent pixels.
+// window, y growing downwards; Qt reports in it. Both are in Qt's device-independent pixels, whose size
+// each screen sets with its own scale.
+// Device: the top-left convention in the display's own pixels, as X11 reports. Application: as another
+// application reports on the accessibility bus, in its own pixels: device pixels divided by the scale it
+// runs at, which is 1 unless it was started scaled (GDK_SCALE=2).
 
 struct BottomLeftPoint {
     double x = 0;
@@ -46,6 +50,28 @@ struct TopLeftRect {
     double width = 0;
     double height = 0;
     friend bool operator==(const TopLeftRect&, const TopLeftRect&) = default;
+};
+
+struct DevicePoint {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const DevicePoint&, const DevicePoint&) = default;
+};
+
+struct DeviceRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const DeviceRect&, const DeviceRect&) = default;
+};
+
+struct ApplicationRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const ApplicationRect&, const ApplicationRect&) = default;
 };
 
 // primaryHeight is the height of the primary screen, which the root window's top edge shares.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenGeometry.h"
+
 #include <QStringList>
 #include <QtGlobal>
 
@@ -23,6 +25,8 @@ public:
     virtual std::optional<qint64> processId(WindowId window) = 0;
     // The window's instance and class names; empty when unknown.
     virtual QStringList windowClass(WindowId window) = 0;
+    // Where the window's own area is on the root window, without the window manager's frame.
+    virtual std::optional<DeviceRect> geometry(WindowId window) = 0;
     // Asks for the window to become active and waits for it, at most limit; true when it is active.
     virtual bool activate(WindowId window, std::chrono::milliseconds limit) = 0;
 };

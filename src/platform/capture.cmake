@@ -5,6 +5,7 @@ pkg_check_modules(VONTEL_CAPTURE_DEPS REQUIRED IMPORTED_TARGET atspi-2 gobject-2
 
 target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScreenGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MimeDataCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CapturePlatform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/atspi/AtspiAccessibility.cpp

@@ -139,7 +139,8 @@ TEST_P(QtApplicationTest, GivesItsSelectionThroughAccessibility) {
     const auto frame = area->frame();
     ASSERT_TRUE(frame.has_value());
     const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
-    const BottomLeftRect text = toBottomLeft(*frame, screenHeight);
+    // The session's one screen is at scale 1, where the bus reports in points.
+    const BottomLeftRect text = toBottomLeft(TopLeftRect{frame->x, frame->y, frame->width, frame->height}, screenHeight);
     EXPECT_GE(anchor.x, text.x);
     EXPECT_LE(anchor.maxX(), text.maxX());
     EXPECT_GE(anchor.y, text.y);

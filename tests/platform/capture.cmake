@@ -39,3 +39,19 @@ target_compile_definitions(capture_real_client_tests PRIVATE
   VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
   VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"
   VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")
+
+# The same capture with the program at Qt's scale 2, against GTK windows at scale 1 and 2.
+vontel_add_test(capture_hidpi_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/HiDpiAnchorTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
+  LIBS vontel_app
+  LABELS xvfb
+  ENVIRONMENT QT_SCALE_FACTOR=2)
+target_compile_definitions(capture_hidpi_tests PRIVATE
+  VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
+  VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
+  VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"
+  VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")

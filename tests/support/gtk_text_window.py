@@ -4,10 +4,16 @@ the Qt text window (select, text, clipboard, quit), and
   freeze <seconds>       stops answering anything, accessibility included, for that long -> "ok" first
   set <text>             replaces the whole text (the rest of the line) -> "ok"
 --multiline makes it a text view, in which a "\\n" in --text, "set" and the answer to "text" stands for a
-line break; --no-pid takes away the window's _NET_WM_PID, as Xt, Motif and remote clients have none.
+line break; --no-pid takes away the window's _NET_WM_PID, as Xt, Motif and remote clients have none;
+--move <x> <y> asks for the window there (in its own pixels); --scale <n> runs it at GTK's scale n, as GDK_SCALE does, so it reports every position divided by n.
 Run with Debian's /usr/bin/python3."""
+import os
 import sys
 import time
+
+# GTK reads the scale when it opens the display, on import.
+if "--scale" in sys.argv:
+    os.environ["GDK_SCALE"] = sys.argv[sys.argv.index("--scale") + 1]
 
 import gi
 
@@ -51,6 +57,9 @@ def main():
         entry.set_text(text)
     widget = view.widget if view else entry
     window.add(widget)
+    if "--move" in sys.argv:
+        at = sys.argv.index("--move")
+        window.move(int(sys.argv[at + 1]), int(sys.argv[at + 2]))
     window.connect("destroy", Gtk.main_quit)
     if "--no-pid" in sys.argv:
         window.realize()

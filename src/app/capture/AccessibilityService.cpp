@@ -7,8 +7,9 @@
 
 namespace vontel {
 
+using platform::ApplicationRect;
 using platform::BottomLeftRect;
-using platform::TopLeftRect;
+using platform::DeviceRect;
 
 namespace {
 
@@ -19,6 +20,10 @@ constexpr double kMaxFocusedFrameWidth = 800;
 constexpr double kMaxFocusedFrameHeight = 600;
 // Every Chromium build ships this resource next to its executable.
 const QString kChromiumMarkerFile = QStringLiteral("chrome_100_percent.pak");
+// Scales an application can run at: GTK's are whole numbers, Qt's any factor; a measured ratio is taken
+// to the nearest step, which absorbs a window manager's frame that one side counts and the other not.
+constexpr double kScaleStep = 0.25;
+constexpr double kMaxSourceScale = 4;
 
 } // namespace
 
@@ -90,14 +95,20 @@ std::optional<QString> AccessibilityService::getSelectedText() {
     return text;
 }
 
-std::optional<BottomLeftRect> AccessibilityService::validatedScreenRect(const TopLeftRect& rect,
+std::optional<BottomLeftRect> AccessibilityService::validatedScreenRect(const ApplicationRect& rect,
+                                                                       double sourceScale,
                                                                        const std::vector<platform::Screen>& screens) {
     if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) ||
         !std::isfinite(rect.height) || !(rect.width > 0) || !(rect.height > 0))
         return std::nullopt;
     if (screens.empty())
         return std::nullopt;
-    const BottomLeftRect converted = platform::toBottomLeft(rect, screens.front().frame.height);
+    const DeviceRect device{rect.x * sourceScale, rect.y * sourceScale, rect.width * sourceScale,
+                            rect.height * sourceScale};
+    const BottomLeftRect converted = platform::fromDevice(device, screens);
+    // Corners on two screens that leave a gap between them in points can cross over.
+    if (!(converted.width > 0) || !(converted.height > 0))
+        return std::nullopt;
     for (const auto& screen : screens) {
         if (converted.intersects(screen.frame))
             return converted;
@@ -105,17 +116,41 @@ std::optional<BottomLeftRect> AccessibilityService::validatedScreenRect(const To
     return std::nullopt;
 }
 
-std::optional<BottomLeftRect> AccessibilityService::boundsForSelectedTextRange(const platform::AccessibleElement& element) {
+double AccessibilityService::sourceScale(const std::optional<ApplicationRect>& onBus,
+                                         const std::optional<DeviceRect>& onServer) {
+    // The width: a title bar that one side counts changes the height far more.
+    if (!onBus || !onServer || !(onBus->width > 0) || !(onServer->width > 0))
+        return 1;
+    const double ratio = std::round(onServer->width / onBus->width / kScaleStep) * kScaleStep;
+    return ratio >= 1 && ratio <= kMaxSourceScale ? ratio : 1;
+}
+
+double AccessibilityService::sourceScale(const platform::AccessibleElement& element) {
+    if (m_capture && m_capture->sourceScale)
+        return *m_capture->sourceScale;
+    const std::optional<platform::WindowId> window = activeWindow().window;
+    const double scale = sourceScale(element.windowFrame(), window ? m_windows.geometry(*window) : std::nullopt);
+    if (m_capture)
+        m_capture->sourceScale = scale;
+    return scale;
+}
+
+std::optional<BottomLeftRect> AccessibilityService::validated(const ApplicationRect& rect,
+                                                              const platform::AccessibleElement& owner) {
+    return validatedScreenRect(rect, sourceScale(owner), m_screens.screens());
+}
+
+std::optional<BottomLeftRect> AccessibilityService::boundsForSelectedTextRange(const platform::AccessibleElement& element,
+                                                                               const platform::AccessibleElement& focused) {
     const auto range = element.selectedTextRange();
     if (!range || range->length() < 1)
         return std::nullopt;
     // The extents of a whole range cost the application time in its length (seconds for a long
     // document): its first and last characters cost the same for any length and span the selection
     // when both are on screen; a selection scrolled partly out of view keeps the end still showing.
-    const std::vector<platform::Screen> screens = m_screens.screens();
     const auto characterBounds = [&](int offset) -> std::optional<BottomLeftRect> {
         const auto bounds = element.boundsForRange(platform::TextRange{offset, offset + 1});
-        return bounds ? validatedScreenRect(*bounds, screens) : std::nullopt;
+        return bounds ? validated(*bounds, focused) : std::nullopt;
     };
     const auto first = characterBounds(range->start);
     const auto last = range->length() > 1 ? characterBounds(range->end - 1) : std::nullopt;
@@ -126,12 +161,13 @@ std::optional<BottomLeftRect> AccessibilityService::boundsForSelectedTextRange(c
 
 std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() {
     std::unique_ptr<platform::AccessibleElement> holder;
-    const platform::AccessibleElement* element = focusedElement(holder);
+    const platform::AccessibleElement* focused = focusedElement(holder);
+    const platform::AccessibleElement* element = focused;
     // The focused element may be a leaf inside the text that holds the selection (a paragraph of a web
     // page): look for the nearest element with a selection, the focused one first.
     std::unique_ptr<platform::AccessibleElement> ancestor;
     for (int tried = 0; tried < kMaxAncestorWalk && element; ++tried) {
-        if (auto bounds = boundsForSelectedTextRange(*element))
+        if (auto bounds = boundsForSelectedTextRange(*element, *focused))
             return bounds;
         ancestor = element->parent();
         element = ancestor.get();
@@ -144,12 +180,13 @@ std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() {
     const auto* element = focusedElement(holder);
     if (!element)
         return std::nullopt;
-    const auto frame = element->frame();
-    if (!frame)
+    const auto reported = element->frame();
+    if (!reported)
         return std::nullopt;
-    if (frame->width > kMaxFocusedFrameWidth || frame->height > kMaxFocusedFrameHeight)
+    const auto frame = validated(*reported, *element);
+    if (frame && (frame->width > kMaxFocusedFrameWidth || frame->height > kMaxFocusedFrameHeight))
         return std::nullopt;
-    return validatedScreenRect(*frame, m_screens.screens());
+    return frame;
 }
 
 bool AccessibilityService::focusedElementIsTerminal() {

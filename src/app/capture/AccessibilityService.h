@@ -37,10 +37,16 @@ public:
     std::optional<platform::BottomLeftRect> getFocusedElementFrame();
     bool focusedElementIsTerminal();
 
-    // Checks a top-left rectangle from the accessibility interface and converts it; nullopt when it is
-    // degenerate, not finite, or off every screen.
-    static std::optional<platform::BottomLeftRect> validatedScreenRect(const platform::TopLeftRect& rect,
+    // Checks a rectangle from the accessibility interface and converts it to points, screen by screen;
+    // nullopt when it is degenerate, not finite, or off every screen. sourceScale: device pixels per pixel
+    // of the application that reported it.
+    static std::optional<platform::BottomLeftRect> validatedScreenRect(const platform::ApplicationRect& rect,
+                                                                       double sourceScale,
                                                                        const std::vector<platform::Screen>& screens);
+    // Device pixels per pixel of an application whose window measures onServer on the X server and
+    // reports onBus on the accessibility bus; 1 when they do not tell.
+    static double sourceScale(const std::optional<platform::ApplicationRect>& onBus,
+                              const std::optional<platform::DeviceRect>& onServer);
 
     bool isChromiumBased(qint64 processId) const;
     // True when the frontmost application is built on Chromium and was asked to build its tree.
@@ -56,13 +62,19 @@ private:
         std::optional<ActiveWindow> active;
         bool searched = false;
         std::unique_ptr<platform::AccessibleElement> element;
+        std::optional<double> sourceScale;
     };
 
     ActiveWindow activeWindow();
     std::unique_ptr<platform::AccessibleElement> findFocusedElement();
     // The focused element; within a capture the one found first, otherwise found afresh into holder.
     const platform::AccessibleElement* focusedElement(std::unique_ptr<platform::AccessibleElement>& holder);
-    std::optional<platform::BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element);
+    // Of the application that owns element, which runs the active window.
+    double sourceScale(const platform::AccessibleElement& element);
+    std::optional<platform::BottomLeftRect> validated(const platform::ApplicationRect& rect,
+                                                      const platform::AccessibleElement& owner);
+    std::optional<platform::BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element,
+                                                                       const platform::AccessibleElement& focused);
 
     platform::Accessibility& m_accessibility;
     platform::WindowManager& m_windows;

@@ -29,13 +29,30 @@ struct TextInterface {
     AtspiText* text;
 };
 
-std::optional<TopLeftRect> takeRect(AtspiRect* rect) {
+std::optional<ApplicationRect> takeRect(AtspiRect* rect) {
     if (!rect)
         return std::nullopt;
-    const TopLeftRect result{double(rect->x), double(rect->y), double(rect->width), double(rect->height)};
+    const ApplicationRect result{double(rect->x), double(rect->y), double(rect->width), double(rect->height)};
     g_free(rect);
     return result;
 }
+
+std::optional<ApplicationRect> extents(AtspiAccessible* accessible) {
+    AtspiComponent* component = atspi_accessible_get_component_iface(accessible);
+    if (!component)
+        return std::nullopt;
+    GError* error = nullptr;
+    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+    g_object_unref(component);
+    if (failed(error)) {
+        g_free(rect);
+        return std::nullopt;
+    }
+    return takeRect(rect);
+}
+
+// Deeper than any toolkit nests a text field; a longer chain is a cycle in a broken tree.
+constexpr int kMaxWindowDepth = 64;
 
 } // namespace
 
@@ -66,14 +83,18 @@ std::optional<TextRange> AtspiElement::selectedTextRange() const {
     return remembered(m_selectedTextRange, [this] { return readSelectedTextRange(); });
 }
 
-std::optional<TopLeftRect> AtspiElement::boundsForRange(TextRange range) const {
+std::optional<ApplicationRect> AtspiElement::boundsForRange(TextRange range) const {
     if (!m_boundsForRange || m_boundsForRange->first != range)
         m_boundsForRange.emplace(range, readBoundsForRange(range));
     return m_boundsForRange->second;
 }
 
-std::optional<TopLeftRect> AtspiElement::frame() const {
+std::optional<ApplicationRect> AtspiElement::frame() const {
     return remembered(m_frame, [this] { return readFrame(); });
+}
+
+std::optional<ApplicationRect> AtspiElement::windowFrame() const {
+    return remembered(m_windowFrame, [this] { return readWindowFrame(); });
 }
 
 bool AtspiElement::isTerminal() const {
@@ -132,7 +153,7 @@ std::optional<TextRange> AtspiElement::readSelectedTextRange() const {
     return TextRange{caret, caret};
 }
 
-std::optional<TopLeftRect> AtspiElement::readBoundsForRange(TextRange range) const {
+std::optional<ApplicationRect> AtspiElement::readBoundsForRange(TextRange range) const {
     if (expired())
         return std::nullopt;
     TextInterface iface(m_accessible);
@@ -147,20 +168,40 @@ std::optional<TopLeftRect> AtspiElement::readBoundsForRange(TextRange range) con
     return takeRect(rect);
 }
 
-std::optional<TopLeftRect> AtspiElement::readFrame() const {
+std::optional<ApplicationRect> AtspiElement::readFrame() const {
     if (expired())
         return std::nullopt;
-    AtspiComponent* component = atspi_accessible_get_component_iface(m_accessible);
-    if (!component)
-        return std::nullopt;
-    GError* error = nullptr;
-    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
-    g_object_unref(component);
-    if (failed(error)) {
-        g_free(rect);
-        return std::nullopt;
+    return extents(m_accessible);
+}
+
+std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
+    // The window is the ancestor whose parent is the application.
+    AtspiAccessible* current = static_cast<AtspiAccessible*>(g_object_ref(m_accessible));
+    std::optional<ApplicationRect> result;
+    for (int depth = 0; depth < kMaxWindowDepth && current && !expired(); ++depth) {
+        GError* error = nullptr;
+        AtspiAccessible* parent = atspi_accessible_get_parent(current, &error);
+        if (failed(error) || !parent) {
+            if (parent)
+                g_object_unref(parent);
+            break;
+        }
+        const AtspiRole role = atspi_accessible_get_role(parent, &error);
+        if (failed(error)) {
+            g_object_unref(parent);
+            break;
+        }
+        if (role == ATSPI_ROLE_APPLICATION) {
+            g_object_unref(parent);
+            result = extents(current);
+            break;
+        }
+        g_object_unref(current);
+        current = parent;
     }
-    return takeRect(rect);
+    if (current)
+        g_object_unref(current);
+    return result;
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::parent() const {

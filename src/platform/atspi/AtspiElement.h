@@ -21,8 +21,9 @@ public:
 
     std::optional<QString> selectedText() const override;
     std::optional<TextRange> selectedTextRange() const override;
-    std::optional<TopLeftRect> boundsForRange(TextRange range) const override;
-    std::optional<TopLeftRect> frame() const override;
+    std::optional<ApplicationRect> boundsForRange(TextRange range) const override;
+    std::optional<ApplicationRect> frame() const override;
+    std::optional<ApplicationRect> windowFrame() const override;
     std::unique_ptr<AccessibleElement> parent() const override;
     bool isTerminal() const override;
 
@@ -34,8 +35,9 @@ private:
     std::optional<TextRange> readFirstSelection() const;
     std::optional<QString> readSelectedText() const;
     std::optional<TextRange> readSelectedTextRange() const;
-    std::optional<TopLeftRect> readBoundsForRange(TextRange range) const;
-    std::optional<TopLeftRect> readFrame() const;
+    std::optional<ApplicationRect> readBoundsForRange(TextRange range) const;
+    std::optional<ApplicationRect> readFrame() const;
+    std::optional<ApplicationRect> readWindowFrame() const;
     bool readIsTerminal() const;
     bool expired() const { return std::chrono::steady_clock::now() >= m_readDeadline; }
 
@@ -44,8 +46,9 @@ private:
     mutable Memo<TextRange> m_firstSelection;
     mutable Memo<QString> m_selectedText;
     mutable Memo<TextRange> m_selectedTextRange;
-    mutable std::optional<std::pair<TextRange, std::optional<TopLeftRect>>> m_boundsForRange;
-    mutable Memo<TopLeftRect> m_frame;
+    mutable std::optional<std::pair<TextRange, std::optional<ApplicationRect>>> m_boundsForRange;
+    mutable Memo<ApplicationRect> m_frame;
+    mutable Memo<ApplicationRect> m_windowFrame;
     mutable std::optional<bool> m_isTerminal;
 };
 

@@ -11,15 +11,16 @@ public:
 
     std::optional<QString> selectedText() const override { return count(), m_node->selectedText; }
     std::optional<TextRange> selectedTextRange() const override { return count(), m_node->selectedRange; }
-    std::optional<TopLeftRect> boundsForRange(TextRange range) const override {
+    std::optional<ApplicationRect> boundsForRange(TextRange range) const override {
         count();
         m_node->askedRanges.push_back(range);
         if (m_node->boundsOf.empty())
             return m_node->rangeBounds;
         const auto it = m_node->boundsOf.find({range.start, range.end});
-        return it == m_node->boundsOf.end() ? std::nullopt : std::optional<TopLeftRect>(it->second);
+        return it == m_node->boundsOf.end() ? std::nullopt : std::optional<ApplicationRect>(it->second);
     }
-    std::optional<TopLeftRect> frame() const override { return count(), m_node->frame; }
+    std::optional<ApplicationRect> frame() const override { return count(), m_node->frame; }
+    std::optional<ApplicationRect> windowFrame() const override { return count(), m_node->windowFrame; }
     std::unique_ptr<AccessibleElement> parent() const override {
         count();
         if (!m_node->parent)

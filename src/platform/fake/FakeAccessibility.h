@@ -13,10 +13,12 @@ struct FakeElementNode {
     std::optional<QString> selectedText;
     std::optional<TextRange> selectedRange;
     // The bounds of any range, unless boundsOf names the range's own.
-    std::optional<TopLeftRect> rangeBounds;
-    std::map<std::pair<int, int>, TopLeftRect> boundsOf;
+    std::optional<ApplicationRect> rangeBounds;
+    std::map<std::pair<int, int>, ApplicationRect> boundsOf;
     std::vector<TextRange> askedRanges;
-    std::optional<TopLeftRect> frame;
+    std::optional<ApplicationRect> frame;
+    // The frame of the window that holds the node.
+    std::optional<ApplicationRect> windowFrame;
     bool terminal = false;
     std::shared_ptr<FakeElementNode> parent;
 };

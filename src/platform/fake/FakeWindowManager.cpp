@@ -13,6 +13,13 @@ std::optional<qint64> FakeWindowManager::processId(WindowId window) {
 
 QStringList FakeWindowManager::windowClass(WindowId window) { return classes.value(window.value); }
 
+std::optional<DeviceRect> FakeWindowManager::geometry(WindowId window) {
+    const auto it = geometries.constFind(window.value);
+    if (it == geometries.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 bool FakeWindowManager::activate(WindowId window, std::chrono::milliseconds) {
     activations.push_back(window);
     if (!activatable.contains(window.value) || activatesLater)

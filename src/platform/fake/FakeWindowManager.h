@@ -9,17 +9,19 @@
 
 namespace vontel::platform {
 
-// Scripted windows: which is active, their processes and classes, and which may be activated.
+// Scripted windows: which is active, their processes, classes and places, and which may be activated.
 class FakeWindowManager : public WindowManager {
 public:
     std::optional<WindowId> activeWindow() override;
     std::optional<qint64> processId(WindowId window) override;
     QStringList windowClass(WindowId window) override;
+    std::optional<DeviceRect> geometry(WindowId window) override;
     bool activate(WindowId window, std::chrono::milliseconds limit) override;
 
     std::optional<WindowId> active;
     QHash<quint64, qint64> processIds;
     QHash<quint64, QStringList> classes;
+    QHash<quint64, DeviceRect> geometries;
     QSet<quint64> activatable;
     std::vector<WindowId> activations;
     // The window manager takes its time: an activation is asked for, and the test makes it happen.

@@ -30,7 +30,7 @@ std::vector<Screen> QtScreenInfo::screens() const {
     }
     for (const QScreen* screen : ordered)
         result.push_back({toBottomLeft(topLeft(screen->geometry()), height),
-                          toBottomLeft(topLeft(screen->availableGeometry()), height)});
+                          toBottomLeft(topLeft(screen->availableGeometry()), height), screen->devicePixelRatio()});
     return result;
 }
 

@@ -52,6 +52,24 @@ QStringList X11WindowManager::windowClass(WindowId window) {
     return names;
 }
 
+std::optional<DeviceRect> X11WindowManager::geometry(WindowId window) {
+    if (!m_display.isValid())
+        return std::nullopt;
+    xcb_connection_t* connection = m_display.connection();
+    const auto id = static_cast<xcb_window_t>(window.value);
+    const xcb_get_geometry_cookie_t size = xcb_get_geometry(connection, id);
+    const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(connection, id, m_display.root(), 0, 0);
+    xcb_get_geometry_reply_t* sizeReply = xcb_get_geometry_reply(connection, size, nullptr);
+    xcb_translate_coordinates_reply_t* placeReply = xcb_translate_coordinates_reply(connection, place, nullptr);
+    std::optional<DeviceRect> result;
+    if (sizeReply && placeReply)
+        result = DeviceRect{double(placeReply->dst_x), double(placeReply->dst_y), double(sizeReply->width),
+                            double(sizeReply->height)};
+    std::free(sizeReply);
+    std::free(placeReply);
+    return result;
+}
+
 bool X11WindowManager::exists(WindowId window) {
     xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
         m_display.connection(),

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -66,7 +67,7 @@ protected:
 TEST(ValidatedScreenRect, ChecksAndConverts) {
     struct Case {
         const char* name;
-        TopLeftRect input;
+        ApplicationRect input;
         std::vector<Screen> screens;
         std::optional<BottomLeftRect> expected;
     };
@@ -84,7 +85,7 @@ TEST(ValidatedScreenRect, ChecksAndConverts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AccessibilityService::validatedScreenRect(c.input, c.screens), c.expected);
+        EXPECT_EQ(AccessibilityService::validatedScreenRect(c.input, 1, c.screens), c.expected);
     }
 }
 
@@ -102,14 +103,14 @@ TEST_F(AccessibilityServiceTest, SelectedTextIsNilWhenMissingOrEmptyAndUntrimmed
 TEST_F(AccessibilityServiceTest, SelectionBoundsOfTheFocusedElement) {
     accessibility.focused = std::make_shared<FakeElementNode>();
     accessibility.focused->selectedRange = TextRange{6, 11};
-    accessibility.focused->rangeBounds = TopLeftRect{100, 0, 300, 20};
+    accessibility.focused->rangeBounds = ApplicationRect{100, 0, 300, 20};
     EXPECT_EQ(service.getSelectionBounds(), (BottomLeftRect{100, 1060, 300, 20}));
 }
 
 TEST_F(AccessibilityServiceTest, SelectionBoundsComeFromTheFirstAndLastCharactersWhateverTheLength) {
     struct Case {
         const char* name;
-        std::map<std::pair<int, int>, TopLeftRect> characters;
+        std::map<std::pair<int, int>, ApplicationRect> characters;
         std::optional<BottomLeftRect> expected;
     };
     // 200,000 characters from (100, 40) on the first line to (60, 400) on the last, top-left.
@@ -137,8 +138,8 @@ TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement
     accessibility.focused = std::make_shared<FakeElementNode>();
     accessibility.focused->selectedText = QStringLiteral("another window's selection");
     accessibility.focused->selectedRange = TextRange{0, 7};
-    accessibility.focused->rangeBounds = TopLeftRect{10, 10, 40, 20};
-    accessibility.focused->frame = TopLeftRect{0, 0, 300, 100};
+    accessibility.focused->rangeBounds = ApplicationRect{10, 10, 40, 20};
+    accessibility.focused->frame = ApplicationRect{0, 0, 300, 100};
     windows.processIds.clear();
 
     EXPECT_EQ(service.getSelectedText(), std::nullopt);
@@ -154,11 +155,11 @@ TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement
 TEST_F(AccessibilityServiceTest, SelectionBoundsWalkUpPastACaretAndUnusableBounds) {
     accessibility.focused = chain(4);
     accessibility.focused->selectedRange = TextRange{3, 3}; // a caret, no selection
-    accessibility.focused->rangeBounds = TopLeftRect{0, 0, 50, 50};
+    accessibility.focused->rangeBounds = ApplicationRect{0, 0, 50, 50};
     nth(accessibility.focused, 1)->selectedRange = TextRange{0, 4};
-    nth(accessibility.focused, 1)->rangeBounds = TopLeftRect{10, 10, 0, 20}; // zero width
+    nth(accessibility.focused, 1)->rangeBounds = ApplicationRect{10, 10, 0, 20}; // zero width
     nth(accessibility.focused, 2)->selectedRange = TextRange{0, 4};
-    nth(accessibility.focused, 2)->rangeBounds = TopLeftRect{10, 80, 40, 20};
+    nth(accessibility.focused, 2)->rangeBounds = ApplicationRect{10, 80, 40, 20};
     EXPECT_EQ(service.getSelectionBounds(), (BottomLeftRect{10, 980, 40, 20}));
 }
 
@@ -167,7 +168,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsTryTwelveElementsAtMost) {
         SCOPED_TRACE(holder);
         accessibility.focused = chain(14);
         nth(accessibility.focused, holder)->selectedRange = TextRange{0, 1};
-        nth(accessibility.focused, holder)->rangeBounds = TopLeftRect{10, 80, 40, 20};
+        nth(accessibility.focused, holder)->rangeBounds = ApplicationRect{10, 80, 40, 20};
         const auto bounds = service.getSelectionBounds();
         EXPECT_EQ(bounds.has_value(), holder == 11);
     }
@@ -178,15 +179,15 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsTryTwelveElementsAtMost) {
 TEST_F(AccessibilityServiceTest, FocusedElementFrameUpTo800By600) {
     struct Case {
         const char* name;
-        std::optional<TopLeftRect> frame;
+        std::optional<ApplicationRect> frame;
         std::optional<BottomLeftRect> expected;
     };
     const std::vector<Case> cases = {
-        {"text field", TopLeftRect{100, 80, 400, 30}, BottomLeftRect{100, 970, 400, 30}},
-        {"exactly 800 × 600", TopLeftRect{0, 0, 800, 600}, BottomLeftRect{0, 480, 800, 600}},
-        {"a 1200-point-wide web area", TopLeftRect{0, 0, 1200, 500}, std::nullopt},
-        {"601 high", TopLeftRect{0, 0, 300, 601}, std::nullopt},
-        {"off every screen", TopLeftRect{-900, 100, 300, 30}, std::nullopt},
+        {"text field", ApplicationRect{100, 80, 400, 30}, BottomLeftRect{100, 970, 400, 30}},
+        {"exactly 800 × 600", ApplicationRect{0, 0, 800, 600}, BottomLeftRect{0, 480, 800, 600}},
+        {"a 1200-point-wide web area", ApplicationRect{0, 0, 1200, 500}, std::nullopt},
+        {"601 high", ApplicationRect{0, 0, 300, 601}, std::nullopt},
+        {"off every screen", ApplicationRect{-900, 100, 300, 30}, std::nullopt},
         {"no frame", std::nullopt, std::nullopt},
     };
     accessibility.focused = std::make_shared<FakeElementNode>();
@@ -194,6 +195,134 @@ TEST_F(AccessibilityServiceTest, FocusedElementFrameUpTo800By600) {
         SCOPED_TRACE(c.name);
         accessibility.focused->frame = c.frame;
         EXPECT_EQ(service.getFocusedElementFrame(), c.expected);
+    }
+}
+
+// Screens as Qt lays them out: each keeps its top-left corner from device pixels and divides what lies
+// within it by its scale.
+struct ScreenSetup {
+    const char* name;
+    std::vector<Screen> screens;
+};
+
+std::vector<ScreenSetup> scaledScreens() {
+    return {
+        {"1920 × 1080 at scale 1", {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1}}},
+        {"3840 × 2160 at scale 1.5", {{{0, 0, 2560, 1440}, {0, 0, 2560, 1440}, 1.5}}},
+        {"3840 × 2160 at scale 2", {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 2}}},
+        // 1920 × 1080 at scale 1, then 3840 × 2160 at scale 2 from device x = 1920, tops aligned.
+        {"mixed, the primary at scale 1",
+         {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1}, {{1920, 0, 1920, 1080}, {1920, 0, 1920, 1080}, 2}}},
+        // 3840 × 2160 at scale 2, then 1920 × 1080 at scale 1 from device x = 3840: a gap in points.
+        {"mixed, the primary at scale 2",
+         {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 2}, {{3840, 0, 1920, 1080}, {3840, 0, 1920, 1080}, 1}}},
+    };
+}
+
+void expectNear(const std::optional<BottomLeftRect>& actual, const BottomLeftRect& expected) {
+    ASSERT_TRUE(actual.has_value());
+    EXPECT_NEAR(actual->x, expected.x, 1e-9);
+    EXPECT_NEAR(actual->y, expected.y, 1e-9);
+    EXPECT_NEAR(actual->width, expected.width, 1e-9);
+    EXPECT_NEAR(actual->height, expected.height, 1e-9);
+}
+
+// The selection "brave" (characters 6 to 11) given in device pixels, as an unscaled application reports
+// it and as one started at scale 2 reports it (half of every number); the anchor is where Qt places
+// those pixels, on the screen that shows them.
+TEST_F(AccessibilityServiceTest, SelectionBoundsLandOnTheSelectionAtAnyScale) {
+    struct Case {
+        const char* screens;
+        const char* name;
+        DeviceRect window;
+        DeviceRect firstCharacter;
+        DeviceRect lastCharacter;
+        BottomLeftRect expected;
+    };
+    const DeviceRect wholeScreen{0, 0, 1920, 1040};
+    const std::vector<Case> cases = {
+        {"1920 × 1080 at scale 1", "a word", wholeScreen, {204, 372, 8, 18}, {236, 372, 8, 18}, {204, 690, 40, 18}},
+        {"3840 × 2160 at scale 1.5", "a word", {0, 0, 3840, 2100}, {408, 744, 12, 27}, {456, 744, 12, 27},
+         {272, 1440 - 514, 40, 18}},
+        {"3840 × 2160 at scale 2", "a word", {0, 0, 3840, 2100}, {408, 744, 16, 36}, {472, 744, 16, 36},
+         {204, 690, 40, 18}},
+        {"3840 × 2160 at scale 2", "a word in the bottom-right quarter", {1920, 1080, 1920, 1080},
+         {3400, 2000, 16, 36}, {3464, 2000, 16, 36}, {1700, 62, 40, 18}},
+        {"3840 × 2160 at scale 2", "two lines, the second ending at the screen's corner", {1920, 1080, 1920, 1080},
+         {3600, 2088, 16, 36}, {3824, 2124, 16, 36}, {1800, 0, 120, 36}},
+        {"mixed, the primary at scale 1", "a word on the primary", wholeScreen, {204, 372, 8, 18},
+         {236, 372, 8, 18}, {204, 690, 40, 18}},
+        {"mixed, the primary at scale 1", "a word on the scaled screen", {1920, 0, 3840, 2100},
+         {2328, 744, 16, 36}, {2392, 744, 16, 36}, {2124, 690, 40, 18}},
+        {"mixed, the primary at scale 2", "a word at the right edge of the primary", {0, 0, 3840, 2100},
+         {3760, 744, 16, 36}, {3824, 744, 16, 36}, {1880, 690, 40, 18}},
+        {"mixed, the primary at scale 2", "a word on the unscaled screen", {3840, 0, 1920, 1040},
+         {4044, 372, 8, 18}, {4076, 372, 8, 18}, {4044, 690, 40, 18}},
+    };
+    const std::vector<ScreenSetup> setups = scaledScreens();
+    for (const Case& c : cases) {
+        const auto setup = std::find_if(setups.begin(), setups.end(),
+                                        [&](const ScreenSetup& s) { return std::string(s.name) == c.screens; });
+        ASSERT_NE(setup, setups.end()) << c.screens;
+        screens.screenList = setup->screens;
+        windows.geometries.insert(7, c.window);
+        for (const double sourceScale : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(c.screens) + ", " + c.name + (sourceScale == 1 ? ", unscaled" : ", scaled") +
+                         " application");
+            const auto reported = [&](const DeviceRect& r) {
+                return ApplicationRect{r.x / sourceScale, r.y / sourceScale, r.width / sourceScale,
+                                       r.height / sourceScale};
+            };
+            accessibility.focused = std::make_shared<FakeElementNode>();
+            accessibility.focused->selectedRange = TextRange{6, 11};
+            accessibility.focused->boundsOf = {{{6, 7}, reported(c.firstCharacter)},
+                                               {{10, 11}, reported(c.lastCharacter)}};
+            // The bus counts the window manager's frame, which the window's own area on the server leaves out.
+            ApplicationRect window = reported(c.window);
+            window.x -= 1;
+            window.y -= 20;
+            window.width += 2;
+            window.height += 21;
+            accessibility.focused->windowFrame = window;
+            expectNear(service.getSelectionBounds(), c.expected);
+        }
+    }
+}
+
+TEST_F(AccessibilityServiceTest, AFocusedElementFrameIsMeasuredInPoints) {
+    screens.screenList = scaledScreens()[2].screens;
+    windows.geometries.insert(7, DeviceRect{0, 0, 3840, 2100});
+    accessibility.focused = std::make_shared<FakeElementNode>();
+    accessibility.focused->windowFrame = ApplicationRect{0, 0, 3840, 2100};
+    // 1400 device pixels wide is 700 points: small enough to anchor to.
+    accessibility.focused->frame = ApplicationRect{200, 400, 1400, 60};
+    expectNear(service.getFocusedElementFrame(), BottomLeftRect{100, 850, 700, 30});
+    accessibility.focused->frame = ApplicationRect{0, 400, 1700, 60};
+    EXPECT_EQ(service.getFocusedElementFrame(), std::nullopt);
+}
+
+TEST(SourceScale, ComesFromTheWindowOnTheBusAgainstTheWindowOnTheServer) {
+    struct Case {
+        const char* name;
+        std::optional<ApplicationRect> onBus;
+        std::optional<DeviceRect> onServer;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"the same size", ApplicationRect{10, 10, 800, 600}, DeviceRect{10, 10, 800, 600}, 1},
+        {"the bus counting a frame", ApplicationRect{9, -10, 802, 621}, DeviceRect{10, 10, 800, 600}, 1},
+        {"started at scale 2", ApplicationRect{5, 5, 400, 300}, DeviceRect{10, 10, 800, 600}, 2},
+        {"at scale 2, the bus counting a frame", ApplicationRect{4, -15, 402, 321}, DeviceRect{10, 10, 800, 600}, 2},
+        {"at scale 1.5", ApplicationRect{0, 0, 640, 480}, DeviceRect{0, 0, 960, 720}, 1.5},
+        {"larger on the bus than on the server", ApplicationRect{0, 0, 1600, 1200}, DeviceRect{0, 0, 800, 600}, 1},
+        {"far too small on the bus", ApplicationRect{0, 0, 10, 10}, DeviceRect{0, 0, 800, 600}, 1},
+        {"a window of no width on the bus", ApplicationRect{0, 0, 0, 10}, DeviceRect{0, 0, 800, 600}, 1},
+        {"no window on the bus", std::nullopt, DeviceRect{0, 0, 800, 600}, 1},
+        {"no window on the server", ApplicationRect{0, 0, 400, 300}, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AccessibilityService::sourceScale(c.onBus, c.onServer), c.expected);
     }
 }
 

@@ -264,8 +264,8 @@ TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
     windows.processIds.insert(kEditor.value, 4242);
     focus(QStringLiteral("brave"));
     accessibility.focused->selectedRange = TextRange{6, 11};
-    accessibility.focused->rangeBounds = TopLeftRect{100, 0, 300, 20};
-    accessibility.focused->frame = TopLeftRect{0, 0, 700, 500};
+    accessibility.focused->rangeBounds = ApplicationRect{100, 0, 300, 20};
+    accessibility.focused->frame = ApplicationRect{0, 0, 700, 500};
 
     ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{100, 1060, 300, 20}));
@@ -490,22 +490,22 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
 TEST_F(SelectionCaptureTest, AnchorFallsBackInOrder) {
     struct Case {
         const char* name;
-        std::optional<TopLeftRect> selectionBounds;
-        std::optional<TopLeftRect> frame;
+        std::optional<ApplicationRect> selectionBounds;
+        std::optional<ApplicationRect> frame;
         BottomLeftRect expected;
         const char* logLine;
     };
     // The pointer is at (640, 500) bottom-left, that is y = 580 from the top of the 1080-high screen.
     const std::vector<Case> cases = {
-        {"selection bounds", TopLeftRect{100, 0, 300, 20}, TopLeftRect{0, 0, 700, 500},
+        {"selection bounds", ApplicationRect{100, 0, 300, 20}, ApplicationRect{0, 0, 700, 500},
          BottomLeftRect{100, 1060, 300, 20}, "Anchor: selection bounds (100.0, 1060.0, 300.0, 20.0)"},
-        {"pointer inside the focused element", std::nullopt, TopLeftRect{200, 400, 600, 300},
+        {"pointer inside the focused element", std::nullopt, ApplicationRect{200, 400, 600, 300},
          BottomLeftRect{200, 488, 600, 24}, "Anchor: pointer line inside focused element (200.0, 380.0, 600.0, 300.0)"},
-        {"pointer outside the focused element", TopLeftRect{100, 0, 0, 20}, TopLeftRect{1000, 100, 300, 30},
+        {"pointer outside the focused element", ApplicationRect{100, 0, 0, 20}, ApplicationRect{1000, 100, 300, 30},
          BottomLeftRect{1000, 950, 300, 30}, "Anchor: focused element (1000.0, 950.0, 300.0, 30.0)"},
-        {"a 1200-point-wide web area", std::nullopt, TopLeftRect{0, 0, 1200, 500},
+        {"a 1200-point-wide web area", std::nullopt, ApplicationRect{0, 0, 1200, 500},
          BottomLeftRect{639, 488, 2, 24}, "Anchor: pointer (640.0, 500.0)"},
-        {"a frame off every screen", std::nullopt, TopLeftRect{-900, 100, 300, 30},
+        {"a frame off every screen", std::nullopt, ApplicationRect{-900, 100, 300, 30},
          BottomLeftRect{639, 488, 2, 24}, "Anchor: pointer (640.0, 500.0)"},
     };
     accessibility.trusted = true;
@@ -534,7 +534,7 @@ TEST_F(SelectionCaptureTest, AnchorNudgesChromiumOnceAndDoesNotReadTheBoundsAgai
     accessibility.trusted = true;
     focus(std::nullopt);
     accessibility.focused->selectedRange = TextRange{0, 5};
-    accessibility.focused->frame = TopLeftRect{0, 0, 1200, 800};
+    accessibility.focused->frame = ApplicationRect{0, 0, 1200, 800};
     EXPECT_EQ(chromiumCapture.selectionAnchorRect(), (BottomLeftRect{639, 488, 2, 24}));
     EXPECT_EQ(accessibility.enableCalls, 1);
     EXPECT_EQ(log.lines(), QStringList({"Anchor: no geometry, nudged Chromium accessibility",
