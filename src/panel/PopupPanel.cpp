@@ -20,9 +20,12 @@ namespace vontel::panel {
 namespace {
 
 constexpr double kTintOpacity = 0.7;
-// The blurred material behind the tint, painted: only a compositor could blur what lies beneath.
-constexpr QColor kDarkMaterial{30, 30, 30, 224};
-constexpr QColor kLightMaterial{236, 236, 236, 224};
+// The blurred material behind the tint, painted: we ask no compositor to blur what lies beneath, so
+// the material stands in for the blur and lets almost nothing through. A black-on-white document
+// behind the panel shows at about 1.03:1, below what anyone could read (the tint alone would let 30 %
+// through; the blur is what makes that unreadable where the desktop has one).
+constexpr QColor kDarkMaterial{30, 30, 30, 247};
+constexpr QColor kLightMaterial{236, 236, 236, 247};
 constexpr QColor kDarkHairline{255, 255, 255, 26};
 constexpr QColor kLightHairline{0, 0, 0, 20};
 constexpr const char* kScrollBarStyle =
@@ -91,6 +94,16 @@ QColor PopupPanel::tintColor(bool dark) {
     QColor tint = dark ? QColor(27, 27, 26) : QColor(246, 244, 240);
     tint.setAlphaF(kTintOpacity);
     return tint;
+}
+
+QColor PopupPanel::backgroundColor(bool dark) {
+    const QColor material = dark ? kDarkMaterial : kLightMaterial;
+    const QColor tint = tintColor(dark);
+    const double below = material.alphaF() * (1 - tint.alphaF());
+    const double alpha = tint.alphaF() + below;
+    const auto channel = [&](double top, double bottom) { return (top * tint.alphaF() + bottom * below) / alpha; };
+    return QColor::fromRgbF(float(channel(tint.redF(), material.redF())), float(channel(tint.greenF(), material.greenF())),
+                            float(channel(tint.blueF(), material.blueF())), float(alpha));
 }
 
 PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)

@@ -23,6 +23,8 @@ public:
 
     // The tint over the background in each appearance.
     static QColor tintColor(bool dark);
+    // What the panel's background shows: the tint over the painted material, nearly opaque.
+    static QColor backgroundColor(bool dark);
 
     PopupPanel(std::unique_ptr<QWidget> content, bool dark);
 

@@ -3,6 +3,8 @@
 #include "panel/PopupPanel.h"
 #include "panel/PopupWindow.h"
 #include "core/UserDefaults.h"
+#include "kit/colors/Contrast.h"
+#include "platform/Appearance.h"
 #include "platform/qt/QtScreenInfo.h"
 
 #include "widgets/corrections/CorrectionPopover.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -400,6 +403,60 @@ double brightness(const QRect& strip) {
     return image.isNull() ? -1 : sum / (image.width() * image.height());
 }
 
+// A document of black lines on white over the whole screen, above the other client's window and
+// below the panel, which stays on top.
+class StripedDocument : public QWidget {
+public:
+    static constexpr int kStripe = 12;
+
+    StripedDocument() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+    static bool isBlackRow(int y) { return (y / kStripe) % 2 == 0; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        for (int y = 0; y < height(); y += 2 * kStripe)
+            painter.fillRect(0, y, width(), kStripe, Qt::black);
+    }
+};
+
+// The contrast between what shows over the document's black lines and over its white ones, within
+// a part of the screen: whole rows only, away from the lines' edges.
+double contrastOverLines(const QRect& area) {
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    if (image.isNull())
+        return -1;
+    double sums[2][3] = {};
+    int counts[2] = {};
+    for (int y = 0; y < image.height(); ++y) {
+        const int screenY = area.y() + y;
+        const int inStripe = screenY % StripedDocument::kStripe;
+        if (inStripe < 2 || inStripe > StripedDocument::kStripe - 3)
+            continue;
+        const int black = StripedDocument::isBlackRow(screenY) ? 1 : 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            sums[black][0] += pixel.red();
+            sums[black][1] += pixel.green();
+            sums[black][2] += pixel.blue();
+            ++counts[black];
+        }
+    }
+    if (counts[0] == 0 || counts[1] == 0)
+        return -1;
+    const auto mean = [&](int black) {
+        return QColor(qRound(sums[black][0] / counts[black]), qRound(sums[black][1] / counts[black]),
+                      qRound(sums[black][2] / counts[black]));
+    };
+    return kit::contrastRatio(mean(0), mean(1));
+}
+
 } // namespace
 
 TEST_F(PopupWindowX11Test, WithACompositorThePanelCastsAShadowWherePressesPassThrough) {
@@ -480,3 +537,44 @@ TEST_F(PopupWindowX11Test, WithACompositorThePanelCastsAShadowWherePressesPassTh
     EXPECT_EQ(panel->geometry(), shown);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !stack.shapeContains(shownWindow, 1, 1); }, kWaitMs));
 }
+
+class PanelOverADocumentTest : public PopupWindowX11Test, public ::testing::WithParamInterface<platform::Appearance> {};
+
+TEST_P(PanelOverADocumentTest, UnderACompositorThatDoesNotBlurNothingBehindThePanelIsLegible) {
+    StripedDocument document;
+    document.show();
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
+    ASSERT_TRUE(compositor.waitForStarted()) << "xcompmgr is installed by scripts/setup";
+    platform::AppearanceValue::shared().setForced(GetParam());
+    window->show(anchor());
+    ASSERT_TRUE(waitForActivePanel());
+    PopupPanel* panel = window->panel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isComposited(); }, kWaitMs));
+    // The panel's lower half, where its content draws nothing, and as much of the document beside it.
+    const QRect visible = panel->panelGeometry();
+    const QRect inside(visible.left() + 24, visible.center().y(), visible.width() - 48, visible.height() / 2 - 24);
+    const int besideX = visible.right() + 40 < document.width() - 60 ? visible.right() + 40 : visible.left() - 100;
+    const QRect beside(besideX, inside.top(), 60, inside.height());
+    // The compositor shows the document, then the panel over it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contrastOverLines(beside) > 10; }, kWaitMs))
+        << "the document beside the panel " << contrastOverLines(beside);
+    // Settled, then read a few times: the strongest showing counts.
+    QTest::qWait(300);
+    double through = -1;
+    for (int reading = 0; reading < 3; ++reading) {
+        through = std::max(through, contrastOverLines(inside));
+        QTest::qWait(50);
+    }
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+    EXPECT_GE(through, 1);
+    EXPECT_LE(through, 1.1) << "the document's lines read through the panel";
+    compositor.terminate();
+    compositor.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, PanelOverADocumentTest,
+                         ::testing::Values(platform::Appearance::light, platform::Appearance::dark),
+                         [](const ::testing::TestParamInfo<platform::Appearance>& info) {
+                             return std::string(info.param == platform::Appearance::dark ? "Dark" : "Light");
+                         });
