@@ -288,6 +288,21 @@ TEST_F(PopupWindowX11Test, CorrectionPopoverOpensAboveThePanelWithoutTakingFocus
     const QRect bubble = static_cast<QWidget*>(popover)->geometry();
     EXPECT_TRUE(bubble.top() == chip.bottom() + 1 || bubble.bottom() + 1 == chip.top());
     EXPECT_TRUE(popover->screen()->geometry().contains(bubble));
+    // Without a compositor the window is shaped to the bubble and its arrow: nothing black round the
+    // arrow or in the rounded corners.
+    const xcb_window_t popoverWindow = xid(popover);
+    const QRectF body = popover->bubbleRect();
+    const QPointF tip = popover->arrowTip();
+    const bool arrowOnTop = popover->arrowEdge() == widgets::CorrectionPopover::ArrowEdge::top;
+    const int awayCornerY = int(arrowOnTop ? body.bottom() - 1 : body.top() + 1);
+    const int besideArrowY = int(arrowOnTop ? body.top() - 2 : body.bottom() + 2);
+    const int intoArrowY = int(arrowOnTop ? tip.y() + 4 : tip.y() - 4);
+    const int besideArrowX = tip.x() > body.center().x() ? int(body.left()) + 2 : int(body.right()) - 2;
+    EXPECT_FALSE(stack.shapeContains(popoverWindow, int(body.left()) + 1, awayCornerY));
+    EXPECT_FALSE(stack.shapeContains(popoverWindow, int(body.right()) - 1, awayCornerY));
+    EXPECT_FALSE(stack.shapeContains(popoverWindow, besideArrowX, besideArrowY));
+    EXPECT_TRUE(stack.shapeContains(popoverWindow, int(tip.x()), intoArrowY));
+    EXPECT_TRUE(stack.shapeContains(popoverWindow, int(body.center().x()), int(body.center().y())));
     // The keyboard stays with the panel.
     QTest::qWait(200);
     EXPECT_EQ(stack.inputFocus(), panelWindow);

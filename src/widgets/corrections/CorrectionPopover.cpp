@@ -114,13 +114,14 @@ void CorrectionPopover::present(const QRect& chip) {
     const qreal arrowMin = kCornerRadius + kArrowHalfWidth;
     m_arrowX = std::clamp(chipCentre.x() - x, arrowMin, std::max(arrowMin, size.width() - arrowMin));
     setGeometry(QRect(QPoint(x, y), size));
+    // Shaped like the panel: without a compositor, the window's clear pixels round the arrow and in
+    // the corners would show black.
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
     show();
     update();
 }
 
-void CorrectionPopover::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QPainterPath CorrectionPopover::outline() const {
     const QRectF bubble = bubbleRect();
     const QPointF tip = arrowTip();
     QPainterPath shape;
@@ -131,7 +132,14 @@ void CorrectionPopover::paintEvent(QPaintEvent*) {
     arrow.lineTo(tip);
     arrow.lineTo(tip.x() + kArrowHalfWidth, base);
     arrow.closeSubpath();
-    shape = shape.united(arrow);
+    return shape.united(arrow);
+}
+
+void CorrectionPopover::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bubble = bubbleRect();
+    const QPainterPath shape = outline();
     painter.fillPath(shape, Material::popover().resolved());
     painter.strokePath(shape, QPen(Material::popoverBorder().resolved(), 1));
 

@@ -3,6 +3,7 @@
 #include "core/CorrectionResult.h"
 #include "widgets/corrections/TextRun.h"
 
+#include <QPainterPath>
 #include <QWidget>
 
 #include <vector>
@@ -63,6 +64,8 @@ private:
         qreal bubbleHeight() const;
     };
     Geometry geometry() const;
+    // The bubble and its arrow as one outline.
+    QPainterPath outline() const;
 
     Correction m_correction;
     std::vector<TextRun> m_row;
