@@ -17,6 +17,7 @@
 #include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -110,6 +111,20 @@ private:
     std::map<int, QPixmap> m_drawn;
 };
 
+// The desktop's style, but disabled items drawn once: its etched copy, one pixel off in the
+// palette's light colour, shows as a second, bright text on a dark menu.
+class StatusMenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_EtchDisabledText)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 MenuBarController::MenuBarController(AppState& appState, UpdaterController& updater, Services services,
@@ -118,6 +133,11 @@ MenuBarController::MenuBarController(AppState& appState, UpdaterController& upda
       m_menu(std::make_unique<QMenu>()), m_recentMenu(std::make_unique<QMenu>()) {
     if (!m_services.quit)
         m_services.quit = [] { QCoreApplication::quit(); };
+    // A child of the controller, so it outlives the menus it draws.
+    auto* style = new StatusMenuStyle;
+    style->setParent(this);
+    m_menu->setStyle(style);
+    m_recentMenu->setStyle(style);
     connect(m_recentMenu.get(), &QMenu::aboutToShow, this, &MenuBarController::fillRecentMenu);
     setupStatusItem();
     rebuildMenu();

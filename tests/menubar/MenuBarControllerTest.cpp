@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPalette>
 
+#include <algorithm>
 #include <string>
 
 namespace vontel::test {
@@ -226,6 +228,33 @@ TEST_F(MenuBarControllerTest, RecentSubmenuNewestFirstAndClearing) {
     recent = recentItems();
     ASSERT_EQ(recent.size(), 1);
     EXPECT_EQ(recent[0]->text(), L("menu.noRecent"));
+}
+
+TEST_F(MenuBarControllerTest, DisabledItemsAreDrawnOnceOnADarkMenu) {
+    ASSERT_FALSE(recentItems().front()->isEnabled());
+    QMenu* menu = controller->recentMenu();
+    QPalette dark = menu->palette();
+    const QColor disabledText(0x62, 0x60, 0x5b);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x19, 0x19, 0x18));
+        dark.setColor(group, QPalette::Base, QColor(0x11, 0x11, 0x10));
+        dark.setColor(group, QPalette::Light, Qt::white);
+    }
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, disabledText);
+    menu->setPalette(dark);
+    menu->resize(menu->sizeHint());
+    const QImage image = menu->grab().toImage();
+    const QRect item = menu->actionGeometry(menu->actions().front());
+    // The item's text in its one colour: nothing brighter beside it, as a copy in the light colour would be.
+    int brightest = 0;
+    for (int y = item.top(); y <= item.bottom(); ++y) {
+        for (int x = item.left(); x <= item.right(); ++x)
+            brightest = std::max(brightest, qGray(image.pixel(x * image.width() / menu->width(),
+                                                              y * image.height() / menu->height())));
+    }
+    EXPECT_GT(brightest, qGray(disabledText.rgb()) - 16) << "the item's text is drawn";
+    EXPECT_LE(brightest, qGray(disabledText.rgb()) + 8);
 }
 
 TEST_F(MenuBarControllerTest, LanguageChangeRebuildsTheTitlesKeepingTheShortcuts) {

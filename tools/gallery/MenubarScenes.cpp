@@ -168,6 +168,8 @@ public:
         }
         m_shown = new QMenu(this);
         m_shown->setWindowFlags(Qt::Widget);
+        // Drawn as the status menu draws its items.
+        m_shown->setStyle(source->style());
         m_shown->addActions(source->actions());
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
