@@ -319,10 +319,6 @@
         <source>provider.custom</source>
         <translation>Custom (OpenAI-compatible)</translation>
     </message>
-    <message id="settings.general.autoUpdate">
-        <source>settings.general.autoUpdate</source>
-        <translation>Check for Updates Automatically</translation>
-    </message>
     <message id="settings.general.installUpdate">
         <source>settings.general.installUpdate</source>
         <translation>Install Update</translation>

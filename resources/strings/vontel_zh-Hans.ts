@@ -319,10 +319,6 @@
         <source>provider.custom</source>
         <translation>自定义（兼容 OpenAI）</translation>
     </message>
-    <message id="settings.general.autoUpdate">
-        <source>settings.general.autoUpdate</source>
-        <translation>自动检查更新</translation>
-    </message>
     <message id="settings.general.installUpdate">
         <source>settings.general.installUpdate</source>
         <translation>安装更新</translation>

@@ -319,10 +319,6 @@
         <source>provider.custom</source>
         <translation>自訂（相容 OpenAI）</translation>
     </message>
-    <message id="settings.general.autoUpdate">
-        <source>settings.general.autoUpdate</source>
-        <translation>自動檢查更新</translation>
-    </message>
     <message id="settings.general.installUpdate">
         <source>settings.general.installUpdate</source>
         <translation>安裝更新</translation>

@@ -9,8 +9,6 @@
 #include "kit/settings/SettingsGroup.h"
 #include "kit/settings/SettingsMenuButton.h"
 #include "kit/settings/SettingsRow.h"
-#include "kit/settings/SettingsToggle.h"
-#include "menubar/UpdaterController.h"
 #include "state/AppState.h"
 #include "widgets/theme/PhIcon.h"
 #include "widgets/theme/Theme.h"
@@ -42,8 +40,7 @@ QString languageLabel(AppLanguage language) {
 
 } // namespace
 
-GeneralPane::GeneralPane(AppState& appState, AccessibilityService* accessibility, UpdaterController* updater,
-                         QWidget* parent)
+GeneralPane::GeneralPane(AppState& appState, AccessibilityService* accessibility, QWidget* parent)
     : kit::SettingsPage(parent), m_appState(appState), m_accessibility(accessibility) {
     QList<QVariant> languages;
     for (AppLanguage language : kAllAppLanguages)
@@ -90,16 +87,6 @@ GeneralPane::GeneralPane(AppState& appState, AccessibilityService* accessibility
     m_permissionRow = new kit::SettingsRow(QString(), kit::SettingsRowIcon::symbol(QStringLiteral("accessibility")),
                                            std::nullopt, std::nullopt, false, nullptr);
     group->addEntry(m_permissionRow);
-    if (updater) {
-        m_automaticUpdates = new kit::SettingsToggle(L(QStringLiteral("settings.general.autoUpdate")),
-                                                     QStringLiteral("arrow.counterclockwise"), std::nullopt,
-                                                     std::nullopt, false, updater->automaticallyChecksForUpdates());
-        connect(m_automaticUpdates, &kit::SettingsToggle::toggled, updater,
-                &UpdaterController::setAutomaticallyChecksForUpdates);
-        connect(updater, &UpdaterController::automaticallyChecksForUpdatesChanged, m_automaticUpdates,
-                &kit::SettingsToggle::setOn);
-        group->addEntry(m_automaticUpdates);
-    }
     addGroup(group);
     updatePermissionRow();
 }

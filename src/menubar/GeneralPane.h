@@ -12,7 +12,6 @@ class AppState;
 
 namespace kit {
 class ScheduledWork;
-class SettingsToggle;
 class SettingsButton;
 class SettingsMenuButton;
 class SettingsRow;
@@ -20,29 +19,23 @@ class SettingsRow;
 
 namespace menubar {
 
-class UpdaterController;
-
 // The first settings pane: the interface language, the writing scene, and the accessibility trust
 // that the selection capture needs, asked of the desktop every 2 s while the pane is on screen,
-// with a button that asks for it, and whether updates are checked for automatically. It keeps no
-// setting of its own: the language goes to Localization::apply, the scene to the application state,
-// the automatic checks to the update controller. Opening it writes nothing. Main thread.
+// with a button that asks for it. It keeps no setting of its own: the language goes to
+// Localization::apply, the scene to the application state. Opening it writes nothing. Main thread.
 class GeneralPane : public kit::SettingsPage {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kTrustPollInterval{2000};
     static constexpr std::chrono::milliseconds kTrustReadAfterRequest{1000};
 
-    // A null accessibility service reads as not trusted and asks nobody; without an update
-    // controller there is no automatic-checks row.
-    GeneralPane(AppState& appState, AccessibilityService* accessibility, UpdaterController* updater,
-                QWidget* parent = nullptr);
+    // A null accessibility service reads as not trusted and asks nobody.
+    GeneralPane(AppState& appState, AccessibilityService* accessibility, QWidget* parent = nullptr);
     ~GeneralPane() override;
 
     kit::SettingsMenuButton* languageMenu() const { return m_language; }
     kit::SettingsMenuButton* sceneMenu() const { return m_scene; }
     kit::SettingsRow* permissionRow() const { return m_permissionRow; }
-    kit::SettingsToggle* automaticUpdatesRow() const { return m_automaticUpdates; }
     // The grant button while trust is missing; null while it is granted.
     kit::SettingsButton* grantButton() const;
     bool accessibilityEnabled() const { return m_accessibilityEnabled; }
@@ -66,7 +59,6 @@ private:
     kit::SettingsMenuButton* m_language = nullptr;
     kit::SettingsMenuButton* m_scene = nullptr;
     kit::SettingsRow* m_permissionRow = nullptr;
-    kit::SettingsToggle* m_automaticUpdates = nullptr;
     bool m_accessibilityEnabled = false;
     bool m_loading = false;
     std::shared_ptr<kit::ScheduledWork> m_poll;

@@ -30,7 +30,7 @@ QList<kit::SettingsPane> SettingsWindowController::panes(AppState& appState, con
     return {
         kit::SettingsPane(QStringLiteral("general"), L(QStringLiteral("settings.tab.general")),
                           QStringLiteral("gearshape"),
-                          [state, services] { return new GeneralPane(*state, services.accessibility, services.updater); }),
+                          [state, services] { return new GeneralPane(*state, services.accessibility); }),
         kit::SettingsPane(QStringLiteral("provider"), L(QStringLiteral("settings.tab.provider")),
                           QStringLiteral("sparkles"), [state] { return new ProviderPane(*state); }),
         kit::SettingsPane(QStringLiteral("shortcuts"), L(QStringLiteral("settings.tab.shortcuts")),

@@ -160,19 +160,17 @@ TEST_F(SettingsWindowControllerTest, AboutButtonFollowsTheUpdateStatusOnTheSameP
     EXPECT_TRUE(statusShown);
 }
 
-TEST_F(SettingsWindowControllerTest, GeneralPaneTurnsAutomaticUpdateChecksOnAndOff) {
+TEST_F(SettingsWindowControllerTest, GeneralPaneHasItsThreeRowsAndLeavesAutomaticChecksToTheUpdater) {
     const QStringList before = settings()->allKeys();
-    menubar::GeneralPane pane(state(), &accessibilityService, updater.get());
-    pane.show();
-    ASSERT_NE(pane.automaticUpdatesRow(), nullptr);
-    EXPECT_TRUE(pane.automaticUpdatesRow()->isOn());
+    std::unique_ptr<QWidget> pane(SettingsWindowController::panes(state(), services()).front().content());
+    pane->show();
+    const auto* general = qobject_cast<menubar::GeneralPane*>(pane.get());
+    ASSERT_NE(general, nullptr);
+    // Language, scene and permission; no switch for the automatic checks, which only the updater keeps.
+    EXPECT_EQ(general->findChildren<kit::SettingsRow*>().size(), 3);
+    EXPECT_TRUE(general->findChildren<kit::SettingsToggle*>().isEmpty());
+    EXPECT_TRUE(updater->automaticallyChecksForUpdates());
     EXPECT_EQ(settings()->allKeys(), before);
-
-    pane.automaticUpdatesRow()->toggle()->click();
-    EXPECT_FALSE(updater->automaticallyChecksForUpdates());
-    EXPECT_EQ(settings()->value(UpdaterController::kAutomaticallyCheckKey).toBool(), false);
-    updater->setAutomaticallyChecksForUpdates(true);
-    EXPECT_TRUE(pane.automaticUpdatesRow()->isOn());
 }
 
 TEST_F(SettingsWindowControllerTest, AboutShowsOnlyTheAddressesTheBuildWasGiven) {
