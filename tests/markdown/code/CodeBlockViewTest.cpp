@@ -106,6 +106,29 @@ TEST(CodeBlockViewTest, PlainCodeReadsOnItsCardInEveryThemeAndAppearance) {
     platform::AppearanceValue::shared().setForced(std::nullopt);
 }
 
+TEST(CodeBlockViewTest, TheDefaultCardStandsOutOnTheDarkAnswerBackground) {
+    platform::AppearanceValue::shared().setForced(platform::Appearance::dark);
+    Fixture fixture(QStringLiteral("x = 1"));
+    const QColor answer(0x19, 0x19, 0x18);
+    QImage picture(fixture.view->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(answer);
+    fixture.view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+    // The card's edge, where its straight sides meet the answer: fill or outline must show there.
+    const QRect card = picture.rect();
+    const std::vector<std::pair<std::string, std::vector<QPoint>>> edges{
+        {"left", {QPoint(0, card.center().y()), QPoint(1, card.center().y()), QPoint(2, card.center().y())}},
+        {"top", {QPoint(card.center().x(), 0), QPoint(card.center().x(), 1), QPoint(card.center().x(), 2)}},
+        {"bottom", {QPoint(card.center().x(), card.bottom()), QPoint(card.center().x(), card.bottom() - 1)}}};
+    for (const auto& [name, points] : edges) {
+        SCOPED_TRACE(name);
+        double best = 1;
+        for (const QPoint& point : points)
+            best = std::max(best, contrast(picture.pixelColor(point), answer));
+        EXPECT_GE(best, 1.5);
+    }
+}
+
 TEST(CodeBlockViewTest, TheCopyLabelFollowsALanguageChangeWhileTheBlockIsShown) {
     Fixture f(QStringLiteral("x = 1\n"));
     EXPECT_EQ(f.view->copyButton()->text(), QStringLiteral("Copy"));

@@ -219,6 +219,13 @@ void CodeBlockView::paintEvent(QPaintEvent*) {
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
         painter.fillPath(card, background->resolved(appearance));
+        // A dark card on a dark answer is nearly the same colour: a hairline keeps the block's shape.
+        if (appearance == AppAppearance::dark) {
+            const QRectF inside = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+            QPainterPath outline;
+            outline.addRoundedRect(inside, kCornerRadius - 0.5, kCornerRadius - 0.5);
+            painter.strokePath(outline, QPen(ColorTokens::strokeDefault300().resolved(appearance), 1));
+        }
     }
 
     const QColor foreground = foregroundColor();
