@@ -3,6 +3,7 @@
 #include "FakePanelClock.h"
 #include "ToolPanelModelFixture.h"
 
+#include "kit/colors/Contrast.h"
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/ui/MarkdownPipeline.h"
 #include "markdown/ui/StreamedMarkdownController.h"
@@ -13,14 +14,17 @@
 #include "platform/Appearance.h"
 #include "platform/fake/FakeOutsideClickMonitor.h"
 #include "panel/content/PopupView.h"
+#include "panel/PopupPanel.h"
 #include "widgets/motion/ManualMotionClock.h"
 #include "widgets/translation/StreamingTranslationMarkdownView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 
+#include <algorithm>
 #include <vector>
 
 namespace vontel::test {
@@ -120,6 +124,32 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         settle();
         return controller->markdownToRender() == expected;
+    }
+
+    // How well the content's pixels in `area` stand out from the pixel at `background`, the content
+    // drawn on the panel of the appearance over a white and over a black desktop: the weaker of the
+    // two, for the pixel of `area` that stands out most (the text's own colour, where text covers
+    // whole pixels).
+    static double contrastOnPanel(QWidget& content, const QRect& area, const QPoint& background) {
+        const bool dark = platform::AppearanceValue::isDark();
+        double weakest = 21;
+        for (const QColor desktop : {QColor(Qt::white), QColor(Qt::black)}) {
+            const QColor panel = panel::PopupPanel::backgroundColor(dark);
+            const double a = panel.alphaF();
+            QImage image(content.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor::fromRgbF(float(panel.redF() * a + desktop.redF() * (1 - a)),
+                                        float(panel.greenF() * a + desktop.greenF() * (1 - a)),
+                                        float(panel.blueF() * a + desktop.blueF() * (1 - a))));
+            content.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QColor ground = image.pixelColor(background);
+            double best = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    best = std::max(best, kit::contrastRatio(image.pixelColor(x, y), ground));
+            }
+            weakest = std::min(weakest, best);
+        }
+        return weakest;
     }
 
     static CorrectionResult corrected(const QString& text, const QString& original, const QString& replacement) {

@@ -89,6 +89,60 @@ TEST_F(PopupViewResultsTest, AGrammarCheckShowsTheScanThenTheCorrectedTextTransl
     EXPECT_TRUE(view().followUpField()->isVisibleTo(&view()));
 }
 
+TEST_F(PopupViewResultsTest, TheScanReadsAndStandsWhereTheCorrectedTextWillStand) {
+    // Whole blocks, so the text's colour shows unblended.
+    const QString blocks = QString(5, QChar(0x2588)) + QLatin1Char(' ') + QString(4, QChar(0x2588));
+    submitGrammar(blocks);
+    auto* scanning = area().findChild<widgets::ReticleScanningText*>();
+    ASSERT_TRUE(scanning);
+    settle();
+    const QRect firstWord = scanning->wordFrames().value(0).toAlignedRect();
+    ASSERT_FALSE(firstWord.isEmpty());
+    const QRect word(scanning->mapTo(&view(), firstWord.topLeft()), firstWord.size());
+    QWidget* column = find("grammarResult");
+    ASSERT_TRUE(column);
+    const QPoint columnTopLeft = column->mapTo(&view(), QPoint(panel::PopupResultArea::kPadding,
+                                                                panel::PopupResultArea::kPadding));
+    EXPECT_EQ(word.left(), columnTopLeft.x());
+    EXPECT_EQ(word.top(), columnTopLeft.y() + 8);
+    for (const platform::Appearance appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+        SCOPED_TRACE(appearance == platform::Appearance::dark ? "dark" : "light");
+        platform::AppearanceValue::shared().setForced(appearance);
+        // The word's first third: the reticle's dot sits in its middle.
+        const QRect text(word.left() + 1, word.top() + 1, word.width() / 3, word.height() - 2);
+        const QPoint below(word.center().x(), word.bottom() + 5);
+        EXPECT_GE(contrastOnPanel(view(), text, below), 4.5);
+    }
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+
+    answerGrammar(corrected(QStringLiteral("Yes, they're home."), QStringLiteral("home"), QStringLiteral("home")));
+    ASSERT_TRUE(correctedText());
+    // No jump when the check ends: the corrected text starts where the scanned one did.
+    EXPECT_EQ(correctedText()->mapTo(&view(), QPoint()).x(), word.left());
+}
+
+TEST_F(PopupViewResultsTest, TheFollowUpPlaceholderReadsInBothAppearances) {
+    submitGrammar();
+    answerGrammar(corrected(QStringLiteral("They're going home."), QStringLiteral("Their"), QStringLiteral("They're")));
+    for (const platform::Appearance appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+        SCOPED_TRACE(appearance == platform::Appearance::dark ? "dark" : "light");
+        platform::AppearanceValue::shared().setForced(appearance);
+        panel::PopupView content(state(), model(), panel::PanelContentContext{});
+        content.resize(kWidth, content.height());
+        content.show();
+        settle();
+        QLineEdit* field = content.followUpField();
+        ASSERT_TRUE(field->isVisibleTo(&content));
+        // Whole blocks, so the placeholder's colour shows unblended.
+        field->setPlaceholderText(QString(6, QChar(0x2588)));
+        field->clear();
+        const QRect text(field->mapTo(&content, QPoint(4, 4)), QSize(40, field->height() - 8));
+        const QPoint beside = field->mapTo(&content, QPoint(field->width() - 4, field->height() / 2));
+        EXPECT_GE(contrastOnPanel(content, text, beside), 4.5);
+    }
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+}
+
 struct ShapeCase {
     const char* name;
     bool hasCorrections;

@@ -27,9 +27,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vontel::panel {
 
@@ -135,6 +138,56 @@ private:
 QScrollArea* scrollView(QWidget* content, QWidget* parent) { return new FittingScrollArea(content, parent); }
 
 
+// Keeps the place of the scan in the result's column and puts the scan there with its words where
+// the result's text will stand once the check ends, 8 points below the top. The room the scan keeps
+// round its words for the reticle hangs out into the result area's padding: the scan is a sibling
+// of this placeholder, not its child, so that room is not cut off at the column's edge.
+class ScanningHolder final : public QWidget {
+public:
+    ScanningHolder(widgets::ReticleScanningText* scanning, QWidget* parent) : QWidget(parent), m_scanning(scanning) {
+        scanning->setParent(parent);
+        scanning->show();
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    ~ScanningHolder() override { delete m_scanning.data(); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return m_scanning->heightForWidth(width + 2 * marginX()) - 2 * marginY() + 2 * kScanningPadding;
+    }
+    QSize sizeHint() const override {
+        const int width = m_scanning->sizeHint().width() - 2 * marginX();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(0)}; }
+
+protected:
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        place();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    static int marginX() { return int(std::ceil(widgets::ReticleScanningText::kMarginX)); }
+    static int marginY() { return int(std::ceil(widgets::ReticleScanningText::kMarginY)); }
+
+    void place() {
+        if (!m_scanning)
+            return;
+        const int width = this->width() + 2 * marginX();
+        m_scanning->setGeometry(x() - marginX(), y() + kScanningPadding - marginY(), width,
+                                m_scanning->heightForWidth(width));
+    }
+
+    QPointer<widgets::ReticleScanningText> m_scanning;
+};
+
 // The tip's card: a warm rounded fill under a layered shadow.
 class TipCard final : public QWidget {
 public:
@@ -231,14 +284,11 @@ void PopupResultArea::clearGrammar() {
 void PopupResultArea::refreshGrammar() {
     clearGrammar();
     if (m_appState.isLoading()) {
-        auto* holder = new QWidget(m_grammarContent);
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, kScanningPadding, 0, kScanningPadding);
-        m_scanning = new widgets::ReticleScanningText(m_model.input(), textFont(kScanningFontSize), Color::sand9(),
-                                                      Color::blue9(), kScanInterval, holder);
+        // Read while the check runs, the text keeps the contrast small text needs (sand9 would not).
+        m_scanning = new widgets::ReticleScanningText(m_model.input(), textFont(kScanningFontSize),
+                                                      Theme::Neutral::textLow(), Color::blue9(), kScanInterval);
         m_scanning->setMotionClock(m_clock);
-        layout->addWidget(m_scanning);
-        m_grammarLayout->addWidget(holder);
+        m_grammarLayout->addWidget(new ScanningHolder(m_scanning, m_grammarContent));
     } else if (const std::optional<QString>& message = m_appState.errorMessage()) {
         auto* error = new ErrorView(*message, retryTitle(), [this] { grammarRetry(); }, m_grammarContent);
         error->setObjectName(QStringLiteral("grammarError"));

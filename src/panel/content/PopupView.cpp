@@ -41,7 +41,6 @@ constexpr int kFollowUpFontSize = 12;
 constexpr int kFollowUpSpacing = 8;
 constexpr qreal kEditorTintOpacity = 0.5;
 constexpr qreal kReturnGlyphOpacity = 0.55;
-constexpr qreal kPlaceholderOpacity = 0.5;
 
 QFont textFont(int size, QFont::Weight weight = QFont::Normal) { return markdown::Typography::systemFont(size, weight); }
 
@@ -230,8 +229,8 @@ QWidget* PopupView::buildFollowUpRow() {
 void PopupView::applyFieldColours() {
     QPalette palette = m_followUpField->palette();
     const QColor text = Theme::Neutral::textHigh().resolved();
-    QColor placeholder = Theme::Neutral::textLow().resolved();
-    placeholder.setAlphaF(float(placeholder.alphaF() * kPlaceholderOpacity));
+    // The placeholder is the field's only label: it keeps the contrast small text needs.
+    const QColor placeholder = Theme::Neutral::textLow().resolved();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, Qt::transparent);
         palette.setColor(group, QPalette::Text, text);
