@@ -37,7 +37,7 @@ public:
                       const QColor& color) const = 0;
 
     // The LaTeX with its delimiters, as shown when it does not parse: inline (\( \)) or display
-    // (\[ \], on one line).
+    // (\[ \], on lines of their own around a formula written over several lines).
     static QString source(const QString& latex, bool display);
 
     static std::shared_ptr<const FormulaTypesetter> shared();

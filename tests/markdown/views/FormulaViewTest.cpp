@@ -128,7 +128,7 @@ TEST_F(FormulaViewTest, InlineFormulasSitOnTheBaselineAndGiveTheLineTheirHeight)
 }
 
 // A formula that does not parse is not lost: inline, its source is a code span on the line; as a
-// display formula, a line of code that scrolls sideways. Its error is logged once.
+// display formula, code that keeps its lines and wraps. Its error is logged once.
 TEST_F(FormulaViewTest, AFormulaThatDoesNotParseShowsItsSourceInTheCodeStyle) {
     vontel::test::LogCapture log;
     auto view = shown(QStringLiteral("Before \\(\\lVert x \\rVert\\) and \\(y^2\\) after.\n\n"
@@ -155,13 +155,14 @@ TEST_F(FormulaViewTest, AFormulaThatDoesNotParseShowsItsSourceInTheCodeStyle) {
     auto* block = qobject_cast<BlockMathView*>(view->blockView()->viewAt(1));
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(block->showsSource());
-    // One line as tall as the code font's, wider than the column: it scrolls.
+    // All of it shows: the model's five lines (the delimiters on their own), the long one wrapped
+    // at the column's width, nothing running past the edge to scroll to.
     const QFontMetricsF code(config.inlineStyle.codeTextFont);
-    EXPECT_GE(block->height(), std::floor(code.height()));
-    EXPECT_LT(block->height(), 2 * code.height());
     EXPECT_GT(block->sizeHint().width(), block->width());
+    EXPECT_GE(block->height(), std::floor(6 * code.height()));
+    EXPECT_EQ(block->height(), block->heightForWidth(block->width()));
     EXPECT_GT(block->baselineY(), 0);
-    EXPECT_LT(block->baselineY(), block->height());
+    EXPECT_LT(block->baselineY(), 2 * code.height());
     QImage image(block->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     block->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
@@ -169,15 +170,18 @@ TEST_F(FormulaViewTest, AFormulaThatDoesNotParseShowsItsSourceInTheCodeStyle) {
     QWheelEvent wheel(QPointF(5, 5), block->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(-120, 0), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(block, &wheel);
-    EXPECT_GT(block->scrollOffset(), 0);
-    image.fill(Qt::transparent);
-    block->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    EXPECT_NE(image, before);
-    EXPECT_NE(image, [&] {
-        QImage empty(image.size(), image.format());
-        empty.fill(Qt::transparent);
-        return empty;
-    }());
+    EXPECT_EQ(block->scrollOffset(), 0);
+    // Ink on the last rows too: the closing delimiter.
+    int inkedRows = 0;
+    for (int y = block->height() - int(code.height()); y < block->height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(before.pixel(x, y)) > 0 && before.pixelColor(x, y) != before.pixelColor(0, 0)) {
+                ++inkedRows;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(inkedRows, 0);
 
     // Re-rendering the same answer logs nothing new.
     paint(view.get());

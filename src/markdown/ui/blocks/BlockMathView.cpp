@@ -37,31 +37,49 @@ void BlockMathView::setLatex(const QString& latex) {
     m_latex = latex;
     m_source.reset();
     m_showsSource = FormulaTypesetter::shared()->parseError(latex).has_value();
-    setFixedHeight(sizeHint().height());
+    if (m_showsSource) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        setFixedHeight(sizeHint().height());
+    }
     m_offset = std::clamp(m_offset, 0, overflow());
     updateGeometry();
     update();
 }
 
-QTextDocument* BlockMathView::sourceDocument() const {
+QTextDocument* BlockMathView::sourceDocument(std::optional<int> width) const {
     if (!m_showsSource)
         return nullptr;
     const bool dark = platform::AppearanceValue::isDark();
-    if (m_source && m_sourceDark == dark)
+    if (m_source && m_sourceDark == dark) {
+        m_source->setTextWidth(width ? qreal(*width) : -1);
         return m_source.get();
+    }
     const AppAppearance appearance = dark ? AppAppearance::dark : AppAppearance::light;
     AttributedString source;
     InlineConversion::appendCodeSpan(source, FormulaTypesetter::source(m_latex, true), {}, m_context.config);
     m_source = std::make_unique<QTextDocument>();
     m_source->setDocumentMargin(0);
     QTextOption option = m_source->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_source->setDefaultTextOption(option);
     const MarkdownTextStyle& paragraph = m_context.config.paragraphStyle;
     ParagraphDocument::fill(*m_source, source, std::nullopt, appearance,
                             {paragraph.textFonts.normal, paragraph.textColor.resolved(appearance)});
     m_sourceDark = dark;
+    m_source->setTextWidth(width ? qreal(*width) : -1);
     return m_source.get();
+}
+
+int BlockMathView::heightForWidth(int width) const {
+    if (QTextDocument* source = sourceDocument(width))
+        return int(std::ceil(source->documentLayout()->documentSize().height())) + 1;
+    return sizeHint().height();
+}
+
+QSize BlockMathView::minimumSizeHint() const {
+    return {0, m_showsSource ? heightForWidth(width()) : sizeHint().height()};
 }
 
 QSize BlockMathView::sizeHint() const {
@@ -74,7 +92,7 @@ QSize BlockMathView::sizeHint() const {
 }
 
 qreal BlockMathView::baselineY() const {
-    if (QTextDocument* source = sourceDocument()) {
+    if (QTextDocument* source = sourceDocument(width())) {
         const QTextLayout* layout = source->firstBlock().layout();
         const QTextLine line = layout != nullptr && layout->lineCount() > 0 ? layout->lineAt(0) : QTextLine();
         return line.isValid() ? layout->position().y() + line.y() + line.ascent() : 0;
@@ -87,15 +105,15 @@ qreal BlockMathView::baselineY() const {
 }
 
 int BlockMathView::overflow() const {
-    return std::max(0, sizeHint().width() - width());
+    // The source wraps; only a typeset formula runs past the column.
+    return m_showsSource ? 0 : std::max(0, sizeHint().width() - width());
 }
 
 void BlockMathView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppAppearance appearance = platform::AppearanceValue::isDark() ? AppAppearance::dark : AppAppearance::light;
-    if (QTextDocument* source = sourceDocument()) {
-        painter.translate(-m_offset, 0);
+    if (QTextDocument* source = sourceDocument(width())) {
         source->drawContents(&painter);
         return;
     }

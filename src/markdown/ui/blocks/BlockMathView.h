@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QTextDocument;
 
@@ -14,7 +15,8 @@ namespace vontel::markdown {
 // colour at 17 points, at the leading edge of the row. The row is as tall as the formula plus one
 // point, with the formula centred in it; a formula wider than the column scrolls sideways with the
 // wheel, without a bar. A formula that does not parse shows its source instead, with delimiters,
-// on one line in the inline code style, and scrolls the same way. Main thread only.
+// in the inline code style, keeping its line breaks and wrapping at the column's width, so all
+// of it shows. Main thread only.
 class BlockMathView final : public QWidget {
     Q_OBJECT
 
@@ -32,9 +34,12 @@ public:
     bool showsSource() const { return m_showsSource; }
 
     // (ceil(width), ceil(ascent + descent) + 1) of the typeset formula, whatever width is offered;
-    // for the source, its line's size plus the same point.
+    // for the source, its unwrapped size plus the same point.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+    QSize minimumSizeHint() const override;
+    // The source's height wraps with the width; a typeset formula's does not.
+    bool hasHeightForWidth() const override { return m_showsSource; }
+    int heightForWidth(int width) const override;
     // Where the formula's baseline lies, from the top of the view.
     qreal baselineY() const;
     int scrollOffset() const { return m_offset; }
@@ -46,8 +51,9 @@ protected:
 
 private:
     int overflow() const;
-    // The source laid out on one line for the current appearance; null while the formula parses.
-    QTextDocument* sourceDocument() const;
+    // The source for the current appearance, laid out at `width` (unwrapped without one); null
+    // while the formula parses.
+    QTextDocument* sourceDocument(std::optional<int> width = std::nullopt) const;
 
     const MarkdownContext& m_context;
     QString m_latex;
