@@ -98,16 +98,8 @@ QStringList ProviderPane::statusLines(const QString& text, const QFont& font, qr
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
-    while (lines.size() < kStatusLineCount) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() == kStatusLineCount - 1) {
-            // The last line takes the rest, cut at its end where it does not fit.
-            lines << QFontMetricsF(font).elidedText(paragraph.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
-            break;
-        }
         lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();

@@ -49,7 +49,6 @@ public:
     static constexpr int kFieldWidth = 260;
     static constexpr qreal kTooltipWidth = 200;
     static constexpr qreal kStatusTooltipWidth = 280;
-    static constexpr int kStatusLineCount = 2;
     // Shorter keys or addresses are not looked for in a reply: they would match ordinary words.
     static constexpr qsizetype kMinimumSecretLength = 8;
 
@@ -62,7 +61,7 @@ public:
     static QString clusterLabel(Cluster cluster);
     // The reply with every whole occurrence of the key and every occurrence of the address as "…".
     static QString withoutSecrets(QString text, const QString& apiKey, const QString& baseURL);
-    // The result text in at most two lines of `width`, the second cut with "…" at its end.
+    // The result text in lines of `width`, as many as it takes: the whole message is read there.
     static QStringList statusLines(const QString& text, const QFont& font, qreal width);
 
     Kind providerKind() const { return m_providerKind; }

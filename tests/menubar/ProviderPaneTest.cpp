@@ -231,6 +231,24 @@ TEST_F(ProviderPaneTest, SwitchingProviderDuringValidationClearsTheLineAndTheEar
     EXPECT_EQ(pane.validateResult()->text, L("error.noAPIKey"));
 }
 
+TEST_F(ProviderPaneTest, ALongResultIsShownWholeBesideTheButton) {
+    ProviderPane& pane = shownPane();
+    pane.apiKeyField()->setText(kKey);
+    pane.validateAndSave();
+    const QString message = QStringLiteral("API key not valid. Please pass a valid API key. You can find your API key "
+                                           "in the console of your account, under Keys, where new keys are made.");
+    fake(Kind::gemini).answerValidate(0, providers::LLMError::apiError(message));
+    ASSERT_TRUE(pane.validateResult());
+    ASSERT_TRUE(pane.statusLine()->isVisibleTo(&pane));
+    // Every word shows, wrapped into as many lines as it takes; nothing is cut.
+    const QString shown = pane.statusText()->text();
+    EXPECT_EQ(shown.simplified(), pane.validateResult()->text.simplified());
+    EXPECT_GT(shown.count(QLatin1Char('\n')), 0);
+    const QFontMetricsF metrics(pane.statusText()->font());
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        EXPECT_LE(metrics.horizontalAdvance(line), pane.statusText()->width()) << line.toStdString();
+}
+
 TEST_F(ProviderPaneTest, CustomEndpointAgainstALoopbackServer) {
     LoopbackHttpServer server;
     const QString base = server.baseUrl().toString() + "/v1";
