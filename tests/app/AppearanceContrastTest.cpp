@@ -55,6 +55,11 @@ constexpr int kWaitMs = 10000;
 constexpr double kTextContrast = 4.5;
 constexpr double kLargeTextContrast = 3.0;
 
+const QString kCodeAnswer = QStringLiteral(
+    "The function **adds** two numbers:\n\n```cpp\nint add(int a, int b) {\n    return a + b;\n}\n```\n\nThat is all.");
+const Correction kCorrection{QStringLiteral("goed"), QStringLiteral("went"), QStringLiteral("past tense"),
+                             QStringLiteral("\u201cGo\u201d \u7684\u8fc7\u53bb\u5f0f\u662f went\u3002")};
+
 const char* name(Appearance appearance) { return appearance == Appearance::dark ? "dark" : "light"; }
 
 // One text on the screen: where it is, the contrast it needs, and whether it stands on the window's
@@ -336,6 +341,63 @@ TEST_P(AppearanceContrastTest, EveryPaneOfTheSettingsWindow) {
         }
     });
     controller.window().close();
+}
+
+TEST_P(AppearanceContrastTest, ThePanelWithATranslationThatHoldsCode) {
+    const size_t stream = startTranslating(QStringLiteral("Die Funktion addiert zwei Zahlen."));
+    piece(stream, kCodeAnswer);
+    end(stream);
+    openPanel();
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->findChild<markdown::CodeTextArea*>() != nullptr; }, kWaitMs));
+    redraw();
+    acrossSwitches([&](const QString& when) {
+        expectReadable(textsOf(content->window()), QStringLiteral("translation panel, %1").arg(when));
+    });
+}
+
+TEST_P(AppearanceContrastTest, ThePanelWithCorrectionChipsAndTheirPopover) {
+    configure(Kind::gemini);
+    model().activate(panel::ToolPanelModel::Mode::grammar, QStringLiteral("Yesterday I goed home."), true);
+    openPanel();
+    ASSERT_TRUE(content);
+    content->submitButton()->click();
+    CorrectionResult result;
+    result.correctedText = QStringLiteral("Yesterday I went home.");
+    result.hasCorrections = true;
+    result.corrections = {kCorrection};
+    result.tip = QStringLiteral("Irregular verbs keep their own past forms.");
+    provider(Kind::gemini).answerGrammar(provider(Kind::gemini).grammarCalls.size() - 1, result);
+    redraw();
+    auto* corrections = content->findChild<widgets::SegmentedTextView*>();
+    ASSERT_TRUE(corrections);
+    const QList<QRectF> chips = corrections->chipRects(kCorrection.id());
+    ASSERT_FALSE(chips.isEmpty());
+    const QPoint chip = corrections->mapToGlobal(chips.front().center().toPoint());
+    const auto shown = [&] { return corrections->popover() && corrections->popover()->isVisible(); };
+    // Onto the chip from beside it, as a hand does, until the panel has taken the hover.
+    for (int attempt = 0; attempt < 5 && !shown(); ++attempt) {
+        pointer.move(chip.x(), chip.y() - 40);
+        QTest::qWait(100);
+        pointer.move(chip.x(), chip.y());
+        if (QTest::qWaitFor(shown, 2000))
+            break;
+    }
+    ASSERT_TRUE(shown()) << "the correction popover did not open";
+    redraw();
+    acrossSwitches([&](const QString& when) {
+        ASSERT_TRUE(corrections->popover()) << "the popover closed";
+        widgets::CorrectionPopover* popover = corrections->popover();
+        const QRectF bubble = popover->bubbleRect().adjusted(widgets::CorrectionPopover::kPadding / 2,
+                                                             widgets::CorrectionPopover::kPadding / 2,
+                                                             -widgets::CorrectionPopover::kPadding / 2,
+                                                             -widgets::CorrectionPopover::kPadding / 2);
+        QList<Text> texts = textsOf(content->window());
+        texts << Text{QStringLiteral("correction popover"),
+                      QRect(popover->mapToGlobal(bubble.topLeft().toPoint()), bubble.size().toSize())};
+        expectReadable(texts, QStringLiteral("grammar panel, %1").arg(when));
+    });
+    pointer.move(1900, 1060);
 }
 
 TEST_P(AppearanceContrastTest, TheProviderMenuDroppedFromThePanel) {
