@@ -58,6 +58,8 @@ constexpr xcb_keysym_t kUp = 0xff52;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr int kWheelUp = 4;
 constexpr int kWheelDown = 5;
+// Longer than a Replace takes to check the selection and paste, under the sanitizers too.
+constexpr std::chrono::milliseconds kShowAgain = 4s;
 
 const QString kApiKey = QStringLiteral("sk-soak-2f6a9e0c");
 const QString kSourceText = QStringLiteral("She go to school every day, and the report are ready.");
@@ -312,8 +314,21 @@ protected:
         while (!until.hasExpired() && healthy()) {
             if (refresh.hasExpired()) {
                 if (shownWindows().isEmpty()) {
-                    show();
-                    if (!eventually([] { return !shownWindows().isEmpty() || !healthy(); }, 20s)) {
+                    // A shortcut pressed while a Replace is still checking the selection is dropped, as a
+                    // user would see: press it again now and then, as a user would.
+                    QDeadlineTimer again(0);
+                    const bool shown = eventually(
+                        [&] {
+                            if (!shownWindows().isEmpty() || !healthy())
+                                return true;
+                            if (again.hasExpired()) {
+                                show();
+                                again.setRemainingTime(kShowAgain);
+                            }
+                            return false;
+                        },
+                        20s);
+                    if (!shown) {
                         ADD_FAILURE() << "the program showed no window (seed " << s->seed << ")\n"
                                       << s->vontel->logText().toStdString();
                         return;
