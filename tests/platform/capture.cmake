@@ -13,6 +13,16 @@ vontel_add_test(capture_logic_tests
 add_executable(vontel_test_text_window ${PROJECT_SOURCE_DIR}/tests/support/TextWindow.cpp)
 target_link_libraries(vontel_test_text_window PRIVATE Qt6::Widgets vontel_warnings)
 
+# The real clients a capture test starts: our Qt and GTK text windows, a terminal program, Qt Designer.
+function(vontel_use_real_clients target)
+  add_dependencies(${target} vontel_test_text_window)
+  target_compile_definitions(${target} PRIVATE
+    VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
+    VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
+    VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"
+    VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")
+endfunction()
+
 vontel_add_test(capture_integration_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CaptureIntegrationTest.cpp
@@ -20,10 +30,7 @@ vontel_add_test(capture_integration_tests
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app
   LABELS xvfb)
-add_dependencies(capture_integration_tests vontel_test_text_window)
-target_compile_definitions(capture_integration_tests PRIVATE
-  VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
-  VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py")
+vontel_use_real_clients(capture_integration_tests)
 
 vontel_add_test(capture_real_client_tests
   SOURCES
@@ -33,12 +40,7 @@ vontel_add_test(capture_real_client_tests
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app
   LABELS xvfb)
-add_dependencies(capture_real_client_tests vontel_test_text_window)
-target_compile_definitions(capture_real_client_tests PRIVATE
-  VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
-  VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
-  VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"
-  VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")
+vontel_use_real_clients(capture_real_client_tests)
 
 # The same capture with the program at Qt's scale 2, against GTK windows at scale 1 and 2.
 vontel_add_test(capture_hidpi_tests
@@ -50,8 +52,4 @@ vontel_add_test(capture_hidpi_tests
   LIBS vontel_app
   LABELS xvfb
   ENVIRONMENT QT_SCALE_FACTOR=2)
-target_compile_definitions(capture_hidpi_tests PRIVATE
-  VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
-  VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
-  VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"
-  VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")
+vontel_use_real_clients(capture_hidpi_tests)
