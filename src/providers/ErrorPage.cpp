@@ -1,9 +1,9 @@
 #include "providers/ErrorPage.h"
 
 #include "providers/NetworkAccess.h"
+#include "providers/ProviderLog.h"
 
 #include <QByteArrayView>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -269,26 +269,6 @@ bool isHtmlPage(const QByteArray& body, const QByteArray& lower) {
                        [&](QByteArrayView marker) { return hasTag(lower, marker, at); });
 }
 
-// The first characters of the text within both bounds of a message.
-QString leadingPart(const QString& text) {
-    if (text.size() <= ErrorPage::kMessageLength)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype taken = 0; taken < ErrorPage::kMessageLength; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0 || next > ErrorPage::kMessageUnits)
-            break;
-        end = next;
-    }
-    if (end == 0) {
-        end = std::min(text.size(), ErrorPage::kMessageUnits);
-        if (end < text.size() && text[end - 1].isHighSurrogate())
-            --end;
-    }
-    return text.left(end);
-}
-
 } // namespace
 
 bool ErrorPage::isHtml(const QByteArray& body) { return isHtmlPage(body, body.toLower()); }
@@ -308,7 +288,7 @@ std::optional<QString> ErrorPage::headline(const QByteArray& body) {
 }
 
 QString ErrorPage::statusMessage(int status, const QString& text) {
-    QString shown = leadingPart(text);
+    QString shown = ProviderLog::leadingCharacters(text, kMessageLength, kMessageUnits);
     if (shown.size() < text.size())
         shown += QStringLiteral("…");
     return QStringLiteral("HTTP %1: ").arg(status) + shown;

@@ -5,11 +5,14 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace vontel::providers {
 
 namespace {
 
 constexpr qsizetype kAnswerStartLength = 400;
+constexpr qsizetype kAnswerStartUnits = 4 * kAnswerStartLength;
 const QString kEllipsis = QStringLiteral("…");
 const QString kKeyMask = QStringLiteral("[API key]");
 
@@ -20,7 +23,7 @@ void ProviderLog::answer(const QString& prefix, const QString& answer, const QSt
 }
 
 void ProviderLog::answerStart(const QString& prefix, const QString& answer, const QString& apiKey) {
-    line(prefix + leadingCharacters(answer, kAnswerStartLength) + kEllipsis, apiKey);
+    line(prefix + leadingCharacters(answer, kAnswerStartLength, kAnswerStartUnits) + kEllipsis, apiKey);
 }
 
 void ProviderLog::envelopeFailure(const QString& first, const QByteArray& body, const QString& apiKey) {
@@ -30,17 +33,25 @@ void ProviderLog::envelopeFailure(const QString& first, const QByteArray& body, 
 
 void ProviderLog::line(const QString& text, const QString& apiKey) { VontelLog::log(masked(text, apiKey)); }
 
-QString ProviderLog::leadingCharacters(const QString& text, qsizetype count) {
-    if (text.size() <= count)
+QString ProviderLog::leadingCharacters(const QString& text, qsizetype count, qsizetype maxUnits) {
+    if (text.size() <= std::min(count, maxUnits))
         return text;
+    if (count <= 0 || maxUnits <= 0)
+        return QString();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    while (taken < count) {
-        if (finder.toNextBoundary() < 0)
-            return text;
-        ++taken;
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || next > maxUnits)
+            break;
+        end = next;
     }
-    return text.left(finder.position());
+    if (end == 0) {
+        end = std::min(text.size(), maxUnits);
+        if (end < text.size() && text[end - 1].isHighSurrogate())
+            --end;
+    }
+    return text.left(end);
 }
 
 QString ProviderLog::masked(const QString& text, const QString& apiKey) {

@@ -15,15 +15,18 @@ class ProviderLog {
 public:
     // The grammar answer, whole: prefix + answer.
     static void answer(const QString& prefix, const QString& answer, const QString& apiKey);
-    // The fragment answer: prefix, its first 400 characters, then "…" whatever its length.
+    // The fragment answer: prefix, its first 400 characters (and no more than 1,600 UTF-16 units of
+    // them), then "…" whatever its length.
     static void answerStart(const QString& prefix, const QString& answer, const QString& apiKey);
     // An envelope of unexpected shape: the given line, then "Raw response: " and the body as
     // UTF-8 text, or "nil" when it is not valid UTF-8.
     static void envelopeFailure(const QString& line, const QByteArray& body, const QString& apiKey);
     static void line(const QString& text, const QString& apiKey);
 
-    // The first `count` characters (user-perceived characters, never half of one).
-    static QString leadingCharacters(const QString& text, qsizetype count);
+    // The first `count` characters (user-perceived characters, never half of one), cut at the last
+    // that ends within `maxUnits` UTF-16 units: a character may be a letter under any number of
+    // marks. When even the first is longer, at the last whole code point within `maxUnits`.
+    static QString leadingCharacters(const QString& text, qsizetype count, qsizetype maxUnits);
 
     // The text with every occurrence of the key replaced by a mask. Keys shorter than
     // kMinimumMaskedKeyLength are not searched for: they are no real key, and masking them
