@@ -1,5 +1,5 @@
 // Capture against real applications from the distribution, as a user meets them: a stock xterm, a Qt 5
-// editor and GTK 3 windows. The key injector passes keys on and records them, so "no key was sent"
+// editor, Chromium and GTK 3 windows. The key injector passes keys on and records them, so "no key was sent"
 // is observable; Replace is checked by reading the document back.
 #include "capture/SelectionCapture.h"
 
@@ -199,6 +199,7 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
 struct Scene {
     std::unique_ptr<QtApplicationClient> featherPad;
     std::unique_ptr<TextWindowClient> window;
+    std::unique_ptr<ChromiumClient> chromium;
     std::function<QString()> document;
 };
 
@@ -231,6 +232,16 @@ protected:
         scene.document = [&window] { return window.request(QStringLiteral("text")).mid(5); };
         return window.waitReady() && window.request(QStringLiteral("select ") + select) == QStringLiteral("ok") &&
                eventually([&] { return platform.windows->activeWindow() == WindowId{window.windowId()}; });
+    }
+    bool chromiumSelected(Scene& scene, bool accessible) {
+        scene.chromium = ChromiumClient::start(kSentence, accessible);
+        ChromiumClient& browser = *scene.chromium;
+        scene.document = [&browser] { return browser.document(); };
+        if (!browser.waitReady(*platform.windows) || !browser.selectOnFirstLine(6, 11))
+            return false;
+        // Without its accessibility tree nothing tells when the keys have been handled.
+        return accessible ? accessibleSelectionIs(browser.processId(), QStringLiteral("brave"))
+                          : !eventually([] { return false; }, 500ms);
     }
     // The keys reach the application through the X server; wait until it has handled them.
     bool accessibleSelectionIs(qint64 processId, const std::optional<QString>& text,
@@ -323,6 +334,22 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
          QStringLiteral("one\ntwo\nthree"),
          [&](Scene& s) { return s.window->request(QStringLiteral("select 4 7")) == QStringLiteral("ok"); },
          QStringLiteral("one\\ntwo\\nthree")},
+        {"Chromium text area, default command line (no accessibility tree), selected: copied",
+         [&](Scene& s) { return chromiumSelected(s, false); }, QStringLiteral("brave"), nullptr,
+         QStringLiteral("Hello bold new world")},
+        {"Chromium text area, default command line, selected, End pressed while the panel is up: copied, not pasted",
+         [&](Scene& s) { return chromiumSelected(s, false); }, QStringLiteral("brave"),
+         [&](Scene&) { return typeKeys({QStringLiteral("End")}) && !eventually([] { return false; }, 500ms); },
+         kSentence},
+        {"Chromium text area with its accessibility tree, selected",
+         [&](Scene& s) { return chromiumSelected(s, true); }, QStringLiteral("brave"), nullptr,
+         QStringLiteral("Hello bold new world")},
+        {"Chromium text area with its accessibility tree, selected, End pressed while the panel is up: not pasted",
+         [&](Scene& s) { return chromiumSelected(s, true); }, QStringLiteral("brave"),
+         [&](Scene& s) {
+             return typeKeys({QStringLiteral("End")}) && accessibleSelectionIs(s.chromium->processId(), std::nullopt);
+         },
+         kSentence},
         {"window without _NET_WM_PID, after FeatherPad had the focus and a selection",
          [&](Scene& s) {
              return featherPadSelected(s) && windowSelected(s, Toolkit::Gtk, QStringLiteral("Its own words"), "4 7",

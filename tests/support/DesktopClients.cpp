@@ -210,4 +210,79 @@ bool QtApplicationClient::selectOnFirstLine(int start, int end) {
     return typeKeys(keys);
 }
 
+std::unique_ptr<ChromiumClient> ChromiumClient::start(const QString& text, bool accessible) {
+    auto client = std::unique_ptr<ChromiumClient>(new ChromiumClient);
+    client->m_text = text;
+    const QString page = client->m_dir.filePath(QStringLiteral("page.html"));
+    QFile out(page);
+    if (!out.open(QIODevice::WriteOnly))
+        return client;
+    out.write(QStringLiteral(
+                  "<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                  "<body style=\"margin:0\"><textarea id=\"t\" autofocus rows=\"4\" cols=\"40\" "
+                  "style=\"font:16px monospace\">%1</textarea><script>"
+                  "const t = document.getElementById('t');"
+                  "t.addEventListener('input', () => { document.title = t.value; });"
+                  "t.focus();</script></body></html>")
+                  .arg(text.toHtmlEscaped())
+                  .toUtf8());
+    out.close();
+    // As root in a container Chromium needs its sandbox off; everything that would reach the network
+    // is off too, as this machine has none.
+    QStringList arguments{QStringLiteral("--no-sandbox"),
+                          QStringLiteral("--user-data-dir=") + client->m_dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--no-first-run"),
+                          QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"),
+                          QStringLiteral("--disable-sync"),
+                          QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--password-store=basic"),
+                          QStringLiteral("--window-position=60,60"),
+                          QStringLiteral("--window-size=640,300")};
+    if (accessible)
+        arguments << QStringLiteral("--force-renderer-accessibility");
+    arguments << QStringLiteral("--app=file://") + page;
+    client->m_process.setProcessEnvironment(clientEnvironment());
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setStandardErrorFile(client->m_dir.filePath(QStringLiteral("chromium.log")));
+    client->m_process.start(QStringLiteral("chromium"), arguments);
+    return client;
+}
+
+ChromiumClient::~ChromiumClient() { stop(m_process); }
+
+bool ChromiumClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    if (!m_process.waitForStarted())
+        return false;
+    // The window shows before the page has loaded: its title is the page's once it has.
+    return eventually(
+        [&] {
+            const auto window = windows.activeWindow();
+            if (!window || windows.processId(*window) != processId())
+                return false;
+            m_windowId = window->value;
+            return document() == m_text;
+        },
+        limit);
+}
+
+bool ChromiumClient::selectOnFirstLine(int start, int end) {
+    QStringList keys{QStringLiteral("ctrl+Home")};
+    for (int i = 0; i < start; ++i)
+        keys << QStringLiteral("Right");
+    for (int i = start; i < end; ++i)
+        keys << QStringLiteral("shift+Right");
+    return typeKeys(keys);
+}
+
+QString ChromiumClient::document() const {
+    if (m_windowId == 0)
+        return {};
+    QProcess name;
+    name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(m_windowId)});
+    if (!name.waitForFinished(3000) || name.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(name.readAllStandardOutput()).chopped(1);
+}
+
 } // namespace vontel::test

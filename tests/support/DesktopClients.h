@@ -73,6 +73,28 @@ private:
     QProcess m_process;
 };
 
+// Debian's Chromium showing a page with one focused text area, in a window of its own. Its accessibility
+// tree is built only when asked for on the command line (off by default), so without it a capture goes
+// through the copy key. The page puts the area's text in the window's title at every change, which is
+// how the document is read back.
+class ChromiumClient {
+public:
+    static std::unique_ptr<ChromiumClient> start(const QString& text, bool accessible);
+    ~ChromiumClient();
+
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(30));
+    bool selectOnFirstLine(int start, int end);
+    qint64 processId() const { return m_process.processId(); }
+    quint64 windowId() const { return m_windowId; }
+    QString document() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_text;
+    quint64 m_windowId = 0;
+};
+
 // Types a key combination as xdotool names it ("ctrl+Home").
 bool typeKeys(const QStringList& keys);
 
