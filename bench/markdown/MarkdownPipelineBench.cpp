@@ -3,6 +3,7 @@
 // (QTextDocument's GitHub Markdown reader); a 32 KB answer replayed in 40-byte steps, every
 // prefix processed whole; the hostile corpus, which must come through without a crash; and the
 // hostile classes made to 16, 32 and 64 KB, whose time must grow linearly with their size.
+#include "core/ProcessHeap.h"
 #include "markdown/block/BlockConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
@@ -20,7 +21,6 @@
 #include <QGuiApplication>
 #include <QTextDocument>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -278,7 +278,7 @@ BENCHMARK(BM_HostileClass)->Apply(hostileClassSizes)->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
     // The heap as the program sets it up, so that memory it gives back to the system between two
     // parses (and the page faults that take it again) is measured as the program pays for it.
-    mallopt(M_ARENA_MAX, 1);
+    vontel::ProcessHeap::configure();
     // Fonts need a GUI application; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,3 +1,4 @@
+#include "core/ProcessHeap.h"
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
 #include "kit/style/ApplicationLook.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 
-#include <malloc.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -43,9 +43,7 @@ QByteArray displayProblem() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The worker threads (Markdown parsing, highlighting, network) allocate little and seldom: an
-    // arena of their own each leaves megabytes of freed pages resident for no measurable gain.
-    mallopt(M_ARENA_MAX, 1);
+    vontel::ProcessHeap::configure();
     if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;

@@ -1,6 +1,8 @@
+#include "core/ProcessHeap.h"
 #include "markdown/block/BlockConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/MarkdownParser.h"
 #include "markdown/parser/ParseArena.h"
 
 #include "HostileMarkdown.h"
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmark-gfm.h>
+
+#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
@@ -148,6 +152,48 @@ TEST(ParseArenaTest, ConversionIsTheSameWithTheTreeInTheArenaOrTheHeap) {
             EXPECT_TRUE(BlockConversion::convert(MarkdownTree::parse(text), config) == onHeap);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Streaming parses the answer again and again. Memory that one parse frees must serve the next
+// without being faulted in again, also when a hostile text's trees take megabytes: handed back
+// to the system and taken again, it cost more than the parse itself. (The sanitizer's own heap
+// holds freed memory back on purpose.)
+TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
+    vontel::ProcessHeap::configure();
+    constexpr long kFewPages = 64;
+    constexpr qsizetype kSize = 64 * 1024;
+    const QString realistic = QStringLiteral("# Title\n\nSome *emphasis*, `code`, \\(x^2\\) and [a link](https://example.com).\n\n"
+                                             "- one\n- two\n  1. nested\n\n> quoted\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n");
+    std::vector<std::pair<std::string, QString>> texts = {
+        {"realistic", realistic.repeated(kSize / realistic.size())},
+        {"open brackets", QStringLiteral("[[[[ ").repeated(kSize / 5)},
+    };
+    for (const char* name : {"deep_quotes", "quote_runs", "many_blocks"}) {
+        for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses()) {
+            if (std::strcmp(hostileClass.name, name) == 0)
+                texts.emplace_back(name, hostileClass.make(kSize).text);
+        }
+    }
+    const MarkdownParserImpl parser;
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    const auto pass = [&](const QString& text) {
+        return BlockConversion::convert(parser.parseNow(text, MarkdownParser::defaultOption()).document, config).size();
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(pass(text), 0u);
+        const long before = minorFaults();
+        pass(text);
+        EXPECT_LE(minorFaults() - before, kFewPages);
+    }
+}
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // The arena keeps the memory of trees that are gone and of blocks freed in a parse, so the
