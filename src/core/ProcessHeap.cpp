@@ -12,9 +12,9 @@ namespace {
 // glibc gives back whatever a free leaves above 128 KB, so the next parse of a streamed answer
 // faulted the same pages in again, each fault costing more than the bytes it brings: thousands a
 // parse for hostile text, whose trees take megabytes. The worst 64 KB answers of the parse
-// benchmark free up to about this much between two parses; what a free leaves beyond it still goes
-// back to the system.
-constexpr int kKeptTop = 16 << 20;
+// benchmark free up to 25 MB between two parses (two trees of a node every byte); what a free
+// leaves beyond this still goes back to the system.
+constexpr int kKeptTop = 32 << 20;
 // Blocks below this size come from the heap and are reused; larger ones are mapped for each
 // allocation. Naming a keep above turns off glibc's own adjustment of this size, which would
 // otherwise stay at 128 KB and map every copy of a long answer's text afresh.

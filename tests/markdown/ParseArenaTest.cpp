@@ -174,7 +174,7 @@ TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
         {"realistic", realistic.repeated(kSize / realistic.size())},
         {"open brackets", QStringLiteral("[[[[ ").repeated(kSize / 5)},
     };
-    for (const char* name : {"deep_quotes", "quote_runs", "many_blocks"}) {
+    for (const char* name : {"deep_quotes", "quote_runs", "quotes_after_less_than", "many_blocks"}) {
         for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses()) {
             if (std::strcmp(hostileClass.name, name) == 0)
                 texts.emplace_back(name, hostileClass.make(kSize).text);

@@ -15,11 +15,11 @@ namespace {
 // Below the size from which the heap maps fresh pages for each block, which every parse would
 // then fault in again.
 constexpr std::size_t kChunk = std::size_t(64) << 10;
-// The most chunks a tree takes, and a thread keeps between its parses. Freed to the heap, a
-// tree's chunks merged into its top and glibc handed them back to the system, so the next parse
-// faulted every page in again. A 64 KB answer's tree takes about half as many; hostile text that
-// wants more (a node for every few bytes) takes the rest from the heap, which reuses freed blocks
-// of any size where the arena's lists waste them, and which gives back what it does not need.
+// The chunks a thread keeps between its parses, about twice what a 64 KB answer's tree takes. A
+// tree takes as many as it needs: hostile text with a node every few bytes wants hundreds, and
+// small blocks from the heap cost it more the more of them there were (a 64 KB text of nested
+// quotes took 1.7 times the instructions of four 16 KB ones). Chunks past the pool go back to the
+// heap, which keeps freed memory for the next parse (ProcessHeap).
 constexpr std::size_t kPooledChunks = 32;
 
 // In front of every block: the arena it was cut from (none for a heap block) and its room.
@@ -111,8 +111,7 @@ struct ArenaCalls {
     static void* take(std::size_t bytes) {
         if (current == nullptr || bytes > ParseArena::kLargestBlock)
             return heapBlock(bytes);
-        void* block = current->allocate(rounded(bytes));
-        return block != nullptr ? block : heapBlock(bytes);
+        return current->allocate(rounded(bytes));
     }
 
     static void* calloc(std::size_t count, std::size_t size) {
@@ -183,8 +182,6 @@ void* ParseArena::allocate(std::size_t bytes) {
     }
     const std::size_t needed = sizeof(Header) + bytes;
     if (std::size_t(m_end - m_cursor) < needed) {
-        if (m_chunks.size() >= kPooledChunks)
-            return nullptr;
         char* chunk = ChunkPool::take();
         m_chunks.push_back(chunk);
         m_cursor = chunk;

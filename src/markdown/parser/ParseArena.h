@@ -13,11 +13,11 @@ namespace vontel::markdown {
 // of the thread's that the next parse takes them from. A parse makes thousands of small
 // allocations that mostly live as long as its tree; the general-purpose heap spent more on them
 // than the parse itself. The allocator that cmark-gfm calls has no context, so a parse names its
-// arena for the calling thread (Scope). Large blocks, those past a full arena, and whatever the
-// tree allocates outside a parse (when a node is edited later), come from the heap and are freed
-// to it; a header in front of each block tells the kinds apart. Under AddressSanitizer the bytes
-// that are free (freed blocks, the unused rest of a chunk, the chunks of a tree that is gone) are
-// poisoned, so reads into them are still reported.
+// arena for the calling thread (Scope). Large blocks, and whatever the tree allocates outside a
+// parse (when a node is edited later), come from the heap and are freed to it; a header in front
+// of each block tells the kinds apart. Under AddressSanitizer the bytes that are free (freed
+// blocks, the unused rest of a chunk, the chunks of a tree that is gone) are poisoned, so reads
+// into them are still reported.
 class ParseArena {
 public:
     ParseArena() = default;
@@ -46,7 +46,7 @@ public:
 
 private:
     friend struct ArenaCalls;
-    // `bytes` is a multiple of kGranule, at most kLargestBlock. Null when the arena is full.
+    // `bytes` is a multiple of kGranule, at most kLargestBlock.
     void* allocate(std::size_t bytes);
     void release(void* block, std::size_t bytes);
 
