@@ -29,6 +29,8 @@ public:
     // The first selection, or the caret as an empty range when nothing is selected.
     virtual std::optional<TextRange> selectedTextRange() const = 0;
     virtual std::optional<ApplicationRect> boundsForRange(TextRange range) const = 0;
+    // The line as laid out on screen (a wrapped paragraph is several) that holds the character at offset.
+    virtual std::optional<TextRange> lineAt(int offset) const = 0;
     // Position and size on screen.
     virtual std::optional<ApplicationRect> frame() const = 0;
     // Position and size of the top-level window that holds the element.

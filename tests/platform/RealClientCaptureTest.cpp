@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -385,6 +386,144 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
             eventually([] { return false; }, 300ms);
             EXPECT_EQ(scene.document(), c.documentAfter);
         }
+    }
+}
+
+// A paragraph long enough to wrap in any of the windows, of short words so that each line runs on to
+// near the right edge.
+const QString kParagraph = QStringLiteral("Ask and see how it goes, for we can try it out a few times and then "
+                                          "we may yet get it all to fit in the end; so be it, we are on our way "
+                                          "now and it is not far to go");
+
+// A line as the GTK text view laid it out, in bottom-left points (the session's screen is at scale 1).
+struct LaidOutLine {
+    int start = 0;
+    int end = 0;
+    BottomLeftRect box;
+};
+
+std::optional<LaidOutLine> lineOf(TextWindowClient& window, int offset) {
+    const QStringList words = window.request(QStringLiteral("line %1").arg(offset)).split(QLatin1Char(' '));
+    if (words.size() != 7 || words[0] != QLatin1String("line"))
+        return std::nullopt;
+    const TopLeftRect box{words[3].toDouble(), words[4].toDouble(), words[5].toDouble(), words[6].toDouble()};
+    return LaidOutLine{words[1].toInt(), words[2].toInt(),
+                       toBottomLeft(box, QGuiApplication::primaryScreen()->geometry().height())};
+}
+
+void expectSpans(const BottomLeftRect& anchor, double minX, double maxX, double minY, double maxY) {
+    constexpr double kTolerance = 2;
+    EXPECT_NEAR(anchor.x, minX, kTolerance);
+    EXPECT_NEAR(anchor.maxX(), maxX, kTolerance);
+    EXPECT_NEAR(anchor.y, minY, kTolerance);
+    EXPECT_NEAR(anchor.maxY(), maxY, kTolerance);
+}
+
+// Each case: the application and its selection, what the capture gives, and where the anchor must be.
+TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
+    using Toolkit = TextWindowClient::Toolkit;
+    struct Case {
+        const char* name;
+        // The selected text, once the selection is made.
+        std::function<std::optional<QString>(Scene&)> prepare;
+        std::function<void(Scene&, const BottomLeftRect&)> check;
+        const char* anchorLog;
+    };
+    std::optional<LaidOutLine> firstLine;
+    std::optional<LaidOutLine> secondLine;
+    const auto gtkField = [](Scene& s) {
+        const QRect f = s.window->fieldFrame();
+        return toBottomLeft(TopLeftRect{double(f.x()), double(f.y()), double(f.width()), double(f.height())},
+                            QGuiApplication::primaryScreen()->geometry().height());
+    };
+    const std::vector<Case> cases = {
+        {"GTK text view, a wrapped line and the start of the next",
+         [&](Scene& s) -> std::optional<QString> {
+             if (!windowSelected(s, Toolkit::Gtk, kParagraph, "0 0", true,
+                                 {QStringLiteral("--multiline"), QStringLiteral("--wrap")}))
+                 return std::nullopt;
+             firstLine = lineOf(*s.window, 0);
+             secondLine = firstLine ? lineOf(*s.window, firstLine->end) : std::nullopt;
+             if (!secondLine || secondLine->end < secondLine->start + 10)
+                 return std::nullopt;
+             const int end = secondLine->start + 5;
+             if (s.window->request(QStringLiteral("select 0 %1").arg(end)) != QStringLiteral("ok"))
+                 return std::nullopt;
+             return kParagraph.left(end);
+         },
+         [&](Scene&, const BottomLeftRect& anchor) {
+             // From the first line's start to its end, the wider of the two, and down over the second.
+             expectSpans(anchor, firstLine->box.x, firstLine->box.maxX(), secondLine->box.y, firstLine->box.maxY());
+         },
+         "Anchor: selection bounds "},
+        {"FeatherPad, a wrapped line and the start of the next",
+         [&](Scene& s) -> std::optional<QString> {
+             s.featherPad = QtApplicationClient::startFeatherPad({kParagraph});
+             if (!s.featherPad->waitReady(*platform.windows, *platform.accessibility) ||
+                 !typeKeys({QStringLiteral("ctrl+Home"), QStringLiteral("shift+Down"), QStringLiteral("shift+Right"),
+                            QStringLiteral("shift+Right"), QStringLiteral("shift+Right"),
+                            QStringLiteral("shift+Right"), QStringLiteral("shift+Right")}))
+                 return std::nullopt;
+             std::optional<QString> selected;
+             eventually([&] {
+                 const auto element = platform.accessibility->focusedElement(s.featherPad->processId());
+                 selected = element ? element->selectedText() : std::nullopt;
+                 return selected && selected->size() > 10;
+             });
+             return selected && kParagraph.startsWith(*selected) && selected->size() < kParagraph.size()
+                        ? selected
+                        : std::nullopt;
+         },
+         [&](Scene& s, const BottomLeftRect& anchor) {
+             // FeatherPad reports every character at the first line's height: across, the anchor still
+             // runs from the text's left edge to near its right, where the first line ends.
+             const auto area = platform.accessibility->focusedElement(s.featherPad->processId());
+             ASSERT_NE(area, nullptr);
+             const auto frame = area->frame();
+             ASSERT_TRUE(frame.has_value());
+             const BottomLeftRect text = toBottomLeft(TopLeftRect{frame->x, frame->y, frame->width, frame->height},
+                                                      QGuiApplication::primaryScreen()->geometry().height());
+             EXPECT_GE(anchor.x, text.x);
+             EXPECT_LT(anchor.x, text.x + 20) << "the first line's start";
+             EXPECT_GT(anchor.maxX(), text.x + text.width * 3 / 4) << "the first line's end, not the last's";
+             EXPECT_LE(anchor.maxX(), text.maxX());
+             EXPECT_TRUE(anchor.intersects(text));
+         },
+         "Anchor: selection bounds "},
+        {"GTK entry whose selection shows only once copied",
+         [&](Scene& s) -> std::optional<QString> {
+             if (!windowSelected(s, Toolkit::Gtk, kSentence, "0 0", true,
+                                 {QStringLiteral("--select-on-copy"), QStringLiteral("6"), QStringLiteral("11")}))
+                 return std::nullopt;
+             return QStringLiteral("brave");
+         },
+         [&](Scene& s, const BottomLeftRect& anchor) {
+             // "brave" after "Hello ": a word wide, within the field, not the pointer's strip or the field.
+             const BottomLeftRect field = gtkField(s);
+             EXPECT_GT(anchor.x, field.x + 5);
+             EXPECT_LT(anchor.width, field.width / 3);
+             EXPECT_GT(anchor.width, 5);
+             EXPECT_GE(anchor.y, field.y - 1);
+             EXPECT_LE(anchor.maxY(), field.maxY() + 1);
+         },
+         "Anchor: selection bounds "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const std::optional<QString> selected = c.prepare(scene);
+        ASSERT_TRUE(selected.has_value());
+        // The pointer away from every selection, where an anchor at the pointer would show.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"),
+                                                                QStringLiteral("1000")}),
+                  0);
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), selected);
+        test::LogCapture log;
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].startsWith(QLatin1String(c.anchorLog))) << log.lines()[0].toStdString();
+        c.check(scene, anchor);
     }
 }
 

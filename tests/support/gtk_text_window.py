@@ -3,8 +3,14 @@ the Qt text window (select, text, clipboard, quit), and
   flicker                toggles the selection every few milliseconds from now on -> "ok"
   freeze <seconds>       stops answering anything, accessibility included, for that long -> "ok" first
   set <text>             replaces the whole text (the rest of the line) -> "ok"
+  line <offset>          the line as laid out that holds the character at offset, its characters [start, end)
+                         and the box from the left of its first to the right of its last character, in root
+                         coordinates -> "line <start> <end> <x> <y> <width> <height>"
 --multiline makes it a text view, in which a "\\n" in --text, "set" and the answer to "text" stands for a
-line break; --no-pid takes away the window's _NET_WM_PID, as Xt, Motif and remote clients have none;
+line break; --wrap wraps its lines at the window's width, between words; --select-on-copy <start> <end>
+selects that range when a copy finds nothing selected and copies it, as an application whose selection
+shows through accessibility only once it has been copied; --no-pid takes away the window's _NET_WM_PID,
+as Xt, Motif and remote clients have none;
 --move <x> <y> asks for the window there (in its own pixels); --scale <n> runs it at GTK's scale n, as GDK_SCALE does, so it reports every position divided by n.
 Run with Debian's /usr/bin/python3."""
 import os
@@ -45,6 +51,24 @@ class TextView:
     def select_region(self, start, end):
         self.buffer.select_range(self.buffer.get_iter_at_offset(start), self.buffer.get_iter_at_offset(end))
 
+    def get_selection_bounds(self):
+        return self.buffer.get_selection_bounds()
+
+    def line_at(self, offset):
+        start = self.buffer.get_iter_at_offset(offset)
+        if not self.widget.starts_display_line(start):
+            self.widget.backward_display_line_start(start)
+        end = start.copy()
+        self.widget.forward_display_line(end)
+        first = self.widget.get_iter_location(start)
+        last_iter = end.copy()
+        last_iter.backward_char()
+        last = self.widget.get_iter_location(last_iter)
+        x, y = self.widget.buffer_to_window_coords(Gtk.TextWindowType.TEXT, first.x, first.y)
+        _, origin_x, origin_y = self.widget.get_window(Gtk.TextWindowType.TEXT).get_origin()
+        return (start.get_offset(), end.get_offset(), origin_x + x, origin_y + y,
+                last.x + last.width - first.x, last.y + last.height - first.y)
+
 
 def main():
     text = sys.argv[sys.argv.index("--text") + 1] if "--text" in sys.argv else ""
@@ -52,11 +76,23 @@ def main():
     window = Gtk.Window(title="Vontel GTK test window")
     window.set_default_size(480, 240 if multiline else 80)
     view = TextView(text.replace("\\n", "\n")) if multiline else None
+    if view and "--wrap" in sys.argv:
+        view.widget.set_wrap_mode(Gtk.WrapMode.WORD)
     entry = view if view else Gtk.Entry()
     if not view:
         entry.set_text(text)
     widget = view.widget if view else entry
     window.add(widget)
+    if "--select-on-copy" in sys.argv:
+        at = sys.argv.index("--select-on-copy")
+        late = (int(sys.argv[at + 1]), int(sys.argv[at + 2]))
+
+        # Runs before the widget's own copy, which then finds the selection.
+        def select_on_copy(_widget):
+            if not entry.get_selection_bounds():
+                entry.select_region(*late)
+
+        widget.connect("copy-clipboard", select_on_copy)
     if "--move" in sys.argv:
         at = sys.argv.index("--move")
         window.move(int(sys.argv[at + 1]), int(sys.argv[at + 2]))
@@ -112,6 +148,8 @@ def main():
             text = line.rstrip("\n")[len("set "):]
             entry.set_text(text.replace("\\n", "\n") if view else text)
             reply("ok")
+        elif words[0] == "line" and len(words) == 2 and view:
+            reply("line %d %d %d %d %d %d" % view.line_at(int(words[1])))
         elif words[0] == "text":
             reply("text " + entry.get_text().replace("\n", "\\n"))
         elif words[0] == "clipboard":

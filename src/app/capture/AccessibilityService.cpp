@@ -35,6 +35,13 @@ void AccessibilityService::beginCapture() { m_capture.emplace(); }
 
 void AccessibilityService::endCapture() { m_capture.reset(); }
 
+void AccessibilityService::refreshFocusedElement() {
+    if (!m_capture || !m_capture->element)
+        return;
+    m_capture->element.reset();
+    m_capture->searched = false;
+}
+
 bool AccessibilityService::isTrusted() {
     if (m_capture && m_capture->trusted)
         return *m_capture->trusted;
@@ -95,6 +102,11 @@ std::optional<QString> AccessibilityService::getSelectedText() {
     return text;
 }
 
+bool AccessibilityService::hasFocusedElement() {
+    std::unique_ptr<platform::AccessibleElement> holder;
+    return focusedElement(holder) != nullptr;
+}
+
 std::optional<BottomLeftRect> AccessibilityService::validatedScreenRect(const ApplicationRect& rect,
                                                                        double sourceScale,
                                                                        const std::vector<platform::Screen>& screens) {
@@ -140,23 +152,43 @@ std::optional<BottomLeftRect> AccessibilityService::validated(const ApplicationR
     return validatedScreenRect(rect, sourceScale(owner), m_screens.screens());
 }
 
+std::optional<BottomLeftRect> AccessibilityService::characterBounds(const platform::AccessibleElement& element,
+                                                                    int offset,
+                                                                    const platform::AccessibleElement& focused) {
+    const auto bounds = element.boundsForRange(platform::TextRange{offset, offset + 1});
+    return bounds ? validated(*bounds, focused) : std::nullopt;
+}
+
 std::optional<BottomLeftRect> AccessibilityService::boundsForSelectedTextRange(const platform::AccessibleElement& element,
                                                                                const platform::AccessibleElement& focused) {
     const auto range = element.selectedTextRange();
     if (!range || range->length() < 1)
         return std::nullopt;
     // The extents of a whole range cost the application time in its length (seconds for a long
-    // document): its first and last characters cost the same for any length and span the selection
+    // document): single characters cost the same for any length. Those at the ends span the selection
     // when both are on screen; a selection scrolled partly out of view keeps the end still showing.
-    const auto characterBounds = [&](int offset) -> std::optional<BottomLeftRect> {
-        const auto bounds = element.boundsForRange(platform::TextRange{offset, offset + 1});
-        return bounds ? validated(*bounds, focused) : std::nullopt;
+    std::optional<BottomLeftRect> bounds;
+    const auto unite = [&bounds](const std::optional<BottomLeftRect>& box) {
+        if (box)
+            bounds = bounds ? bounds->united(*box) : *box;
     };
-    const auto first = characterBounds(range->start);
-    const auto last = range->length() > 1 ? characterBounds(range->end - 1) : std::nullopt;
-    if (first && last)
-        return first->united(*last);
-    return first ? first : last;
+    unite(characterBounds(element, range->start, focused));
+    if (range->length() < 2)
+        return bounds;
+    unite(characterBounds(element, range->end - 1, focused));
+    // Over several lines, the first runs on to its end and the last starts at the left: either may be
+    // wider than the ends show. A line break at the end of a line may have no extents of its own.
+    const auto firstLine = element.lineAt(range->start);
+    if (!firstLine || firstLine->end >= range->end)
+        return bounds;
+    auto firstLineEnd = characterBounds(element, firstLine->end - 1, focused);
+    if (!firstLineEnd && firstLine->end - 2 > range->start)
+        firstLineEnd = characterBounds(element, firstLine->end - 2, focused);
+    unite(firstLineEnd);
+    const auto lastLine = element.lineAt(range->end - 1);
+    if (lastLine && lastLine->start > range->start && lastLine->start < range->end - 1)
+        unite(characterBounds(element, lastLine->start, focused));
+    return bounds;
 }
 
 std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() {
@@ -173,6 +205,20 @@ std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() {
         element = ancestor.get();
     }
     return std::nullopt;
+}
+
+std::optional<BottomLeftRect> AccessibilityService::getCaretBounds() {
+    std::unique_ptr<platform::AccessibleElement> holder;
+    const auto* element = focusedElement(holder);
+    if (!element)
+        return std::nullopt;
+    const auto caret = element->selectedTextRange();
+    if (!caret || caret->length() != 0)
+        return std::nullopt;
+    // At the end of a line or of the text no character follows the caret: the one before it then.
+    if (auto bounds = characterBounds(*element, caret->start, *element))
+        return bounds;
+    return caret->start > 0 ? characterBounds(*element, caret->start - 1, *element) : std::nullopt;
 }
 
 std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() {

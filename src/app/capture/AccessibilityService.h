@@ -25,6 +25,10 @@ public:
     // questions per capture instead of a search per question.
     void beginCapture();
     void endCapture();
+    // Within a capture, the focused element found is looked for again at the next question and read
+    // afresh: its application may have caught up with the user since (a selection just made, or one a
+    // copy has brought). Nothing is asked when no element was found.
+    void refreshFocusedElement();
 
     bool isTrusted();
     // The prompt of a desktop that asks the user: here it switches toolkit accessibility on.
@@ -32,7 +36,12 @@ public:
 
     // Nullopt when nothing or an empty string is selected.
     std::optional<QString> getSelectedText();
+    bool hasFocusedElement();
+    // Of the selection's first and last lines where they are known, the part selected: a selection over
+    // several lines is as wide as the wider of them, not only as its ends.
     std::optional<platform::BottomLeftRect> getSelectionBounds();
+    // The character at the focused element's caret, when it has a caret and no selection.
+    std::optional<platform::BottomLeftRect> getCaretBounds();
     // Refused when larger than the largest element worth anchoring to.
     std::optional<platform::BottomLeftRect> getFocusedElementFrame();
     bool focusedElementIsTerminal();
@@ -73,6 +82,8 @@ private:
     double sourceScale(const platform::AccessibleElement& element);
     std::optional<platform::BottomLeftRect> validated(const platform::ApplicationRect& rect,
                                                       const platform::AccessibleElement& owner);
+    std::optional<platform::BottomLeftRect> characterBounds(const platform::AccessibleElement& element, int offset,
+                                                            const platform::AccessibleElement& focused);
     std::optional<platform::BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element,
                                                                        const platform::AccessibleElement& focused);
 

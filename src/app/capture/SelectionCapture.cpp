@@ -123,11 +123,37 @@ void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery
             done(text);
             return;
         }
+        // An application may answer before it has caught up with a selection just made (a shift+click
+        // in a GTK editor): its focused element is asked once more, a moment later, before a copy chord
+        // goes out.
+        if (m_accessibility.hasFocusedElement()) {
+            begin(Running::capture);
+            const quint64 operation = m_operation;
+            QTimer::singleShot(kAccessibilityRetryDelay, this, [this, operation, window, done] {
+                if (!current(operation))
+                    return;
+                m_accessibility.refreshFocusedElement();
+                const std::optional<QString> again = m_accessibility.getSelectedText();
+                VontelLog::log(QStringLiteral("AX selected text, asked again: ") + textOrNil(again));
+                if (again && !again->isEmpty()) {
+                    finish();
+                    m_captured = Captured{window, *again, true};
+                    done(again);
+                    return;
+                }
+                fallBackToCopy(operation, window, done);
+            });
+            return;
+        }
     }
 
-    VontelLog::log(QStringLiteral("Falling back to clipboard..."));
     begin(Running::capture);
-    copy(m_operation, [this, window, done = std::move(done)](std::optional<QString> text) {
+    fallBackToCopy(m_operation, window, std::move(done));
+}
+
+void SelectionCapture::fallBackToCopy(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done) {
+    VontelLog::log(QStringLiteral("Falling back to clipboard..."));
+    copy(operation, [this, window, done = std::move(done)](std::optional<QString> text) {
         finish();
         VontelLog::log(QStringLiteral("Clipboard text: ") + textOrNil(text));
         // White space counts as text here; the tools decide what to do with it. Nothing captured
@@ -138,6 +164,8 @@ void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery
             done(std::nullopt);
             return;
         }
+        // The selection the copy took may by now show through accessibility too, and with it where it is.
+        m_accessibility.refreshFocusedElement();
         m_captured = Captured{window, *text, false};
         done(text);
     });
@@ -156,6 +184,11 @@ BottomLeftRect SelectionCapture::anchorRect() {
         if (const auto bounds = m_accessibility.getSelectionBounds()) {
             VontelLog::log(QStringLiteral("Anchor: selection bounds ") + platform::describe(*bounds));
             return *bounds;
+        }
+        // A copy that brought text the element shows no selection for: the caret sits at one end of it.
+        if (const auto caret = m_accessibility.getCaretBounds()) {
+            VontelLog::log(QStringLiteral("Anchor: caret ") + platform::describe(*caret));
+            return *caret;
         }
         if (m_accessibility.wakeChromiumAccessibilityIfNeeded())
             VontelLog::log(QStringLiteral("Anchor: no geometry, nudged Chromium accessibility"));

@@ -22,9 +22,10 @@ namespace vontel {
 // Gets hold of the text selected in another application, finds where it is on screen, and types
 // into that application: the accessibility interface first, a synthetic copy when it yields nothing,
 // and a synthetic paste to replace the selection. Never types a chord that a terminal reads as a
-// signal. Whatever waits on another process (the user's modifier keys, the copy, the window manager,
-// the selection's return) is a step on the event loop, so input, painting and the shortcuts go on
-// meanwhile; only the accessibility questions and a selection's transfer are asked synchronously.
+// signal. Whatever waits on another process (an application catching up with a selection just made,
+// the user's modifier keys, the copy, the window manager, the selection's return) is a step on the
+// event loop, so input, painting and the shortcuts go on meanwhile; only the accessibility questions
+// and a selection's transfer are asked synchronously.
 //
 // The primary selection is read only for a terminal of the xterm family, which has no copy chord and
 // no accessibility: there it means the text last selected in the terminal, whether or not it is still
@@ -49,7 +50,11 @@ public:
     // the text untrimmed. Starts a capture that the anchor computation ends: each accessibility
     // question is asked once. While a capture or a paste runs, another capture delivers nullopt at once.
     void captureSelectedText(const QString& modeName, TextDelivery done);
-    // Where the panel should appear; never fails.
+    // How long an application that shows no selection through accessibility gets to catch up before
+    // it is asked again; the copy follows only then.
+    static constexpr std::chrono::milliseconds kAccessibilityRetryDelay{40};
+    // Where the panel should appear; never fails. A selection the capture copied is looked for through
+    // accessibility too, and the caret where the element shows none, before the element or the pointer.
     platform::BottomLeftRect selectionAnchorRect();
     // A copy through the clipboard, whose earlier content is put back when the copy brought nothing;
     // line ends come as LF whatever the copy's format used. A terminal of the xterm family gets no copy
@@ -94,6 +99,8 @@ private:
     // calls next with whether it held. Nothing is called once the operation is over.
     void poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
               std::function<bool()> ready, std::function<void(bool)> next);
+    // The copy steps of a capture that accessibility gave nothing, with their log lines.
+    void fallBackToCopy(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
     void copy(quint64 operation, TextDelivery done);
     // Empties the clipboard, keeping what it held to put back, then copies and waits for the copy.
     void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);

@@ -89,6 +89,33 @@ std::optional<ApplicationRect> AtspiElement::boundsForRange(TextRange range) con
     return m_boundsForRange->second;
 }
 
+std::optional<TextRange> AtspiElement::lineAt(int offset) const {
+    if (expired())
+        return std::nullopt;
+    TextInterface iface(m_accessible);
+    if (!iface.text)
+        return std::nullopt;
+    GError* error = nullptr;
+    AtspiTextRange* line = atspi_text_get_string_at_offset(iface.text, offset, ATSPI_TEXT_GRANULARITY_LINE, &error);
+    // Bridges older than the granularity call (Qt 5's) know only the boundary one.
+    if (failed(error) && !expired()) {
+        if (line)
+            g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
+        line = atspi_text_get_text_at_offset(iface.text, offset, ATSPI_TEXT_BOUNDARY_LINE_START, &error);
+    }
+    if (failed(error) || !line) {
+        if (line)
+            g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
+        return std::nullopt;
+    }
+    const TextRange result{line->start_offset, line->end_offset};
+    g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
+    // A line that does not hold the offset is an answer about something else.
+    if (result.start < 0 || result.start > offset || result.end <= offset)
+        return std::nullopt;
+    return result;
+}
+
 std::optional<ApplicationRect> AtspiElement::frame() const {
     return remembered(m_frame, [this] { return readFrame(); });
 }

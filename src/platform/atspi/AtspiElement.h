@@ -22,6 +22,7 @@ public:
     std::optional<QString> selectedText() const override;
     std::optional<TextRange> selectedTextRange() const override;
     std::optional<ApplicationRect> boundsForRange(TextRange range) const override;
+    std::optional<TextRange> lineAt(int offset) const override;
     std::optional<ApplicationRect> frame() const override;
     std::optional<ApplicationRect> windowFrame() const override;
     std::unique_ptr<AccessibleElement> parent() const override;

@@ -19,6 +19,14 @@ public:
         const auto it = m_node->boundsOf.find({range.start, range.end});
         return it == m_node->boundsOf.end() ? std::nullopt : std::optional<ApplicationRect>(it->second);
     }
+    std::optional<TextRange> lineAt(int offset) const override {
+        count();
+        for (const TextRange& line : m_node->lines) {
+            if (offset >= line.start && offset < line.end)
+                return line;
+        }
+        return std::nullopt;
+    }
     std::optional<ApplicationRect> frame() const override { return count(), m_node->frame; }
     std::optional<ApplicationRect> windowFrame() const override { return count(), m_node->windowFrame; }
     std::unique_ptr<AccessibleElement> parent() const override {
@@ -51,6 +59,8 @@ bool FakeAccessibility::enableToolkitAccessibility() {
 std::unique_ptr<AccessibleElement> FakeAccessibility::focusedElement(std::optional<qint64> processId) {
     ++focusedElementCalls;
     lastProcessId = processId;
+    if (onFocusedElement)
+        onFocusedElement(focusedElementCalls);
     if (!focused)
         return nullptr;
     return std::make_unique<FakeElement>(focused, elementReads);

@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,6 +17,8 @@ struct FakeElementNode {
     std::optional<ApplicationRect> rangeBounds;
     std::map<std::pair<int, int>, ApplicationRect> boundsOf;
     std::vector<TextRange> askedRanges;
+    // Lines as laid out on screen; an offset outside them has no line.
+    std::vector<TextRange> lines;
     std::optional<ApplicationRect> frame;
     // The frame of the window that holds the node.
     std::optional<ApplicationRect> windowFrame;
@@ -36,6 +39,8 @@ public:
     int enableCalls = 0;
     int focusedElementCalls = 0;
     std::optional<qint64> lastProcessId;
+    // Called at each search for the focused element with how many there have been, this one included.
+    std::function<void(int)> onFocusedElement;
     // Every element read (text, range, bounds, frame, parent, role) of every element handed out.
     std::shared_ptr<int> elementReads = std::make_shared<int>(0);
 };

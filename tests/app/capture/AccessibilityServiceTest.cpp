@@ -133,6 +133,75 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsComeFromTheFirstAndLastCharacter
     }
 }
 
+// A paragraph of 80 characters laid out as two lines, [0, 40) and [40, 80), 8 pixels a character from
+// x = 10, the first line at y = 100 and the second at y = 120 (top-left); line 0's last character is the
+// space the line wraps at.
+std::map<std::pair<int, int>, ApplicationRect> wrappedParagraph(double secondLineY = 120) {
+    std::map<std::pair<int, int>, ApplicationRect> boxes;
+    for (int i = 0; i < 80; ++i)
+        boxes[{i, i + 1}] = ApplicationRect{10.0 + 8 * (i % 40), i < 40 ? 100 : secondLineY, 8, 20};
+    return boxes;
+}
+
+TEST_F(AccessibilityServiceTest, SelectionBoundsOverTwoLinesSpanTheWiderOfThem) {
+    struct Case {
+        const char* name;
+        TextRange selection;
+        std::vector<TextRange> lines;
+        std::map<std::pair<int, int>, ApplicationRect> characters;
+        std::optional<BottomLeftRect> expected;
+    };
+    // Bottom-left on the 1080-high primary: the first line from y = 960, the second from y = 940.
+    auto withoutBreakBox = wrappedParagraph();
+    withoutBreakBox.erase({39, 40}); // a line break that has no extents of its own
+    const std::vector<Case> cases = {
+        {"a wrapped line and the start of the next", {0, 45}, {{0, 40}, {40, 80}}, wrappedParagraph(),
+         BottomLeftRect{10, 940, 320, 40}},
+        {"from the middle of a line to the middle of the next", {20, 45}, {{0, 40}, {40, 80}}, wrappedParagraph(),
+         BottomLeftRect{10, 940, 320, 40}},
+        {"every character reported at the first line's height", {0, 45}, {{0, 40}, {40, 80}},
+         wrappedParagraph(100), BottomLeftRect{10, 960, 320, 20}},
+        {"the first line ending in a break without extents", {0, 45}, {{0, 40}, {40, 80}}, withoutBreakBox,
+         BottomLeftRect{10, 940, 312, 40}},
+        {"lines unknown: the ends only", {20, 45}, {}, wrappedParagraph(), BottomLeftRect{42, 940, 136, 40}},
+        {"within one line", {20, 30}, {{0, 40}, {40, 80}}, wrappedParagraph(), BottomLeftRect{170, 960, 80, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused = std::make_shared<FakeElementNode>();
+        accessibility.focused->selectedRange = c.selection;
+        accessibility.focused->lines = c.lines;
+        accessibility.focused->boundsOf = c.characters;
+        EXPECT_EQ(service.getSelectionBounds(), c.expected);
+        for (const TextRange& asked : accessibility.focused->askedRanges)
+            EXPECT_EQ(asked.length(), 1) << "characters only, never a range whose cost grows with its length";
+    }
+}
+
+TEST_F(AccessibilityServiceTest, CaretBoundsAreTheCharacterAtTheCaret) {
+    struct Case {
+        const char* name;
+        std::optional<TextRange> range;
+        std::optional<BottomLeftRect> expected;
+    };
+    const std::vector<Case> cases = {
+        {"inside the text", TextRange{45, 45}, BottomLeftRect{50, 940, 8, 20}},
+        {"at the end of the text: the character before it", TextRange{80, 80}, BottomLeftRect{322, 940, 8, 20}},
+        {"at the start", TextRange{0, 0}, BottomLeftRect{10, 960, 8, 20}},
+        {"a selection is no caret", TextRange{40, 45}, std::nullopt},
+        {"no text", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused = std::make_shared<FakeElementNode>();
+        accessibility.focused->selectedRange = c.range;
+        accessibility.focused->boundsOf = wrappedParagraph();
+        EXPECT_EQ(service.getCaretBounds(), c.expected);
+    }
+    accessibility.focused.reset();
+    EXPECT_EQ(service.getCaretBounds(), std::nullopt);
+}
+
 TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement) {
     // The element remembered from another application's focus events is not this window's.
     accessibility.focused = std::make_shared<FakeElementNode>();

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -97,8 +98,96 @@ TEST_F(SelectionCaptureTest, TrustedWithoutAccessibleTextFallsBackToTheCopy) {
     copyGives(QStringLiteral("from copy"));
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("from copy"));
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
-                                        "AX selected text: nil", "Falling back to clipboard...",
-                                        "Clipboard text: from copy"}));
+                                        "AX selected text: nil", "AX selected text, asked again: nil",
+                                        "Falling back to clipboard...", "Clipboard text: from copy"}));
+}
+
+TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy) {
+    accessibility.trusted = true;
+    struct Case {
+        const char* name;
+        bool element;
+        // The selection the application shows from the second search for its focused element on.
+        std::optional<QString> caughtUp;
+        std::optional<QString> copied;
+        QStringList logTail;
+        std::size_t keysSent;
+    };
+    const std::vector<Case> cases = {
+        {"the application catches up", true, QStringLiteral("brave"), std::nullopt,
+         {"AX selected text, asked again: brave"}, 0},
+        {"still nothing: copied", true, std::nullopt, QStringLiteral("brave"),
+         {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1},
+        {"no focused element: copied without asking again", false, QStringLiteral("never"), QStringLiteral("brave"),
+         {"AX selected text: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.element)
+            focus(std::nullopt);
+        else
+            accessibility.focused.reset();
+        accessibility.focusedElementCalls = 0;
+        accessibility.onFocusedElement = [&](int calls) {
+            if (calls == 2 && accessibility.focused)
+                accessibility.focused->selectedText = c.caughtUp;
+        };
+        copyGives(c.copied);
+        keys.sent.clear();
+        test::LogCapture caseLog;
+
+        std::optional<QString> delivered;
+        int deliveries = 0;
+        capture.captureSelectedText(QStringLiteral("grammar"), [&](std::optional<QString> text) {
+            delivered = std::move(text);
+            ++deliveries;
+        });
+        if (c.element) {
+            EXPECT_EQ(deliveries, 0) << "asked again from the event loop, not at once";
+            EXPECT_TRUE(capture.isRunning());
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt) << "a second shortcut meanwhile";
+        }
+        ASSERT_TRUE(settle(capture));
+        EXPECT_EQ(deliveries, 1);
+        EXPECT_EQ(delivered, QStringLiteral("brave"));
+        const QStringList lines = caseLog.lines();
+        ASSERT_GE(lines.size(), c.logTail.size());
+        EXPECT_EQ(lines.mid(lines.size() - c.logTail.size()), c.logTail);
+        EXPECT_EQ(keys.sent.size(), c.keysSent);
+        EXPECT_EQ(accessibility.focusedElementCalls, c.element ? 2 : 1);
+        capture.selectionAnchorRect();
+        accessibility.onFocusedElement = nullptr;
+    }
+}
+
+TEST_F(SelectionCaptureTest, AnAskAgainThatIsDueAfterTheCaptureWasForgottenDeliversNothing) {
+    accessibility.trusted = true;
+    focus(std::nullopt);
+    copyGives(QStringLiteral("brave"));
+    int deliveries = 0;
+    capture.captureSelectedText(QStringLiteral("grammar"), [&](std::optional<QString>) { ++deliveries; });
+    capture.forgetCapture();
+    EXPECT_FALSE(capture.isRunning());
+    QEventLoop loop;
+    QTimer::singleShot(SelectionCapture::kAccessibilityRetryDelay * 3, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(deliveries, 0);
+    EXPECT_TRUE(keys.sent.empty());
+}
+
+TEST_F(SelectionCaptureTest, ACopiedSelectionIsAnchoredAtTheFocusedElementsCaretBeforeItsFrameOrThePointer) {
+    // The element shows no selection, only its caret after the copied word; its frame holds the pointer.
+    accessibility.trusted = true;
+    focus(std::nullopt);
+    accessibility.focused->selectedRange = TextRange{11, 11};
+    accessibility.focused->boundsOf = {{{10, 11}, ApplicationRect{236, 372, 8, 18}}};
+    accessibility.focused->frame = ApplicationRect{200, 300, 600, 400};
+    copyGives(QStringLiteral("brave"));
+
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    test::LogCapture anchorLog;
+    EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{236, 690, 8, 18}));
+    EXPECT_EQ(anchorLog.lines(), QStringList({"Anchor: caret (236.0, 690.0, 8.0, 18.0)"}));
 }
 
 TEST_F(SelectionCaptureTest, ACopyThatBringsNothingPutsBackEveryFormat) {
@@ -539,7 +628,7 @@ TEST_F(SelectionCaptureTest, AnchorNudgesChromiumOnceAndDoesNotReadTheBoundsAgai
     EXPECT_EQ(accessibility.enableCalls, 1);
     EXPECT_EQ(log.lines(), QStringList({"Anchor: no geometry, nudged Chromium accessibility",
                                         "Anchor: pointer (640.0, 500.0)"}));
-    EXPECT_EQ(accessibility.focusedElementCalls, 2) << "bounds once, frame once";
+    EXPECT_EQ(accessibility.focusedElementCalls, 3) << "bounds, caret and frame once each";
 }
 
 } // namespace
