@@ -116,6 +116,8 @@ TEST(BlockConversionTest, CodeBlocksAndDisplayFormulas) {
     ASSERT_EQ(blocks.size(), 4u);
     ASSERT_NE(blocks[0].as<Block::Latex>(), nullptr);
     EXPECT_EQ(blocks[0].as<Block::Latex>()->content, QStringLiteral("x^2\n"));
+    // Written without delimiters, it shows as its source between \[ \].
+    EXPECT_EQ(blocks[0].as<Block::Latex>()->source, QStringLiteral("\\[x^2\\]"));
     ASSERT_NE(blocks[1].as<Block::CodeBlock>(), nullptr);
     EXPECT_EQ(blocks[1].as<Block::CodeBlock>()->language, QStringLiteral("BlockMath"));
     EXPECT_EQ(blocks[2].as<Block::CodeBlock>()->language, QStringLiteral("c++ main"));

@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace vontel::markdown;
 
 namespace {
@@ -37,34 +39,81 @@ void runCases(std::initializer_list<Case> cases) {
 
 }  // namespace
 
-TEST(LaTexPreProcessorTest, DisplayFormulasBecomeBlockmathFences) {
+// The block holds the formula as written, delimiters and all, so that it can be shown and copied
+// as the model sent it; what is typeset is read back from it (DisplayFormula).
+TEST(LaTexPreProcessorTest, DisplayFormulasBecomeBlockmathFencesHoldingThemAsWritten) {
     runCases({
-        {"one line", "$$x^2$$", "```blockmath\nx^2\n```"},
-        {"delimiters on their own lines", "$$\nx^2\n$$", "```blockmath\nx^2\n```"},
-        {"indented one line", "  $$x$$", "  ```blockmath\n  x\n  ```"},
-        {"indented lines keep their own indentation", "  $$\n  x = 1\n  $$", "  ```blockmath\n  x = 1\n  ```"},
-        {"leading space stays, trailing goes", "$$ x^2 $$", "```blockmath\n x^2\n```"},
-        {"spaces after the closer go, the line break stays", "$$x$$   \nnext", "```blockmath\nx\n```\nnext"},
+        {"one line", "$$x^2$$", "```blockmath\n$$x^2$$\n```"},
+        {"delimiters on their own lines", "$$\nx^2\n$$", "```blockmath\n$$\nx^2\n$$\n```"},
+        {"indented one line", "  $$x$$", "  ```blockmath\n  $$x$$\n  ```"},
+        {"indented lines keep their own indentation", "  $$\n  x = 1\n  $$", "  ```blockmath\n  $$\n  x = 1\n  $$\n  ```"},
+        {"spaces inside stay", "$$ x^2 $$", "```blockmath\n$$ x^2 $$\n```"},
+        {"spaces after the closer go, the line break stays", "$$x$$   \nnext", "```blockmath\n$$x$$\n```\nnext"},
         {"inside running text nothing happens", "words $$x$$ more", "words $$x$$ more"},
-        {"two on one line are one formula", "$$a$$ $$b$$", "```blockmath\na$$ $$b\n```"},
+        {"two on one line are one formula", "$$a$$ $$b$$", "```blockmath\n$$a$$ $$b$$\n```"},
         {"unclosed stays", "$$\nx = 1\nmore", "$$\nx = 1\nmore"},
-        {"closed later across lines", "$$\na\nb\n$$\ntail", "```blockmath\na\nb\n```\ntail"},
+        {"closed later across lines", "$$\na\nb\n$$\ntail", "```blockmath\n$$\na\nb\n$$\n```\ntail"},
         {"four dollars are no formula", "$$$$", "$$$$"},
-        {"empty body", "$$\n$$", "```blockmath\n\n```"},
-        {"square brackets", "\\[\na+b\n\\]", "```blockmath\na+b\n```"},
-        {"both kinds", "$$a$$\n\n\\[b\\]", "```blockmath\na\n```\n\n```blockmath\nb\n```"},
-        {"commands are rewritten", "$$\\dfrac{1}{2}$$", "```blockmath\n\\frac{1}{2}\n```"},
-        {"carriage return and line feed end a line", "a\r\n$$x$$\r\nb", "a\r\n```blockmath\nx\n```\r\nb"},
-        {"indented lines ending in CR LF", "  $$\r\n  x = 1\r\n  $$", "  ```blockmath\n  x = 1\n  ```"},
-        {"a lone carriage return ends a line", "a\r$$x$$\rb", "a\r```blockmath\nx\n```\rb"},
+        {"empty body", "$$\n$$", "```blockmath\n$$\n$$\n```"},
+        {"square brackets", "\\[\na+b\n\\]", "```blockmath\n\\[\na+b\n\\]\n```"},
+        {"both kinds", "$$a$$\n\n\\[b\\]", "```blockmath\n$$a$$\n```\n\n```blockmath\n\\[b\\]\n```"},
+        {"commands stay as written", "$$\\dfrac{1}{2}$$", "```blockmath\n$$\\dfrac{1}{2}$$\n```"},
+        {"carriage return and line feed end a line", "a\r\n$$x$$\r\nb", "a\r\n```blockmath\n$$x$$\n```\r\nb"},
+        {"indented lines ending in CR LF", "  $$\r\n  x = 1\r\n  $$", "  ```blockmath\n  $$\r\n  x = 1\r\n  $$\n  ```"},
+        {"a lone carriage return ends a line", "a\r$$x$$\rb", "a\r```blockmath\n$$x$$\n```\rb"},
         // The parser ends lines at CR and LF only, so the other separators are no line breaks.
         {"other line breaks are not the parser's", "a\u2028$$x$$\u2028b", "a\u2028$$x$$\u2028b"},
-        {"square brackets inside a dollar formula stay", "$$\n\\[x\\]\n$$", "```blockmath\n\\[x\\]\n```"},
+        {"square brackets inside a dollar formula stay", "$$\n\\[x\\]\n$$", "```blockmath\n$$\n\\[x\\]\n$$\n```"},
         // The fence is longer than any backtick run inside, so no line of the formula closes it.
-        {"a line of backticks gets a longer fence", "$$```$$\nafter", "````blockmath\n```\n````\nafter"},
-        {"backticks that \\boxed leaves behind", "$$\n`\\boxed``\n$$", "````blockmath\n```\n````"},
-        {"a long run inside", "$$a ````` b$$", "``````blockmath\na ````` b\n``````"},
+        {"a line of backticks gets a longer fence", "$$```$$\nafter", "````blockmath\n$$```$$\n````\nafter"},
+        {"backticks around \\boxed", "$$\n`\\boxed``\n$$", "```blockmath\n$$\n`\\boxed``\n$$\n```"},
+        {"a long run inside", "$$a ````` b$$", "``````blockmath\n$$a ````` b$$\n``````"},
     });
+}
+
+// Through the parser: the formula typeset is the one between the delimiters, adapted to the
+// typesetter; the source is the formula as written, wherever the block stands.
+TEST(LaTexPreProcessorTest, DisplayFormulasReadBackAsTypesetAndAsWritten) {
+    struct ReadBack {
+        const char* name;
+        const char* input;
+        const char* latex;
+        const char* source;
+    };
+    const ReadBack cases[] = {
+        {"one line", "$$x^2$$", "x^2\n", "$$x^2$$"},
+        {"delimiters on their own lines", "$$\nx^2\n$$", "x^2\n", "$$\nx^2\n$$"},
+        {"square brackets", "\\[\na+b\n\\]", "a+b\n", "\\[\na+b\n\\]"},
+        {"leading space stays, trailing goes", "$$ x^2 $$", " x^2\n", "$$ x^2 $$"},
+        {"a space alone", "$$ $$", " \n", "$$ $$"},
+        {"two on one line are one formula", "$$a$$ $$b$$", "a$$ $$b\n", "$$a$$ $$b$$"},
+        {"empty body", "$$\n$$", "\n", "$$\n$$"},
+        {"commands adapted, the source as written", "$$\n\\dfrac{f'}{2}\n$$", "\\frac{f^\\prime}{2}\n",
+         "$$\n\\dfrac{f'}{2}\n$$"},
+        {"indented lines lose the opening line's indentation", "  $$\n  x = 1\n    + y\n  $$", "x = 1\n  + y\n",
+         "$$\nx = 1\n  + y\n$$"},
+        {"in a list item", "- a\n\n  \\[\n  x\n  \\]", "x\n", "\\[\nx\n\\]"},
+        {"backticks \\boxed leaves behind", "$$\n`\\boxed``\n$$", "```\n", "$$\n`\\boxed``\n$$"},
+        {"a block without delimiters", "```blockmath\na\nb\n```", "a\nb\n", "\\[\na\nb\n\\]"},
+        {"a block without delimiters on one line", "```blockmath\na\n```", "a\n", "\\[a\\]"},
+    };
+    const LaTexPreProcessorImpl processor;
+    for (const ReadBack& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MarkdownNode> pending{MarkdownTree::parse(processor.process(QString::fromUtf8(c.input), kAllRules))};
+        std::optional<DisplayFormula> formula;
+        while (!pending.empty() && !formula) {
+            const MarkdownNode node = pending.back();
+            pending.pop_back();
+            if (node.kind() == MarkdownNodeKind::codeBlock && node.language() == QStringLiteral("blockmath"))
+                formula = DisplayFormula::fromBlock(node.literal());
+            const std::vector<MarkdownNode> children = node.children();
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
+        ASSERT_TRUE(formula);
+        EXPECT_EQ(formula->latex, QString::fromUtf8(c.latex));
+        EXPECT_EQ(formula->source, QString::fromUtf8(c.source));
+    }
 }
 
 TEST(LaTexPreProcessorTest, InlineFormulasBecomeCodeSpans) {
@@ -138,13 +187,13 @@ TEST(LaTexPreProcessorTest, LeavesCodeAsWritten) {
         {"display formula inside a span stays", "`$$x$$`", "`$$x$$`"},
         {"fence closed on a line ending in CR LF", "```\r\n\\(a\\)\r\n```\r\n\\(b\\)",
          "```\r\n\\(a\\)\r\n```\r\n`\\(b\\)`"},
-        {"inline pair inside a display formula stays", "$$a \\(b\\)$$", "```blockmath\na \\(b\\)\n```"},
+        {"inline pair inside a display formula stays", "$$a \\(b\\)$$", "```blockmath\n$$a \\(b\\)$$\n```"},
         {"fence closed on lines ending in a lone CR", "```\r\\(a\\)\r```\r\\(b\\)\r$$c$$",
-         "```\r\\(a\\)\r```\r`\\(b\\)`\r```blockmath\nc\n```"},
+         "```\r\\(a\\)\r```\r`\\(b\\)`\r```blockmath\n$$c$$\n```"},
         // Code is what the parser takes for code: a fence has at most three spaces before it, on
         // top of the indentation of the list item or quote that holds it.
         {"a fence indented four spaces is an indented code line", "para\n\n    ```\n\n\\(a\\)\n\n$$b$$",
-         "para\n\n    ```\n\n`\\(a\\)`\n\n```blockmath\nb\n```"},
+         "para\n\n    ```\n\n`\\(a\\)`\n\n```blockmath\n$$b$$\n```"},
         {"an indented code block stays", "para\n\n    \\(a\\) $$b$$\n\n\\(c\\)",
          "para\n\n    \\(a\\) $$b$$\n\n`\\(c\\)`"},
         {"four spaces after a paragraph line are no code", "para\n    ```\n\\(a\\)", "para\n    ```\n`\\(a\\)`"},
@@ -160,9 +209,9 @@ TEST(LaTexPreProcessorTest, RulesSwitchThePassesOnAndOff) {
     const QString text = QStringLiteral("$$a$$\n\\[b\\]\n\\(c\\)");
     EXPECT_EQ(both(text, {}), text);
     EXPECT_EQ(both(text, {LatexMatching::inlineSlashBracket}), QStringLiteral("$$a$$\n\\[b\\]\n`\\(c\\)`"));
-    EXPECT_EQ(both(text, {LatexMatching::blockDollar}), QStringLiteral("```blockmath\na\n```\n\\[b\\]\n\\(c\\)"));
+    EXPECT_EQ(both(text, {LatexMatching::blockDollar}), QStringLiteral("```blockmath\n$$a$$\n```\n\\[b\\]\n\\(c\\)"));
     EXPECT_EQ(both(text, {LatexMatching::blockSlashBracket}),
-              QStringLiteral("$$a$$\n```blockmath\nb\n```\n\\(c\\)"));
+              QStringLiteral("$$a$$\n```blockmath\n\\[b\\]\n```\n\\(c\\)"));
 }
 
 TEST(LaTexPreProcessorTest, FiltersUnsupportedCommands) {
@@ -245,8 +294,8 @@ namespace {
 // them: what the display formula scanner must find, match for match.
 QString displayPassByPattern(const QString& input) {
     constexpr auto options = QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption;
-    static const QRegularExpression dollar(QStringLiteral(R"((*ANYCRLF)^(\h*)\$\$(.+?)\h*\$\$\h*$)"), options);
-    static const QRegularExpression slashBracket(QStringLiteral(R"((*ANYCRLF)^(\h*)\\\[(.+?)\h*\\\]\h*$)"), options);
+    static const QRegularExpression dollar(QStringLiteral(R"((*ANYCRLF)^(\h*)(\$\$.+?\h*\$\$)\h*$)"), options);
+    static const QRegularExpression slashBracket(QStringLiteral(R"((*ANYCRLF)^(\h*)(\\\[.+?\h*\\\])\h*$)"), options);
     QString text = input;
     for (const QRegularExpression* expression : {&dollar, &slashBracket}) {
         const CodeMask mask = CodeMask::mask(text);

@@ -72,7 +72,8 @@ TEST(PlainTextExtractionTest, JoinsTheDocumentsBlocksAndDropsHeadingsOnRequest) 
         {"removed heading keeps its separator", "a\n\n# H\n\nb", true, "a\n\n\n\nb"},
         {"html block keeps its separator", "a\n\n<div>x</div>\n\nb", false, "a\n\n\n\nb"},
         {"list trimmed at the end", "- a\n- b", false, "\u2022 a\n\u2022 b"},
-        {"display formula as its source", "$$\nx^2\n$$", false, "x^2"},
+        {"display formula as written", "$$\nx^2\n$$", false, "$$\nx^2\n$$"},
+        {"display formula in square brackets as written", "\\[x^2\\]", false, "\\[x^2\\]"},
         {"inline formula keeps its delimiters", "so \\(a+b\\) holds", false, "so \\(a+b\\) holds"},
         {"empty text", "", false, ""},
     };

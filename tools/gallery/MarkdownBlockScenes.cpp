@@ -1,5 +1,6 @@
 // Formulas and tables in the gallery: inline formulas in a paragraph, closing marks after formulas
-// in narrow columns, display formulas, a formula that does not parse, and narrow and wide tables.
+// in narrow columns, display formulas, formulas that do not parse and display formulas shown as
+// written, and narrow and wide tables.
 #include "Gallery.h"
 
 #include "markdown/models/MarkdownRenderConfig.h"
@@ -81,7 +82,7 @@ QString formulas(const SceneState& state) {
                       "$$\n\\sum_{n=1}^{\\infty} \\frac{1}{n^2} = \\frac{\\pi^2}{6}\n$$\n");
     }
     // Formulas the typesetter refuses show their source as code: inline on the line, a display
-    // formula as one line that scrolls sideways.
+    // formula with its lines, wrapped at the column's width.
     return QString::fromUtf8(
         chinese ? "范数 \\(\\lVert \\theta \\rVert^2\\) 无法排版，显示为源码；其后的 \\(x^2\\) 照常显示，"
                   "\\(\\operatorname{softmax}(z)\\) 同样显示为源码。\n\n"
@@ -93,6 +94,25 @@ QString formulas(const SceneState& state) {
                   "$$\n\\begin{align*}\nf(\\theta_{t+1}) &\\le f(\\theta_t) - \\frac{1}{2L} \\lVert \\nabla f(\\theta_t) "
                   "\\rVert^2 \\\\\n&= \\boxed{c}\n\\end{align*}\n$$\n\n"
                   "$$\n\\frac{1}{\n$$\n\nTwo display formulas that do not parse sit above this line.");
+}
+
+// Display formulas the typesetter refuses, each shown as the model wrote it: both kinds of
+// delimiter, on one line and over several, commands the typesetter would have adapted, in a list.
+QString displaySources(const SceneState& state) {
+    const bool chinese = state.language == AppLanguage::zhHans;
+    const QString formulas = QStringLiteral(
+        "$$\\lVert x \\rVert_2 \\le \\boxed{1}$$\n\n%2\n\n"
+        "$$\n\\begin{align*}\nf'(\\theta) &= \\lVert \\nabla f(\\theta) \\rVert^2 \\\\\n&\\le \\dfrac{1}{2L}\n"
+        "\\end{align*}\n$$\n\n%3\n\n\\[\\lVert v \\rVert = \\sqrt{v \\cdot v}\\]\n\n"
+        "1. %4\n\n   \\[\n   \\lVert A \\rVert_F\n   \\]\n");
+    if (chinese) {
+        return QStringLiteral("双美元符号，写在一行：\n\n") +
+               formulas.arg(QString::fromUtf8("写成多行，按模型的写法显示："), QString::fromUtf8("方括号："),
+                            QString::fromUtf8("列表项中的公式："));
+    }
+    return QStringLiteral("Between double dollars, on one line:\n\n") +
+           formulas.arg(QStringLiteral("Over several lines, as the model wrote them:"),
+                        QStringLiteral("Between square brackets:"), QStringLiteral("In a list item:"));
 }
 
 QString table(const SceneState& state) {
@@ -175,4 +195,9 @@ VONTEL_GALLERY_SCENES(formula) {
                     return state.variant == QLatin1String("closing-marks") ? formulasBeforeClosingMarks(state)
                                                                            : document(formulas(state));
                 }});
+}
+
+VONTEL_GALLERY_SCENES(display) {
+    scenes.add({.name = "formula-source",
+                .build = [](const SceneState& state) { return document(displaySources(state)); }});
 }

@@ -2,6 +2,7 @@
 
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/inline/InlineConversion.h"
+#include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/parser/MarkdownFormatter.h"
 #include "markdown/utilities/PlainTextExtraction.h"
 
@@ -101,8 +102,10 @@ public:
         }
         case MarkdownNodeKind::codeBlock: {
             const std::optional<QString> language = node.language();
-            if (language == kBlockMathLanguage)
-                return MarkdownRenderable::Latex{id, node.literal()};
+            if (language == kBlockMathLanguage) {
+                DisplayFormula formula = DisplayFormula::fromBlock(node.literal());
+                return MarkdownRenderable::Latex{id, std::move(formula.latex), std::move(formula.source)};
+            }
             return MarkdownRenderable::CodeBlock{id, language, node.literal()};
         }
         case MarkdownNodeKind::blockQuote:

@@ -68,7 +68,10 @@ struct MarkdownRenderable {
     };
     struct Latex {
         QString id;
+        // What is typeset, without delimiters.
         QString content;
+        // The formula as the model wrote it, delimiters included: what shows when it cannot be typeset.
+        QString source;
         bool operator==(const Latex&) const = default;
     };
     struct Heading {

@@ -236,9 +236,9 @@ qsizetype indexOfPair(const QString& text, QLatin1StringView pair, qsizetype fro
 
 // Every display formula: on a line of its own after horizontal space, the opening delimiter, at
 // least one character (line breaks included), the nearest closing delimiter that only horizontal
-// space separates from the end of its line, the formula losing the space before that delimiter.
-// Lines end where the parser ends them (MarkdownLines). `replacement` gets the opening line's
-// indentation and the formula.
+// space separates from the end of its line. Lines end where the parser ends them (MarkdownLines).
+// `replacement` gets the opening line's indentation and the formula as written, from its opening
+// delimiter to its closing one.
 QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters,
                                const std::function<QString(const QString&, const QString&)>& replacement) {
     const QStringView view(text);
@@ -259,12 +259,10 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
         for (qsizetype close = indexOfPair(text, delimiters.close, formulaStart + 1); close >= 0;
              close = indexOfPair(text, delimiters.close, close + 1)) {
             qsizetype after = close + delimiters.close.size();
+            formulaEnd = after;
             while (after < view.size() && isHorizontalSpace(view[after]))
                 ++after;
             if (after == view.size() || MarkdownLines::isLineEnd(view[after])) {
-                formulaEnd = close;
-                while (formulaEnd > formulaStart + 1 && isHorizontalSpace(view[formulaEnd - 1]))
-                    --formulaEnd;
                 lineEnd = after;
                 break;
             }
@@ -275,7 +273,7 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
         if (out.isNull())
             out.reserve(text.size() + text.size() / 8);
         out += view.mid(cursor, lineStart - cursor);
-        out += replacement(text.mid(lineStart, open - lineStart), text.mid(formulaStart, formulaEnd - formulaStart));
+        out += replacement(text.mid(lineStart, open - lineStart), text.mid(open, formulaEnd - open));
         cursor = lineEnd;
         open = lineEnd - 1;
     }
@@ -329,16 +327,39 @@ QString filteringUnsupportedSyntaxes(const QString& latex) {
     return out;
 }
 
-QString LaTexPreProcessorImpl::buildCodeBlock(const QString& indentation, const QString& latex) {
-    const QString body = filteringUnsupportedSyntaxes(trimmingLineBreaks(latex));
-    // A formula that starts on the line after its opening delimiter keeps that line's own indentation.
-    const QString prefix = !latex.isEmpty() && MarkdownLines::isLineEnd(latex.front()) ? QString() : indentation;
-    // Longer than any backtick run of the body, so no line of the formula can close the block.
-    const QString fence(std::max<qsizetype>(3, longestBacktickRun(body) + 1), u'`');
+QString LaTexPreProcessorImpl::buildCodeBlock(const QString& indentation, const QString& formula) {
+    // Longer than any backtick run of the formula, so no line of it can close the block.
+    const QString fence(std::max<qsizetype>(3, longestBacktickRun(formula) + 1), u'`');
     QString block;
-    block.reserve(2 * indentation.size() + prefix.size() + body.size() + 2 * fence.size() + 11);
-    block += indentation + fence + QStringLiteral("blockmath\n") + prefix + body + QLatin1Char('\n') + indentation + fence;
+    block.reserve(3 * indentation.size() + formula.size() + 2 * fence.size() + 11);
+    // The opening line's indentation on the formula's first line too: the parser takes it off
+    // every line of the block, so each line keeps only what it has beyond it.
+    block += indentation + fence + QStringLiteral("blockmath\n") + indentation + formula + QLatin1Char('\n') +
+             indentation + fence;
     return block;
+}
+
+DisplayFormula DisplayFormula::fromBlock(const QString& code) {
+    QString written = code;
+    while (!written.isEmpty() && isTrimmedBreak(written.back()))
+        written.chop(1);
+    for (const DisplayDelimiters& delimiters : {kDollarDelimiters, kSlashBracketDelimiters}) {
+        const qsizetype minimum = delimiters.open.size() + 1 + delimiters.close.size();
+        if (written.size() < minimum || !written.startsWith(delimiters.open) || !written.endsWith(delimiters.close))
+            continue;
+        const qsizetype start = delimiters.open.size();
+        qsizetype end = written.size() - delimiters.close.size();
+        // The space before the closing delimiter is no part of the formula; its first character is.
+        while (end > start + 1 && isHorizontalSpace(written[end - 1]))
+            --end;
+        return {filteringUnsupportedSyntaxes(trimmingLineBreaks(written.mid(start, end - start))) + QLatin1Char('\n'),
+                written};
+    }
+    // A block that carries no delimiters, as a model may write one itself: its text is the formula.
+    QString body = trimmingLineBreaks(written);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QString separator = body.contains(u'\n') ? QStringLiteral("\n") : QString();
+    return {code, QStringLiteral("\\[") + separator + body + separator + QStringLiteral("\\]")};
 }
 
 namespace {

@@ -7,7 +7,8 @@
 namespace vontel::markdown {
 
 // Rewrites complete LaTeX formulas of a raw Markdown text into Markdown that survives parsing:
-// a display formula becomes a fenced code block with the info string "blockmath", an inline
+// a display formula becomes a fenced code block with the info string "blockmath" that holds the
+// formula as the model wrote it, its delimiters included (DisplayFormula reads it back); an inline
 // formula a code span that keeps its \( \) delimiters, its backtick run longer than any inside.
 // Everything else, including code, stays as written, except that tables past their cell budget are ended early (TableCellLimit), which
 // every parse does as well. Stateless; any thread may call it.
@@ -29,8 +30,23 @@ public:
     // The same result as the two passes in turn, with less work where a pass changes nothing.
     QString process(const QString& input, const LatexMatchingSet& rules) const override;
 
-    // The replacement for one display formula from its two captures.
-    static QString buildCodeBlock(const QString& indentation, const QString& latex);
+    // The replacement for one display formula: the indentation of its opening line and the
+    // formula from its opening delimiter to its closing one.
+    static QString buildCodeBlock(const QString& indentation, const QString& formula);
+};
+
+// A display formula read back from the text of its "blockmath" block.
+struct DisplayFormula {
+    // What is typeset: the formula between its delimiters, without the line breaks at its ends and
+    // the space before its closing delimiter, adapted to the typesetter, ending in a line break.
+    QString latex;
+    // What is shown when it cannot be typeset: the formula as written, delimiters included. A
+    // block without delimiters, as a model may write one, is its text between \[ \].
+    QString source;
+
+    static DisplayFormula fromBlock(const QString& code);
+
+    bool operator==(const DisplayFormula&) const = default;
 };
 
 // The command rewrites that adapt a formula to what the math typesetter accepts.

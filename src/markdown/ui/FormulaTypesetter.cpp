@@ -21,19 +21,8 @@ const QColor kMeasuringColor = Qt::black;
 
 }  // namespace
 
-QString FormulaTypesetter::source(const QString& latex, bool display) {
-    if (!display)
-        return math::MTFormula::sourceText(latex, math::MTLineStyle::Text);
-    // A formula written over several lines keeps them, its delimiters on lines of their own.
-    QString body = latex;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    while (body.startsWith(u'\n'))
-        body.remove(0, 1);
-    while (body.endsWith(u'\n'))
-        body.chop(1);
-    if (!body.contains(u'\n'))
-        return math::MTFormula::sourceText(body, math::MTLineStyle::Display);
-    return QStringLiteral("\\[\n") + body + QStringLiteral("\n\\]");
+QString FormulaTypesetter::inlineSource(const QString& latex) {
+    return math::MTFormula::sourceText(latex, math::MTLineStyle::Text);
 }
 
 std::shared_ptr<const FormulaTypesetter> FormulaTypesetter::shared() {

@@ -36,9 +36,9 @@ public:
     virtual void draw(QPainter& painter, const QPointF& baselineOrigin, const QString& latex, qreal fontSize,
                       const QColor& color) const = 0;
 
-    // The LaTeX with its delimiters, as shown when it does not parse: inline (\( \)) or display
-    // (\[ \], on lines of their own around a formula written over several lines).
-    static QString source(const QString& latex, bool display);
+    // An inline formula with its delimiters, as shown when it does not parse. A display formula
+    // shows the source its block carries.
+    static QString inlineSource(const QString& latex);
 
     static std::shared_ptr<const FormulaTypesetter> shared();
     // Null puts the math engine's typesetter back.

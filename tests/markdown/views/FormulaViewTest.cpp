@@ -1,6 +1,8 @@
 #include "LogCapture.h"
+#include "QtPrinters.h"
 #include "ViewTestSupport.h"
 
+#include "markdown/parser/MarkdownParser.h"
 #include "markdown/ui/DocumentView.h"
 #include "markdown/ui/FormulaTypesetter.h"
 #include "markdown/ui/blocks/BlockMathView.h"
@@ -190,6 +192,86 @@ TEST_F(FormulaViewTest, AFormulaThatDoesNotParseShowsItsSourceInTheCodeStyle) {
     EXPECT_EQ(log.lines().filter(QStringLiteral("Unknown environment: align*")).size(), 1);
 }
 
+namespace {
+
+// Every display formula's source as its view shows it, and the text of every paragraph and quote.
+struct Shown {
+    QStringList displaySources;
+    QStringList typesetLatex;
+    QString text;
+};
+
+Shown shownIn(const DocumentView& view) {
+    Shown shown;
+    for (const BlockMathView* block : view.findChildren<BlockMathView*>()) {
+        if (block->showsSource())
+            shown.displaySources << block->shownSource();
+        else
+            shown.typesetLatex << block->latex();
+    }
+    for (const ParagraphView* paragraph : view.findChildren<ParagraphView*>())
+        shown.text += paragraph->paragraphContents().string() + QLatin1Char('\n');
+    return shown;
+}
+
+}  // namespace
+
+// A formula that cannot be typeset shows as the model wrote it, delimiters and all, and the
+// answer's Markdown turned into text carries it the same way; what is typeset stays the formula
+// between the delimiters, adapted to the typesetter.
+TEST_F(FormulaViewTest, AFormulaShownAsItsSourceIsWhatTheModelWrote) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        // The display source shown; none where the formula is inline, quoted or typeset.
+        const char* displaySource;
+        // Within the text shown, for inline and quoted formulas.
+        const char* inText;
+        // Typeset instead of shown as source.
+        const char* typeset;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"dollars on one line", "$$\\lVert x \\rVert$$", "$$\\lVert x \\rVert$$", nullptr, nullptr,
+         "$$\\lVert x \\rVert$$"},
+        {"dollars on lines of their own", "$$\n\\lVert x \\rVert\n$$", "$$\n\\lVert x \\rVert\n$$", nullptr, nullptr,
+         "$$\n\\lVert x \\rVert\n$$"},
+        {"square brackets on one line", "\\[\\lVert x \\rVert\\]", "\\[\\lVert x \\rVert\\]", nullptr, nullptr,
+         "\\[\\lVert x \\rVert\\]"},
+        {"square brackets over several lines", "\\[\n\\lVert x\n\\rVert\n\\]", "\\[\n\\lVert x\n\\rVert\n\\]", nullptr,
+         nullptr, "\\[\n\\lVert x\n\\rVert\n\\]"},
+        {"a formula starting on the delimiter's line", "$$\\lVert x\n= y \\rVert$$", "$$\\lVert x\n= y \\rVert$$",
+         nullptr, nullptr, "$$\\lVert x\n= y \\rVert$$"},
+        {"commands and spaces as written", "$$ \\boxed{\\lVert f'(x) \\rVert} $$  ",
+         "$$ \\boxed{\\lVert f'(x) \\rVert} $$", nullptr, nullptr, "$$ \\boxed{\\lVert f'(x) \\rVert} $$"},
+        {"carriage returns", "$$\r\n\\lVert x \\rVert\r\n$$", "$$\n\\lVert x \\rVert\n$$", nullptr, nullptr,
+         "$$\n\\lVert x \\rVert\n$$"},
+        {"in a list item", "- a\n\n  $$\n  \\lVert x \\rVert\n  $$", "$$\n\\lVert x \\rVert\n$$", nullptr, nullptr,
+         "\u2022 a$$\n\\lVert x \\rVert\n$$"},
+        {"square brackets in an ordered list", "1. a\n\n   \\[\\lVert x \\rVert\\]", "\\[\\lVert x \\rVert\\]",
+         nullptr, nullptr, "1. a\\[\\lVert x \\rVert\\]"},
+        {"inline", "a \\(\\lVert x \\rVert\\) b", nullptr, "\\(\\lVert x \\rVert\\)", nullptr,
+         "a \\(\\lVert x \\rVert\\) b"},
+        {"in a quote", "> $$\\lVert x \\rVert$$", nullptr, "$$\\lVert x \\rVert$$", nullptr, "$$\\lVert x \\rVert$$"},
+        {"typeset as adapted, copied as written", "$$\n\\dfrac{1}{2}\n$$", nullptr, nullptr, "\\frac{1}{2}\n",
+         "$$\n\\dfrac{1}{2}\n$$"},
+        {"typeset square brackets", "\\[x^2\\]", nullptr, nullptr, "x^2\n", "\\[x^2\\]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString markdown = QString::fromUtf8(c.markdown);
+        auto view = shown(markdown);
+        const Shown seen = shownIn(*view);
+        EXPECT_EQ(seen.displaySources,
+                  c.displaySource ? QStringList{QString::fromUtf8(c.displaySource)} : QStringList());
+        EXPECT_EQ(seen.typesetLatex, c.typeset ? QStringList{QString::fromUtf8(c.typeset)} : QStringList());
+        if (c.inText) {
+            EXPECT_TRUE(seen.text.contains(QString::fromUtf8(c.inText))) << seen.text.toStdString();
+        }
+        EXPECT_EQ(markdownToPlainTextNow(markdown, false), QString::fromUtf8(c.copied));
+    }
+}
+
 // The program's 16 KB benchmark answer: every formula shows, typeset or as its source.
 TEST_F(FormulaViewTest, EveryFormulaOfTheBenchmarkAnswerShows) {
     QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/answer_16k.md"));
@@ -231,7 +313,7 @@ TEST_F(FormulaViewTest, DisplayFormulasAreAsTallAsTheirBoxPlusOnePointAndCentred
     EXPECT_NEAR(block->baselineY() - box.ascent, block->height() - block->baselineY() - box.descent, 1.0);
 
     // A new formula on the same view re-sizes it.
-    block->setLatex(QStringLiteral("x"));
+    block->setFormula(QStringLiteral("x"), QStringLiteral("$$x$$"));
     EXPECT_LT(block->sizeHint().height(), int(std::ceil(box.height())));
 }
 

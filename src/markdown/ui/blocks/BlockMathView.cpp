@@ -31,10 +31,11 @@ BlockMathView::BlockMathView(const MarkdownContext& context, QWidget* parent) : 
 
 BlockMathView::~BlockMathView() = default;
 
-void BlockMathView::setLatex(const QString& latex) {
-    if (latex == m_latex)
+void BlockMathView::setFormula(const QString& latex, const QString& source) {
+    if (latex == m_latex && source == m_sourceText)
         return;
     m_latex = latex;
+    m_sourceText = source;
     m_source.reset();
     m_showsSource = FormulaTypesetter::shared()->parseError(latex).has_value();
     if (m_showsSource) {
@@ -48,6 +49,11 @@ void BlockMathView::setLatex(const QString& latex) {
     update();
 }
 
+QString BlockMathView::shownSource() const {
+    QString shown = m_sourceText;
+    return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 QTextDocument* BlockMathView::sourceDocument(std::optional<int> width) const {
     if (!m_showsSource)
         return nullptr;
@@ -58,7 +64,7 @@ QTextDocument* BlockMathView::sourceDocument(std::optional<int> width) const {
     }
     const AppAppearance appearance = dark ? AppAppearance::dark : AppAppearance::light;
     AttributedString source;
-    InlineConversion::appendCodeSpan(source, FormulaTypesetter::source(m_latex, true), {}, m_context.config);
+    InlineConversion::appendCodeSpan(source, shownSource(), {}, m_context.config);
     m_source = std::make_unique<QTextDocument>();
     m_source->setDocumentMargin(0);
     QTextOption option = m_source->defaultTextOption();

@@ -14,9 +14,9 @@ namespace vontel::markdown {
 // One display formula: typeset by the math engine in the display style, in the paragraph text
 // colour at 17 points, at the leading edge of the row. The row is as tall as the formula plus one
 // point, with the formula centred in it; a formula wider than the column scrolls sideways with the
-// wheel, without a bar. A formula that does not parse shows its source instead, with delimiters,
-// in the inline code style, keeping its line breaks and wrapping at the column's width, so all
-// of it shows. Main thread only.
+// wheel, without a bar. A formula that does not parse shows its source instead, as the model wrote
+// it with its delimiters, in the inline code style, keeping its line breaks and wrapping at the
+// column's width, so all of it shows. Main thread only.
 class BlockMathView final : public QWidget {
     Q_OBJECT
 
@@ -26,9 +26,12 @@ public:
     BlockMathView(const MarkdownContext& context, QWidget* parent);
     ~BlockMathView() override;
 
-    // Updates the formula on the existing view; the point size stays the one it was made with.
-    void setLatex(const QString& latex);
+    // Updates the formula on the existing view: what is typeset, and what shows when it cannot be.
+    // The point size stays the one the view was made with.
+    void setFormula(const QString& latex, const QString& source);
     const QString& latex() const { return m_latex; }
+    // The source as shown, its line breaks made line feeds.
+    QString shownSource() const;
 
     // Whether the formula is shown as its source, because it does not parse.
     bool showsSource() const { return m_showsSource; }
@@ -57,6 +60,7 @@ private:
 
     const MarkdownContext& m_context;
     QString m_latex;
+    QString m_sourceText;
     int m_offset = 0;
     bool m_showsSource = false;
     mutable std::unique_ptr<QTextDocument> m_source;

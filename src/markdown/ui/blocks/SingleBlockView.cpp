@@ -53,7 +53,7 @@ void SingleBlockView::update(QWidget* view, const MarkdownRenderable& block) {
                        static_cast<ParagraphView*>(view)->setContents(paragraph.content, kParagraphLineSpacing);
                    },
                    [&](const MarkdownRenderable::Latex& latex) {
-                       static_cast<BlockMathView*>(view)->setLatex(latex.content);
+                       static_cast<BlockMathView*>(view)->setFormula(latex.content, latex.source);
                    },
                    [&](const MarkdownRenderable::OrderedList& list) {
                        static_cast<ListBlockView*>(view)->setItems(list.items);

@@ -90,7 +90,7 @@ AttributedString InlineFormula::showingSources(const AttributedString& text, con
         }
         // One attachment character per formula; equal neighbours would share a run.
         for (qsizetype n = 0; n < run.length; ++n)
-            InlineConversion::appendCodeSpan(shown, FormulaTypesetter::source(*failed[i], false), {}, config);
+            InlineConversion::appendCodeSpan(shown, FormulaTypesetter::inlineSource(*failed[i]), {}, config);
     }
     return shown;
 }
