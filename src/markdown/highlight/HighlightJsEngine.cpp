@@ -90,11 +90,18 @@ constexpr const char* kGlue = R"js(
         marked.push(m);
         if (m > most) most = m;
       }
-      var best = '', bestScore = 0, preferredScore = -1;
+      var scored = [];
       for (i = 0; i < languages.length; ++i) {
+        if (most > 0 && marked[i] < most - bonus && languages[i] !== preferred) continue;
+        if (hljs.getLanguage(languages[i])) scored.push(i);
+      }
+      // A language that bears marks and is scored alone wins whatever its grammar makes of the
+      // prefix (relevance is never negative), so the prefix is not highlighted for it.
+      if (scored.length === 1 && marked[scored[0]] > 0) return languages[scored[0]];
+      var best = '', bestScore = 0, preferredScore = -1;
+      for (var k = 0; k < scored.length; ++k) {
+        i = scored[k];
         var name = languages[i];
-        if (most > 0 && marked[i] < most - bonus && name !== preferred) continue;
-        if (!hljs.getLanguage(name)) continue;
         var score = hljs.highlight(name, prefix, false).relevance + marked[i];
         if (name === preferred) preferredScore = score;
         if (score > bestScore) { best = name; bestScore = score; }
