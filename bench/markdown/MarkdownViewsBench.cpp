@@ -8,6 +8,7 @@
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/ui/AnimationClock.h"
+#include "markdown/ui/DocumentRevision.h"
 #include "markdown/ui/DocumentView.h"
 #include "markdown/ui/MarkdownContext.h"
 #include "markdown/ui/MarkdownPipeline.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -91,6 +93,19 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The main thread's minor page faults and its processor time in the kernel so far: what instruction
+// counts do not show (memory handed back and faulted in again).
+struct KernelShare {
+    double faults = 0;
+    double systemMs = 0;
+};
+
+KernelShare kernelShare() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {double(usage.ru_minflt), double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3};
+}
+
 struct Summary {
     double mean = 0;
     double p95 = 0;
@@ -131,7 +146,15 @@ void layOut(DocumentView& view) {
     QCoreApplication::sendPostedEvents();
 }
 
-// The 16 or 64 KB answer; each snapshot is converted off the clock just before it is applied.
+// One snapshot onto the screen: everything the main thread does for it. Kept out of line so that
+// a profiler can count this alone (callgrind --toggle-collect='*applySnapshot*').
+[[gnu::noinline]] void applySnapshot(DocumentView& view, const DocumentRevision& revision) {
+    view.setDocument(revision);
+    layOut(view);
+}
+
+// The 16 or 64 KB answer; each snapshot is converted and compared with the one before it off the
+// clock just before it is applied, as the reading thread does.
 void BM_StreamThroughViews(benchmark::State& state) {
     const int kilobytes = int(state.range(0));
     const std::vector<std::pair<qsizetype, QString>> stream = prefixes(kilobytes);
@@ -141,6 +164,8 @@ void BM_StreamThroughViews(benchmark::State& state) {
         bytes.push_back(prefix.first);
     std::vector<double> wall;
     std::vector<double> cpu;
+    std::vector<double> faults;
+    std::vector<double> system;
     int height = 0;
     double cpuTotal = 0;
     for (auto _ : state) {
@@ -149,17 +174,25 @@ void BM_StreamThroughViews(benchmark::State& state) {
         view.show();
         wall.clear();
         cpu.clear();
+        faults.clear();
+        system.clear();
         cpuTotal = 0;
         QElapsedTimer timer;
         double total = 0;
+        std::shared_ptr<const RenderableDocument> basis;
         for (const auto& prefix : stream) {
-            const RenderableDocument document = kilobytes == 16 ? snapshots()[wall.size()].document
-                                                                : renderMarkdown(preprocessor, prefix.second, config());
+            // Both sizes alike, so that the conversion leaves the caches as the reading thread would.
+            const DocumentRevision revision =
+                DocumentRevision::after(std::move(basis), renderMarkdown(preprocessor, prefix.second, config()));
+            basis = revision.document;
             timer.start();
             const double cpuStart = threadCpuMs();
-            view.setDocument(document);
-            layOut(view);
+            const KernelShare kernelStart = kernelShare();
+            applySnapshot(view, revision);
             cpu.push_back(threadCpuMs() - cpuStart);
+            const KernelShare kernelEnd = kernelShare();
+            faults.push_back(kernelEnd.faults - kernelStart.faults);
+            system.push_back(kernelEnd.systemMs - kernelStart.systemMs);
             wall.push_back(double(timer.nsecsElapsed()) / 1e6);
             total += wall.back();
             cpuTotal += cpu.back();
@@ -181,6 +214,8 @@ void BM_StreamThroughViews(benchmark::State& state) {
     state.counters["cpu_max_ms"] = cpuSummary.max;
     state.counters["cpu_last_kb_mean_ms"] = cpuSummary.lastKbMean;
     state.counters["cpu_stream_ms"] = cpuTotal;
+    state.counters["last_kb_faults"] = summarise(faults, bytes).lastKbMean;
+    state.counters["last_kb_system_ms"] = summarise(system, bytes).lastKbMean;
 }
 
 // The last snapshot applied to a view that shows the one before it: the work at 16 KB.

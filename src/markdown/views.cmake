@@ -9,6 +9,7 @@ pkg_check_modules(VONTEL_VIEWS_ICU REQUIRED IMPORTED_TARGET icu-uc)
 add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/AnimationClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/FrameTick.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/DocumentRevision.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/DocumentView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/FormulaTypesetter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/InsertionFade.cpp

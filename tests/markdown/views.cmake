@@ -2,6 +2,7 @@
 vontel_add_test(markdown_views_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/views/BlockViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/DocumentRevisionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/FormulaViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/GlyphFadeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/LayoutTest.cpp

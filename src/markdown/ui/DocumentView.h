@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/models/MarkdownRenderable.h"
+#include "markdown/ui/DocumentRevision.h"
 #include "markdown/ui/MarkdownContext.h"
 #include "markdown/ui/MarkdownController.h"
 
@@ -24,7 +25,10 @@ public:
     ~DocumentView() override;
 
     void setDocument(const RenderableDocument& document);
-    const RenderableDocument& document() const { return m_document; }
+    // A streamed document: when this view shows its basis, the blocks the two share are taken as
+    // they are, so applying it costs what changed rather than the whole answer.
+    void setDocument(const DocumentRevision& revision);
+    const RenderableDocument& document() const { return *m_document; }
     // A new configuration restyles the blocks on screen.
     void setConfig(const MarkdownRenderConfig& config);
 
@@ -42,9 +46,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void apply(std::shared_ptr<const RenderableDocument> document, size_t unchangedBlocks);
+
     MarkdownController* m_controller;
     MarkdownContext m_context;
-    RenderableDocument m_document;
+    // Shared with the reading thread's next basis, never copied on a snapshot.
+    std::shared_ptr<const RenderableDocument> m_document;
     BlockView* m_blocks;
 };
 

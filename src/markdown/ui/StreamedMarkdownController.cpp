@@ -44,7 +44,7 @@ StreamedMarkdownController::StreamedMarkdownController(std::shared_ptr<StreamedM
       m_source(std::move(source)),
       m_config(config),
       m_listener(std::move(listener)),
-      m_markdownToRender(RenderableDocument::empty()),
+      m_markdownToRender(DocumentRevision::standalone(RenderableDocument::empty())),
       m_parseCount(std::make_shared<std::atomic<int>>(0)) {}
 
 StreamedMarkdownController::~StreamedMarkdownController() {
@@ -75,20 +75,25 @@ void StreamedMarkdownController::start() {
                 next->cancel();
             reading->stream = std::move(stream);
         }
+        // Each document is compared here with the one before it, off the main thread, so that
+        // the views skip the blocks the two share.
+        std::shared_ptr<const RenderableDocument> basis;
         while (next != nullptr) {
             std::optional<QString> snapshot = next->next();
             if (!snapshot || reading->isCancelled())
                 break;
-            RenderableDocument document = renderMarkdown(*preprocessor, *snapshot, config);
+            DocumentRevision revision =
+                DocumentRevision::after(std::move(basis), renderMarkdown(*preprocessor, *snapshot, config));
+            basis = revision.document;
             count->fetch_add(1);
             if (reading->isCancelled())
                 break;
             // The controller joins this thread before it goes away, so the pointer is alive here.
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, generation, document = std::move(document)]() mutable {
+                [self, generation, revision = std::move(revision)]() mutable {
                     if (self)
-                        self->publish(generation, std::move(document));
+                        self->publish(generation, std::move(revision));
                 },
                 Qt::QueuedConnection);
         }
@@ -117,10 +122,10 @@ int StreamedMarkdownController::parseCount() const {
     return m_parseCount->load();
 }
 
-void StreamedMarkdownController::publish(quint64 generation, RenderableDocument document) {
+void StreamedMarkdownController::publish(quint64 generation, DocumentRevision revision) {
     if (generation != m_generation)
         return;
-    m_markdownToRender = std::move(document);
+    m_markdownToRender = std::move(revision);
     emit markdownToRenderChanged();
 }
 

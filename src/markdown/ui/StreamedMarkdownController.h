@@ -3,6 +3,7 @@
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/models/MarkdownRenderable.h"
 #include "markdown/parser/MarkdownParser.h"
+#include "markdown/ui/DocumentRevision.h"
 #include "markdown/ui/MarkdownListener.h"
 #include "markdown/ui/StreamedMarkdownSource.h"
 
@@ -26,7 +27,9 @@ public:
     // Cancels the reading and waits for it to stop (at most the end of one parse).
     ~StreamedMarkdownController() override;
 
-    const RenderableDocument& markdownToRender() const { return m_markdownToRender; }
+    const RenderableDocument& markdownToRender() const { return *m_markdownToRender.document; }
+    // The published document with how far it agrees with the one published before it.
+    const DocumentRevision& revision() const { return m_markdownToRender; }
     const MarkdownRenderConfig& config() const { return m_config; }
     const std::shared_ptr<MarkdownListener>& listener() const { return m_listener; }
 
@@ -45,13 +48,13 @@ signals:
 private:
     struct Reading;
 
-    void publish(quint64 generation, RenderableDocument document);
+    void publish(quint64 generation, DocumentRevision revision);
 
     const std::shared_ptr<StreamedMarkdownSource> m_source;
     const MarkdownRenderConfig m_config;
     const std::shared_ptr<MarkdownListener> m_listener;
     const MarkdownParserImpl m_parser;
-    RenderableDocument m_markdownToRender;
+    DocumentRevision m_markdownToRender;
     std::shared_ptr<Reading> m_reading;
     // Readings that were cancelled and may still be finishing a parse.
     std::vector<std::shared_ptr<Reading>> m_retired;

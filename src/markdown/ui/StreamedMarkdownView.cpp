@@ -23,7 +23,7 @@ StreamedMarkdownView::StreamedMarkdownView(std::shared_ptr<StreamedMarkdownSourc
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(m_controller, &StreamedMarkdownController::markdownToRenderChanged, this,
-            [this] { m_document->setDocument(m_controller->markdownToRender()); });
+            [this] { m_document->setDocument(m_controller->revision()); });
 }
 
 StreamedMarkdownView::~StreamedMarkdownView() = default;

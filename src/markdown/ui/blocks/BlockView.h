@@ -22,9 +22,11 @@ class BlockView : public QWidget {
 public:
     explicit BlockView(const MarkdownContext& context, QWidget* parent = nullptr);
 
-    // force refreshes every view, changed or not (after a change of configuration). True when a
-    // block changed, came or went.
-    bool setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force = false);
+    // force refreshes every view, changed or not (after a change of configuration). The first
+    // unchangedBlocks blocks are known to equal those shown and keep their views without being
+    // compared. True when a block changed, came or went.
+    bool setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force = false,
+                        size_t unchangedBlocks = 0);
 
     int blockCount() const { return int(m_rows.size()); }
     QWidget* viewAt(int index) const;

@@ -1,0 +1,22 @@
+#include "markdown/ui/DocumentRevision.h"
+
+#include <algorithm>
+
+namespace vontel::markdown {
+
+DocumentRevision DocumentRevision::standalone(RenderableDocument document) {
+    return {std::make_shared<const RenderableDocument>(std::move(document)), nullptr, 0};
+}
+
+DocumentRevision DocumentRevision::after(std::shared_ptr<const RenderableDocument> basis, RenderableDocument document) {
+    size_t unchanged = 0;
+    if (basis) {
+        const auto& before = basis->renderables;
+        const size_t common = std::min(before.size(), document.renderables.size());
+        while (unchanged < common && before[unchanged] == document.renderables[unchanged])
+            ++unchanged;
+    }
+    return {std::make_shared<const RenderableDocument>(std::move(document)), std::move(basis), unchanged};
+}
+
+}  // namespace vontel::markdown

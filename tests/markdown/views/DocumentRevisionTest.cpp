@@ -1,0 +1,178 @@
+#include "FakeMarkdownSource.h"
+#include "ViewTestSupport.h"
+
+#include "markdown/ui/DocumentRevision.h"
+#include "markdown/ui/DocumentView.h"
+#include "markdown/ui/StreamedMarkdownController.h"
+#include "markdown/ui/StreamedMarkdownView.h"
+#include "markdown/ui/blocks/BlockView.h"
+#include "markdown/ui/paragraph/ParagraphView.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vontel::markdown;
+using namespace vontel::markdown::testing;
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kWaitMs = 20000;
+
+// Every kind of block, a nested list, CJK text and formulas, so that a stream passes through
+// every view's update.
+QString mixedAnswer() {
+    QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/answer_4k.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()) +
+           QStringLiteral("\n\n> A quote\n> > nested in it\n\n---\n\n$$\nx^2\n$$\n\nThe end, with a [link][docs].\n");
+}
+
+void layOut(QWidget& view) {
+    for (int round = 0; round < 16; ++round)
+        QApplication::sendPostedEvents();
+    view.resize(kWidth, view.heightForWidth(kWidth));
+    QApplication::sendPostedEvents();
+}
+
+// What a reader sees: every view that shows, where it stands and the text of each paragraph,
+// in reading order. Two views that show the same document at one width describe alike.
+std::vector<std::string> describe(QWidget& root) {
+    std::vector<std::pair<QRect, std::string>> shown;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&root))
+            continue;
+        const QRect place(widget->mapTo(&root, QPoint(0, 0)), widget->size());
+        std::string line = widget->metaObject()->className();
+        if (const auto* paragraph = qobject_cast<ParagraphView*>(widget))
+            line += " \"" + paragraph->paragraphContents().string().toStdString() + '"';
+        shown.emplace_back(place, line);
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+        return std::tuple(a.first.top(), a.first.left(), a.second) < std::tuple(b.first.top(), b.first.left(), b.second);
+    });
+    std::vector<std::string> lines;
+    for (const auto& [place, line] : shown) {
+        lines.push_back(line + " @" + std::to_string(place.x()) + ',' + std::to_string(place.y()) + ' ' +
+                        std::to_string(place.width()) + 'x' + std::to_string(place.height()));
+    }
+    return lines;
+}
+
+std::vector<std::string> describeAtOnce(const QString& markdown) {
+    DocumentView view(render(markdown), viewConfig(), nullptr);
+    view.show();
+    layOut(view);
+    return describe(view);
+}
+
+std::shared_ptr<const RenderableDocument> shared(const QString& markdown) {
+    return std::make_shared<const RenderableDocument>(render(markdown));
+}
+
+}  // namespace
+
+TEST(DocumentRevisionTest, CountsTheBlocksADocumentSharesWithItsBasisFromTheStart) {
+    struct Case {
+        const char* name;
+        const char* basis;
+        const char* document;
+        size_t unchanged;
+    };
+    const Case cases[] = {
+        {"no basis", nullptr, "One\n\nTwo", 0},
+        {"the same text", "One\n\nTwo", "One\n\nTwo", 2},
+        {"the last block grows", "One\n\nTwo", "One\n\nTwo grows", 1},
+        {"a block comes", "One\n\nTwo", "One\n\nTwo\n\nThree", 2},
+        {"a block goes", "One\n\nTwo\n\nThree", "One\n\nTwo", 2},
+        {"an early block changes later", "See [docs].\n\nTwo", "See [docs].\n\nTwo\n\n[docs]: https://example.com", 0},
+        {"a paragraph becomes a heading", "One\n\nTwo", "One\n\nTwo\n===", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto basis = c.basis != nullptr ? shared(QString::fromUtf8(c.basis)) : nullptr;
+        const DocumentRevision revision = DocumentRevision::after(basis, render(QString::fromUtf8(c.document)));
+        EXPECT_EQ(revision.unchangedBlocks, c.unchanged);
+        EXPECT_EQ(revision.basis, basis);
+        EXPECT_EQ(*revision.document, render(QString::fromUtf8(c.document)));
+    }
+}
+
+TEST(DocumentRevisionTest, AStreamedAnswerEndsWithTheViewsOfItsWholeText) {
+    const QString answer = mixedAnswer();
+    ASSERT_FALSE(answer.isEmpty());
+    DocumentView streamed(RenderableDocument::empty(), viewConfig(), nullptr);
+    streamed.show();
+    std::shared_ptr<const RenderableDocument> basis;
+    // Cuts fall inside words, formulas, table rows and code, as a model's pieces do.
+    for (qsizetype end = 37;; end += 37) {
+        const DocumentRevision revision = DocumentRevision::after(basis, render(answer.left(end)));
+        basis = revision.document;
+        streamed.setDocument(revision);
+        layOut(streamed);
+        if (end >= answer.size())
+            break;
+    }
+    EXPECT_EQ(describe(streamed), describeAtOnce(answer));
+}
+
+TEST(DocumentRevisionTest, ABlockThatChangesInTheMiddleOfTheAnswerIsShownAnew) {
+    const QString before = QStringLiteral("Read [docs] first.\n\nThe middle.\n\nThe end");
+    const QString after = before + QStringLiteral(" grows.\n\n[docs]: https://example.com/");
+    DocumentView view(RenderableDocument::empty(), viewConfig(), nullptr);
+    view.show();
+    const DocumentRevision first = DocumentRevision::after(nullptr, render(before));
+    view.setDocument(first);
+    layOut(view);
+    QPointer<QWidget> opening = view.blockView()->viewAt(0);
+
+    view.setDocument(DocumentRevision::after(first.document, render(after)));
+    layOut(view);
+    EXPECT_EQ(view.blockView()->viewAt(0), opening.data()) << "the block keeps its view";
+    const auto* paragraph = qobject_cast<ParagraphView*>(view.blockView()->viewAt(0));
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->paragraphContents(), render(after).renderables.front().as<MarkdownRenderable::Paragraph>()->content)
+        << "the reference now makes a link";
+    EXPECT_EQ(describe(view), describeAtOnce(after));
+}
+
+TEST(DocumentRevisionTest, ARevisionOfADocumentThatIsNotOnScreenIsComparedInFull) {
+    DocumentView view(render(QStringLiteral("One\n\nTwo")), viewConfig(), nullptr);
+    view.show();
+    layOut(view);
+    // Its basis agrees with the document on screen in nothing but the block count.
+    const DocumentRevision revision =
+        DocumentRevision::after(shared(QStringLiteral("Uno\n\nDos")), render(QStringLiteral("Uno\n\nDos\n\nTres")));
+    ASSERT_EQ(revision.unchangedBlocks, 2u);
+    view.setDocument(revision);
+    layOut(view);
+    EXPECT_EQ(describe(view), describeAtOnce(QStringLiteral("Uno\n\nDos\n\nTres")));
+}
+
+TEST(DocumentRevisionTest, TheStreamedViewShowsWhatItsSnapshotsEndIn) {
+    auto source = std::make_shared<FakeMarkdownSource>();
+    StreamedMarkdownView view(source, viewConfig());
+    view.show();
+    const QString answer = mixedAnswer();
+    for (qsizetype end = 211;; end += 211) {
+        QSignalSpy published(view.controller(), &StreamedMarkdownController::markdownToRenderChanged);
+        source->send(answer.left(end));
+        ASSERT_TRUE(published.wait(kWaitMs));
+        if (end >= answer.size())
+            break;
+    }
+    layOut(view);
+    EXPECT_EQ(describe(*view.documentView()), describeAtOnce(answer));
+}
