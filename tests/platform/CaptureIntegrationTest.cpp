@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -230,6 +232,83 @@ TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
               QStringList({"Clipboard text: nil", "No text selected, aborting"}));
     EXPECT_EQ(owner->request(QStringLiteral("clipboard")), QStringLiteral("clipboard earlier text|7x5"));
     EXPECT_EQ(empty->request(QStringLiteral("clipboard")), QStringLiteral("clipboard earlier text|7x5"));
+}
+
+namespace {
+
+// Another X client, as an application that copies: it owns the clipboard from a server time later
+// than any event this process has read.
+class ClipboardTaker {
+public:
+    ClipboardTaker() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~ClipboardTaker() { xcb_disconnect(m_connection); }
+
+    bool takeClipboard() {
+        if (xcb_connection_has_error(m_connection))
+            return false;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        // The server's time now: the stamp of a property change of our own.
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(m_connection);
+        xcb_timestamp_t now = XCB_CURRENT_TIME;
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
+            const bool property = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            if (property)
+                now = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+            free(event);
+            if (property)
+                break;
+        }
+        xcb_set_selection_owner(m_connection, m_window, clipboardAtom(), now);
+        return owner() == m_window;
+    }
+    xcb_window_t owner() {
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, clipboardAtom()), nullptr);
+        const xcb_window_t window = reply ? reply->owner : XCB_NONE;
+        free(reply);
+        return window;
+    }
+    xcb_window_t window() const { return m_window; }
+
+private:
+    xcb_atom_t clipboardAtom() {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 9, "CLIPBOARD"), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        free(reply);
+        return atom;
+    }
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = XCB_NONE;
+};
+
+} // namespace
+
+// What the check before a paste does after the application's copy: the text to paste is put back.
+// The application's ownership is newer than any time this process has seen: the first claim may be
+// refused, and is then not said to have succeeded; once the event loop has turned, a second succeeds.
+TEST_F(CaptureIntegrationTest, TheClipboardIsTakenBackFromAnOwnerOfALaterTime) {
+    platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+    ClipboardTaker application;
+    ASSERT_TRUE(application.takeClipboard());
+    const auto ours = [&] { return application.owner() != application.window() && application.owner() != XCB_NONE; };
+
+    platform.clipboard->setText(QStringLiteral("the replacement"));
+    EXPECT_EQ(platform.clipboard->ownsContent(), ours()) << "ownership as the server has it";
+    if (!ours()) {
+        QCoreApplication::processEvents();
+        platform.clipboard->setText(QStringLiteral("the replacement"));
+    }
+    EXPECT_TRUE(ours());
+    EXPECT_TRUE(platform.clipboard->ownsContent());
+    platform.clipboard->synchronize();
+    EXPECT_EQ(platform.clipboard->text(), QStringLiteral("the replacement"));
 }
 
 TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {

@@ -23,12 +23,13 @@ function(vontel_use_real_clients target)
     VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")
 endfunction()
 
+pkg_check_modules(VONTEL_CAPTURE_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
 vontel_add_test(capture_integration_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CaptureIntegrationTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-  LIBS vontel_app
+  LIBS vontel_app PkgConfig::VONTEL_CAPTURE_TEST_XCB
   LABELS xvfb)
 vontel_use_real_clients(capture_integration_tests)
 

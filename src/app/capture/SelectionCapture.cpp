@@ -1,6 +1,7 @@
 #include "SelectionCapture.h"
 
 #include "core/VontelLog.h"
+#include "platform/MimeDataCopy.h"
 
 #include <QTimer>
 
@@ -25,6 +26,8 @@ constexpr std::chrono::milliseconds kActivationPoll = 10ms;
 // How long the window made active again gets to report its selection before the paste is given up.
 constexpr std::chrono::milliseconds kReselectionLimit = 500ms;
 constexpr std::chrono::milliseconds kReselectionPoll = 20ms;
+constexpr std::chrono::milliseconds kTakeBackLimit = 500ms;
+constexpr std::chrono::milliseconds kTakeBackPoll = 20ms;
 // A line-high strip around the pointer's height.
 constexpr double kPointerLineHalfHeight = 12;
 constexpr double kPointerLineHeight = 24;
@@ -349,16 +352,31 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
         return;
     }
     // A second copy says what is selected now; the text to paste goes back on the clipboard after it.
-    copySelectionOf(operation, target, [this, text, next = std::move(next)](std::optional<QString> copied) {
+    copySelectionOf(operation, target, [this, operation, text, next = std::move(next)](std::optional<QString> copied) {
         const bool same = copied && withLineFeeds(*copied) == text;
+        std::shared_ptr<QMimeData> replacement(m_clipboardBefore ? platform::copyMimeData(m_clipboardBefore.get()) : nullptr);
         putBackClipboard();
-        if (same && !m_clipboard.ownsContent()) {
-            // The copy's owner outranks us: a paste would bring back the copied text, not ours.
-            VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
-            next(false);
+        if (!same || m_clipboard.ownsContent() || !replacement) {
+            next(same);
             return;
         }
-        next(same);
+        // The application's copy may be newer than any time we have seen, and the server refuses our
+        // claim until the event loop has brought a later one: claim again for a moment.
+        poll(
+            operation, Clock::now() + kTakeBackLimit, kTakeBackPoll,
+            [this, replacement] {
+                if (m_clipboard.ownsContent())
+                    return true;
+                m_clipboard.setContent(platform::copyMimeData(replacement.get()));
+                return m_clipboard.ownsContent();
+            },
+            [next](bool owned) {
+                if (!owned) {
+                    // A paste would bring back the copied text, not ours.
+                    VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
+                }
+                next(owned);
+            });
     });
 }
 

@@ -13,6 +13,10 @@ std::optional<QString> FakeClipboard::text() const {
 }
 
 void FakeClipboard::setText(const QString& text) {
+    if (refusedClaims > 0) {
+        --refusedClaims;
+        return;
+    }
     m_data = std::make_unique<QMimeData>();
     m_data->setText(text);
     m_ours = true;
@@ -28,6 +32,10 @@ void FakeClipboard::clear() {
 std::unique_ptr<QMimeData> FakeClipboard::content() const { return copyMimeData(m_data.get()); }
 
 void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) {
+    if (refusedClaims > 0) {
+        --refusedClaims;
+        return;
+    }
     m_data = std::move(content);
     m_ours = true;
 }

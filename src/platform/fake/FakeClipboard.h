@@ -24,6 +24,9 @@ public:
     // as on X11, and then reported to the foreign-change handler.
     void setTextFromOtherApplication(const QString& text);
     int clearCalls = 0;
+    // How many of our next claims the server refuses, as X11 does while another application's copy is
+    // newer than the last time this program has seen.
+    int refusedClaims = 0;
 
 private:
     std::unique_ptr<QMimeData> m_data;

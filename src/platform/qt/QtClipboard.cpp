@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 
+#include <xcb/xcb.h>
+
 namespace vontel::platform {
 
 QtClipboard::QtClipboard() {
@@ -19,7 +21,56 @@ QtClipboard::QtClipboard() {
 
 QtClipboard::~QtClipboard() { QObject::disconnect(m_changed); }
 
-bool QtClipboard::ownsContent() const { return QGuiApplication::clipboard()->ownsClipboard(); }
+namespace {
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+    free(reply);
+    return result;
+}
+
+} // namespace
+
+// Qt takes its own claim to the clipboard on trust: when another application owns it from a later
+// server time than the last event Qt has read, the server refuses the claim and Qt still says it owns.
+bool QtClipboard::ownsContent() const { return QGuiApplication::clipboard()->ownsClipboard() && serverSaysOurs(); }
+
+bool QtClipboard::serverSaysOurs() const {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return true;
+    static const xcb_atom_t clipboard = atom(connection, QByteArrayLiteral("CLIPBOARD"));
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+    free(reply);
+    // Every id this connection creates lies in its own range.
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+void QtClipboard::afterTakingOver() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || serverSaysOurs())
+        return;
+    // Refused: the owner's time is later than any Qt knows. A change to a window of ours is reported
+    // with the server's time, which Qt then takes as its own; a later attempt succeeds.
+    if (!m_timeWindow) {
+        m_timeWindow = std::make_unique<QWindow>();
+        m_timeWindow->create();
+    }
+    static const xcb_atom_t stamp = atom(connection, QByteArrayLiteral("_VONTEL_TIME_STAMP"));
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(m_timeWindow->winId()), stamp, XCB_ATOM_STRING,
+                        8, 0, nullptr);
+    xcb_flush(connection);
+}
 
 void QtClipboard::setForeignChangeHandler(std::function<void()> handler) { m_foreignChange = std::move(handler); }
 
@@ -30,7 +81,10 @@ std::optional<QString> QtClipboard::text() const {
     return data->text();
 }
 
-void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard); }
+void QtClipboard::setText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    afterTakingOver();
+}
 
 void QtClipboard::clear() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
 
@@ -44,6 +98,7 @@ void QtClipboard::setContent(std::unique_ptr<QMimeData> content) {
         return;
     }
     QGuiApplication::clipboard()->setMimeData(content.release(), QClipboard::Clipboard);
+    afterTakingOver();
 }
 
 void QtClipboard::synchronize() {

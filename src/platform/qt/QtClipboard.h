@@ -3,6 +3,9 @@
 #include "platform/Clipboard.h"
 
 #include <QObject>
+#include <QWindow>
+
+#include <memory>
 
 namespace vontel::platform {
 
@@ -24,7 +27,13 @@ public:
     QtClipboard& operator=(const QtClipboard&) = delete;
 
 private:
+    // On X11: whether the server names a window of this process as the clipboard's owner.
+    bool serverSaysOurs() const;
+    void afterTakingOver();
+
     std::function<void()> m_foreignChange;
+    // An unmapped window whose property changes bring the server's current time to Qt.
+    std::unique_ptr<QWindow> m_timeWindow;
     QMetaObject::Connection m_changed;
 };
 

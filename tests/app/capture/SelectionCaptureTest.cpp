@@ -476,9 +476,13 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
         QString captured;
         std::optional<QString> copiedAtPaste;
         PasteOutcome outcome;
+        // Claims to the clipboard refused after the check's copy, whose time is later than ours.
+        int refusedClaims = 0;
     };
     const Case cases[] = {
         {"still selected", QStringLiteral("brave"), QStringLiteral("brave"), PasteOutcome::pasted},
+        {"still selected, the check's copy outranking our first claims", QStringLiteral("brave"),
+         QStringLiteral("brave"), PasteOutcome::pasted, 3},
         {"still selected, copied with CR LF", QStringLiteral("one\r\ntwo"), QStringLiteral("one\r\ntwo"),
          PasteOutcome::pasted},
         {"cleared, the caret left behind", QStringLiteral("brave"), std::nullopt, PasteOutcome::noLongerSelected},
@@ -490,7 +494,12 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
         SCOPED_TRACE(c.name);
         copyGives(c.captured);
         ASSERT_TRUE(captureNow(capture, QStringLiteral("grammar")).has_value());
-        copyGives(c.copiedAtPaste);
+        keys.onKey = [this, c](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key == Qt::Key_C && c.copiedAtPaste) {
+                clipboard.setTextFromOtherApplication(*c.copiedAtPaste);
+                clipboard.refusedClaims = c.refusedClaims;
+            }
+        };
         auto replacement = std::make_unique<QMimeData>();
         replacement->setText(QStringLiteral("bold"));
         replacement->setData(QStringLiteral("text/html"), "<b>bold</b>");
