@@ -2,6 +2,7 @@
 
 // Readable GoogleTest failure output for Qt values.
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include <ostream>
@@ -12,4 +13,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
     *out << '"' << bytes.toStdString() << '"';
+}
+
+inline std::ostream& operator<<(std::ostream& out, const QRect& rect) {
+    return out << "QRect(" << rect.x() << ", " << rect.y() << ", " << rect.width() << "x" << rect.height() << ")";
 }

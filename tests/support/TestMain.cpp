@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     }
     const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!kVontelTestNeedsDisplay || !hasDisplay) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A test may give the offscreen platform screens of its own ("offscreen:configfile=…").
+        if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         // Tests that do not take turns on the shared display must not reach it at all, not even
         // through a library or a child process that opens $DISPLAY by itself.
         qunsetenv("DISPLAY");

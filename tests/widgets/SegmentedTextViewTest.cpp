@@ -6,6 +6,8 @@
 #include "QtPrinters.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -172,4 +174,61 @@ TEST_F(SegmentedTextViewTest, ThePopoverFitsBetweenItsWidthBounds) {
     CorrectionPopover wide(Correction{QStringLiteral("a"), QStringLiteral("b"), QString(), QString(60, QLatin1Char('w'))});
     EXPECT_EQ(wide.sizeHint().width(), 320);
     EXPECT_GT(wide.sizeHint().height(), narrow.sizeHint().height()) << "the explanation wraps and grows";
+}
+
+TEST(CorrectionPopoverPlacementTest, TheBubbleHangsFromItsChipAndStaysWhollyInTheArea) {
+    // The laptop's area below its menu bar; bubbles keep 4 points from its edges.
+    const QRect available(0, 25, 1440, 875);
+    const QSize size(240, 100);
+    using Edge = CorrectionPopover::ArrowEdge;
+    struct Case {
+        const char* name;
+        QRect chip;
+        QRect expected;
+        Edge edge;
+        qreal arrowX;
+    };
+    const QList<Case> cases{
+        {"below the chip, centred on it", {600, 300, 60, 20}, {510, 320, 240, 100}, Edge::top, 120},
+        {"above when the area ends first", {600, 800, 60, 20}, {510, 700, 240, 100}, Edge::bottom, 120},
+        {"against the right edge, the arrow still on the chip", {1400, 300, 30, 20}, {1195, 320, 240, 100}, Edge::top,
+         220},
+        {"the chip off the area (its screen gone): inside the area", {2000, 1500, 60, 20}, {1195, 795, 240, 100},
+         Edge::bottom, 222},
+        {"the chip above the area: below its top", {600, -300, 60, 20}, {510, 29, 240, 100}, Edge::top, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CorrectionPopover::Placement placed = CorrectionPopover::placement(size, c.chip, available);
+        EXPECT_EQ(placed.frame, c.expected);
+        EXPECT_EQ(placed.arrowEdge, c.edge);
+        EXPECT_EQ(placed.arrowX, c.arrowX);
+        EXPECT_TRUE(available.contains(placed.frame));
+    }
+}
+
+// The panel moves when the screens change (or the user drags it): the popover goes with its chip.
+TEST_F(SegmentedTextViewTest, TheOpenPopoverFollowsItsChipWhenTheWindowMoves) {
+    enterChip(kWorld);
+    ASSERT_NE(m_view.popover(), nullptr);
+    const QRect before = m_view.popover()->QWidget::geometry();
+    m_view.move(m_view.pos() + QPoint(150, 80));
+    QCoreApplication::processEvents();
+    ASSERT_NE(m_view.popover(), nullptr);
+    EXPECT_EQ(m_view.popover()->QWidget::geometry(), before.translated(150, 80));
+    const QRectF chip = m_view.chipRects(kWorld.id()).first();
+    const QPointF tip = m_view.popover()->mapToGlobal(m_view.popover()->arrowTip());
+    EXPECT_NEAR(tip.x(), m_view.mapToGlobal(QPointF(chip.center().x(), chip.bottom())).x(), 1);
+}
+
+TEST_F(SegmentedTextViewTest, APopoverWhoseChipIsOnNoScreenStaysWhollyOnOne) {
+    enterChip(kWorld);
+    ASSERT_NE(m_view.popover(), nullptr);
+    // Where a screen was: the window is left there until its own controller moves it.
+    m_view.move(6000, 5000);
+    QCoreApplication::processEvents();
+    m_view.screensChanged();
+    ASSERT_NE(m_view.popover(), nullptr);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(m_view.popover()->QWidget::geometry())) << m_view.popover()->QWidget::geometry();
 }

@@ -2,6 +2,8 @@
 
 #include "core/UserDefaults.h"
 #include "kit/WorkScheduler.h"
+#include "kit/screens/ScreenChanges.h"
+#include "kit/screens/ScreenPlacement.h"
 #include "kit/colors/VaskColor.h"
 #include "kit/settings/PanelBackground.h"
 #include "kit/settings/SettingsContext.h"
@@ -9,6 +11,7 @@
 #include "kit/settings/SettingsTextField.h"
 #include "kit/tooltip/GlassTooltipOverlay.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
@@ -71,6 +74,7 @@ SettingsWindow::SettingsWindow(QList<SettingsPane> panes, const QString& frameAu
     m_frameSave->setInterval(kFrameSaveDelay);
     connect(m_frameSave, &QTimer::timeout, this, &SettingsWindow::saveFrame);
     m_window->installEventFilter(this);
+    followScreenChanges(this, [this] { screensChanged(); });
     updateTitle();
 }
 
@@ -94,6 +98,9 @@ void SettingsWindow::show(const std::optional<QString>& paneId) {
     if (m_needsCentering) {
         centre();
         m_needsCentering = false;
+    } else if (!m_window->isVisible()) {
+        // A saved frame may belong to a screen that is gone.
+        keepOnScreens();
     }
     m_window->show();
     m_window->raise();
@@ -101,12 +108,24 @@ void SettingsWindow::show(const std::optional<QString>& paneId) {
 }
 
 void SettingsWindow::centre() {
-    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = m_window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    // Opened from a tray or a panel on another monitor, the window belongs where the user is looking.
+    const QRect frame = centredUnderPointer(m_window->frameGeometry().size(), screenAreas(), QCursor::pos());
     m_window->move(frame.topLeft());
+}
+
+void SettingsWindow::keepOnScreens() {
+    const QRect frame = m_window->frameGeometry();
+    const QRect kept = keptOnScreens(frame, screenAreas(), QCursor::pos());
+    if (kept == frame)
+        return;
+    if (kept.size() != frame.size())
+        m_window->resize(m_window->size() - (frame.size() - kept.size()));
+    m_window->move(kept.topLeft());
+}
+
+void SettingsWindow::screensChanged() {
+    if (m_window->isVisible())
+        keepOnScreens();
 }
 
 void SettingsWindow::update(QList<SettingsPane> panes) {

@@ -23,8 +23,9 @@ class SettingsSnapshot;
 // The kit's settings window: the shell over a background with the tooltip board on top, titled
 // after the current pane. It is created hidden and kept when closed; its frame is saved in the
 // settings under "NSWindow Frame " + the autosave name whenever it settles after a change and when
-// the window hides, and restored on creation; and a window
-// without a saved frame is centred at its first showing. The window manager draws the title bar
+// the window hides, and restored on creation; and a window without a saved frame is centred at its
+// first showing, on the screen under the pointer. A window that opens or stays open where no screen
+// holds it whole is moved wholly onto one. The window manager draws the title bar
 // above the content, so the content keeps no room for its buttons. Ctrl+W closes it. Main thread.
 class SettingsWindow : public QObject {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
     void setSelection(const std::optional<QString>& selection);
     void close();
     bool isVisible() const;
+    // After screens came, went or changed their work areas: a shown window that no screen holds whole
+    // moves onto the one that holds most of it. Qt's screens are watched; tests call it directly.
+    void screensChanged();
 
     QWidget* window() const { return m_window; }
     SettingsShell* shell() const { return m_shell; }
@@ -67,6 +71,7 @@ private:
     void updateTitle();
     void saveFrame();
     void centre();
+    void keepOnScreens();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QString m_frameAutosaveName;

@@ -1,10 +1,12 @@
 #include "kit/toast/Toast.h"
 
 #include "kit/WorkScheduler.h"
+#include "kit/screens/ScreenChanges.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SystemFont.h"
 #include "platform/Appearance.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -88,6 +90,20 @@ QRect Toast::frameFor(QSize size, const QRect& screen, const QRect& available) {
     return QRect(screen.center().x() + 1 - width / 2, available.top() + kTopGap, width, size.height());
 }
 
+QRect Toast::frameOnScreens(QSize size, const QRect& current, const QList<ScreenArea>& screens, QPoint pointer) {
+    const ScreenArea* best = nullptr;
+    qint64 bestArea = 0;
+    for (const ScreenArea& screen : screens) {
+        const QRect overlap = screen.frame.intersected(current);
+        if (const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height(); area > bestArea) {
+            bestArea = area;
+            best = &screen;
+        }
+    }
+    const std::optional<ScreenArea> chosen = best ? std::optional(*best) : screenAt(pointer, screens);
+    return chosen ? frameFor(size, chosen->frame, chosen->available) : current;
+}
+
 Toast::Toast(ToastView* view, QScreen* screen) {
     auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                            Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint);
@@ -98,9 +114,21 @@ Toast::Toast(ToastView* view, QScreen* screen) {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
-    m_target = frameFor(view->sizeHint(), screen->geometry(), screen->availableGeometry());
+    m_size = view->sizeHint();
+    m_target = frameFor(m_size, screen->geometry(), screen->availableGeometry());
     panel->setGeometry(m_target);
     m_panel = panel;
+    followScreenChanges(this, [this] { screensChanged(); });
+}
+
+void Toast::screensChanged() {
+    const QRect target = frameOnScreens(m_size, m_target, screenAreas(), QCursor::pos());
+    if (target == m_target || !m_panel)
+        return;
+    // A running slide-in reads the new resting frame at its next step.
+    const QPoint slide = m_panel->pos() - m_target.topLeft();
+    m_target = target;
+    m_panel->setGeometry(m_target.translated(slide));
 }
 
 Toast::~Toast() { delete m_panel; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/screens/ScreenPlacement.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -33,8 +35,9 @@ private:
 };
 
 // A short message near the top of a screen for about two seconds, then fading away. It never takes
-// focus or mouse input; at most one exists, and a new one replaces the current one at once. The
-// dismissal runs on WorkScheduler::current(). Main thread.
+// focus or mouse input; at most one exists, and a new one replaces the current one at once. When
+// the screens change it rests again near the top of its screen, or of another one when its screen
+// is gone. The dismissal runs on WorkScheduler::current(). Main thread.
 class Toast : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +61,12 @@ public:
     // Where a toast of `size` rests on a screen: centred on the full width, its top 40 pt below the
     // top of the available area; no wider than the available width minus 80.
     static QRect frameFor(QSize size, const QRect& screen, const QRect& available);
+    // Where a toast of `size` that rests at `current` rests on `screens`: on the screen that holds
+    // most of it, else the one under the pointer, else the primary one. `current` itself without
+    // screens.
+    static QRect frameOnScreens(QSize size, const QRect& current, const QList<ScreenArea>& screens, QPoint pointer);
+    // Rests again on Qt's screens as they are now; Qt's screens are watched, tests call it directly.
+    void screensChanged();
 
 private:
     Toast(ToastView* view, QScreen* screen);
@@ -68,6 +77,7 @@ private:
 
     QPointer<QWidget> m_panel;
     QRect m_target;
+    QSize m_size;
     std::shared_ptr<ScheduledWork> m_dismissTask;
     std::shared_ptr<ScheduledWork> m_removeTask;
     bool m_fading = false;

@@ -1,15 +1,14 @@
 #include "widgets/corrections/CorrectionPopover.h"
 
 #include "core/Localization.h"
+#include "kit/screens/ScreenPlacement.h"
 #include "markdown/style/Typography.h"
 #include "widgets/corrections/FlowLayout.h"
 #include "widgets/theme/Material.h"
 #include "widgets/theme/Theme.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include <cmath>
 
@@ -93,27 +92,35 @@ QPointF CorrectionPopover::arrowTip() const {
     return m_arrowEdge == ArrowEdge::top ? QPointF(x, 0) : QPointF(x, bubble.bottom() + kArrowHeight);
 }
 
+CorrectionPopover::Placement CorrectionPopover::placement(QSize size, const QRect& chip, const QRect& available) {
+    const int left = available.left() + kScreenMargin;
+    const int top = available.top() + kScreenMargin;
+    const int right = available.right() - kScreenMargin;
+    const int bottom = available.bottom() - kScreenMargin;
+    const QPointF chipCentre = QRectF(chip).center();
+    Placement result;
+    result.arrowEdge = chip.bottom() + 1 + size.height() <= bottom ? ArrowEdge::top : ArrowEdge::bottom;
+    int y = result.arrowEdge == ArrowEdge::top ? chip.bottom() + 1 : chip.top() - size.height();
+    y = std::max(top, std::min(y, bottom - size.height()));
+    int x = qRound(chipCentre.x() - size.width() / 2.0);
+    x = std::max(left, std::min(x, right - size.width()));
+    const qreal arrowMin = kCornerRadius + kArrowHalfWidth;
+    result.arrowX = std::clamp(chipCentre.x() - x, arrowMin, std::max(arrowMin, size.width() - arrowMin));
+    result.frame = QRect(QPoint(x, y), size);
+    return result;
+}
+
 void CorrectionPopover::present(const QRect& chip) {
     // A bubble over the window it belongs to: no frame, no focus, above that window.
     if (windowType() != Qt::ToolTip)
         setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    const QSize size = sizeHint();
-    const QPointF chipCentre = QRectF(chip).center();
-    QScreen* screen = QGuiApplication::screenAt(chipCentre.toPoint());
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(chip.topLeft(), QSize(4096, 4096));
-
-    m_arrowEdge = chip.bottom() + 1 + size.height() <= available.bottom() - kScreenMargin ? ArrowEdge::top
-                                                                                            : ArrowEdge::bottom;
-    const int y = m_arrowEdge == ArrowEdge::top ? chip.bottom() + 1 : chip.top() - size.height();
-    int x = qRound(chipCentre.x() - size.width() / 2.0);
-    x = std::clamp(x, available.left() + kScreenMargin,
-                   std::max(available.left() + kScreenMargin, available.right() - kScreenMargin - size.width()));
-    const qreal arrowMin = kCornerRadius + kArrowHalfWidth;
-    m_arrowX = std::clamp(chipCentre.x() - x, arrowMin, std::max(arrowMin, size.width() - arrowMin));
-    setGeometry(QRect(QPoint(x, y), size));
+    const std::optional<kit::ScreenArea> screen = kit::screenAt(QRectF(chip).center().toPoint(), kit::screenAreas());
+    const QRect available = screen ? screen->available : QRect(chip.topLeft(), QSize(4096, 4096));
+    const Placement placed = placement(sizeHint(), chip, available);
+    m_arrowEdge = placed.arrowEdge;
+    m_arrowX = placed.arrowX;
+    setGeometry(placed.frame);
     // Shaped like the panel: without a compositor, the window's clear pixels round the arrow and in
     // the corners would show black.
     setMask(QRegion(outline().toFillPolygon().toPolygon()));

@@ -40,8 +40,20 @@ public:
     // The tip of the arrow, in the widget's coordinates.
     QPointF arrowTip() const;
 
-    // Opens as a window of its own below the chip (above it when the screen ends first), the
-    // arrow's tip on the middle of the chip's edge. `chip` is in global coordinates.
+    // Where a bubble of `size` goes for a chip in the available area of a screen (global
+    // coordinates): below the chip, above it when the area ends first, and wholly inside the area
+    // (4 points from its edges) even when the chip is not; the arrow's x is in the bubble's
+    // coordinates, on the chip where it can be.
+    struct Placement {
+        QRect frame;
+        ArrowEdge arrowEdge = ArrowEdge::top;
+        qreal arrowX = 0;
+    };
+    static Placement placement(QSize size, const QRect& chip, const QRect& available);
+
+    // Opens as a window of its own, placed as above in the available area of the screen under the
+    // chip's centre (else the primary one); called again, it moves there. `chip` is in global
+    // coordinates.
     void present(const QRect& chip);
 
     QSize sizeHint() const override;

@@ -1,5 +1,6 @@
 #include "widgets/corrections/SegmentedTextView.h"
 
+#include "kit/screens/ScreenChanges.h"
 #include "markdown/style/Typography.h"
 #include "widgets/corrections/CorrectionPopover.h"
 #include "widgets/corrections/FlowLayout.h"
@@ -35,6 +36,7 @@ SegmentedTextView::SegmentedTextView(QWidget* parent) : QWidget(parent), m_clock
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     rebuild();
+    kit::followScreenChanges(this, [this] { screensChanged(); });
 }
 
 SegmentedTextView::SegmentedTextView(const QString& correctedText, const QList<Correction>& corrections,
@@ -254,9 +256,10 @@ void SegmentedTextView::setActiveGroup(std::optional<QString> groupID, int ancho
             m_popover = new CorrectionPopover(*piece->correction, window());
             connect(m_popover, &CorrectionPopover::entered, this, &SegmentedTextView::popoverEntered);
             connect(m_popover, &CorrectionPopover::left, this, &SegmentedTextView::popoverLeft);
-            const QRectF rect = piece->rect;
-            m_popover->present(QRect(mapToGlobal(rect.topLeft().toPoint()), rect.size().toSize()));
-            // A press anywhere else closes it, as the platform closes a popover on an outside click.
+            m_popoverAnchor = anchor;
+            placePopover();
+            // A press anywhere else closes it, as the platform closes a popover on an outside click;
+            // a move of the window takes it along.
             qApp->installEventFilter(this);
         }
     }
@@ -264,6 +267,16 @@ void SegmentedTextView::setActiveGroup(std::optional<QString> groupID, int ancho
     if (changed)
         emit activeGroupChanged();
 }
+
+void SegmentedTextView::placePopover() {
+    const Piece* piece = pieceAt(m_popoverAnchor);
+    if (!m_popover || piece == nullptr)
+        return;
+    const QRectF rect = piece->rect;
+    m_popover->present(QRect(mapToGlobal(rect.topLeft().toPoint()), rect.size().toSize()));
+}
+
+void SegmentedTextView::screensChanged() { placePopover(); }
 
 void SegmentedTextView::closePopover() {
     qApp->removeEventFilter(this);
@@ -277,6 +290,8 @@ void SegmentedTextView::closePopover() {
 bool SegmentedTextView::eventFilter(QObject* watched, QEvent* event) {
     // Widgets only: a press reaches the window first and then the widget under the pointer.
     auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Move && m_popover && widget == window())
+        placePopover();
     if (event->type() == QEvent::MouseButtonPress && m_popover && widget != nullptr) {
         if (widget != m_popover && !m_popover->isAncestorOf(widget)) {
             cancelHide();

@@ -20,7 +20,8 @@ class CorrectionPopover;
 // explanation. Read-only: chips have no click action. Paragraphs follow the text's line feeds (an
 // empty one is a 10-point blank line); words and chips wrap like running text. A chip's popover
 // closes 0.35 s after the pointer leaves the chip and 0.25 s after it leaves the popover, unless
-// the pointer comes back first. Main thread.
+// the pointer comes back first. An open popover follows its chip when the window moves and stays
+// wholly on a screen when the screens change. Main thread.
 class SegmentedTextView : public QWidget {
     Q_OBJECT
 
@@ -48,6 +49,10 @@ public:
     const std::optional<QString>& activeGroupID() const { return m_activeGroupID; }
     // The open popover, if any.
     CorrectionPopover* popover() const { return m_popover; }
+
+    // After screens came, went or changed their work areas: the open popover is placed again at its
+    // chip. Qt's screens are watched; tests call it directly.
+    void screensChanged();
 
     // Where the chips of a group stand, in the widget's coordinates, in text order.
     QList<QRectF> chipRects(const QString& groupID) const;
@@ -96,6 +101,7 @@ private:
     void cancelHide();
     void setActiveGroup(std::optional<QString> groupID, int anchor = -1);
     void closePopover();
+    void placePopover();
 
     QString m_correctedText;
     QList<Correction> m_corrections;
@@ -107,6 +113,8 @@ private:
     std::optional<MotionClock::CallID> m_dismissWork;
     int m_hoveredChip = -1;
     QPointer<CorrectionPopover> m_popover;
+    // The chip the open popover points at.
+    int m_popoverAnchor = -1;
 };
 
 } // namespace vontel::widgets
