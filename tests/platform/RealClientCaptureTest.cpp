@@ -182,10 +182,19 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
     // is not accessible: the capture copies from that window instead.
     auto xterm = XtermClient::start(QStringLiteral("elsewhere selected"));
     ASSERT_TRUE(xterm->waitReady(*platform.windows));
-    ASSERT_TRUE(xterm->doubleClickColumn(2));
-    ASSERT_TRUE(eventually([&] {
-        return platform.primarySelection->textOwnedBy(WindowId{xterm->windowId()}) == QStringLiteral("elsewhere");
-    }));
+    // On a busy machine the two clicks can arrive too far apart to count as one double click: click again.
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+        ASSERT_TRUE(xterm->doubleClickColumn(2));
+        selected = eventually(
+            [&] {
+                return platform.primarySelection->textOwnedBy(WindowId{xterm->windowId()}) ==
+                       QStringLiteral("elsewhere");
+            },
+            std::chrono::seconds(3));
+        eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
+    }
+    ASSERT_TRUE(selected);
     auto window = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false);
     ASSERT_TRUE(window->waitReady());
     ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
@@ -194,6 +203,22 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
     EXPECT_TRUE(xterm->programIsAlive());
+}
+
+// Chromium answers a copy of 200 KB well after a small one; the copy is waited for as the program
+// waits, and read whole once Chromium owns the clipboard.
+TEST_F(RealClientCaptureTest, ChromiumCopiesALargeSelectionWhole) {
+    const QString text = QStringLiteral("Hello brave new world, once more.\n").repeated(6000);
+    auto browser = ChromiumClient::start(text, false);
+    ASSERT_TRUE(browser->waitReady(*platform.windows));
+    ASSERT_TRUE(typeKeys({QStringLiteral("ctrl+a")}));
+    eventually([] { return false; }, 500ms);
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+
+    const std::optional<QString> copied = captureNow(capture, QStringLiteral("grammar"));
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_EQ(copied->size(), text.size());
+    EXPECT_EQ(*copied, text);
 }
 
 // The applications of one case and the document a paste may reach, read back.

@@ -18,6 +18,12 @@ constexpr int kXtermCellHeight = 13;
 constexpr int kXtermBorder = 2;
 constexpr std::chrono::milliseconds kEscapeRepeat{500};
 constexpr std::chrono::milliseconds kSaveLimit{2000};
+// Longer texts are named by their length in the page's title.
+constexpr int kChromiumLongTitle = 1000;
+
+QString chromiumTitle(const QString& text) {
+    return text.size() > kChromiumLongTitle ? QStringLiteral("long %1").arg(text.size()) : text;
+}
 
 bool isActive(platform::WindowManager& windows, const std::function<bool(platform::WindowId)>& matches) {
     const auto window = windows.activeWindow();
@@ -218,13 +224,16 @@ std::unique_ptr<ChromiumClient> ChromiumClient::start(const QString& text, bool 
     if (!out.open(QIODevice::WriteOnly))
         return client;
     out.write(QStringLiteral(
-                  "<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                  "<!doctype html><html><head><meta charset=\"utf-8\"><title></title></head>"
                   "<body style=\"margin:0\"><textarea id=\"t\" autofocus rows=\"4\" cols=\"40\" "
                   "style=\"font:16px monospace\">%1</textarea><script>"
                   "const t = document.getElementById('t');"
-                  "t.addEventListener('input', () => { document.title = t.value; });"
-                  "t.focus();</script></body></html>")
+                  "const name = () => { document.title = t.value.length > %2 ? 'long ' + t.value.length : t.value; };"
+                  "t.addEventListener('input', name);"
+                  // The title tells that the page is ready: keys typed from then on reach the area.
+                  "t.focus(); name();</script></body></html>")
                   .arg(text.toHtmlEscaped())
+                  .arg(kChromiumLongTitle)
                   .toUtf8());
     out.close();
     // As root in a container Chromium needs its sandbox off; everything that would reach the network
@@ -261,7 +270,7 @@ bool ChromiumClient::waitReady(platform::WindowManager& windows, std::chrono::mi
             if (!window || windows.processId(*window) != processId())
                 return false;
             m_windowId = window->value;
-            return document() == m_text;
+            return document() == chromiumTitle(m_text);
         },
         limit);
 }

@@ -76,7 +76,7 @@ private:
 // Debian's Chromium showing a page with one focused text area, in a window of its own. Its accessibility
 // tree is built only when asked for on the command line (off by default), so without it a capture goes
 // through the copy key. The page puts the area's text in the window's title at every change, which is
-// how the document is read back.
+// how the document is read back (past 1,000 characters, only its length: "long 204800").
 class ChromiumClient {
 public:
     static std::unique_ptr<ChromiumClient> start(const QString& text, bool accessible);
