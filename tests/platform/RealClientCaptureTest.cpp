@@ -428,12 +428,13 @@ struct LaidOutLine {
 };
 
 std::optional<LaidOutLine> lineOf(TextWindowClient& window, int offset) {
-    const QStringList words = window.request(QStringLiteral("line %1").arg(offset)).split(QLatin1Char(' '));
-    if (words.size() != 7 || words[0] != QLatin1String("line"))
+    const auto line = window.lineAt(offset);
+    if (!line)
         return std::nullopt;
-    const TopLeftRect box{words[3].toDouble(), words[4].toDouble(), words[5].toDouble(), words[6].toDouble()};
-    return LaidOutLine{words[1].toInt(), words[2].toInt(),
-                       toBottomLeft(box, QGuiApplication::primaryScreen()->geometry().height())};
+    const QRect& b = line->box;
+    return LaidOutLine{line->start, line->end,
+                       toBottomLeft(TopLeftRect{double(b.x()), double(b.y()), double(b.width()), double(b.height())},
+                                    QGuiApplication::primaryScreen()->geometry().height())};
 }
 
 void expectSpans(const BottomLeftRect& anchor, double minX, double maxX, double minY, double maxY) {

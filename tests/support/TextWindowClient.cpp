@@ -86,4 +86,12 @@ QString TextWindowClient::request(const QString& command, std::chrono::milliseco
     return readLine(limit);
 }
 
+std::optional<TextWindowClient::Line> TextWindowClient::lineAt(int offset) {
+    const QStringList words = request(QStringLiteral("line %1").arg(offset)).split(QLatin1Char(' '));
+    if (words.size() != 7 || words[0] != QLatin1String("line"))
+        return std::nullopt;
+    return Line{words[1].toInt(), words[2].toInt(),
+                QRect(words[3].toInt(), words[4].toInt(), words[5].toInt(), words[6].toInt())};
+}
+
 } // namespace vontel::test

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace vontel::test {
 
@@ -27,6 +28,15 @@ public:
     bool waitReady(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Sends one command and returns its one-line answer; empty on time-out.
     QString request(const QString& command, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // A line of the GTK text view as laid out: its characters [start, end) and the box from its first
+    // character's left to its last's right, in root coordinates, in the window's own pixels.
+    struct Line {
+        int start = 0;
+        int end = 0;
+        QRect box;
+    };
+    std::optional<Line> lineAt(int offset);
 
     qint64 processId() const { return m_process.processId(); }
     quint64 windowId() const { return m_windowId; }
