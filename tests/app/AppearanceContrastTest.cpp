@@ -24,12 +24,12 @@
 #include "widgets/corrections/SegmentedTextView.h"
 #include "widgets/picker/GlassProviderPicker.h"
 
+#include "ContrastSample.h"
 #include "FakeSettingsPortal.h"
 #include "XSettingsOwner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,39 +74,6 @@ struct Text {
 // The submit button's label is white on the accent blue #0091FF in both appearances, as its Part
 // gives it: 3.2:1, enough for its medium-weight label only as a control's graphic, not as text.
 constexpr double kSubmitLabelContrast = 3.0;
-
-// The contrast of the strongest ink in the area against the colour most of the area shows: the
-// text's own colour where its strokes are solid, against its background.
-struct Sample {
-    QColor background;
-    QColor ink;
-    double contrast = 1;
-};
-
-Sample sample(const QImage& image) {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
-    }
-    Sample result;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            result.background = QColor::fromRgb(it.key());
-        }
-    }
-    result.ink = result.background;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double contrast = kit::contrastRatio(QColor::fromRgb(it.key()), result.background);
-        if (contrast > result.contrast) {
-            result.contrast = contrast;
-            result.ink = QColor::fromRgb(it.key());
-        }
-    }
-    return result;
-}
 
 bool isLarge(const QFont& font) {
     const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
@@ -275,7 +242,7 @@ protected:
             const QRect area = text.area.intersected(shot.rect());
             if (area.isEmpty())
                 continue;
-            const Sample s = sample(shot.copy(area));
+            const ContrastSample s = contrastSample(shot.copy(area));
             const std::string seen = where.toStdString() + ", " + name(platform::AppearanceValue::current()) + ": " +
                                      text.what.toStdString() + " at (" + std::to_string(area.x()) + ", " +
                                      std::to_string(area.y()) + ", " + std::to_string(area.width()) + " x " +

@@ -2,12 +2,17 @@
 // the test answers, translating local pages in Qt WebEngine.
 #include "state/AppStateFixture.h"
 
+#include "ContrastSample.h"
 #include "LoopbackHttpServer.h"
 #include "kit/colors/Contrast.h"
+#include "kit/style/ApplicationLook.h"
+#include "platform/Appearance.h"
 #include "panel/TranslationWindowPlugin.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
@@ -154,6 +159,94 @@ TEST_F(TranslationWindowTest, TheStatusLineReadsInLightAndDark) {
     EXPECT_GE(statusContrast(window), 4.5) << "Translated, dark";
     window->setPalette(QPalette());
     EXPECT_GE(statusContrast(window), 4.5) << "Translated, light";
+}
+
+namespace {
+
+// The program's own palettes, switched while a window is open as the desktop switches them; the
+// platform's palette comes back afterwards.
+class ProgramAppearance {
+public:
+    ProgramAppearance() : m_platformPalette(QGuiApplication::palette()) { kit::ApplicationLook::install(); }
+    ~ProgramAppearance() {
+        auto& appearance = platform::AppearanceValue::shared();
+        appearance.setForced(std::nullopt);
+        appearance.setPaletteSource({});
+        QGuiApplication::setPalette(m_platformPalette);
+    }
+    void set(platform::Appearance appearance) {
+        platform::AppearanceValue::shared().setForced(appearance);
+        QTest::qWait(100);
+    }
+
+private:
+    QPalette m_platformPalette;
+};
+
+QRect areaIn(const QWidget* widget, const QWidget* window) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+TEST_F(TranslationWindowTest, TheWindowFollowsTheAppearanceWhileOpenAndItsHandleStaysVisible) {
+    ProgramAppearance appearance;
+    appearance.set(platform::Appearance::light);
+    // A page that leaves its colours to the browser, white as pages are.
+    open(QStringLiteral("<p>one</p>"));
+    waitForTranslateCall();
+    QWidget* window = m_window->panelWidget();
+    auto* status = window->findChild<QLabel*>(QStringLiteral("translationStatus"));
+    auto* handle = window->findChild<QWidget*>(QStringLiteral("bottomResizeHandle"));
+    ASSERT_TRUE(status && handle);
+    for (const auto shown : {platform::Appearance::dark, platform::Appearance::light, platform::Appearance::dark}) {
+        const bool dark = shown == platform::Appearance::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        appearance.set(shown);
+        const QImage shot = window->grab().toImage();
+
+        const ContrastSample text = contrastSample(shot.copy(areaIn(status, window)));
+        EXPECT_GE(text.contrast, 4.5) << "status " << text.ink.name().toStdString() << " on "
+                                      << text.background.name().toStdString();
+        EXPECT_EQ(text.background.lightness() < 128, dark)
+            << "the window around the page is " << text.background.name().toStdString();
+
+        // The grip is the handle's only mark: a bar at its middle, narrower than this.
+        const QRect handleArea = areaIn(handle, window);
+        const QRect grip(handleArea.center().x() - 24, handleArea.top() + 1, 48, handleArea.height() - 2);
+        const ContrastSample mark = contrastSample(shot.copy(grip));
+        EXPECT_GE(mark.contrast, 3.0) << "grip " << mark.ink.name().toStdString() << " on "
+                                      << mark.background.name().toStdString();
+    }
+}
+
+TEST_F(TranslationWindowTest, AWindowShowingTextWithoutMarkupTakesTheAppearanceOfItsOwnWindow) {
+    ProgramAppearance appearance;
+    appearance.set(platform::Appearance::dark);
+    state().setTranslationOriginalText(QStringLiteral("Good morning, world.\nSee you on Friday."));
+    m_window = state().ensureTranslationWindow();
+    ASSERT_NE(m_window, nullptr);
+    m_window->show();
+    waitForTranslateCall();
+    QWidget* window = m_window->panelWidget();
+    const QRect page = areaIn(webView(), window);
+    // The text's first lines, clear of the handle at the page's bottom.
+    const QRect text(page.left(), page.top(), page.width() / 2, 80);
+    for (const auto shown : {platform::Appearance::dark, platform::Appearance::light, platform::Appearance::dark}) {
+        const bool dark = shown == platform::Appearance::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        appearance.set(shown);
+        ContrastSample seen;
+        // The page repaints in its own process: wait for its next frame.
+        const bool followed = QTest::qWaitFor(
+            [&] {
+                seen = contrastSample(window->grab().toImage().copy(text));
+                return (seen.background.lightness() < 128) == dark && seen.contrast >= 4.5;
+            },
+            kWaitMs);
+        EXPECT_TRUE(followed) << "text " << seen.ink.name().toStdString() << " on "
+                              << seen.background.name().toStdString();
+    }
 }
 
 TEST_F(TranslationWindowTest, TranslationsArriveAsTextNeverAsMarkup) {

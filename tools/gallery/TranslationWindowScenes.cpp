@@ -1,5 +1,6 @@
 // The page-translation window, loaded through its plugin like the program would: a short e-mail
-// while it is being translated, once translated in place, and when the provider failed. The
+// while it is being translated, once translated in place, and when the provider failed, and the
+// same mail as text without markup once translated. The
 // window's host answers from a fixed table instead of a provider.
 #include "Gallery.h"
 
@@ -37,6 +38,10 @@ const QString kMail = QStringLiteral(
     "<p>Best,<br>Tom</p>\n"
     "</body></html>");
 
+const QString kMailText = QStringLiteral(
+    "Hi Anna,\n\nThanks for sending the notes from Tuesday. I read them on the train and added two comments "
+    "about the launch date.\n\nCould we move the review to Friday afternoon?\n\nBest,\nTom");
+
 const QHash<QString, QString>& translationTable() {
     static const QHash<QString, QString> table{
         {QStringLiteral("Hi Anna,"), QStringLiteral("安娜你好：")},
@@ -48,6 +53,8 @@ const QHash<QString, QString>& translationTable() {
         {QStringLiteral("Could we move the review to Friday afternoon?"), QStringLiteral("我们能把评审改到周五下午吗？")},
         {QStringLiteral("Best,"), QStringLiteral("祝好，")},
         {QStringLiteral("Tom"), QStringLiteral("汤姆")},
+        {kMailText, QStringLiteral("安娜你好：\n\n谢谢你发来周二的笔记。我在火车上读完了，并就发布日期补充了两条意见。\n\n"
+                                   "我们能把评审改到周五下午吗？\n\n祝好，\n汤姆")},
     };
     return table;
 }
@@ -57,7 +64,7 @@ class GalleryHost final : public TranslationWindowHost {
 public:
     enum class Answer { never, translate, fail };
 
-    GalleryHost(Answer answer, bool dark) : m_answer(answer), m_dark(dark) {}
+    GalleryHost(Answer answer, bool dark, bool markup) : m_answer(answer), m_dark(dark), m_markup(markup) {}
 
     bool settled() const {
         switch (m_answer) {
@@ -73,8 +80,10 @@ public:
     void setIsTranslating(bool translating) override { set(m_translating, translating); }
     std::optional<QString> translationError() const override { return m_error; }
     void setTranslationError(const std::optional<QString>& error) override { set(m_error, error); }
-    QString translationOriginalText() const override { return {}; }
-    std::optional<QString> translationOriginalHTML() const override { return kMail; }
+    QString translationOriginalText() const override { return m_markup ? QString() : kMailText; }
+    std::optional<QString> translationOriginalHTML() const override {
+        return m_markup ? std::optional<QString>(kMail) : std::nullopt;
+    }
     std::optional<QString> translatedPlainText() const override { return m_plainText; }
     void setTranslatedPlainText(const std::optional<QString>& text) override { set(m_plainText, text); }
     double translationContentHeight() const override { return kContentHeight; }
@@ -118,6 +127,7 @@ private:
 
     Answer m_answer;
     bool m_dark;
+    bool m_markup;
     bool m_asked = false;
     bool m_translating = false;
     std::optional<QString> m_error;
@@ -168,7 +178,7 @@ private:
 
 VONTEL_GALLERY_SCENES(translationwindow) {
     scenes.add({.name = "page",
-                .variants = {"translating", "translated", "error"},
+                .variants = {"translating", "translated", "error", "text"},
                 .build = [](const gallery::SceneState& state) -> QWidget* {
                     // Chromium will not start its sandbox as root, where the gallery often runs.
                     if (geteuid() == 0)
@@ -176,10 +186,12 @@ VONTEL_GALLERY_SCENES(translationwindow) {
                     TranslationWindowFactory* factory = TranslationWindowLoader::factory();
                     if (!factory)
                         return nullptr;
-                    const auto answer = state.variant == QLatin1String("translated") ? GalleryHost::Answer::translate
-                                        : state.variant == QLatin1String("error")    ? GalleryHost::Answer::fail
-                                                                                      : GalleryHost::Answer::never;
-                    auto host = std::make_shared<GalleryHost>(answer, state.isDark());
+                    const bool text = state.variant == QLatin1String("text");
+                    const auto answer = state.variant == QLatin1String("translated") || text
+                                            ? GalleryHost::Answer::translate
+                                        : state.variant == QLatin1String("error") ? GalleryHost::Answer::fail
+                                                                                   : GalleryHost::Answer::never;
+                    auto host = std::make_shared<GalleryHost>(answer, state.isDark(), !text);
                     return new WindowScene(host, factory->makeTranslationWindow(host));
                 },
                 .prepare = [](QWidget* view, const gallery::SceneState&) {

@@ -1,5 +1,7 @@
 #include "panel/translation/BottomResizeHandle.h"
 
+#include "panel/translation/FadedText.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +12,13 @@ namespace vontel::panel {
 namespace {
 
 constexpr QSizeF kGripSize{36, 4};
+// The grip sits on a plate of the window's colour, so it shows the same on any page beneath: a
+// page is white, or whatever its sender made it, in either appearance.
+constexpr double kPlatePadding = 10;
+constexpr double kPlateOutlineShare = 0.18;
+// A control's mark wants 3:1 against what is around it; the plate's edges soften it a little.
+constexpr double kGripFade = 0.6;
+constexpr double kGripContrast = 3.5;
 
 } // namespace
 
@@ -69,10 +78,17 @@ void BottomResizeHandle::wheelEvent(QWheelEvent* event) {
 void BottomResizeHandle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor grip = palette().color(QPalette::WindowText);
-    grip.setAlphaF(0.35);
+    const QPalette& colours = palette();
+    const QColor window = colours.color(QPalette::Window);
+    const QColor outline = fadedText(colours, 1 - kPlateOutlineShare, 1);
+    const QSizeF plateSize(kGripSize.width() + 2 * kPlatePadding, height() - 1);
+    const QRectF plate(QPointF((width() - plateSize.width()) / 2, 0.5), plateSize);
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(window);
+    painter.drawRoundedRect(plate, plateSize.height() / 2, plateSize.height() / 2);
+
     painter.setPen(Qt::NoPen);
-    painter.setBrush(grip);
+    painter.setBrush(fadedText(colours, kGripFade, kGripContrast));
     const QRectF bar(QPointF((width() - kGripSize.width()) / 2, (height() - kGripSize.height()) / 2), kGripSize);
     painter.drawRoundedRect(bar, kGripSize.height() / 2, kGripSize.height() / 2);
 }

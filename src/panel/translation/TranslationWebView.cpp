@@ -2,11 +2,13 @@
 
 #include "panel/translation/PageScripts.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -15,11 +17,23 @@ namespace vontel::panel {
 
 namespace {
 
-// A page made from text: the text is escaped, so it is shown as it stands.
+// A page made from text: the text is escaped, so it is shown as it stands. Its colours are the
+// window's (the scheme, the page's and the text's), set again when the appearance changes.
 const QString kTextPage = QStringLiteral(
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+    "<!DOCTYPE html><html style=\"color-scheme: %1; --page: %2; --text: %3\"><head><meta charset=\"utf-8\">"
+    "<style>"
+    "html { background: var(--page); color: var(--text); }"
     "body { font-family: sans-serif; font-size: 14px; line-height: 1.5; white-space: pre-wrap; margin: 16px; }"
-    "</style></head><body>%1</body></html>");
+    "</style></head><body>%4</body></html>");
+const QString kTextPageColours = QStringLiteral(
+    "(function(root) { root.style.colorScheme = '%1'; root.style.setProperty('--page', '%2');"
+    " root.style.setProperty('--text', '%3'); })(document.documentElement);");
+
+QString colourScheme(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < palette.color(QPalette::Text).lightness()
+               ? QStringLiteral("dark")
+               : QStringLiteral("light");
+}
 
 // The page is an e-mail, written by whoever sent it: it may fetch nothing (tracking images, style
 // sheets or scripts that report the reading) and go nowhere; only the markup handed over is shown.
@@ -68,13 +82,37 @@ TranslationWebView::~TranslationWebView() {
     delete m_page;
 }
 
-void TranslationWebView::loadHTML(const QString& html) { m_page->setHtml(html); }
+void TranslationWebView::loadHTML(const QString& html) {
+    m_showsText = false;
+    // What the sender did not colour is white, as every mail reader shows it: the text on it is
+    // the sender's colour, dark more often than not.
+    m_page->setBackgroundColor(Qt::white);
+    m_page->setHtml(html);
+}
 
-void TranslationWebView::loadText(const QString& text) { m_page->setHtml(kTextPage.arg(text.toHtmlEscaped())); }
+void TranslationWebView::loadText(const QString& text) {
+    m_showsText = true;
+    const QPalette& colours = palette();
+    m_page->setBackgroundColor(colours.color(QPalette::Base));
+    m_page->setHtml(kTextPage.arg(colourScheme(colours), colours.color(QPalette::Base).name(),
+                                  colours.color(QPalette::Text).name(), text.toHtmlEscaped()));
+}
 
 void TranslationWebView::stop() {
     m_coordinator.reset();
     m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void TranslationWebView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || !m_showsText)
+        return;
+    const QPalette& colours = palette();
+    m_page->setBackgroundColor(colours.color(QPalette::Base));
+    // In a world of its own: the page's scripts cannot see or answer it.
+    m_page->runJavaScript(kTextPageColours.arg(colourScheme(colours), colours.color(QPalette::Base).name(),
+                                               colours.color(QPalette::Text).name()),
+                          QWebEngineScript::ApplicationWorld);
 }
 
 void TranslationWebView::resizeEvent(QResizeEvent* event) {

@@ -25,7 +25,8 @@ public:
 
     QWebEngineView* webView() const { return m_webView; }
 
-    // Loads markup as a page of its own, or text shown as it is (never read as markup).
+    // Loads markup as a page of its own, or text shown as it is (never read as markup) in the
+    // window's colours, which it follows while shown.
     void loadHTML(const QString& html);
     void loadText(const QString& text);
     // Stops loading and lets the coordinator go: no answer of the page or the provider is taken
@@ -33,6 +34,7 @@ public:
     void stop();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -40,6 +42,7 @@ private:
     QWebEnginePage* m_page;
     QWebEngineView* m_webView;
     std::shared_ptr<Coordinator> m_coordinator;
+    bool m_showsText = false;
 };
 
 // The web view's navigation delegate. Script answers hold it weakly and are dropped once it is

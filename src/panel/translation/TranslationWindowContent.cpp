@@ -1,7 +1,7 @@
 #include "panel/translation/TranslationWindowContent.h"
 
-#include "kit/colors/Contrast.h"
 #include "panel/translation/BottomResizeHandle.h"
+#include "panel/translation/FadedText.h"
 #include "panel/translation/TranslationWebView.h"
 
 #include <QEvent>
@@ -21,20 +21,6 @@ const QColor kErrorDark(0xff, 0x6b, 0x6b);
 // The status reads as secondary text, but never below the contrast that small text needs.
 constexpr double kMinimumContrast = 4.5;
 constexpr double kSecondaryFade = 0.4;
-constexpr double kFadeStep = 0.05;
-
-QColor secondaryText(const QPalette& palette) {
-    const QColor text = palette.color(QPalette::WindowText);
-    const QColor window = palette.color(QPalette::Window);
-    for (double fade = kSecondaryFade; fade > 0; fade -= kFadeStep) {
-        const QColor faded = QColor::fromRgbF(float(text.redF() + (window.redF() - text.redF()) * fade),
-                                              float(text.greenF() + (window.greenF() - text.greenF()) * fade),
-                                              float(text.blueF() + (window.blueF() - text.blueF()) * fade));
-        if (kit::contrastRatio(faded, window) >= kMinimumContrast)
-            return faded;
-    }
-    return text;
-}
 
 } // namespace
 
@@ -77,7 +63,7 @@ void TranslationWindowContent::loadPage() {
 
 void TranslationWindowContent::refresh() {
     QString status;
-    QColor colour = secondaryText(palette());
+    QColor colour = fadedText(palette(), kSecondaryFade, kMinimumContrast);
     if (m_appState->isTranslating()) {
         status = m_appState->localized(QStringLiteral("pageTranslation.translating"));
     } else if (const std::optional<QString> error = m_appState->translationError()) {
