@@ -4,14 +4,13 @@
 
 #include "ContrastSample.h"
 #include "LoopbackHttpServer.h"
+#include "ProgramAppearance.h"
 #include "kit/colors/Contrast.h"
-#include "kit/style/ApplicationLook.h"
 #include "platform/Appearance.h"
 #include "panel/TranslationWindowPlugin.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -162,26 +161,6 @@ TEST_F(TranslationWindowTest, TheStatusLineReadsInLightAndDark) {
 }
 
 namespace {
-
-// The program's own palettes, switched while a window is open as the desktop switches them; the
-// platform's palette comes back afterwards.
-class ProgramAppearance {
-public:
-    ProgramAppearance() : m_platformPalette(QGuiApplication::palette()) { kit::ApplicationLook::install(); }
-    ~ProgramAppearance() {
-        auto& appearance = platform::AppearanceValue::shared();
-        appearance.setForced(std::nullopt);
-        appearance.setPaletteSource({});
-        QGuiApplication::setPalette(m_platformPalette);
-    }
-    void set(platform::Appearance appearance) {
-        platform::AppearanceValue::shared().setForced(appearance);
-        QTest::qWait(100);
-    }
-
-private:
-    QPalette m_platformPalette;
-};
 
 QRect areaIn(const QWidget* widget, const QWidget* window) {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
