@@ -159,6 +159,13 @@ TEST(InlineConversionTest, FormulasBecomeAttachmentsWithTheirJson) {
     EXPECT_EQ(inHeading->fontSize, fontPointSize(config().headingStyle.h1Font.normal));
     EXPECT_EQ(inHeading->lightTextColor, QStringLiteral("#123456"));
 
+    // Typeset adapted to the typesetter; as written for when it cannot be.
+    const auto adapted = formulaAt(content("\\(\\dfrac{f'}{2}\\)"), 0);
+    ASSERT_TRUE(adapted);
+    EXPECT_EQ(adapted->latex, QStringLiteral("\\frac{f^\\prime}{2}"));
+    EXPECT_EQ(adapted->written(), QStringLiteral("\\dfrac{f'}{2}"));
+    EXPECT_EQ(data->written(), QStringLiteral("x^2"));
+
     const auto empty = formulaAt(content("`\\(\\)`"), 0);
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->latex, QString());
@@ -190,11 +197,15 @@ TEST(InlineConversionTest, ImagesInsideEmphasisLeaveNothing) {
 }
 
 TEST(InlineConversionTest, FormulaJsonNeedsEveryMemberWithItsType) {
-    const LatexAttachmentData data{QStringLiteral("x"), 17, QStringLiteral("#000000"), QStringLiteral("#FFFFFF")};
+    const LatexAttachmentData data{QStringLiteral("x"), 17, QStringLiteral("#000000"), QStringLiteral("#FFFFFF"),
+                                   std::nullopt};
     EXPECT_EQ(LatexAttachmentData::fromJson(data.toJson().value()), data);
     const LatexAttachmentData awkward{QStringLiteral("\\frac{\"a\"}{b}\n\t\x01 中 𝐀"), 12.5,
-                                      QStringLiteral("#80FF0000"), QStringLiteral("#000000")};
+                                      QStringLiteral("#80FF0000"), QStringLiteral("#000000"), std::nullopt};
     EXPECT_EQ(LatexAttachmentData::fromJson(awkward.toJson().value()), awkward);
+    const LatexAttachmentData adapted{QStringLiteral("f^\\prime"), 17, QStringLiteral("#000000"),
+                                      QStringLiteral("#FFFFFF"), QStringLiteral("f'")};
+    EXPECT_EQ(LatexAttachmentData::fromJson(adapted.toJson().value()), adapted);
     struct Case {
         const char* name;
         const char* json;
@@ -207,6 +218,10 @@ TEST(InlineConversionTest, FormulaJsonNeedsEveryMemberWithItsType) {
         {"missing colour", R"({"latex":"x","fontSize":17,"lightTextColor":"#000000"})", false},
         {"latex as number", R"({"latex":1,"fontSize":17,"lightTextColor":"#000000","darkTextColor":"#FFFFFF"})",
          false},
+        {"written text", R"({"latex":"x","fontSize":17,"lightTextColor":"#000000","darkTextColor":"#FFFFFF","writtenLatex":"y"})",
+         true},
+        {"written as number",
+         R"({"latex":"x","fontSize":17,"lightTextColor":"#000000","darkTextColor":"#FFFFFF","writtenLatex":1})", false},
         {"not an object", "[]", false},
         {"not json", "latex", false},
     };
@@ -214,7 +229,7 @@ TEST(InlineConversionTest, FormulaJsonNeedsEveryMemberWithItsType) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LatexAttachmentData::fromJson(c.json).has_value(), c.valid);
     }
-    EXPECT_FALSE((LatexAttachmentData{QStringLiteral("x"), std::nan(""), {}, {}}.toJson().has_value()));
+    EXPECT_FALSE((LatexAttachmentData{QStringLiteral("x"), std::nan(""), {}, {}, std::nullopt}.toJson().has_value()));
 }
 
 TEST(InlineConversionTest, TextKeepsEveryCharacterOfTheTree) {

@@ -121,7 +121,7 @@ TEST(LaTexPreProcessorTest, InlineFormulasBecomeCodeSpans) {
         {"two formulas, nearest closer", "\\(a\\) and \\(b\\)", "`\\(a\\)` and `\\(b\\)`"},
         {"across a line break", "\\(a\nb\\)", "`\\(a\nb\\)`"},
         {"unclosed stays", "\\(a and more", "\\(a and more"},
-        {"commands are rewritten", "\\(\\tfrac{a}{b} \\implies c\\)", "`\\(\\frac{a}{b} \\Rightarrow c\\)`"},
+        {"commands stay as written", "\\(\\tfrac{a}{b} \\implies c\\)", "`\\(\\tfrac{a}{b} \\implies c\\)`"},
         // The span's backtick run is longer than any inside, so the formula stays one span.
         {"a backtick inside", "\\(a`b\\)", "``\\(a`b\\)``"},
         {"a backtick run inside", "x \\(a``b`\\) y \\(c\\)", "x ```\\(a``b`\\)``` y `\\(c\\)`"},

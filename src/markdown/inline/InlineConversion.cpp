@@ -2,6 +2,7 @@
 
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/inline/LatexAttachmentData.h"
+#include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/utilities/ColorHex.h"
 #include "markdown/utilities/MixedEncodingUrl.h"
 
@@ -61,11 +62,18 @@ std::shared_ptr<const TextAttachment> formula(const QString& code, const TextAtt
                                               const MarkdownRenderConfig& config) {
     const MarkdownTextStyle& paragraph = config.paragraphStyle;
     const auto& [light, dark] = hexColors(paragraph.textColor);
+    const QString written = code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size());
+    QString latex = filteringUnsupportedSyntaxes(written);
+    // Most formulas need no adapting; they carry their text once.
+    std::optional<QString> writtenLatex;
+    if (latex != written)
+        writtenLatex = written;
     const LatexAttachmentData data{
-        code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size()),
+        std::move(latex),
         fontPointSize(container.font ? *container.font : paragraph.textFonts.normal),
         light,
         dark,
+        std::move(writtenLatex),
     };
     std::optional<QByteArray> json = data.toJson();
     if (!json)

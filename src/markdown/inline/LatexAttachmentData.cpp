@@ -14,6 +14,7 @@ const QString kLatex = QStringLiteral("latex");
 const QString kFontSize = QStringLiteral("fontSize");
 const QString kLightTextColor = QStringLiteral("lightTextColor");
 const QString kDarkTextColor = QStringLiteral("darkTextColor");
+const QString kWrittenLatex = QStringLiteral("writtenLatex");
 
 // ASCII text, as colours and nearly all formulas are, is written straight into the buffer;
 // other text takes the general path.
@@ -93,7 +94,7 @@ std::optional<QByteArray> LatexAttachmentData::toJson() const {
     if (!std::isfinite(fontSize))
         return std::nullopt;
     QByteArray json;
-    json.reserve(latex.size() + 96);
+    json.reserve(latex.size() + (writtenLatex ? writtenLatex->size() + 16 : 0) + 96);
     json += "{\"latex\":";
     appendJsonString(json, latex);
     json += ",\"fontSize\":";
@@ -102,6 +103,10 @@ std::optional<QByteArray> LatexAttachmentData::toJson() const {
     appendJsonString(json, lightTextColor);
     json += ",\"darkTextColor\":";
     appendJsonString(json, darkTextColor);
+    if (writtenLatex) {
+        json += ",\"writtenLatex\":";
+        appendJsonString(json, *writtenLatex);
+    }
     json += '}';
     return json;
 }
@@ -116,9 +121,12 @@ std::optional<LatexAttachmentData> LatexAttachmentData::fromJson(const QByteArra
     const QJsonValue fontSize = object.value(kFontSize);
     const QJsonValue light = object.value(kLightTextColor);
     const QJsonValue dark = object.value(kDarkTextColor);
-    if (!latex.isString() || !fontSize.isDouble() || !light.isString() || !dark.isString())
+    const QJsonValue written = object.value(kWrittenLatex);
+    if (!latex.isString() || !fontSize.isDouble() || !light.isString() || !dark.isString() ||
+        !(written.isUndefined() || written.isString()))
         return std::nullopt;
-    return LatexAttachmentData{latex.toString(), fontSize.toDouble(), light.toString(), dark.toString()};
+    return LatexAttachmentData{latex.toString(), fontSize.toDouble(), light.toString(), dark.toString(),
+                               written.isString() ? std::optional(written.toString()) : std::nullopt};
 }
 
 }  // namespace vontel::markdown

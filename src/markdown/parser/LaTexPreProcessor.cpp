@@ -143,7 +143,7 @@ qsizetype nextBlankLine(QStringView text, qsizetype from) {
 
 // "\(" up to the nearest "\)" that leaves at least one character between them, across lines
 // but not across a blank line, which ends any code span; unclosed openers stay as written. Each
-// becomes a code span of the filtered formula, its backtick run longer than any in the formula
+// becomes a code span of the formula as written, its backtick run longer than any in the formula
 // once `restore` has put hidden code back.
 QString replacingInlineFormulas(const QString& text, const std::function<QString(const QString&)>& restore) {
     const QLatin1StringView open("\\(");
@@ -170,7 +170,7 @@ QString replacingInlineFormulas(const QString& text, const std::function<QString
             start = indexOfEscape(text, u'(', start + open.size());
             continue;
         }
-        const QString latex = filteringUnsupportedSyntaxes(text.mid(start + open.size(), end - start - open.size()));
+        const QString latex = text.mid(start + open.size(), end - start - open.size());
         const QString ticks(longestBacktickRun(restore(latex)) + 1, u'`');
         out += QStringView(text).mid(cursor, start - cursor);
         out += ticks;

@@ -10,6 +10,7 @@ namespace vontel::markdown {
 // a display formula becomes a fenced code block with the info string "blockmath" that holds the
 // formula as the model wrote it, its delimiters included (DisplayFormula reads it back); an inline
 // formula a code span that keeps its \( \) delimiters, its backtick run longer than any inside.
+// Both carry the formula as written; the conversions adapt it to the typesetter.
 // Everything else, including code, stays as written, except that tables past their cell budget are ended early (TableCellLimit), which
 // every parse does as well. Stateless; any thread may call it.
 class LaTexPreProcessor {

@@ -252,6 +252,8 @@ TEST_F(FormulaViewTest, AFormulaShownAsItsSourceIsWhatTheModelWrote) {
          nullptr, nullptr, "1. a\\[\\lVert x \\rVert\\]"},
         {"inline", "a \\(\\lVert x \\rVert\\) b", nullptr, "\\(\\lVert x \\rVert\\)", nullptr,
          "a \\(\\lVert x \\rVert\\) b"},
+        {"inline, commands as written", "a \\(\\lVert f'(x) \\rVert \\dots\\) b", nullptr,
+         "\\(\\lVert f'(x) \\rVert \\dots\\)", nullptr, "a \\(\\lVert f'(x) \\rVert \\dots\\) b"},
         {"in a quote", "> $$\\lVert x \\rVert$$", nullptr, "$$\\lVert x \\rVert$$", nullptr, "$$\\lVert x \\rVert$$"},
         {"typeset as adapted, copied as written", "$$\n\\dfrac{1}{2}\n$$", nullptr, nullptr, "\\frac{1}{2}\n",
          "$$\n\\dfrac{1}{2}\n$$"},

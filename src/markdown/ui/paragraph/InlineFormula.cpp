@@ -75,7 +75,7 @@ AttributedString InlineFormula::showingSources(const AttributedString& text, con
             continue;
         const std::optional<LatexAttachmentData> data = LatexAttachmentData::fromJson(attachment->contents());
         if (data && FormulaTypesetter::shared()->parseError(data->latex)) {
-            failed[i] = data->latex;
+            failed[i] = data->written();
             anyFailed = true;
         }
     }
