@@ -8,7 +8,8 @@ vontel_add_test(translation_window_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TranslationWindowTest.cpp
   LIBS vontel_app_fakes Qt6::WebEngineWidgets Qt6::Test
   # Each case starts a whole Chromium; several at once starve the desktop tests running beside them.
-  LOCK vontel_web_engine)
+  LOCK vontel_web_engine
+  WEB_ENGINE)
 target_include_directories(translation_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
 add_dependencies(translation_window_tests vontel_translation_window)
 

@@ -5,6 +5,10 @@
 #include "kit/style/ApplicationLook.h"
 #include "platform/Appearance.h"
 
+#if defined(VONTEL_GALLERY_WEB) && defined(__SANITIZE_ADDRESS__)
+#include "LeakGate.h"
+#endif
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -115,19 +119,26 @@ int run(const Options& options) {
 #ifdef VONTEL_GALLERY_WEB
 // The web engine's scenes render in a program of their own, given the same arguments: only there
 // may Chromium's sized deletes that name another size pass the address sanitizer (GCC 12's has no
-// suppression for that report), so every other view runs with all of its checks.
+// suppression for that report), so every other view runs with all of its checks. Under the
+// sanitizers it runs through the leak gate, which tolerates the web engine's own leaks only.
 int runWebScenes() {
-    QProcess web;
-    web.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VONTEL_GALLERY_WEB)));
-    web.setArguments(QCoreApplication::arguments().mid(1));
-    web.setProcessChannelMode(QProcess::ForwardedChannels);
-#if defined(__SANITIZE_ADDRESS__)
+    const QString program =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VONTEL_GALLERY_WEB));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+#if defined(__SANITIZE_ADDRESS__)
     const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), (options.isEmpty() ? QString() : options + QLatin1Char(':')) +
                                                            QStringLiteral("new_delete_type_mismatch=0"));
+    return sanitizers::runLeakGated(program, arguments, environment,
+                                    {QStringLiteral(VONTEL_SOURCE_ROOT), QStringLiteral(VONTEL_BUILD_ROOT),
+                                     QStringLiteral(VONTEL_LSAN_SUPPRESSIONS)});
+#else
+    QProcess web;
+    web.setProgram(program);
+    web.setArguments(arguments);
     web.setProcessEnvironment(environment);
-#endif
+    web.setProcessChannelMode(QProcess::ForwardedChannels);
     // Our lines first, then the other program's, in the order they were made.
     std::fflush(stdout);
     web.start();
@@ -136,6 +147,7 @@ int runWebScenes() {
         return 1;
     }
     return web.exitCode();
+#endif
 }
 #endif
 

@@ -1,0 +1,89 @@
+#include "LeakGate.h"
+
+#include "LeakReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace vontel::sanitizers {
+
+namespace {
+
+// Reports a failure of the log on standard error: the whole log, so the stacks are there to read.
+bool logPasses(const QString& log, const QString& name, const LeakGateSettings& settings) {
+    if (holdsSanitizerError(log)) {
+        std::fprintf(stderr, "leak gate: a sanitizer error in %s:\n%s\n", qPrintable(name), qPrintable(log));
+        return false;
+    }
+    int tolerated = 0;
+    QStringList failures;
+    for (const ReportedLeak& leak : parseLeaks(log)) {
+        switch (ownerOf(leak, settings.sourceRoot, settings.buildRoot)) {
+        case LeakOwner::webEngine: ++tolerated; break;
+        case LeakOwner::ours: failures << QStringLiteral("ours: ") + leak.header; break;
+        case LeakOwner::other: failures << QStringLiteral("not the web engine's: ") + leak.header; break;
+        }
+    }
+    if (tolerated > 0)
+        std::fprintf(stderr, "leak gate: %d leaks of the web engine's own allocations tolerated in %s\n", tolerated,
+                     qPrintable(name));
+    if (failures.isEmpty())
+        return true;
+    std::fprintf(stderr, "leak gate: %lld leaks that are not the web engine's in %s:\n  %s\n%s\n",
+                 qlonglong(failures.size()), qPrintable(name), qPrintable(failures.join(QStringLiteral("\n  "))),
+                 qPrintable(log));
+    return false;
+}
+
+} // namespace
+
+int runLeakGated(const QString& program, const QStringList& arguments, QProcessEnvironment environment,
+                 const LeakGateSettings& settings) {
+    QTemporaryDir logs(QDir::tempPath() + QStringLiteral("/vontel-leak-gate-XXXXXX"));
+    if (!logs.isValid()) {
+        std::fprintf(stderr, "leak gate: cannot create a folder for the sanitizer logs\n");
+        return 1;
+    }
+    // exitcode=0: a leak report no longer ends the program with a failure of its own, so its own
+    // status survives; the log says the rest.
+    QString options = environment.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!options.contains(QLatin1String("suppressions=")) && !settings.suppressions.isEmpty())
+        options += (options.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("suppressions=") +
+                   settings.suppressions;
+    options += (options.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("log_path=") +
+               logs.filePath(QStringLiteral("sanitizer")) + QStringLiteral(":exitcode=0");
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), options);
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::fflush(stdout);
+    process.start();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "leak gate: %s did not finish\n", qPrintable(program));
+        return 1;
+    }
+
+    bool passes = true;
+    const QDir folder(logs.path());
+    for (const QString& name : folder.entryList({QStringLiteral("sanitizer.*")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "leak gate: cannot read %s\n", qPrintable(file.fileName()));
+            passes = false;
+            continue;
+        }
+        passes = logPasses(QString::fromLocal8Bit(file.readAll()), QFileInfo(program).fileName(), settings) && passes;
+    }
+    if (process.exitCode() != 0)
+        return process.exitCode();
+    return passes ? 0 : 1;
+}
+
+} // namespace vontel::sanitizers
