@@ -153,6 +153,12 @@ void layOut(DocumentView& view) {
     layOut(view);
 }
 
+// The same for a snapshot of the answer's last kilobyte, where a cost that grows with the answer
+// shows most (callgrind --toggle-collect='*applyInLastKilobyte*').
+[[gnu::noinline]] void applyInLastKilobyte(DocumentView& view, const DocumentRevision& revision) {
+    applySnapshot(view, revision);
+}
+
 // The 16 or 64 KB answer; each snapshot is converted and compared with the one before it off the
 // clock just before it is applied, as the reading thread does.
 void BM_StreamThroughViews(benchmark::State& state) {
@@ -188,7 +194,10 @@ void BM_StreamThroughViews(benchmark::State& state) {
             timer.start();
             const double cpuStart = threadCpuMs();
             const KernelShare kernelStart = kernelShare();
-            applySnapshot(view, revision);
+            if (prefix.first >= bytes.back() - 1024)
+                applyInLastKilobyte(view, revision);
+            else
+                applySnapshot(view, revision);
             cpu.push_back(threadCpuMs() - cpuStart);
             const KernelShare kernelEnd = kernelShare();
             faults.push_back(kernelEnd.faults - kernelStart.faults);

@@ -176,3 +176,26 @@ TEST(DocumentRevisionTest, TheStreamedViewShowsWhatItsSnapshotsEndIn) {
     layOut(view);
     EXPECT_EQ(describe(*view.documentView()), describeAtOnce(answer));
 }
+
+TEST(DocumentRevisionTest, BlocksThatComeAndGoInTheMiddleOfALongAnswerLeaveTheRestInOrder) {
+    // Three times as many blocks as the views stand together in one group.
+    QStringList blocks;
+    for (size_t i = 0; i < 3 * BlockView::kGroupSize; ++i)
+        blocks << QStringLiteral("Paragraph %1.").arg(i);
+    const QString whole = blocks.join(QStringLiteral("\n\n"));
+    QStringList shorter = blocks;
+    shorter.removeAt(5);
+    shorter.insert(20, QStringLiteral("## A heading"));
+    shorter[30] = QStringLiteral("- now a list");
+    shorter.removeLast();
+    const QString changed = shorter.join(QStringLiteral("\n\n"));
+
+    DocumentView view(RenderableDocument::empty(), viewConfig(), nullptr);
+    view.show();
+    for (const QString& markdown : {whole, changed, whole}) {
+        SCOPED_TRACE(markdown.left(40).toStdString());
+        view.setDocument(render(markdown));
+        layOut(view);
+        EXPECT_EQ(describe(view), describeAtOnce(markdown));
+    }
+}

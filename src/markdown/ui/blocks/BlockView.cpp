@@ -10,21 +10,32 @@
 
 namespace vontel::markdown {
 
+namespace {
+
+QSizePolicy heightForWidthPolicy() {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
+}
+
+}  // namespace
+
 BlockView::BlockView(const MarkdownContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_layout(new StackLayout(this)) {
     // Paints nothing itself: growing at the bottom repaints only the new strip, not what is on screen.
     setAttribute(Qt::WA_StaticContents);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightForWidthPolicy());
 }
 
 bool BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force,
                                size_t unchangedBlocks) {
-    // Setting the spacing invalidates the whole stack, even when it stays the same.
+    // Setting the spacing invalidates a stack, even when it stays the same.
     const int spacing = int(std::lround(m_context.config.blockSpacing));
-    if (m_layout->spacing() != spacing)
+    if (m_layout->spacing() != spacing) {
         m_layout->setSpacing(spacing);
+        for (size_t group = 0; group < m_groups.size(); ++group)
+            groupLayout(group)->setSpacing(spacing);
+    }
 
     // Rows in front of `kept` stay as they are: neither compared nor moved, so a snapshot that
     // adds to the end of a long answer costs what it adds.
@@ -38,8 +49,8 @@ bool BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
 
     std::vector<Row> rows;
     rows.reserve(renderables.size() - kept);
-    std::vector<bool> created;
-    created.reserve(renderables.size() - kept);
+    std::vector<bool> fresh;
+    fresh.reserve(renderables.size() - kept);
     bool sameSequence = renderables.size() == m_rows.size();
     bool changed = !sameSequence;
     for (size_t index = kept; index < renderables.size(); ++index) {
@@ -56,13 +67,14 @@ bool BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
             }
             sameSequence = sameSequence && size_t(*found) == index;
             rows.push_back(std::move(row));
-            created.push_back(false);
+            fresh.push_back(false);
             continue;
         }
         sameSequence = false;
-        QWidget* view = SingleBlockView::create(block, m_context, this);
+        // Made in the group it will most likely stay in, so that it is not moved at once.
+        QWidget* view = SingleBlockView::create(block, m_context, groupFor(index));
         rows.push_back(Row{block.id(), block.value.index(), view, block});
-        created.push_back(true);
+        fresh.push_back(true);
     }
     for (size_t i = kept; i < m_rows.size(); ++i) {
         if (!reused[i])
@@ -73,21 +85,64 @@ bool BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
         m_rows.push_back(std::move(row));
     if (sameSequence)
         return changed;
-    // A streamed answer mostly adds blocks at the end: the items of the views in front of the
-    // first change stay, and with them the heights they hold, so an update costs what changed
-    // rather than the whole answer. The items of removed views went with them.
-    int first = std::min(int(kept), m_layout->count());
-    while (first < m_layout->count() && size_t(first) < m_rows.size() &&
-           m_layout->itemAt(first)->widget() == m_rows[size_t(first)].view)
-        ++first;
-    while (m_layout->count() > first)
-        delete m_layout->takeAt(m_layout->count() - 1);
-    for (size_t i = size_t(first); i < m_rows.size(); ++i) {
-        m_layout->insertWidget(int(i), m_rows[i].view);
-        if (i >= kept && created[i - kept])
-            m_rows[i].view->show();
-    }
+    place(kept, fresh, kept);
     return true;
+}
+
+QWidget* BlockView::groupFor(size_t row) {
+    const size_t group = row / kGroupSize;
+    while (m_groups.size() <= group) {
+        auto* widget = new QWidget(this);
+        widget->setAttribute(Qt::WA_StaticContents);
+        widget->setSizePolicy(heightForWidthPolicy());
+        auto* layout = new StackLayout(widget);
+        layout->setSpacing(m_layout->spacing());
+        m_layout->addWidget(widget);
+        widget->show();
+        m_groups.push_back(widget);
+    }
+    return m_groups[group];
+}
+
+StackLayout* BlockView::groupLayout(size_t group) const {
+    return static_cast<StackLayout*>(m_groups[group]->layout());
+}
+
+bool BlockView::isPlaced(size_t row) const {
+    const size_t group = row / kGroupSize;
+    if (group >= m_groups.size())
+        return false;
+    const QLayoutItem* item = groupLayout(group)->itemAt(int(row % kGroupSize));
+    return item != nullptr && item->widget() == m_rows[row].view;
+}
+
+void BlockView::place(size_t from, const std::vector<bool>& fresh, size_t freshFrom) {
+    // A streamed answer mostly adds blocks at the end: the rows in front of the first one out of
+    // place stay, and with them the heights their groups hold. The items of removed views went
+    // with them.
+    while (from < m_rows.size() && isPlaced(from))
+        ++from;
+    for (size_t group = from / kGroupSize; group < m_groups.size(); ++group) {
+        StackLayout* layout = groupLayout(group);
+        const int keep = group == from / kGroupSize ? int(from % kGroupSize) : 0;
+        while (layout->count() > keep)
+            delete layout->takeAt(layout->count() - 1);
+    }
+    for (size_t i = from; i < m_rows.size(); ++i) {
+        QWidget* group = groupFor(i);
+        QWidget* view = m_rows[i].view;
+        const bool moved = view->parentWidget() != group;
+        if (moved)
+            view->setParent(group);
+        groupLayout(i / kGroupSize)->insertWidget(int(i % kGroupSize), view);
+        if (moved || (i >= freshFrom && fresh[i - freshFrom]))
+            view->show();
+    }
+    const size_t groups = (m_rows.size() + kGroupSize - 1) / kGroupSize;
+    while (m_groups.size() > groups) {
+        delete m_groups.back();
+        m_groups.pop_back();
+    }
 }
 
 QWidget* BlockView::viewAt(int index) const {

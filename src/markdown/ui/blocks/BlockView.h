@@ -15,7 +15,9 @@ class StackLayout;
 // block in document order. Views are kept by the block's positional identifier: a block whose
 // identifier survives an update keeps its view (and the view's state, such as running fades)
 // and is refreshed only when its content changed; new identifiers add views, vanished ones
-// remove theirs. Main thread only.
+// remove theirs. The views stand in groups of kGroupSize, each a stack of its own inside the
+// stack of groups, so that a block that changes at the end of a long answer lays out its group
+// and the groups, never every block. Main thread only.
 class BlockView : public QWidget {
     Q_OBJECT
 
@@ -27,6 +29,8 @@ public:
     // compared. True when a block changed, came or went.
     bool setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force = false,
                         size_t unchangedBlocks = 0);
+
+    static constexpr size_t kGroupSize = 16;
 
     int blockCount() const { return int(m_rows.size()); }
     QWidget* viewAt(int index) const;
@@ -40,8 +44,17 @@ private:
         MarkdownRenderable block;
     };
 
+    // The group that holds the row at an index, made when it is first needed.
+    QWidget* groupFor(size_t row);
+    StackLayout* groupLayout(size_t group) const;
+    bool isPlaced(size_t row) const;
+    // Puts the rows from `from` on into their groups at their places; fresh[i - freshFrom] says
+    // that row i has a new view, not shown yet.
+    void place(size_t from, const std::vector<bool>& fresh, size_t freshFrom);
+
     const MarkdownContext& m_context;
     StackLayout* m_layout;
+    std::vector<QWidget*> m_groups;
     std::vector<Row> m_rows;
 };
 
