@@ -5,14 +5,14 @@
 #include "kit/style/ApplicationLook.h"
 #include "platform/Appearance.h"
 
-#if defined(VONTEL_GALLERY_WEB) && defined(__SANITIZE_ADDRESS__)
+#ifdef VONTEL_GALLERY_WEB
 #include "LeakGate.h"
 #endif
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -134,19 +134,7 @@ int runWebScenes() {
                                     {QStringLiteral(VONTEL_SOURCE_ROOT), QStringLiteral(VONTEL_BUILD_ROOT),
                                      QStringLiteral(VONTEL_LSAN_SUPPRESSIONS)});
 #else
-    QProcess web;
-    web.setProgram(program);
-    web.setArguments(arguments);
-    web.setProcessEnvironment(environment);
-    web.setProcessChannelMode(QProcess::ForwardedChannels);
-    // Our lines first, then the other program's, in the order they were made.
-    std::fflush(stdout);
-    web.start();
-    if (!web.waitForFinished(-1) || web.exitStatus() != QProcess::NormalExit) {
-        std::fprintf(stderr, "gallery: %s did not finish\n", VONTEL_GALLERY_WEB);
-        return 1;
-    }
-    return web.exitCode();
+    return sanitizers::runForwarded(program, arguments, environment).value_or(1);
 #endif
 }
 #endif

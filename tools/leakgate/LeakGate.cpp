@@ -41,6 +41,22 @@ bool logPasses(const QString& log, const QString& name, const LeakGateSettings& 
 
 } // namespace
 
+std::optional<int> runForwarded(const QString& program, const QStringList& arguments,
+                                const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::fflush(stdout);
+    process.start();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "%s did not finish\n", qPrintable(program));
+        return std::nullopt;
+    }
+    return process.exitCode();
+}
+
 int runLeakGated(const QString& program, const QStringList& arguments, QProcessEnvironment environment,
                  const LeakGateSettings& settings) {
     QTemporaryDir logs(QDir::tempPath() + QStringLiteral("/vontel-leak-gate-XXXXXX"));
@@ -58,17 +74,9 @@ int runLeakGated(const QString& program, const QStringList& arguments, QProcessE
                logs.filePath(QStringLiteral("sanitizer")) + QStringLiteral(":exitcode=0");
     environment.insert(QStringLiteral("LSAN_OPTIONS"), options);
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    std::fflush(stdout);
-    process.start();
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
-        std::fprintf(stderr, "leak gate: %s did not finish\n", qPrintable(program));
+    const std::optional<int> status = runForwarded(program, arguments, environment);
+    if (!status)
         return 1;
-    }
 
     bool passes = true;
     const QDir folder(logs.path());
@@ -81,8 +89,8 @@ int runLeakGated(const QString& program, const QStringList& arguments, QProcessE
         }
         passes = logPasses(QString::fromLocal8Bit(file.readAll()), QFileInfo(program).fileName(), settings) && passes;
     }
-    if (process.exitCode() != 0)
-        return process.exitCode();
+    if (*status != 0)
+        return *status;
     return passes ? 0 : 1;
 }
 

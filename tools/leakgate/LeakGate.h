@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vontel::sanitizers {
 
 // What the gate needs to know about the build.
@@ -16,6 +18,11 @@ struct LeakGateSettings {
     // LSAN_OPTIONS name their own.
     QString suppressions;
 };
+
+// Runs a program with its output passed through, after ours so far. Returns its exit status, or
+// nullopt (said on standard error) when it could not be run or crashed.
+std::optional<int> runForwarded(const QString& program, const QStringList& arguments,
+                                const QProcessEnvironment& environment);
 
 // Runs a program that starts Qt WebEngine, passing its output through, with LeakSanitizer writing
 // its report to a log instead of ending the program. Leaks of the web engine's own allocations are
