@@ -56,9 +56,11 @@ QString preprocess(const LaTexPreProcessorImpl& preprocessor, const QString& tex
     return MarkdownParserImpl::preprocess(preprocessor, text, allRules());
 }
 
+// As the views' reading thread runs it (renderMarkdown).
 size_t pipeline(const LaTexPreProcessorImpl& preprocessor, const QString& text, const MarkdownRenderConfig& config,
                 TreeMemory memory = TreeMemory::arena) {
-    const MarkdownNode document = MarkdownTree::parse(preprocess(preprocessor, text), memory);
+    const MarkdownNode document =
+        MarkdownTree::parseWithinCellBudget(preprocessor.processWithinCellBudget(text, allRules()), memory);
     return BlockConversion::convert(document, config).size();
 }
 

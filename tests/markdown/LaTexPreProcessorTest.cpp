@@ -2,6 +2,7 @@
 
 #include "markdown/parser/CodeMask.h"
 #include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/TableCellLimit.h"
 
 #include "QtPrinters.h"
 
@@ -281,11 +282,39 @@ TEST(LaTexPreProcessorTest, CombinedPassEqualsBothPassesInTurn) {
                 const QString text = QString::fromUtf8(input).replace(QLatin1Char('\n'), lineEnd);
                 const QString passes = both(text, rules);
                 EXPECT_EQ(processor.process(text, rules), passes);
+                EXPECT_EQ(processor.processWithinCellBudget(text, rules), TableCellLimit::apply(passes));
                 EXPECT_EQ(passes.count(QStringLiteral("blockmath")), withLineFeeds.count(QStringLiteral("blockmath")));
                 EXPECT_EQ(passes.count(QStringLiteral("`\\(")), withLineFeeds.count(QStringLiteral("`\\(")));
             }
         }
     }
+}
+
+// A display formula written as a row of a table near its cell budget: its fence lines are two more
+// rows, which can take the table past the budget. On both sides of that edge the pre-processed text
+// is one the limit leaves as it is, as a parse needs it.
+TEST(LaTexPreProcessorTest, FormulaBlocksKeepTablesWithinTheirBudget) {
+    const LaTexPreProcessorImpl processor;
+    const qsizetype columns = TableCellLimit::kMaxColumns;
+    const QString head = QStringLiteral("|h").repeated(columns) + QStringLiteral("|\n") +
+                         QStringLiteral("|-").repeated(columns) + QStringLiteral("|\n");
+    int endedByTheFences = 0;
+    for (const char* formula : {"$$x$$", "\\[x\\]", "  $$\n  x\n  $$"}) {
+        for (qsizetype rows = 110; rows < 140; ++rows) {
+            const QString text = head + QStringLiteral("r\n").repeated(rows) + QString::fromUtf8(formula) +
+                                 QStringLiteral("\nr\n\nafter \\(y\\)\n");
+            SCOPED_TRACE(rows);
+            const QString display = processor.processBlockMath(text, kAllRules);
+            EXPECT_EQ(TableCellLimit::apply(display), display);
+            const QString processed = processor.processWithinCellBudget(text, kAllRules);
+            EXPECT_EQ(TableCellLimit::apply(processed), processed);
+            EXPECT_EQ(processed, TableCellLimit::apply(processor.process(text, kAllRules)));
+            if (TableCellLimit::apply(text) == text && display.count(QStringLiteral("\n\n")) > 1)
+                ++endedByTheFences;
+        }
+    }
+    // The edge lies inside the range for every formula.
+    EXPECT_GE(endedByTheFences, 3);
 }
 
 namespace {

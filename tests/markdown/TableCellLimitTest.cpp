@@ -1,3 +1,4 @@
+#include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/parser/MarkdownNode.h"
 #include "markdown/parser/TableCellLimit.h"
 
@@ -100,5 +101,27 @@ TEST(TableCellLimitTest, ALimitedTextIsLeftAlone) {
         const QString limited = TableCellLimit::apply(hostileClass.make(32 * 1024).text);
         EXPECT_EQ(TableCellLimit::apply(limited), limited);
         EXPECT_EQ(TableCellLimit::apply(limited.toUtf8()), limited.toUtf8());
+    }
+}
+
+// The pre-processor hands the parse a text the limit leaves alone, and the parse does not hold it to
+// the budget again: it must be the very text the parse would have made of the pre-processed one.
+// Each class also with formulas written as rows of its tables and between them.
+TEST(TableCellLimitTest, ThePreProcessedTextIsTheOneTheParseWouldHaveLimited) {
+    const LaTexPreProcessorImpl processor;
+    const LatexMatchingSet rules(kAllLatexMatchings.begin(), kAllLatexMatchings.end());
+    for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses()) {
+        SCOPED_TRACE(hostileClass.name);
+        const QString text = hostileClass.make(16 * 1024).text;
+        QString withFormulas = text;
+        for (qsizetype at = withFormulas.size() / 2; at > 0; at /= 2) {
+            const qsizetype lineStart = withFormulas.lastIndexOf(QLatin1Char('\n'), at) + 1;
+            withFormulas.insert(lineStart, QStringLiteral("$$x$$\n\\[y\\]\n\\(z\\) |\n"));
+        }
+        for (const QString& input : {text, withFormulas}) {
+            const QString processed = processor.processWithinCellBudget(input, rules);
+            EXPECT_EQ(processed, TableCellLimit::apply(processor.process(input, rules)));
+            EXPECT_EQ(TableCellLimit::apply(processed), processed);
+        }
     }
 }

@@ -240,7 +240,8 @@ qsizetype indexOfPair(const QString& text, QLatin1StringView pair, qsizetype fro
 // `replacement` gets the opening line's indentation and the formula as written, from its opening
 // delimiter to its closing one.
 QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters,
-                               const std::function<QString(const QString&, const QString&)>& replacement) {
+                               const std::function<QString(const QString&, const QString&)>& replacement,
+                               qsizetype* replaced = nullptr) {
     const QStringView view(text);
     qsizetype open = indexOfPair(text, delimiters.open, 0);
     if (open < 0 || hasBrokenSurrogate(view))
@@ -276,6 +277,8 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
         out += replacement(text.mid(lineStart, open - lineStart), text.mid(open, formulaEnd - open));
         cursor = lineEnd;
         open = lineEnd - 1;
+        if (replaced != nullptr)
+            ++*replaced;
     }
     if (cursor == 0)
         return text;
@@ -283,10 +286,14 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
     return out;
 }
 
-QString replaceDisplay(const QString& text, DisplayDelimiters delimiters) {
-    return replaceDisplayFormulas(text, delimiters, [](const QString& indentation, const QString& latex) {
-        return LaTexPreProcessorImpl::buildCodeBlock(indentation, latex);
-    });
+// Each formula becomes a block of two lines more: its own lines, with a fence line before and after.
+QString replaceDisplay(const QString& text, DisplayDelimiters delimiters, qsizetype* replaced = nullptr) {
+    return replaceDisplayFormulas(
+        text, delimiters,
+        [](const QString& indentation, const QString& latex) {
+            return LaTexPreProcessorImpl::buildCodeBlock(indentation, latex);
+        },
+        replaced);
 }
 
 }  // namespace
@@ -366,14 +373,20 @@ namespace {
 
 // The display passes on text held to the cell budget, each on the code of the text it is given:
 // a formula block changes which later lines are code. `mask` is the code of `text` and is
-// replaced by the code of the result whenever a pass changed the text.
-QString blockPasses(QString text, CodeMask& mask, const LatexMatchingSet& rules) {
+// replaced by the code of the result whenever a pass changed the text; `tally` is what the cell
+// limit counted over `text` and stays true to the result.
+QString blockPasses(QString text, CodeMask& mask, const LatexMatchingSet& rules, TableCellLimit::Tally& tally) {
     const auto pass = [&](DisplayDelimiters delimiters) {
-        const QString replaced = replaceDisplay(mask.maskedText(), delimiters);
+        qsizetype formulas = 0;
+        const QString replaced = replaceDisplay(mask.maskedText(), delimiters, &formulas);
         if (replaced.isSharedWith(mask.maskedText()))
             return;
-        // Three lines for one can take a table past its budget.
-        text = TableCellLimit::apply(mask.restore(replaced));
+        text = mask.restore(replaced);
+        // The fence lines can take a table past its budget; most texts are far from it.
+        if (const qsizetype rows = 2 * formulas; tally.fitsWith(rows, text.size()))
+            tally.cells += rows * tally.widestTable;
+        else
+            text = TableCellLimit::apply(text, &tally);
         mask = CodeMask::maskWithinBudget(text);
     };
     if (rules.contains(LatexMatching::blockDollar) && text.contains(QStringLiteral("$$")))
@@ -400,14 +413,32 @@ bool hasInlineFormulaFor(const QString& input, const LatexMatchingSet& rules) {
     return rules.contains(LatexMatching::inlineSlashBracket) && input.contains(QStringLiteral("\\("));
 }
 
+// Both kinds of pass on a text held to the cell budget, `tally` counted over it and kept true to
+// the result.
+QString passes(const QString& limited, bool display, const LatexMatchingSet& rules, TableCellLimit::Tally& tally) {
+    QString text = limited;
+    CodeMask mask = CodeMask::maskWithinBudget(text);
+    if (display)
+        text = blockPasses(text, mask, rules, tally);
+    if (!hasInlineFormulaFor(text, rules))
+        return text;
+    // Backticks within lines that hold a formula's delimiters: no table changes.
+    return inlinePass(text, mask);
+}
+
 }  // namespace
+
+QString LaTexPreProcessor::processWithinCellBudget(const QString& input, const LatexMatchingSet& rules) const {
+    return TableCellLimit::apply(process(input, rules));
+}
 
 QString LaTexPreProcessorImpl::processBlockMath(const QString& input, const LatexMatchingSet& rules) const {
     if (!hasDisplayFormulaFor(input, rules))
         return input;
-    const QString text = TableCellLimit::apply(input);
+    TableCellLimit::Tally tally;
+    const QString text = TableCellLimit::apply(input, &tally);
     CodeMask mask = CodeMask::maskWithinBudget(text);
-    return blockPasses(text, mask, rules);
+    return blockPasses(text, mask, rules, tally);
 }
 
 QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const LatexMatchingSet& rules) const {
@@ -419,18 +450,23 @@ QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const Lat
 
 QString LaTexPreProcessorImpl::process(const QString& input, const LatexMatchingSet& rules) const {
     const bool display = hasDisplayFormulaFor(input, rules);
-    const bool inlineMath = hasInlineFormulaFor(input, rules);
-    if (!display && !inlineMath)
+    if (!display && !hasInlineFormulaFor(input, rules))
         return input;
     // The cell budget once; each pass then masks the text it is given, as the two calls would,
     // but a pass that changed nothing leaves the mask to the next.
-    QString text = TableCellLimit::apply(input);
-    CodeMask mask = CodeMask::maskWithinBudget(text);
-    if (display)
-        text = blockPasses(text, mask, rules);
-    if (!hasInlineFormulaFor(text, rules))
-        return text;
-    return inlinePass(text, mask);
+    TableCellLimit::Tally tally;
+    return passes(TableCellLimit::apply(input, &tally), display, rules, tally);
+}
+
+QString LaTexPreProcessorImpl::processWithinCellBudget(const QString& input, const LatexMatchingSet& rules) const {
+    TableCellLimit::Tally tally;
+    const QString limited = TableCellLimit::apply(input, &tally);
+    const bool display = hasDisplayFormulaFor(input, rules);
+    if (!display && !hasInlineFormulaFor(input, rules))
+        return limited;
+    const QString text = passes(limited, display, rules, tally);
+    // Where the limit had to end a table, whether it would end another is not known.
+    return tally.changed ? TableCellLimit::apply(text) : text;
 }
 
 }  // namespace vontel::markdown

@@ -22,6 +22,9 @@ public:
     virtual QString process(const QString& input, const LatexMatchingSet& rules) const {
         return processInlineMath(processBlockMath(input, rules), rules);
     }
+    // What process() gives, with its tables held to their budget as a parse would hold them:
+    // ready for MarkdownTree::parseWithinCellBudget.
+    virtual QString processWithinCellBudget(const QString& input, const LatexMatchingSet& rules) const;
 };
 
 class LaTexPreProcessorImpl final : public LaTexPreProcessor {
@@ -30,6 +33,9 @@ public:
     QString processInlineMath(const QString& input, const LatexMatchingSet& rules) const override;
     // The same result as the two passes in turn, with less work where a pass changes nothing.
     QString process(const QString& input, const LatexMatchingSet& rules) const override;
+    // Counts the tables once, and holds them to the budget again only where a pass may have
+    // taken one past it.
+    QString processWithinCellBudget(const QString& input, const LatexMatchingSet& rules) const override;
 
     // The replacement for one display formula: the indentation of its opening line and the
     // formula from its opening delimiter to its closing one.

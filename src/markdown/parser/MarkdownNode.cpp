@@ -126,6 +126,10 @@ MarkdownNode MarkdownTree::parse(const QString& text, TreeMemory memory) {
     return SmartQuoteLimit::parse(TableCellLimit::apply(text), memory);
 }
 
+MarkdownNode MarkdownTree::parseWithinCellBudget(const QString& text, TreeMemory memory) {
+    return SmartQuoteLimit::parse(text, memory);
+}
+
 MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, Punctuation punctuation) {
     ensureExtensionsRegistered();
     cmark_node* root = nullptr;

@@ -140,6 +140,8 @@ public:
     // table cells held to their budget (TableCellLimit), smart punctuation kept linear
     // (SmartQuoteLimit). Never fails.
     static MarkdownNode parse(const QString& text, TreeMemory memory = TreeMemory::arena);
+    // The same for a text the cell limit leaves as it is (LaTexPreProcessor::processWithinCellBudget).
+    static MarkdownNode parseWithinCellBudget(const QString& text, TreeMemory memory = TreeMemory::arena);
     // The same parse of the text exactly as given: only for text already held to the budget,
     // whose lines must stay where they are. Smart punctuation here has no limit: where only the
     // structure matters, ask for the punctuation as written.

@@ -57,7 +57,8 @@ QString MarkdownParserImpl::preprocess(const LaTexPreProcessor& preprocessor, co
 
 MarkdownParseResult MarkdownParserImpl::Core::parse(const QString& text, const MarkdownParseOption& option) const {
     const LatexMatchingSet rules(option.latexMatchingRules.begin(), option.latexMatchingRules.end());
-    MarkdownParseResult result{MarkdownTree::parse(preprocess(*latexPreprocessor, text, rules)), false};
+    MarkdownParseResult result{
+        MarkdownTree::parseWithinCellBudget(latexPreprocessor->processWithinCellBudget(text, rules)), false};
     if (!option.speculativeRewrite)
         return result;
     for (const auto& rewriter : rewriters) {
@@ -69,7 +70,8 @@ MarkdownParseResult MarkdownParserImpl::Core::parse(const QString& text, const M
 
 QString markdownToPlainTextNow(const QString& markdown, bool removeHeading, const CitationCoder& coder) {
     const LaTexPreProcessorImpl preprocessor;
-    const MarkdownNode document = MarkdownTree::parse(MarkdownParserImpl::preprocess(preprocessor, markdown, allRules()));
+    const MarkdownNode document =
+        MarkdownTree::parseWithinCellBudget(preprocessor.processWithinCellBudget(markdown, allRules()));
     return extractPlainText(document, removeHeading, coder);
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace vontel::markdown {
@@ -65,12 +66,13 @@ qsizetype delimiterColumns(View line) {
 }
 
 template <typename String>
-String limited(const String& text) {
+String limited(const String& text, TableCellLimit::Tally* tally) {
     using View = std::conditional_t<std::is_same_v<String, QString>, QStringView, QByteArrayView>;
     const View view(text);
     const qsizetype budget = TableCellLimit::budget(text.size());
     qsizetype cells = 0;
     qsizetype columns = 0;  // of the open table; 0 outside tables
+    qsizetype widest = 0;
     bool previousBlank = true;
     qsizetype previousPipes = 0;
     qsizetype previousEnd = 0;
@@ -113,6 +115,7 @@ String limited(const String& text) {
                 } else {
                     cells += found;
                     columns = found;
+                    widest = std::max(widest, found);
                 }
             }
         }
@@ -121,6 +124,8 @@ String limited(const String& text) {
         previousEnd = end;
         start = MarkdownLines::nextLineStart(view, end);
     }
+    if (tally != nullptr)
+        *tally = {cells, widest, changed};
     if (!changed)
         return text;
     out.append(view.sliced(copied));
@@ -129,12 +134,12 @@ String limited(const String& text) {
 
 }  // namespace
 
-QString TableCellLimit::apply(const QString& text) {
-    return limited(text);
+QString TableCellLimit::apply(const QString& text, Tally* tally) {
+    return limited(text, tally);
 }
 
 QByteArray TableCellLimit::apply(const QByteArray& utf8) {
-    return limited(utf8);
+    return limited(utf8, nullptr);
 }
 
 }  // namespace vontel::markdown

@@ -24,8 +24,23 @@ public:
 
     static qsizetype budget(qsizetype textLength) { return kBaseCells + textLength / kCharactersPerCell; }
 
+    // What one pass counted over its text.
+    struct Tally {
+        qsizetype cells = 0;
+        qsizetype widestTable = 0;
+        // Whether the pass ended a table early or kept one from starting.
+        bool changed = false;
+
+        // Whether a text made from the one counted by adding `rows` lines, and nothing else,
+        // `length` units long, is still one the limit leaves as it is. Lines added inside a
+        // table are rows of it; lines added anywhere else change nothing.
+        bool fitsWith(qsizetype rows, qsizetype length) const {
+            return !changed && cells + rows * widestTable <= budget(length);
+        }
+    };
+
     // The text itself when its tables fit the budget.
-    static QString apply(const QString& text);
+    static QString apply(const QString& text, Tally* tally = nullptr);
     static QByteArray apply(const QByteArray& utf8);
 };
 

@@ -10,8 +10,8 @@ RenderableDocument renderMarkdown(const LaTexPreProcessor& preprocessor, const Q
                                   const MarkdownRenderConfig& config) {
     const LatexMatchingSet rules(kAllLatexMatchings.begin(), kAllLatexMatchings.end());
     // Display formulas, then inline ones (the pre-processor hides code once for both passes).
-    const QString preprocessed = preprocessor.process(text, rules);
-    return RenderableDocument{BlockConversion::convert(MarkdownTree::parse(preprocessed), config)};
+    const QString preprocessed = preprocessor.processWithinCellBudget(text, rules);
+    return RenderableDocument{BlockConversion::convert(MarkdownTree::parseWithinCellBudget(preprocessed), config)};
 }
 
 }  // namespace vontel::markdown
