@@ -32,6 +32,33 @@ void ensureExtensionsRegistered() {
     std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
 }
 
+// A text node points into the parser's buffer until its text is first asked for, and the asking
+// copies it. Asked for here, while the parse's allocator is in scope, the copies come from the tree's
+// arena instead of one heap block each, and reading the tree later writes nothing to it.
+void copyLiterals(cmark_node* root) {
+    cmark_node* node = root;
+    while (node != nullptr) {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+        case CMARK_NODE_HTML_INLINE:
+        case CMARK_NODE_HTML_BLOCK:
+        case CMARK_NODE_CODE_BLOCK:
+            cmark_node_get_literal(node);
+            break;
+        default:
+            break;
+        }
+        if (cmark_node* child = cmark_node_first_child(node)) {
+            node = child;
+            continue;
+        }
+        while (node != root && cmark_node_next(node) == nullptr)
+            node = cmark_node_parent(node);
+        node = node == root ? nullptr : cmark_node_next(node);
+    }
+}
+
 bool typeStringIs(cmark_node* node, const char* name) {
     const char* type = cmark_node_get_type_string(node);
     return type != nullptr && std::strcmp(type, name) == 0;
@@ -150,6 +177,7 @@ MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, 
         cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
         root = cmark_parser_finish(parser);
         cmark_parser_free(parser);
+        copyLiterals(root);
     }
     std::shared_ptr<MarkdownTree> tree(new MarkdownTree(root, std::move(arena)));
     return MarkdownNode(std::move(tree), root);
