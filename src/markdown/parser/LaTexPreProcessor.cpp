@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace vontel::markdown {
 
@@ -371,29 +372,45 @@ DisplayFormula DisplayFormula::fromBlock(const QString& code) {
 
 namespace {
 
+// The code of a text, found when a pass first needs it.
+class LazyMask {
+public:
+    explicit LazyMask(const QString& text) : m_text(&text) {}
+    const CodeMask& get() {
+        if (!m_mask)
+            m_mask = CodeMask::maskWithinBudget(*m_text);
+        return *m_mask;
+    }
+    // The text changed.
+    void reset() { m_mask.reset(); }
+
+private:
+    const QString* m_text;
+    std::optional<CodeMask> m_mask;
+};
+
 // The display passes on text held to the cell budget, each on the code of the text it is given:
-// a formula block changes which later lines are code. `mask` is the code of `text` and is
-// replaced by the code of the result whenever a pass changed the text; `tally` is what the cell
-// limit counted over `text` and stays true to the result.
-QString blockPasses(QString text, CodeMask& mask, const LatexMatchingSet& rules, TableCellLimit::Tally& tally) {
+// a formula block changes which later lines are code. `mask` follows `text`; `tally` is what the
+// cell limit counted over `text` and stays true to the result.
+void blockPasses(QString& text, LazyMask& mask, const LatexMatchingSet& rules, TableCellLimit::Tally& tally) {
     const auto pass = [&](DisplayDelimiters delimiters) {
+        const CodeMask& code = mask.get();
         qsizetype formulas = 0;
-        const QString replaced = replaceDisplay(mask.maskedText(), delimiters, &formulas);
-        if (replaced.isSharedWith(mask.maskedText()))
+        const QString replaced = replaceDisplay(code.maskedText(), delimiters, &formulas);
+        if (replaced.isSharedWith(code.maskedText()))
             return;
-        text = mask.restore(replaced);
+        text = code.restore(replaced);
+        mask.reset();
         // The fence lines can take a table past its budget; most texts are far from it.
         if (const qsizetype rows = 2 * formulas; tally.fitsWith(rows, text.size()))
             tally.cells += rows * tally.widestTable;
         else
             text = TableCellLimit::apply(text, &tally);
-        mask = CodeMask::maskWithinBudget(text);
     };
     if (rules.contains(LatexMatching::blockDollar) && text.contains(QStringLiteral("$$")))
         pass(kDollarDelimiters);
     if (rules.contains(LatexMatching::blockSlashBracket) && text.contains(QStringLiteral("\\[")))
         pass(kSlashBracketDelimiters);
-    return text;
 }
 
 QString inlinePass(const QString& text, const CodeMask& mask) {
@@ -417,13 +434,13 @@ bool hasInlineFormulaFor(const QString& input, const LatexMatchingSet& rules) {
 // the result.
 QString passes(const QString& limited, bool display, const LatexMatchingSet& rules, TableCellLimit::Tally& tally) {
     QString text = limited;
-    CodeMask mask = CodeMask::maskWithinBudget(text);
+    LazyMask mask(text);
     if (display)
-        text = blockPasses(text, mask, rules, tally);
+        blockPasses(text, mask, rules, tally);
     if (!hasInlineFormulaFor(text, rules))
         return text;
     // Backticks within lines that hold a formula's delimiters: no table changes.
-    return inlinePass(text, mask);
+    return inlinePass(text, mask.get());
 }
 
 }  // namespace
@@ -436,9 +453,10 @@ QString LaTexPreProcessorImpl::processBlockMath(const QString& input, const Late
     if (!hasDisplayFormulaFor(input, rules))
         return input;
     TableCellLimit::Tally tally;
-    const QString text = TableCellLimit::apply(input, &tally);
-    CodeMask mask = CodeMask::maskWithinBudget(text);
-    return blockPasses(text, mask, rules, tally);
+    QString text = TableCellLimit::apply(input, &tally);
+    LazyMask mask(text);
+    blockPasses(text, mask, rules, tally);
+    return text;
 }
 
 QString LaTexPreProcessorImpl::processInlineMath(const QString& input, const LatexMatchingSet& rules) const {
