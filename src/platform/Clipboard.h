@@ -3,7 +3,6 @@
 #include <QMimeData>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,10 +26,10 @@ public:
     virtual void synchronize() = 0;
     // Whether the clipboard still holds what this program put there last.
     virtual bool ownsContent() const = 0;
-    // Called from the event loop each time another application takes the clipboard over (on X11 the
-    // owner change the XFixes extension reports), so a copy is read once it has arrived, not polled
-    // for. One handler at a time; an empty one stops the calls.
-    virtual void setForeignChangeHandler(std::function<void()> handler) = 0;
+    // How often another application has taken the clipboard over (on X11 the owner changes the XFixes
+    // extension reports), as the event loop has brought them: a copy is read once the count has moved.
+    // A count anyone may read, so no user of the clipboard can take it away from another.
+    virtual quint64 foreignChanges() const = 0;
 };
 
 } // namespace vontel::platform

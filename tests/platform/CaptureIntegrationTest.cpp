@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
+#include "platform/atspi/AtspiAccessibility.h"
 #include "platform/x11/XTestKeyInjector.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -175,6 +177,30 @@ TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
                                             "Clipboard text: brave"}));
         EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave"));
         EXPECT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence) << "nothing typed into it";
+    }
+}
+
+// Another capture over the same desktop objects, as one made again with a fresh accessibility
+// connection: neither its life nor its end may keep the copy from the first one.
+TEST_F(CaptureIntegrationTest, ACopyArrivesWhileAndAfterAnotherCaptureUsesTheSameClipboard) {
+    auto client = startWithSelection(TextWindowClient::Toolkit::Qt, false);
+    auto accessibility = std::make_unique<AtspiAccessibility>();
+    auto otherService = std::make_unique<AccessibilityService>(*accessibility, *platform.windows, *platform.screens);
+    auto other = std::make_unique<SelectionCapture>(*otherService, *platform.clipboard, *platform.primarySelection,
+                                                    *platform.keys, *platform.windows, *platform.screens);
+    other->setCopyWait(kLoadedCopyWait);
+    EXPECT_EQ(captureNow(*other, QStringLiteral("grammar")), QStringLiteral("brave"));
+
+    for (const bool otherGone : {false, true}) {
+        SCOPED_TRACE(otherGone ? "after the other capture has gone" : "while the other capture lives");
+        if (otherGone) {
+            other.reset();
+            otherService.reset();
+            accessibility.reset();
+        }
+        platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave"));
     }
 }
 

@@ -72,14 +72,9 @@ SelectionCapture::SelectionCapture(AccessibilityService& accessibility, platform
                                    platform::PrimarySelection& primarySelection, platform::KeyInjector& keys,
                                    platform::WindowManager& windows, const platform::ScreenInfo& screens)
     : m_accessibility(accessibility), m_clipboard(clipboard), m_primarySelection(primarySelection), m_keys(keys),
-      m_windows(windows), m_screens(screens) {
-    m_clipboard.setForeignChangeHandler([this] { ++m_foreignClipboardChanges; });
-}
+      m_windows(windows), m_screens(screens) {}
 
-SelectionCapture::~SelectionCapture() {
-    m_clipboard.setForeignChangeHandler({});
-    putBackClipboard();
-}
+SelectionCapture::~SelectionCapture() { putBackClipboard(); }
 
 void SelectionCapture::begin(Running what) {
     m_running = what;
@@ -250,14 +245,14 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
     sendChord(operation, modifiers, Qt::Key_C, [this, operation, done = std::move(done)] {
         // The target, a separate process, takes the clipboard over once it has handled the copy; its
         // text is read then, however long a large selection takes, and not before.
-        auto seen = std::make_shared<quint64>(m_foreignClipboardChanges);
+        auto seen = std::make_shared<quint64>(m_clipboard.foreignChanges());
         auto copied = std::make_shared<std::optional<QString>>();
         poll(
             operation, Clock::now() + m_copyWait, kCopyPoll,
             [this, seen, copied] {
-                if (m_foreignClipboardChanges == *seen)
+                if (m_clipboard.foreignChanges() == *seen)
                     return false;
-                *seen = m_foreignClipboardChanges;
+                *seen = m_clipboard.foreignChanges();
                 *copied = m_clipboard.text();
                 return *copied && !(*copied)->isEmpty();
             },

@@ -130,8 +130,6 @@ private:
     // The clipboard's content from before a synthetic copy emptied it, until the copy is settled.
     std::unique_ptr<QMimeData> m_clipboardBefore;
     bool m_clipboardEmptied = false;
-    // How often another application has taken the clipboard over.
-    quint64 m_foreignClipboardChanges = 0;
 };
 
 } // namespace vontel

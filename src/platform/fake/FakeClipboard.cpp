@@ -54,8 +54,7 @@ void FakeClipboard::synchronize() {
         return;
     m_data = std::move(m_pending);
     m_ours = false;
-    if (m_foreignChange)
-        m_foreignChange();
+    ++m_foreignChanges;
 }
 
 } // namespace vontel::platform

@@ -17,11 +17,11 @@ public:
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
     bool ownsContent() const override { return m_data && m_ours; }
-    void setForeignChangeHandler(std::function<void()> handler) override { m_foreignChange = std::move(handler); }
+    quint64 foreignChanges() const override { return m_foreignChanges; }
 
     const QMimeData* mimeData() const { return m_data.get(); }
     // Another application's copy: seen once the clipboard is synchronised or the event loop has turned,
-    // as on X11, and then reported to the foreign-change handler.
+    // as on X11, and then counted as a foreign change.
     void setTextFromOtherApplication(const QString& text);
     int clearCalls = 0;
     // How many of our next claims the server refuses, as X11 does while another application's copy is
@@ -32,7 +32,7 @@ private:
     std::unique_ptr<QMimeData> m_data;
     std::unique_ptr<QMimeData> m_pending;
     bool m_ours = false;
-    std::function<void()> m_foreignChange;
+    quint64 m_foreignChanges = 0;
     // Ends the event-loop delivery of a copy still pending when the clipboard goes.
     QObject m_deliveries;
 };

@@ -14,8 +14,8 @@ QtClipboard::QtClipboard() {
     // Qt's X11 clipboard learns of another owner from XFixes and reports it here; our own changes are
     // reported too, and told apart by ownership.
     m_changed = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && m_foreignChange && !QGuiApplication::clipboard()->ownsClipboard())
-            m_foreignChange();
+        if (mode == QClipboard::Clipboard && !QGuiApplication::clipboard()->ownsClipboard())
+            ++m_foreignChanges;
     });
 }
 
@@ -71,8 +71,6 @@ void QtClipboard::afterTakingOver() {
                         8, 0, nullptr);
     xcb_flush(connection);
 }
-
-void QtClipboard::setForeignChangeHandler(std::function<void()> handler) { m_foreignChange = std::move(handler); }
 
 std::optional<QString> QtClipboard::text() const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);

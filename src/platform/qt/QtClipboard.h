@@ -19,7 +19,7 @@ public:
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
     bool ownsContent() const override;
-    void setForeignChangeHandler(std::function<void()> handler) override;
+    quint64 foreignChanges() const override { return m_foreignChanges; }
 
     QtClipboard();
     ~QtClipboard() override;
@@ -31,7 +31,7 @@ private:
     bool serverSaysOurs() const;
     void afterTakingOver();
 
-    std::function<void()> m_foreignChange;
+    quint64 m_foreignChanges = 0;
     // An unmapped window whose property changes bring the server's current time to Qt.
     std::unique_ptr<QWindow> m_timeWindow;
     QMetaObject::Connection m_changed;
