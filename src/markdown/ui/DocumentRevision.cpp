@@ -1,5 +1,7 @@
 #include "markdown/ui/DocumentRevision.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 namespace vontel::markdown {
@@ -17,6 +19,13 @@ DocumentRevision DocumentRevision::after(std::shared_ptr<const RenderableDocumen
             ++unchanged;
     }
     return {std::make_shared<const RenderableDocument>(std::move(document)), std::move(basis), unchanged};
+}
+
+void releaseElsewhere(std::shared_ptr<const RenderableDocument>&& document) {
+    std::shared_ptr<const RenderableDocument> held = std::move(document);
+    // No other owner can appear: the count only falls from here.
+    if (held && held.use_count() == 1)
+        QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace vontel::markdown

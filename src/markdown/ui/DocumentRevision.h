@@ -21,4 +21,8 @@ struct DocumentRevision {
     static DocumentRevision after(std::shared_ptr<const RenderableDocument> basis, RenderableDocument document);
 };
 
+// Lets go of a document, freeing it on a pool thread when this was its last owner: an answer's
+// blocks cost the main thread about as much to free, one by one, as a snapshot costs to apply.
+void releaseElsewhere(std::shared_ptr<const RenderableDocument>&& document);
+
 }  // namespace vontel::markdown

@@ -4,6 +4,7 @@
 #include "markdown/ui/layout/StackLayout.h"
 
 #include <QShowEvent>
+#include <utility>
 
 namespace vontel::markdown {
 
@@ -46,7 +47,7 @@ void DocumentView::apply(std::shared_ptr<const RenderableDocument> document, siz
     // much again on every snapshot.
     const bool changed = m_blocks->setRenderables(document->renderables, false, unchangedBlocks);
     // Kept also when equal: the next revision names this one as its basis.
-    m_document = std::move(document);
+    releaseElsewhere(std::exchange(m_document, std::move(document)));
     if (changed)
         m_controller->render(*m_document);
 }

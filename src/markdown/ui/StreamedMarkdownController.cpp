@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace vontel::markdown {
 
@@ -125,8 +126,11 @@ int StreamedMarkdownController::parseCount() const {
 void StreamedMarkdownController::publish(quint64 generation, DocumentRevision revision) {
     if (generation != m_generation)
         return;
-    m_markdownToRender = std::move(revision);
+    DocumentRevision previous = std::exchange(m_markdownToRender, std::move(revision));
     emit markdownToRenderChanged();
+    // The views have moved on; its basis is now nobody's but ours.
+    releaseElsewhere(std::move(previous.basis));
+    releaseElsewhere(std::move(previous.document));
 }
 
 }  // namespace vontel::markdown

@@ -16,8 +16,11 @@
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,4 +201,30 @@ TEST(DocumentRevisionTest, BlocksThatComeAndGoInTheMiddleOfALongAnswerLeaveTheRe
         layOut(view);
         EXPECT_EQ(describe(view), describeAtOnce(markdown));
     }
+}
+
+// A document the view lets go of, and nobody else holds, is freed on another thread; one that
+// someone still holds is left to them.
+TEST(DocumentRevisionTest, ADocumentNobodyHoldsAnyMoreIsFreedOffTheMainThread) {
+    std::atomic<int> freedOnMain = 0;
+    std::atomic<int> freedElsewhere = 0;
+    const auto tracked = [&](const QString& markdown) {
+        return std::shared_ptr<const RenderableDocument>(
+            new RenderableDocument(render(markdown)), [&](const RenderableDocument* document) {
+                ++(QThread::currentThread() == QCoreApplication::instance()->thread() ? freedOnMain : freedElsewhere);
+                delete document;
+            });
+    };
+    DocumentView view(RenderableDocument::empty(), viewConfig(), nullptr);
+    view.show();
+    view.setDocument(DocumentRevision{tracked(QStringLiteral("One")), nullptr, 0});
+    std::shared_ptr<const RenderableDocument> held = tracked(QStringLiteral("One\n\nTwo"));
+    view.setDocument(DocumentRevision{held, nullptr, 0});
+    view.setDocument(DocumentRevision{tracked(QStringLiteral("One\n\nTwo\n\nThree")), nullptr, 0});
+    layOut(view);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(freedElsewhere.load(), 1);
+    EXPECT_EQ(freedOnMain.load(), 0);
+    held.reset();
+    EXPECT_EQ(freedOnMain.load(), 1);
 }
