@@ -187,6 +187,41 @@ TEST_F(ParagraphViewTest, AppendedWordsFadeInStaggeredAndEndFullyOpaque) {
     EXPECT_EQ(view.fadeAlphaAt(4), 1.0);
 }
 
+// Where each fading word stands is kept from frame to frame: a view drawn on earlier frames and
+// then narrowed, or grown by more words, draws what a view drawn for the first time draws.
+TEST_F(ParagraphViewTest, FadingWordsAreDrawnWhereTheyStandAfterANarrowingOrMoreWords) {
+    // The frames after the narrowing and after the growth.
+    const auto frames = [&](ParagraphView& view, bool drawnBefore) {
+        AttributedString text = plain(QStringLiteral("shown "));
+        view.setParagraphContents(text, std::nullopt, false);
+        m_clock.set(10);
+        text.append(plain(QStringLiteral("inkwell redwood mmmm and a few more words that wrap when narrow")));
+        view.setParagraphContents(text, std::nullopt, true);
+        view.resize(500, view.heightForWidth(500));
+        m_clock.set(10.2);
+        if (drawnBefore)
+            Drawn{view};
+        view.resize(160, view.heightForWidth(160));
+        m_clock.set(10.25);
+        std::vector<QImage> shown{Drawn(view).image};
+        text.append(plain(QStringLiteral(" then these")));
+        view.setParagraphContents(text, std::nullopt, true);
+        view.resize(160, view.heightForWidth(160));
+        m_clock.set(10.3);
+        shown.push_back(Drawn(view).image);
+        return shown;
+    };
+    ParagraphView drawnOnEveryFrame(&m_context);
+    ParagraphView drawnOnlyNow(&m_context);
+    const std::vector<QImage> kept = frames(drawnOnEveryFrame, true);
+    const std::vector<QImage> fresh = frames(drawnOnlyNow, false);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(kept[i].size(), fresh[i].size());
+        EXPECT_TRUE(kept[i] == fresh[i]);
+    }
+}
+
 TEST_F(ParagraphViewTest, TheFadeCurvePassesItsWorkedValues) {
     EXPECT_NEAR(ParagraphView::fadeCurve(0.25), 0.1984375, 1e-12);
     EXPECT_NEAR(ParagraphView::fadeCurve(0.5), 0.5375, 1e-12);

@@ -499,6 +499,51 @@ void ParagraphView::updateFadeAnimation() {
         update(changed);
 }
 
+const QList<QRect>& ParagraphView::fadeBoxes(const FadeAnimationData& fade) const {
+    const std::pair<int, qreal> layout(m_document->revision(), m_document->textWidth());
+    if (layout != m_fadeBoxesLayout) {
+        m_fadeBoxes.clear();
+        m_fadeBoxesLayout = layout;
+    }
+    if (const auto found = m_fadeBoxes.constFind(fade.id); found != m_fadeBoxes.constEnd())
+        return *found;
+    QList<QRect>& boxes = m_fadeBoxes[fade.id];
+    const int start = int(fade.range.location);
+    const int end = int(fade.range.end());
+    for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        // Laid out now, so that what is kept is the whole of it.
+        m_document->documentLayout()->blockBoundingRect(block);
+        const QTextLayout* blockLayout = block.layout();
+        if (blockLayout == nullptr)
+            continue;
+        // From the line that holds the range's start, up to the first line past its end.
+        const QTextLine first = blockLayout->lineForTextPosition(std::max(0, start - block.position()));
+        for (int index = first.isValid() ? first.lineNumber() : 0; index < blockLayout->lineCount(); ++index) {
+            const QTextLine line = blockLayout->lineAt(index);
+            const int lineStart = block.position() + line.textStart();
+            if (lineStart >= end)
+                break;
+            const int from = std::max(start, lineStart);
+            const int to = std::min(end, lineStart + line.textLength());
+            if (from >= to)
+                continue;
+            // Rounded alike on both sides, the boxes of neighbouring ranges meet without a gap.
+            const qreal left = line.cursorToX(from - block.position());
+            const qreal right = line.cursorToX(to - block.position());
+            const QPointF origin = blockLayout->position();
+            const int x1 = int(std::lround(origin.x() + std::min(left, right)));
+            const int x2 = int(std::lround(origin.x() + std::max(left, right)));
+            const int y1 = int(std::lround(origin.y() + line.y()));
+            const int y2 = int(std::lround(origin.y() + line.y() + line.height()));
+            const QRect box = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+            if (box.isValid())
+                boxes.append(box);
+        }
+    }
+    return boxes;
+}
+
 QList<ParagraphView::FadeBand> ParagraphView::fadeBands(const QRegion& within) const {
     // Equal strengths in whole steps of the 8-bit alpha the window is drawn with, so that words
     // arriving together, which fade almost in step, are drawn in one pass.
@@ -512,36 +557,9 @@ QList<ParagraphView::FadeBand> ParagraphView::fadeBands(const QRegion& within) c
         const int strength = int(std::lround(alpha * 255));
         if (strength >= 255)
             continue;
-        const int start = int(fade.range.location);
-        const int end = int(fade.range.end());
-        for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
-             block = block.next()) {
-            const QTextLayout* layout = block.layout();
-            if (layout == nullptr)
-                continue;
-            // From the line that holds the range's start, up to the first line past its end.
-            const QTextLine first = layout->lineForTextPosition(std::max(0, start - block.position()));
-            for (int index = first.isValid() ? first.lineNumber() : 0; index < layout->lineCount(); ++index) {
-                const QTextLine line = layout->lineAt(index);
-                const int lineStart = block.position() + line.textStart();
-                if (lineStart >= end)
-                    break;
-                const int from = std::max(start, lineStart);
-                const int to = std::min(end, lineStart + line.textLength());
-                if (from >= to)
-                    continue;
-                // Rounded alike on both sides, the boxes of neighbouring ranges meet without a gap.
-                const qreal left = line.cursorToX(from - block.position());
-                const qreal right = line.cursorToX(to - block.position());
-                const QPointF origin = layout->position();
-                const int x1 = int(std::lround(origin.x() + std::min(left, right)));
-                const int x2 = int(std::lround(origin.x() + std::max(left, right)));
-                const int y1 = int(std::lround(origin.y() + line.y()));
-                const int y2 = int(std::lround(origin.y() + line.y() + line.height()));
-                const QRect box = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
-                if (box.isValid() && within.intersects(box))
-                    byStrength[strength] += box;
-            }
+        for (const QRect& box : fadeBoxes(fade)) {
+            if (within.intersects(box))
+                byStrength[strength] += box;
         }
     }
     QList<FadeBand> bands;

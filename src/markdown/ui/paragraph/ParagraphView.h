@@ -135,6 +135,8 @@ private:
         QRegion region;
     };
     QList<FadeBand> fadeBands(const QRegion& within) const;
+    // The line boxes a fading range covers, in widget coordinates, for the layout as it stands.
+    const QList<QRect>& fadeBoxes(const FadeAnimationData& fade) const;
     void rebuildDocument();
     ParagraphDocument::Defaults documentDefaults() const;
     void ensureLayoutWidth(qreal width) const;
@@ -166,6 +168,11 @@ private:
     std::vector<FadeAnimationData> m_activeAnimations;
     quint64 m_nextFadeId = 1;
     std::optional<double> m_viewFadeStart;
+
+    // Each fade's boxes, kept while the document and its width stay as they were measured: a
+    // fade is drawn on many frames, and finding where its characters stand costs more than drawing.
+    mutable QHash<quint64, QList<QRect>> m_fadeBoxes;
+    mutable std::pair<int, qreal> m_fadeBoxesLayout{-1, -1};
 
     mutable QHash<qint64, QSizeF> m_sizeCache;
     // Layouts asks for the first line at several widths in one pass; the document holds the
