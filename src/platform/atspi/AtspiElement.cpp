@@ -51,6 +51,18 @@ std::optional<ApplicationRect> extents(AtspiAccessible* accessible) {
     return takeRect(rect);
 }
 
+// The element's text interface handed to `read`; nothing once the element's reading time is up or
+// when it holds no text.
+template <typename Read>
+auto withText(AtspiAccessible* accessible, bool expired, Read read) -> decltype(read(static_cast<AtspiText*>(nullptr))) {
+    if (expired)
+        return std::nullopt;
+    TextInterface iface(accessible);
+    if (!iface.text)
+        return std::nullopt;
+    return read(iface.text);
+}
+
 // Deeper than any toolkit nests a text field; a longer chain is a cycle in a broken tree.
 constexpr int kMaxWindowDepth = 64;
 
@@ -90,30 +102,27 @@ std::optional<ApplicationRect> AtspiElement::boundsForRange(TextRange range) con
 }
 
 std::optional<TextRange> AtspiElement::lineAt(int offset) const {
-    if (expired())
-        return std::nullopt;
-    TextInterface iface(m_accessible);
-    if (!iface.text)
-        return std::nullopt;
-    GError* error = nullptr;
-    AtspiTextRange* line = atspi_text_get_string_at_offset(iface.text, offset, ATSPI_TEXT_GRANULARITY_LINE, &error);
-    // Bridges older than the granularity call (Qt 5's) know only the boundary one.
-    if (failed(error) && !expired()) {
-        if (line)
-            g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
-        line = atspi_text_get_text_at_offset(iface.text, offset, ATSPI_TEXT_BOUNDARY_LINE_START, &error);
-    }
-    if (failed(error) || !line) {
-        if (line)
-            g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
-        return std::nullopt;
-    }
-    const TextRange result{line->start_offset, line->end_offset};
-    g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
-    // A line that does not hold the offset is an answer about something else.
-    if (result.start < 0 || result.start > offset || result.end <= offset)
-        return std::nullopt;
-    return result;
+    return withText(m_accessible, expired(), [this, offset](AtspiText* text) -> std::optional<TextRange> {
+        GError* error = nullptr;
+        AtspiTextRange* line = atspi_text_get_string_at_offset(text, offset, ATSPI_TEXT_GRANULARITY_LINE, &error);
+        // Bridges older than the granularity call (Qt 5's) know only the boundary one.
+        if (failed(error) && !expired()) {
+            if (line)
+                g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
+            line = atspi_text_get_text_at_offset(text, offset, ATSPI_TEXT_BOUNDARY_LINE_START, &error);
+        }
+        if (failed(error) || !line) {
+            if (line)
+                g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
+            return std::nullopt;
+        }
+        const TextRange result{line->start_offset, line->end_offset};
+        g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
+        // A line that does not hold the offset is an answer about something else.
+        if (result.start < 0 || result.start > offset || result.end <= offset)
+            return std::nullopt;
+        return result;
+    });
 }
 
 std::optional<ApplicationRect> AtspiElement::frame() const {
@@ -131,68 +140,58 @@ bool AtspiElement::isTerminal() const {
 }
 
 std::optional<TextRange> AtspiElement::readFirstSelection() const {
-    if (expired())
-        return std::nullopt;
-    TextInterface iface(m_accessible);
-    if (!iface.text)
-        return std::nullopt;
-    GError* error = nullptr;
-    const int count = atspi_text_get_n_selections(iface.text, &error);
-    if (failed(error) || count < 1)
-        return std::nullopt;
-    AtspiRange* range = atspi_text_get_selection(iface.text, 0, &error);
-    if (failed(error) || !range)
-        return std::nullopt;
-    const TextRange result{std::min(range->start_offset, range->end_offset),
-                           std::max(range->start_offset, range->end_offset)};
-    g_free(range);
-    return result;
+    return withText(m_accessible, expired(), [](AtspiText* text) -> std::optional<TextRange> {
+        GError* error = nullptr;
+        const int count = atspi_text_get_n_selections(text, &error);
+        if (failed(error) || count < 1)
+            return std::nullopt;
+        AtspiRange* range = atspi_text_get_selection(text, 0, &error);
+        if (failed(error) || !range)
+            return std::nullopt;
+        const TextRange result{std::min(range->start_offset, range->end_offset),
+                               std::max(range->start_offset, range->end_offset)};
+        g_free(range);
+        return result;
+    });
 }
 
 std::optional<QString> AtspiElement::readSelectedText() const {
     const auto range = firstSelection();
-    if (!range || expired())
+    if (!range)
         return std::nullopt;
-    TextInterface iface(m_accessible);
-    if (!iface.text)
-        return std::nullopt;
-    GError* error = nullptr;
-    gchar* text = atspi_text_get_text(iface.text, range->start, range->end, &error);
-    if (failed(error) || !text)
-        return std::nullopt;
-    QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
+    return withText(m_accessible, expired(), [&range](AtspiText* text) -> std::optional<QString> {
+        GError* error = nullptr;
+        gchar* selected = atspi_text_get_text(text, range->start, range->end, &error);
+        if (failed(error) || !selected)
+            return std::nullopt;
+        QString result = QString::fromUtf8(selected);
+        g_free(selected);
+        return result;
+    });
 }
 
 std::optional<TextRange> AtspiElement::readSelectedTextRange() const {
     if (auto range = firstSelection())
         return range;
-    if (expired())
-        return std::nullopt;
-    TextInterface iface(m_accessible);
-    if (!iface.text)
-        return std::nullopt;
-    GError* error = nullptr;
-    const int caret = atspi_text_get_caret_offset(iface.text, &error);
-    if (failed(error) || caret < 0)
-        return std::nullopt;
-    return TextRange{caret, caret};
+    return withText(m_accessible, expired(), [](AtspiText* text) -> std::optional<TextRange> {
+        GError* error = nullptr;
+        const int caret = atspi_text_get_caret_offset(text, &error);
+        if (failed(error) || caret < 0)
+            return std::nullopt;
+        return TextRange{caret, caret};
+    });
 }
 
 std::optional<ApplicationRect> AtspiElement::readBoundsForRange(TextRange range) const {
-    if (expired())
-        return std::nullopt;
-    TextInterface iface(m_accessible);
-    if (!iface.text)
-        return std::nullopt;
-    GError* error = nullptr;
-    AtspiRect* rect = atspi_text_get_range_extents(iface.text, range.start, range.end, ATSPI_COORD_TYPE_SCREEN, &error);
-    if (failed(error)) {
-        g_free(rect);
-        return std::nullopt;
-    }
-    return takeRect(rect);
+    return withText(m_accessible, expired(), [range](AtspiText* text) -> std::optional<ApplicationRect> {
+        GError* error = nullptr;
+        AtspiRect* rect = atspi_text_get_range_extents(text, range.start, range.end, ATSPI_COORD_TYPE_SCREEN, &error);
+        if (failed(error)) {
+            g_free(rect);
+            return std::nullopt;
+        }
+        return takeRect(rect);
+    });
 }
 
 std::optional<ApplicationRect> AtspiElement::readFrame() const {
