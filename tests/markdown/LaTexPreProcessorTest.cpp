@@ -398,3 +398,101 @@ TEST(CodeMaskTest, TextHoldingAPlaceholderCharacterIsLeftUnmasked) {
         EXPECT_EQ(mask.restore(mask.maskedText()), c.text);
     }
 }
+
+namespace {
+
+// Random lines of the pieces that decide code, many of them blank, so that the scan often starts
+// afresh.
+QString randomBlocks(QRandomGenerator& random) {
+    static const char* const kPieces[] = {
+        " ",   "  ",  "    ", "> ",   "- ",  "1. ", "```", "~~~", "``` x", "a",   "|", "-|", "| a |",
+        "---", "===", "# h",  "[a]: b", "`",  "``",  "`a`", "\\`",   "x `y", "\t", "<", "$$",
+    };
+    QString text;
+    const int lines = random.bounded(4, 30);
+    for (int line = 0; line < lines; ++line) {
+        if (random.bounded(4) != 0) {
+            const int pieces = random.bounded(0, 4);
+            for (int piece = 0; piece < pieces; ++piece) {
+                const int index = random.bounded(int(std::size(kPieces)));
+                // Pieces the scan leaves to the parser, now and then only.
+                if (index >= int(std::size(kPieces)) - 3 && random.bounded(8) != 0)
+                    continue;
+                text += QString::fromUtf8(kPieces[index]);
+            }
+            text += QStringLiteral("w");
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+// Positions of a masked text that are not inside a placeholder, so an edit may start or end there.
+std::vector<qsizetype> editablePositions(const QString& masked) {
+    std::vector<qsizetype> positions;
+    bool inside = false;
+    for (qsizetype i = 0; i <= masked.size(); ++i) {
+        if (!inside)
+            positions.push_back(i);
+        if (i < masked.size() && masked[i] == QChar(0xFDD0))
+            inside = true;
+        else if (i < masked.size() && masked[i] == QChar(0xFDD1))
+            inside = false;
+    }
+    return positions;
+}
+
+}  // namespace
+
+// The display passes edit a masked text in a few places and the next pass needs the code of the
+// result: looked for again only around the edits, it must be what a fresh mask finds, over rounds
+// of edits that wrap code in fences, delete it or write new lines.
+TEST(CodeMaskTest, AMaskAfterEditsIsTheMaskOfTheEditedText) {
+    QRandomGenerator random(20261215);
+    for (int i = 0; i < 4000; ++i) {
+        QString text = randomBlocks(random);
+        CodeMask mask = CodeMask::maskWithinBudget(text);
+        for (int round = 0; round < 3; ++round) {
+            const QString masked = mask.maskedText();
+            const std::vector<qsizetype> positions = editablePositions(masked);
+            std::vector<qsizetype> cuts;
+            for (int cut = 2 * random.bounded(1, 4); cut > 0; --cut)
+                cuts.push_back(positions[size_t(random.bounded(int(positions.size())))]);
+            std::sort(cuts.begin(), cuts.end());
+            QString edited;
+            std::vector<CodeMask::Edit> edits;
+            std::vector<QString> replacements;
+            qsizetype cursor = 0;
+            for (size_t cut = 0; cut < cuts.size(); cut += 2) {
+                const QString removed = masked.mid(cuts[cut], cuts[cut + 1] - cuts[cut]);
+                QString replacement;
+                switch (random.bounded(3)) {
+                case 0: replacement = QStringLiteral("```x\n") + removed + QStringLiteral("\n```"); break;
+                case 1: replacement = randomBlocks(random); break;
+                default: break;
+                }
+                edited += masked.mid(cursor, cuts[cut] - cursor);
+                edits.push_back({cuts[cut], cuts[cut + 1], edited.size(), edited.size() + replacement.size()});
+                edited += replacement;
+                replacements.push_back(replacement);
+                cursor = cuts[cut + 1];
+            }
+            edited += masked.mid(cursor);
+            std::vector<CodeMask::Edit> mapped = edits;
+            const QString next = mask.restore(edited, mapped);
+            SCOPED_TRACE(("from: " + text + "\nto: " + next).toStdString());
+            ASSERT_EQ(next, mask.restore(edited));
+            for (size_t e = 0; e < edits.size(); ++e) {
+                EXPECT_EQ(text.mid(mapped[e].start, mapped[e].end - mapped[e].start),
+                          mask.restore(masked.mid(edits[e].start, edits[e].end - edits[e].start)));
+                EXPECT_EQ(next.mid(mapped[e].newStart, mapped[e].newEnd - mapped[e].newStart),
+                          mask.restore(replacements[e]));
+            }
+            const CodeMask after = mask.afterEdits(next, mapped);
+            ASSERT_EQ(after.maskedText(), CodeMask::maskWithinBudget(next).maskedText());
+            ASSERT_EQ(after.restore(after.maskedText()), next);
+            text = next;
+            mask = after;
+        }
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace vontel::markdown {
 
@@ -32,17 +33,31 @@ class Scanner {
 public:
     explicit Scanner(QStringView text) : m_text(text) {}
 
-    std::vector<CodeBlockScanner::Lines> run() {
+    // Scans from `from`, a fresh start, to the first later fresh start that `stop` accepts, or to
+    // the end of the text.
+    CodeBlockScanner::Scan run(qsizetype from, const std::function<bool(qsizetype)>& stop) {
+        CodeBlockScanner::Scan scan;
+        scan.end = m_text.size();
         LineEndFinder<QStringView> lineEnds(m_text);
-        for (qsizetype start = 0; start < m_text.size() || start == 0;) {
+        for (qsizetype start = from; start < m_text.size() || m_text.isEmpty();) {
             const qsizetype end = lineEnds.lineEnd(start);
             line(start, end);
             if (end >= m_text.size())
                 break;
-            start = MarkdownLines::nextLineStart(m_text, end);
+            const qsizetype next = MarkdownLines::nextLineStart(m_text, end);
+            // A blank line that leaves nothing open: what follows reads the same whatever came before.
+            if (next < m_text.size() && m_open.empty() && m_leaf == Leaf::none && restIsBlank(start)) {
+                if (stop && stop(next)) {
+                    scan.end = next;
+                    break;
+                }
+                scan.freshStarts.push_back(next);
+            }
+            start = next;
         }
         closeLeaf();
-        return std::move(m_blocks);
+        scan.blocks = std::move(m_blocks);
+        return scan;
     }
 
 private:
@@ -459,8 +474,15 @@ private:
 }  // namespace
 
 std::optional<std::vector<CodeBlockScanner::Lines>> CodeBlockScanner::scan(QStringView text) {
+    if (std::optional<Scan> scanned = scanFrom(text, 0, {}))
+        return std::move(scanned->blocks);
+    return std::nullopt;
+}
+
+std::optional<CodeBlockScanner::Scan> CodeBlockScanner::scanFrom(QStringView text, qsizetype from,
+                                                                 const std::function<bool(qsizetype)>& stop) {
     try {
-        return Scanner(text).run();
+        return Scanner(text).run(from, stop);
     } catch (const Unsure&) {
         return std::nullopt;
     }

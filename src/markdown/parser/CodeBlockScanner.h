@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,18 @@ public:
         bool operator==(const Lines&) const = default;
     };
 
+    // A scan's blocks, and its fresh starts: the line starts after a blank line that leaves no block
+    // or container open, from which on the scan reads the same whatever came before.
+    struct Scan {
+        std::vector<Lines> blocks;
+        std::vector<qsizetype> freshStarts;
+        qsizetype end = 0;  // where the scan stopped
+    };
+
     static std::optional<std::vector<Lines>> scan(QStringView text);
+    // Scans from `from`, a fresh start (or 0), up to the first later fresh start that `stop` accepts
+    // (not taken into the result), or to the end of the text.
+    static std::optional<Scan> scanFrom(QStringView text, qsizetype from, const std::function<bool(qsizetype)>& stop);
     // The same blocks as cmark-gfm's parse of the text gives them: the scan's answer, or the
     // parser's when the scan has none.
     static std::vector<Lines> find(const QString& text);

@@ -4,6 +4,7 @@
 #include "markdown/parser/MarkdownLines.h"
 #include "markdown/parser/TableCellLimit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -99,37 +100,55 @@ CodeMask CodeMask::mask(const QString& text) {
 }
 
 CodeMask CodeMask::maskWithinBudget(const QString& text) {
-    CodeMask result;
     // Text that already holds the placeholder characters cannot be masked safely.
     if (!mayHoldCode(text) || holdsPlaceholderCharacter(text)) {
+        CodeMask result;
+        result.m_text = text;
         result.m_masked = text;
         return result;
     }
     std::vector<Range> ranges;
+    std::optional<CodeBlockScanner::Scan> scanned = CodeBlockScanner::scanFrom(text, 0, {});
+    std::vector<Range> blocks = scanned ? std::move(scanned->blocks) : CodeBlockScanner::parsed(text);
     qsizetype cursor = 0;
-    for (const Range& block : CodeBlockScanner::find(text)) {
+    for (const Range& block : blocks) {
         collectCodeSpans(text, cursor, block.start, ranges);
         ranges.push_back(block);
         cursor = block.end;
     }
     collectCodeSpans(text, cursor, text.size(), ranges);
+    if (!scanned)
+        return build(text, ranges, {});
+    std::vector<qsizetype> fresh;
+    fresh.reserve(scanned->freshStarts.size() + 1);
+    fresh.push_back(0);
+    fresh.insert(fresh.end(), scanned->freshStarts.begin(), scanned->freshStarts.end());
+    CodeMask result = build(text, ranges, std::move(fresh));
+    return result;
+}
+
+CodeMask CodeMask::build(const QString& text, const std::vector<Range>& ranges, std::vector<qsizetype> freshStarts) {
+    CodeMask result;
+    result.m_text = text;
+    if (!freshStarts.empty())
+        result.m_freshStarts = std::move(freshStarts);
     if (ranges.empty()) {
         result.m_masked = text;
         return result;
     }
-
     QString masked;
     masked.reserve(text.size());
-    result.m_regions.reserve(qsizetype(ranges.size()));
-    cursor = 0;
+    result.m_regions.reserve(ranges.size());
+    qsizetype cursor = 0;
     for (const Range& range : ranges) {
         masked += QStringView(text).mid(cursor, range.start - cursor);
+        const qsizetype maskedStart = masked.size();
         masked += QChar(kOpen);
         char digits[24];
         const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), result.m_regions.size());
         masked += QLatin1StringView(digits, end - digits);
         masked += QChar(kClose);
-        result.m_regions << text.mid(range.start, range.end - range.start);
+        result.m_regions.push_back({range.start, range.end, maskedStart, masked.size()});
         result.m_regionUnits += range.end - range.start;
         cursor = range.end;
     }
@@ -138,35 +157,148 @@ CodeMask CodeMask::maskWithinBudget(const QString& text) {
     return result;
 }
 
+qsizetype CodeMask::textPosition(qsizetype masked) const {
+    // The last region whose placeholder ends at or before the position.
+    const auto after = std::upper_bound(m_regions.begin(), m_regions.end(), masked,
+                                        [](qsizetype at, const Region& region) { return at < region.maskedEnd; });
+    if (after == m_regions.begin())
+        return masked;
+    const Region& before = *(after - 1);
+    return before.end + (masked - before.maskedEnd);
+}
+
+CodeMask CodeMask::afterEdits(const QString& text, const std::vector<Edit>& edits) const {
+    if (!m_freshStarts || edits.empty())
+        return maskWithinBudget(text);
+    for (const Edit& edit : edits) {
+        if (holdsPlaceholderCharacter(QStringView(text).mid(edit.newStart, edit.newEnd - edit.newStart)))
+            return maskWithinBudget(text);
+    }
+    const std::vector<qsizetype>& oldFresh = *m_freshStarts;
+    std::vector<Range> ranges;
+    ranges.reserve(m_regions.size() + 2 * edits.size());
+    std::vector<qsizetype> fresh;
+    fresh.reserve(oldFresh.size() + edits.size());
+
+    // The old results from oldPos on hold in the new text, moved by delta, up to the next edit.
+    qsizetype oldPos = 0;
+    qsizetype delta = 0;
+    auto region = m_regions.begin();
+    auto freshAt = oldFresh.begin();
+    const auto keepOld = [&](qsizetype to) {
+        region = std::lower_bound(region, m_regions.end(), oldPos,
+                                  [](const Region& r, qsizetype at) { return r.start < at; });
+        for (; region != m_regions.end() && region->start < to; ++region)
+            ranges.push_back({region->start + delta, region->end + delta});
+        freshAt = std::lower_bound(freshAt, oldFresh.end(), oldPos);
+        for (; freshAt != oldFresh.end() && *freshAt < to; ++freshAt)
+            fresh.push_back(*freshAt + delta);
+    };
+
+    size_t next = 0;
+    while (next < edits.size()) {
+        // Afresh from the last fresh start before the edit: the text up to the edit is unchanged.
+        const qsizetype from = *(std::upper_bound(oldFresh.begin(), oldFresh.end(), edits[next].start) - 1);
+        keepOld(from);
+        const qsizetype windowStart = from + delta;
+        const size_t first = next;
+        qsizetype resume = -1;
+        // Stop at a fresh start past the edits where the old scan started afresh too: from there on
+        // both read the same text the same way.
+        const auto stop = [&](qsizetype at) {
+            while (next < edits.size() && edits[next].newEnd <= at) {
+                delta = edits[next].newEnd - edits[next].end;
+                ++next;
+            }
+            if (next == first || (next < edits.size() && edits[next].newStart < at))
+                return false;
+            if (!std::binary_search(oldFresh.begin(), oldFresh.end(), at - delta))
+                return false;
+            resume = at - delta;
+            return true;
+        };
+        std::optional<CodeBlockScanner::Scan> scanned = CodeBlockScanner::scanFrom(text, windowStart, stop);
+        if (!scanned)
+            return maskWithinBudget(text);
+        fresh.push_back(windowStart);
+        fresh.insert(fresh.end(), scanned->freshStarts.begin(), scanned->freshStarts.end());
+        qsizetype cursor = windowStart;
+        for (const Range& block : scanned->blocks) {
+            collectCodeSpans(text, cursor, block.start, ranges);
+            ranges.push_back(block);
+            cursor = block.end;
+        }
+        collectCodeSpans(text, cursor, scanned->end, ranges);
+        if (resume < 0)
+            return build(text, ranges, std::move(fresh));
+        oldPos = resume;
+    }
+    keepOld(m_text.size() + 1);
+    return build(text, ranges, std::move(fresh));
+}
+
 bool CodeMask::containsPlaceholder(QStringView text) {
     return text.contains(QChar(kOpen));
 }
 
 QString CodeMask::restore(const QString& text) const {
-    if (m_regions.isEmpty())
+    std::vector<Edit> none;
+    return restore(text, none);
+}
+
+QString CodeMask::restore(const QString& text, std::vector<Edit>& edits) const {
+    for (Edit& edit : edits) {
+        edit.start = textPosition(edit.start);
+        edit.end = textPosition(edit.end);
+    }
+    if (m_regions.empty())
         return text;
     QString out;
     // The code comes back in place of its placeholders: room for all of it at once.
     out.reserve(text.size() + m_regionUnits);
+    // The edits' positions in the stretch [from, to] of the text, about to be copied, move with it;
+    // a position at a placeholder stays before its code.
+    size_t pending = 0;
+    bool atEnd = false;
+    const auto carry = [&](qsizetype from, qsizetype to) {
+        for (; pending < edits.size(); ++pending) {
+            Edit& edit = edits[pending];
+            if (!atEnd) {
+                if (edit.newStart > to)
+                    return;
+                edit.newStart = out.size() + (edit.newStart - from);
+                atEnd = true;
+            }
+            if (edit.newEnd > to)
+                return;
+            edit.newEnd = out.size() + (edit.newEnd - from);
+            atEnd = false;
+        }
+    };
+    const QStringView source(m_text);
     qsizetype i = 0;
     while (i < text.size()) {
         const qsizetype open = text.indexOf(QChar(kOpen), i);
         if (open < 0) {
+            carry(i, text.size());
             out += QStringView(text).mid(i);
             break;
         }
+        carry(i, open);
         out += QStringView(text).mid(i, open - i);
         const qsizetype close = text.indexOf(QChar(kClose), open + 1);
         bool ok = false;
         const int index = close < 0 ? -1 : QStringView(text).mid(open + 1, close - open - 1).toInt(&ok);
-        if (!ok || index < 0 || index >= m_regions.size()) {
+        if (!ok || index < 0 || size_t(index) >= m_regions.size()) {
             out += text[open];
             i = open + 1;
             continue;
         }
-        out += m_regions[index];
+        const Region& region = m_regions[size_t(index)];
+        out += source.mid(region.start, region.end - region.start);
         i = close + 1;
     }
+    carry(text.size(), text.size());
     return out;
 }
 

@@ -242,7 +242,7 @@ qsizetype indexOfPair(const QString& text, QLatin1StringView pair, qsizetype fro
 // delimiter to its closing one.
 QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters,
                                const std::function<QString(const QString&, const QString&)>& replacement,
-                               qsizetype* replaced = nullptr) {
+                               qsizetype* replaced = nullptr, std::vector<CodeMask::Edit>* edits = nullptr) {
     const QStringView view(text);
     qsizetype open = indexOfPair(text, delimiters.open, 0);
     if (open < 0 || hasBrokenSurrogate(view))
@@ -275,7 +275,10 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
         if (out.isNull())
             out.reserve(text.size() + text.size() / 8);
         out += view.mid(cursor, lineStart - cursor);
+        const qsizetype outStart = out.size();
         out += replacement(text.mid(lineStart, open - lineStart), text.mid(open, formulaEnd - open));
+        if (edits != nullptr)
+            edits->push_back({lineStart, lineEnd, outStart, out.size()});
         cursor = lineEnd;
         open = lineEnd - 1;
         if (replaced != nullptr)
@@ -288,13 +291,14 @@ QString replaceDisplayFormulas(const QString& text, DisplayDelimiters delimiters
 }
 
 // Each formula becomes a block of two lines more: its own lines, with a fence line before and after.
-QString replaceDisplay(const QString& text, DisplayDelimiters delimiters, qsizetype* replaced = nullptr) {
+QString replaceDisplay(const QString& text, DisplayDelimiters delimiters, qsizetype* replaced = nullptr,
+                       std::vector<CodeMask::Edit>* edits = nullptr) {
     return replaceDisplayFormulas(
         text, delimiters,
         [](const QString& indentation, const QString& latex) {
             return LaTexPreProcessorImpl::buildCodeBlock(indentation, latex);
         },
-        replaced);
+        replaced, edits);
 }
 
 }  // namespace
@@ -377,16 +381,29 @@ class LazyMask {
 public:
     explicit LazyMask(const QString& text) : m_text(&text) {}
     const CodeMask& get() {
-        if (!m_mask)
-            m_mask = CodeMask::maskWithinBudget(*m_text);
+        if (!m_mask) {
+            m_mask = m_before ? m_before->afterEdits(*m_text, m_edits) : CodeMask::maskWithinBudget(*m_text);
+            m_before.reset();
+        }
         return *m_mask;
     }
     // The text changed.
-    void reset() { m_mask.reset(); }
+    void reset() {
+        m_mask.reset();
+        m_before.reset();
+    }
+    // The text changed in these places only: the code elsewhere is known.
+    void edited(std::vector<CodeMask::Edit> edits) {
+        m_before = std::move(m_mask);
+        m_mask.reset();
+        m_edits = std::move(edits);
+    }
 
 private:
     const QString* m_text;
     std::optional<CodeMask> m_mask;
+    std::optional<CodeMask> m_before;
+    std::vector<CodeMask::Edit> m_edits;
 };
 
 // The display passes on text held to the cell budget, each on the code of the text it is given:
@@ -396,16 +413,19 @@ void blockPasses(QString& text, LazyMask& mask, const LatexMatchingSet& rules, T
     const auto pass = [&](DisplayDelimiters delimiters) {
         const CodeMask& code = mask.get();
         qsizetype formulas = 0;
-        const QString replaced = replaceDisplay(code.maskedText(), delimiters, &formulas);
+        std::vector<CodeMask::Edit> edits;
+        const QString replaced = replaceDisplay(code.maskedText(), delimiters, &formulas, &edits);
         if (replaced.isSharedWith(code.maskedText()))
             return;
-        text = code.restore(replaced);
-        mask.reset();
+        text = code.restore(replaced, edits);
         // The fence lines can take a table past its budget; most texts are far from it.
-        if (const qsizetype rows = 2 * formulas; tally.fitsWith(rows, text.size()))
+        if (const qsizetype rows = 2 * formulas; tally.fitsWith(rows, text.size())) {
             tally.cells += rows * tally.widestTable;
-        else
+            mask.edited(std::move(edits));
+        } else {
             text = TableCellLimit::apply(text, &tally);
+            mask.reset();
+        }
     };
     if (rules.contains(LatexMatching::blockDollar) && text.contains(QStringLiteral("$$")))
         pass(kDollarDelimiters);
