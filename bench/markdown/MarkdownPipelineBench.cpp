@@ -1,8 +1,9 @@
 // The Markdown pipeline on realistic answers of 1, 4, 16 and 64 KB: pre-process, parse, convert
-// and their sum; the floor (raw cmark-gfm on the same pre-processed text) and the peer
-// (QTextDocument's GitHub Markdown reader); a 32 KB answer replayed in 40-byte steps, every
-// prefix processed whole; the hostile corpus, which must come through without a crash; and the
-// hostile classes made to 16, 32 and 64 KB, whose time must grow linearly with their size.
+// and their sum; the floor (raw cmark-gfm on the same pre-processed text), the two taken in turn
+// for their ratio, and the peer (QTextDocument's GitHub Markdown reader); a 32 KB answer replayed
+// in 40-byte steps, every prefix processed whole; the hostile corpus, which must come through
+// without a crash; and the hostile classes made to 16, 32 and 64 KB, whose time must grow linearly
+// with their size.
 #include "core/ProcessHeap.h"
 #include "markdown/block/BlockConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
@@ -23,6 +24,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -104,22 +106,52 @@ void BM_Pipeline(benchmark::State& state) {
     label(state, text.toUtf8().size());
 }
 
+void cmarkFloor(const QByteArray& bytes) {
+    cmark_parser* parser = cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS);
+    for (const char* name : {"table", "strikethrough", "tasklist"})
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
+    cmark_node* document = cmark_parser_finish(parser);
+    benchmark::DoNotOptimize(document);
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+}
+
 // Raw cmark-gfm with the same options and extensions on the same pre-processed bytes.
 void BM_CmarkFloor(benchmark::State& state) {
     const LaTexPreProcessorImpl preprocessor;
     const QByteArray bytes = preprocess(preprocessor, answer(int(state.range(0)))).toUtf8();
     cmark_gfm_core_extensions_ensure_registered();
-    for (auto _ : state) {
-        cmark_parser* parser = cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS);
-        for (const char* name : {"table", "strikethrough", "tasklist"})
-            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-        cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
-        cmark_node* document = cmark_parser_finish(parser);
-        benchmark::DoNotOptimize(document);
-        cmark_node_free(document);
-        cmark_parser_free(parser);
-    }
+    for (auto _ : state)
+        cmarkFloor(bytes);
     label(state, bytes.size());
+}
+
+// The pipeline's time over the floor's, the two taken in turn so that a machine whose speed
+// drifts (other loads, a virtual machine's neighbours) slows both alike: the figure as a ratio.
+void BM_PipelineOverFloor(benchmark::State& state) {
+    const QString text = answer(int(state.range(0)));
+    const LaTexPreProcessorImpl preprocessor;
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    const QByteArray bytes = preprocess(preprocessor, text).toUtf8();
+    cmark_gfm_core_extensions_ensure_registered();
+    double pipelineSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(pipeline(preprocessor, text, config));
+        const auto middle = std::chrono::steady_clock::now();
+        cmarkFloor(bytes);
+        const auto end = std::chrono::steady_clock::now();
+        pipelineSeconds += std::chrono::duration<double>(middle - start).count();
+        floorSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["pipeline_over_floor"] = floorSeconds > 0 ? pipelineSeconds / floorSeconds : 0;
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["pipeline_us"] = 1e6 * pipelineSeconds / runs;
+    state.counters["floor_us"] = 1e6 * floorSeconds / runs;
+    label(state, text.toUtf8().size());
 }
 
 void BM_QTextDocumentPeer(benchmark::State& state) {
@@ -271,6 +303,7 @@ BENCHMARK(BM_Parse)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Convert)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pipeline)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CmarkFloor)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PipelineOverFloor)->Apply(answerSizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QTextDocumentPeer)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hostile)->Apply(hostileFiles)->Unit(benchmark::kMillisecond);
