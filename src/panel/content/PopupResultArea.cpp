@@ -4,6 +4,7 @@
 #include "markdown/style/Typography.h"
 #include "markdown/ui/StreamedMarkdownController.h"
 #include "markdown/ui/StreamedMarkdownView.h"
+#include "markdown/ui/layout/StackLayout.h"
 #include "panel/ToolPanelModel.h"
 #include "panel/content/BlendedIcon.h"
 #include "panel/content/ErrorView.h"
@@ -136,6 +137,14 @@ private:
 };
 
 QScrollArea* scrollView(QWidget* content, QWidget* parent) { return new FittingScrollArea(content, parent); }
+
+// What the answer's scroll view holds. The view sets its size and asks for its size hint at every
+// resize only to throw it away: the hint is the height at the width it has, never the answer laid
+// out again at its natural width.
+class AnswerHost final : public QWidget {
+public:
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+};
 
 
 // Keeps the place of the scan in the result's column and puts the scan there with its words where
@@ -490,17 +499,17 @@ void PopupResultArea::ensureTranslationOutput() {
     header->addWidget(m_translationReplace);
     layout->addWidget(m_translationHeader);
 
-    m_markdownHost = new QWidget;
+    m_markdownHost = new AnswerHost;
     // Paints nothing itself: a growing answer repaints only the new strip, not what is on screen.
     m_markdownHost->setAttribute(Qt::WA_StaticContents);
-    auto* host = new QVBoxLayout(m_markdownHost);
+    // A stack, not a box: a box asks the answer for its size hint at every snapshot, and that lays
+    // out the answer's changed text once more at a width it is never shown at.
+    auto* host = new markdown::StackLayout(m_markdownHost);
     host->setContentsMargins(kMarkdownHorizontalPadding, kMarkdownVerticalPadding, kMarkdownHorizontalPadding,
                              kMarkdownVerticalPadding);
-    host->setSpacing(0);
     m_markdown = new widgets::StreamingTranslationMarkdownView(m_model.translationMarkdownSource(),
                                                                !platform::AppearanceValue::reduceMotion(), m_markdownHost);
     host->addWidget(m_markdown);
-    host->addStretch(1);
     m_markdownHost->installEventFilter(this);
     connect(m_markdown->markdownView()->controller(), &markdown::StreamedMarkdownController::markdownToRenderChanged,
             this, &PopupResultArea::scheduleMeasure);

@@ -1,10 +1,10 @@
 #include "widgets/translation/StreamingTranslationMarkdownView.h"
 
 #include "markdown/ui/StreamedMarkdownView.h"
+#include "markdown/ui/layout/StackLayout.h"
 #include "widgets/translation/TranslationMarkdownStreamSource.h"
 #include "widgets/translation/TranslationMarkdownStyle.h"
 
-#include <QVBoxLayout>
 
 namespace vontel::widgets {
 
@@ -16,9 +16,10 @@ StreamingTranslationMarkdownView::StreamingTranslationMarkdownView(
                                                 nullptr, this)) {
     // Paints nothing itself: growing at the bottom repaints only the new strip, not what is on screen.
     setAttribute(Qt::WA_StaticContents);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view, 0, Qt::AlignTop);
+    // A stack, not a box: a box asks the answer for its size hint at every snapshot, and that lays
+    // out the answer's changed text once more at a width it is never shown at.
+    auto* layout = new markdown::StackLayout(this);
+    layout->addWidget(m_view);
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

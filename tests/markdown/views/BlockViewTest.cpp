@@ -257,3 +257,45 @@ TEST(BlockViewTest, AGrowingDocumentKeepsItsBlockViews) {
     EXPECT_NE(view.blockView()->viewAt(0), paragraph) << "a block that changes kind gets a new view";
     EXPECT_TRUE(static_cast<ParagraphView*>(view.blockView()->viewAt(0))->isHeading());
 }
+
+// A snapshot lays out the text it changes at the width that text is shown at and at no other: a
+// layout at another width is thrown away, and in a long answer it was paid at every snapshot.
+TEST(BlockViewTest, AChangedTextIsLaidOutOnlyAtTheWidthItIsShownAt) {
+    // A code line wider than the view gives every stack a natural width of its own.
+    const QString code = QStringLiteral("```\n%1\n```\n\n").arg(QString(200, QLatin1Char('x')));
+    struct Case {
+        const char* name;
+        QString before;
+        QString after;
+        int block;
+        std::optional<int> row;
+    };
+    const Case cases[] = {
+        {"a new paragraph", code + "Intro.", code + "Intro.\n\nA new paragraph.", 2, std::nullopt},
+        {"a growing paragraph", code + "Intro grows", code + "Intro grows by a few more words.", 1, std::nullopt},
+        {"a new block after a list", code + "- a\n- b", code + "- a\n- b\n\nAfter the list.", 2, std::nullopt},
+        {"a growing list item", code + "- a\n- b grows", code + "- a\n- b grows by a few words.", 1, 1},
+    };
+    for (const Case& c : cases) {
+        const auto paragraphIn = [&c](const DocumentView& view) -> ParagraphView* {
+            QWidget* block = view.blockView()->viewAt(c.block);
+            if (c.row) {
+                auto* list = qobject_cast<ListBlockView*>(block);
+                block = list != nullptr ? list->firstBlockAt(*c.row) : nullptr;
+            }
+            return qobject_cast<ParagraphView*>(block);
+        };
+        const std::unique_ptr<DocumentView> view = shown(c.before);
+        const ParagraphView* before = paragraphIn(*view);
+        const int measuredBefore = before != nullptr ? before->measureCount() : 0;
+        view->setDocument(render(c.after));
+        // As the event loop does between two snapshots.
+        for (int round = 0; round < 16; ++round)
+            QApplication::sendPostedEvents();
+        view->resize(kWidth, view->heightForWidth(kWidth));
+        QApplication::sendPostedEvents();
+        const ParagraphView* after = paragraphIn(*view);
+        ASSERT_NE(after, nullptr) << c.name;
+        EXPECT_EQ(after->measureCount() - (after == before ? measuredBefore : 0), 1) << c.name;
+    }
+}

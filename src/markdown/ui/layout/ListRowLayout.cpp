@@ -134,7 +134,7 @@ void ListRowLayout::setGeometry(const QRect& rect) {
     if (m_marker != nullptr)
         m_marker->setGeometry(placement.marker);
     if (m_content != nullptr)
-        m_content->setGeometry(placement.content);
+        StackLayout::placeItem(m_content, placement.content);
 }
 
 void ListRowLayout::invalidate() {

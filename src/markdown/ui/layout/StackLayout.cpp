@@ -44,6 +44,22 @@ int StackLayout::itemHeight(QLayoutItem* item, int width) {
     return std::max(height, 0);
 }
 
+void StackLayout::placeItem(QLayoutItem* item, const QRect& place) {
+    QWidget* widget = item->widget();
+    const QSizePolicy policy = widget != nullptr ? widget->sizePolicy() : QSizePolicy();
+    // Without an alignment, a growing policy, a maximum it fits in and no layout margins of its
+    // style, QWidgetItem would give the widget exactly this place.
+    const bool direct = widget != nullptr && !item->isEmpty() && item->alignment() == Qt::Alignment() &&
+                        (policy.horizontalPolicy() & QSizePolicy::GrowFlag) &&
+                        (policy.verticalPolicy() & QSizePolicy::GrowFlag) && place.x() >= 0 && place.y() >= 0 &&
+                        place.width() <= widget->maximumWidth() && place.height() <= widget->maximumHeight() &&
+                        item->geometry() == widget->geometry();
+    if (direct)
+        widget->setGeometry(place);
+    else
+        item->setGeometry(place);
+}
+
 int StackLayout::heightForWidth(int width) const {
     if (width == m_cachedWidth)
         return m_cachedHeight;
@@ -95,7 +111,7 @@ void StackLayout::setGeometry(const QRect& rect) {
         }
         // Most items of a long stack stay where they are when one grows at the end.
         if (item->geometry() != place)
-            item->setGeometry(place);
+            placeItem(item, place);
         y += height + spacing();
     }
 }

@@ -34,6 +34,10 @@ public:
 
     // The height an item takes at a width (its height for width, or its size hint's height).
     static int itemHeight(QLayoutItem* item, int width);
+    // Gives an item a place. A widget that may grow and shrink into any place is moved there at
+    // once: QWidgetItem would ask it for its size hint first, and a stack's size hint lays out all
+    // its text at its natural width, a width nobody shows it at.
+    static void placeItem(QLayoutItem* item, const QRect& place);
 
 private:
     QList<QLayoutItem*> m_items;
