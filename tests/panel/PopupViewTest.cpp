@@ -233,3 +233,35 @@ TEST_F(PopupViewTest, IconButtonsTakeATwentyPointPlaceWhileTheirFillReachesBeyon
     EXPECT_NEAR(pin->geometry().center().y(), title->geometry().center().y(), 1);
     EXPECT_EQ(width->mapTo(&view(), QPoint(width->width(), 0)).x(), kWidth - 12 + 2);
 }
+
+// In the panel the content grows inside a frame that follows it only afterwards: while the frame
+// is still the old size, a content that grew must repaint what moved or changed and not what
+// stayed, or every piece of a streamed answer repaints the whole panel twice.
+TEST_F(PopupViewTest, GrowingWithItsResultRepaintsNothingAboveIt) {
+    submitGrammar();
+    QWidget frame;
+    frame.resize(kWidth, 900);
+    view().setParent(&frame);
+    view().show();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    settle();
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } header;
+    QWidget* pin = find("pinButton");
+    ASSERT_NE(pin, nullptr);
+    pin->installEventFilter(&header);
+    const int before = view().height();
+    answerGrammar(corrected(QString("They're going home. ").repeated(12), "Their", "They're"));
+    settle();
+    EXPECT_GT(view().height(), before);
+    EXPECT_EQ(header.paints, 0);
+    pin->removeEventFilter(&header);
+    view().setParent(nullptr);
+}

@@ -98,6 +98,9 @@ public:
         setWidgetResizable(false);
         setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
+        // Paint nothing themselves: growing repaints only what moved or changed inside.
+        setAttribute(Qt::WA_StaticContents);
+        viewport()->setAttribute(Qt::WA_StaticContents);
         setWidget(content);
         content->setAutoFillBackground(false);
         content->installEventFilter(this);
@@ -222,6 +225,9 @@ PopupResultArea::PopupResultArea(AppState& appState, ToolPanelModel& model, doub
     : QWidget(parent), m_appState(appState), m_model(model), m_translationHeaderHeight(translationHeaderHeight),
       m_openSettings(std::move(openSettings)), m_clock(&widgets::MotionClock::system()) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The area and its pages paint nothing themselves: as an answer makes them taller, only what
+    // moved or changed inside is repainted, not the whole area once more before the panel grows.
+    setAttribute(Qt::WA_StaticContents);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -237,6 +243,7 @@ PopupResultArea::PopupResultArea(AppState& appState, ToolPanelModel& model, doub
 
     m_translationPage = new QWidget(this);
     m_translationPage->setObjectName(QStringLiteral("translationResult"));
+    m_translationPage->setAttribute(Qt::WA_StaticContents);
     m_translationLayout = new QVBoxLayout(m_translationPage);
     m_translationLayout->setContentsMargins(0, 0, 0, 0);
     m_translationLayout->setSpacing(0);
@@ -468,6 +475,7 @@ void PopupResultArea::ensureTranslationOutput() {
     if (m_translationOutput)
         return;
     m_translationOutput = new QWidget(m_translationPage);
+    m_translationOutput->setAttribute(Qt::WA_StaticContents);
     auto* layout = new QVBoxLayout(m_translationOutput);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

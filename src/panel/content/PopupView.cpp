@@ -58,6 +58,9 @@ PopupView::PopupView(AppState& appState, ToolPanelModel& model, PanelContentCont
       m_clock(&widgets::MotionClock::system()), m_resultContentHeight(PopupLayout::kInitialResultContentHeight) {
     setObjectName(QStringLiteral("PopupView"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // Paints nothing itself: growing with a streamed answer repaints what moved or changed inside,
+    // not the whole panel once more before the panel itself grows and repaints it all.
+    setAttribute(Qt::WA_StaticContents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* layout = new QVBoxLayout(this);
