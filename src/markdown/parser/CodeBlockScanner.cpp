@@ -488,12 +488,6 @@ std::optional<CodeBlockScanner::Scan> CodeBlockScanner::scanFrom(QStringView tex
     }
 }
 
-std::vector<CodeBlockScanner::Lines> CodeBlockScanner::find(const QString& text) {
-    if (std::optional<std::vector<Lines>> scanned = scan(text))
-        return std::move(*scanned);
-    return parsed(text);
-}
-
 std::vector<CodeBlockScanner::Lines> CodeBlockScanner::parsed(const QString& text) {
     const QStringView view(text);
     std::vector<qsizetype> lineStarts;

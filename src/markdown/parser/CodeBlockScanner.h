@@ -35,9 +35,6 @@ public:
     // Scans from `from`, a fresh start (or 0), up to the first later fresh start that `stop` accepts
     // (not taken into the result), or to the end of the text.
     static std::optional<Scan> scanFrom(QStringView text, qsizetype from, const std::function<bool(qsizetype)>& stop);
-    // The same blocks as cmark-gfm's parse of the text gives them: the scan's answer, or the
-    // parser's when the scan has none.
-    static std::vector<Lines> find(const QString& text);
     // What cmark-gfm's parse of the text holds.
     static std::vector<Lines> parsed(const QString& text);
 };

@@ -123,8 +123,7 @@ CodeMask CodeMask::maskWithinBudget(const QString& text) {
     fresh.reserve(scanned->freshStarts.size() + 1);
     fresh.push_back(0);
     fresh.insert(fresh.end(), scanned->freshStarts.begin(), scanned->freshStarts.end());
-    CodeMask result = build(text, ranges, std::move(fresh));
-    return result;
+    return build(text, ranges, std::move(fresh));
 }
 
 CodeMask CodeMask::build(const QString& text, const std::vector<Range>& ranges, std::vector<qsizetype> freshStarts) {

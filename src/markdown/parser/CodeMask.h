@@ -3,7 +3,6 @@
 #include "markdown/parser/CodeBlockScanner.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <vector>

@@ -149,7 +149,6 @@ public:
     QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
 };
 
-
 // Keeps the place of the scan in the result's column and puts the scan there with its words where
 // the result's text will stand once the check ends, 8 points below the top. The room the scan keeps
 // round its words for the reticle hangs out into the result area's padding: the scan is a sibling

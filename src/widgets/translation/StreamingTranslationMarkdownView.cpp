@@ -5,7 +5,6 @@
 #include "widgets/translation/TranslationMarkdownStreamSource.h"
 #include "widgets/translation/TranslationMarkdownStyle.h"
 
-
 namespace vontel::widgets {
 
 StreamingTranslationMarkdownView::StreamingTranslationMarkdownView(
