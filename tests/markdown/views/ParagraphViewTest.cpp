@@ -10,6 +10,7 @@
 #include "markdown/ui/blocks/ListViews.h"
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
+#include "platform/Appearance.h"
 
 #include "QtPrinters.h"
 
@@ -220,6 +221,50 @@ TEST_F(ParagraphViewTest, FadingWordsAreDrawnWhereTheyStandAfterANarrowingOrMore
         ASSERT_EQ(kept[i].size(), fresh[i].size());
         EXPECT_TRUE(kept[i] == fresh[i]);
     }
+}
+
+// A fading view keeps its text drawn from frame to frame; whatever changes what the text looks
+// like must show on the next frame, as it does on a view drawn for the first time.
+TEST_F(ParagraphViewTest, AFadingViewDrawsEveryChangeOnItsNextFrame) {
+    const QString words = QStringLiteral("A new paragraph fading in while more of it arrives");
+    struct Case {
+        const char* name;
+        std::function<void(ParagraphView&)> change;
+    };
+    const Case cases[] = {
+        {"more words",
+         [&](ParagraphView& view) {
+             view.setParagraphContents(plain(words + QStringLiteral(" and then some more")), std::nullopt, true);
+         }},
+        {"a selection", [](ParagraphView& view) { view.select(2, 9); }},
+        {"a narrower width", [](ParagraphView& view) { view.resize(180, view.heightForWidth(180)); }},
+        {"the dark appearance",
+         [](ParagraphView&) { vontel::platform::AppearanceValue::shared().setForced(vontel::platform::Appearance::dark); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto frames = [&](bool drawnBefore) {
+            vontel::platform::AppearanceValue::shared().setForced(vontel::platform::Appearance::light);
+            m_clock.set(10);
+            ParagraphView view(&m_context);
+            view.setContents(plain(words), std::nullopt);
+            view.setParagraphContents(plain(words + QStringLiteral(" still")), std::nullopt, true);
+            view.resize(400, view.heightForWidth(400));
+            m_clock.set(10.15);
+            if (drawnBefore)
+                Drawn{view};
+            test.change(view);
+            m_clock.set(10.2);
+            EXPECT_GT(view.viewOpacity(), 0.05);
+            EXPECT_LT(view.viewOpacity(), 0.95);
+            return Drawn(view).image;
+        };
+        const QImage kept = frames(true);
+        const QImage fresh = frames(false);
+        ASSERT_EQ(kept.size(), fresh.size());
+        EXPECT_TRUE(kept == fresh);
+    }
+    vontel::platform::AppearanceValue::shared().setForced(std::nullopt);
 }
 
 TEST_F(ParagraphViewTest, TheFadeCurvePassesItsWorkedValues) {

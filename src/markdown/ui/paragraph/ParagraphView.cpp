@@ -493,8 +493,10 @@ void ParagraphView::updateFadeAnimation() {
     });
     if (m_viewFadeStart && (now - *m_viewFadeStart) / kViewFadeDuration >= 1)
         m_viewFadeStart.reset();
-    if (m_activeAnimations.empty() && !m_viewFadeStart)
+    if (m_activeAnimations.empty() && !m_viewFadeStart) {
         stopFrames();
+        m_fadeLayer = QImage();
+    }
     if (!changed.isEmpty())
         update(changed);
 }
@@ -568,9 +570,7 @@ QList<ParagraphView::FadeBand> ParagraphView::fadeBands(const QRegion& within) c
     return bands;
 }
 
-void ParagraphView::paintEvent(QPaintEvent* event) {
-    ensureLayoutWidth(width());
-    QPainter painter(this);
+QAbstractTextDocumentLayout::PaintContext ParagraphView::paintContext() const {
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, defaultColor());
@@ -583,46 +583,80 @@ void ParagraphView::paintEvent(QPaintEvent* event) {
         selection.format.setForeground(palette().brush(QPalette::HighlightedText));
         context.selections.append(selection);
     }
+    return context;
+}
+
+const QImage& ParagraphView::fadeLayer(const QAbstractTextDocumentLayout::PaintContext& context) const {
+    const qreal ratio = devicePixelRatioF();
+    const LayerKey key{m_document->revision(),
+                       m_document->textWidth(),
+                       size(),
+                       ratio,
+                       hasSelection() ? m_anchor : 0,
+                       hasSelection() ? m_position : 0,
+                       context.palette.color(QPalette::Text).rgba(),
+                       context.palette.color(QPalette::Highlight).rgba(),
+                       context.palette.color(QPalette::HighlightedText).rgba(),
+                       platform::AppearanceValue::isDark()};
+    if (!m_fadeLayer.isNull() && key == m_fadeLayerKey)
+        return m_fadeLayer;
+    m_fadeLayerKey = key;
+    m_fadeLayer = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_fadeLayer.setDevicePixelRatio(ratio);
+    m_fadeLayer.fill(Qt::transparent);
+    QPainter inLayer(&m_fadeLayer);
+    QAbstractTextDocumentLayout::PaintContext whole = context;
+    whole.clip = rect();
+    m_document->documentLayout()->draw(&inLayer, whole);
+    return m_fadeLayer;
+}
+
+void ParagraphView::paintEvent(QPaintEvent* event) {
+    ensureLayoutWidth(width());
+    QPainter painter(this);
+    const QAbstractTextDocumentLayout::PaintContext context = paintContext();
     // A fade scales what is drawn where its words stand, so translucent text stays translucent:
-    // the text is drawn once into a layer whose fading parts are then thinned. The layout's own
+    // the text is drawn once into a layer, which every frame then draws thinned. The layout's own
     // selections would cut each fading word's area out of the others' as curved paths, at the
     // square of their number, and sometimes leave touching neighbours drawn at full strength.
     const QList<FadeBand> bands = fadeBands(event->region());
+    const qreal opacity = viewOpacity();
     QRegion fading;
     for (const FadeBand& band : bands)
         fading += band.region;
     // What is not fading is drawn straight, as it is once every fade has ended.
     const QRegion steady = event->region() - fading;
-    painter.setOpacity(viewOpacity());
+    if (bands.isEmpty() && opacity >= 1)
+        m_fadeLayer = QImage();
     if (!steady.isEmpty()) {
-        painter.save();
-        painter.setClipRegion(steady);
-        context.clip = steady.boundingRect();
-        m_document->documentLayout()->draw(&painter, context);
-        painter.restore();
-    }
-    if (fading.isEmpty())
-        return;
-    const QRect bounds = fading.boundingRect();
-    const qreal ratio = devicePixelRatioF();
-    QImage layer((QSizeF(bounds.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter inLayer(&layer);
-        inLayer.translate(-bounds.topLeft());
-        inLayer.setClipRegion(fading);
-        context.clip = bounds;
-        m_document->documentLayout()->draw(&inLayer, context);
-        inLayer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        for (const FadeBand& band : bands) {
-            const QColor strength(0, 0, 0, band.strength);
-            for (const QRect& box : band.region)
-                inLayer.fillRect(box, strength);
+        if (opacity >= 1) {
+            painter.save();
+            painter.setClipRegion(steady);
+            QAbstractTextDocumentLayout::PaintContext clipped = context;
+            clipped.clip = steady.boundingRect();
+            m_document->documentLayout()->draw(&painter, clipped);
+            painter.restore();
+        } else {
+            // Glyphs drawn at an opacity take the raster engine's slow path; the layer does not.
+            drawLayer(painter, fadeLayer(context), steady, opacity);
         }
     }
-    painter.setClipRegion(fading);
-    painter.drawImage(bounds.topLeft(), layer);
+    for (const FadeBand& band : bands)
+        drawLayer(painter, fadeLayer(context), band.region, opacity * band.strength / 255.0);
+}
+
+void ParagraphView::drawLayer(QPainter& painter, const QImage& layer, const QRegion& region, qreal opacity) {
+    if (opacity <= 0)
+        return;
+    painter.setOpacity(opacity);
+    const qreal ratio = layer.devicePixelRatio();
+    // Rectangle by rectangle: a region as the clip would send every pixel through the span path.
+    for (const QRect& box : region) {
+        const QRect within = box & QRect(QPoint(0, 0), layer.deviceIndependentSize().toSize());
+        if (!within.isEmpty())
+            painter.drawImage(QRectF(within), layer,
+                              QRectF(QPointF(within.topLeft()) * ratio, QSizeF(within.size()) * ratio));
+    }
 }
 
 void ParagraphView::resizeEvent(QResizeEvent* event) {

@@ -6,7 +6,9 @@
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "markdown/ui/paragraph/WordSplitter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHash>
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 class QMenu;
+class QPainter;
 class QTextDocument;
 
 namespace vontel::markdown {
@@ -137,6 +140,11 @@ private:
     QList<FadeBand> fadeBands(const QRegion& within) const;
     // The line boxes a fading range covers, in widget coordinates, for the layout as it stands.
     const QList<QRect>& fadeBoxes(const FadeAnimationData& fade) const;
+    QAbstractTextDocumentLayout::PaintContext paintContext() const;
+    // The whole text at full strength, for the frames of a fade; drawn again only when the text or
+    // how it is drawn has changed since.
+    const QImage& fadeLayer(const QAbstractTextDocumentLayout::PaintContext& context) const;
+    static void drawLayer(QPainter& painter, const QImage& layer, const QRegion& region, qreal opacity);
     void rebuildDocument();
     ParagraphDocument::Defaults documentDefaults() const;
     void ensureLayoutWidth(qreal width) const;
@@ -173,6 +181,23 @@ private:
     // fade is drawn on many frames, and finding where its characters stand costs more than drawing.
     mutable QHash<quint64, QList<QRect>> m_fadeBoxes;
     mutable std::pair<int, qreal> m_fadeBoxesLayout{-1, -1};
+
+    struct LayerKey {
+        int revision = -1;
+        qreal textWidth = -1;
+        QSize size;
+        qreal ratio = 0;
+        qsizetype anchor = 0;
+        qsizetype position = 0;
+        QRgb text = 0;
+        QRgb highlight = 0;
+        QRgb highlightedText = 0;
+        bool dark = false;
+        bool operator==(const LayerKey&) const = default;
+    };
+    // Kept only while something fades.
+    mutable QImage m_fadeLayer;
+    mutable LayerKey m_fadeLayerKey;
 
     mutable QHash<qint64, QSizeF> m_sizeCache;
     // Layouts asks for the first line at several widths in one pass; the document holds the
