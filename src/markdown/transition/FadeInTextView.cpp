@@ -210,7 +210,7 @@ void FadeInTextView::showEvent(QShowEvent* event) {
         FrameTick::shared().add(this, [this] {
             advanceFade();
             return isFading();
-        });
+        }, this);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "markdown/ui/FrameTick.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,13 +18,23 @@ FrameTick::FrameTick() {
     connect(&m_timer, &QTimer::timeout, this, &FrameTick::tick);
 }
 
-void FrameTick::add(QObject* receiver, std::function<bool()> frame) {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [receiver](const Entry& entry) { return entry.receiver == receiver; });
+std::vector<FrameTick::Entry>::iterator FrameTick::find(const QObject* receiver) {
+    return std::find_if(m_entries.begin(), m_entries.end(),
+                        [receiver](const Entry& entry) { return entry.receiver == receiver; });
+}
+
+void FrameTick::add(QObject* receiver, std::function<bool()> frame, QWidget* shownBy) {
+    const auto found = find(receiver);
     if (found != m_entries.end()) {
         found->frame = std::move(frame);
+        if (found->asleep) {
+            found->asleep = false;
+            ++m_awake;
+        }
+        found->shownBy = shownBy;
     } else {
-        m_entries.push_back({receiver, std::move(frame)});
+        m_entries.push_back({receiver, std::move(frame), shownBy});
+        ++m_awake;
         connect(receiver, &QObject::destroyed, this, [this, receiver] { remove(receiver); });
     }
     if (!m_timer.isActive())
@@ -31,13 +42,19 @@ void FrameTick::add(QObject* receiver, std::function<bool()> frame) {
 }
 
 void FrameTick::remove(QObject* receiver) {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [receiver](const Entry& entry) { return entry.receiver == receiver; });
+    const auto found = find(receiver);
     if (found == m_entries.end())
         return;
+    QWidget* const sleptIn = found->asleep ? found->shownBy : nullptr;
+    if (!found->asleep)
+        --m_awake;
     m_entries.erase(found);
+    if (sleptIn != nullptr && std::none_of(m_entries.begin(), m_entries.end(), [sleptIn](const Entry& entry) {
+            return entry.asleep && entry.shownBy == sleptIn;
+        }))
+        sleptIn->removeEventFilter(this);
     disconnect(receiver, &QObject::destroyed, this, nullptr);
-    if (m_entries.empty())
+    if (m_awake == 0)
         m_timer.stop();
 }
 
@@ -46,13 +63,54 @@ bool FrameTick::contains(const QObject* receiver) const {
                        [receiver](const Entry& entry) { return entry.receiver == receiver; });
 }
 
+bool FrameTick::isAsleep(const QObject* receiver) const {
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [receiver](const Entry& entry) { return entry.receiver == receiver && entry.asleep; });
+}
+
+bool FrameTick::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint)
+        wake(watched);
+    return false;
+}
+
+void FrameTick::wake(QObject* shownBy) {
+    for (Entry& entry : m_entries) {
+        if (entry.asleep && entry.shownBy == shownBy) {
+            entry.asleep = false;
+            ++m_awake;
+        }
+    }
+    shownBy->removeEventFilter(this);
+    if (m_awake > 0 && !m_timer.isActive())
+        m_timer.start();
+}
+
 void FrameTick::tick() {
     // A frame may add or remove receivers: walk a copy and ask each one still registered.
-    const std::vector<Entry> entries = m_entries;
-    for (const Entry& entry : entries) {
-        if (contains(entry.receiver) && !entry.frame())
-            remove(entry.receiver);
+    std::vector<QObject*> receivers;
+    receivers.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        if (!entry.asleep)
+            receivers.push_back(entry.receiver);
     }
+    for (QObject* receiver : receivers) {
+        auto found = find(receiver);
+        if (found == m_entries.end() || found->asleep)
+            continue;
+        if (found->shownBy != nullptr && unclippedRect(*found->shownBy).isEmpty()) {
+            found->asleep = true;
+            --m_awake;
+            found->shownBy->installEventFilter(this);
+            continue;
+        }
+        // Copied: the call may replace or remove its own entry.
+        const std::function<bool()> frame = found->frame;
+        if (!frame())
+            remove(receiver);
+    }
+    if (m_awake == 0)
+        m_timer.stop();
 }
 
 QRect unclippedRect(const QWidget& widget) {

@@ -13,7 +13,7 @@ InsertionFade::InsertionFade(QWidget* owner, const MarkdownContext& context)
     if (!context.animatesText())
         return;
     m_start = context.clock->now();
-    FrameTick::shared().add(this, [this] { return tick(); });
+    FrameTick::shared().add(this, [this] { return tick(); }, owner);
 }
 
 qreal InsertionFade::opacity() const {

@@ -2,7 +2,9 @@
 #include "ViewTestSupport.h"
 
 #include "markdown/citation/InlineCitationAttachment.h"
+#include "markdown/transition/FadeInTextView.h"
 #include "markdown/ui/AnimationClock.h"
+#include "markdown/ui/FrameTick.h"
 #include "markdown/ui/LinkOpener.h"
 #include "markdown/ui/MarkdownContext.h"
 #include "markdown/ui/MarkdownController.h"
@@ -420,8 +422,9 @@ protected:
 };
 
 // Each frame a window is asked to repaint walks all its views; a view fading where its parents
-// clip it away (below the fold of a long answer) must not ask.
-TEST_F(ParagraphViewTest, FadesOutOfViewAskTheWindowForNoRepaint) {
+// clip it away (below the fold of a long answer) must not ask, nor keep the frame timer running,
+// until it comes into view.
+TEST_F(ParagraphViewTest, FadesOutOfViewAskForNoFramesUntilTheyComeIntoView) {
     struct Case {
         const char* name;
         // Builds the view in `parent` and starts its fade once shown.
@@ -448,6 +451,15 @@ TEST_F(ParagraphViewTest, FadesOutOfViewAskTheWindowForNoRepaint) {
          [&](QWidget* view) { arrive(new ListMarkerView(m_context, view)); }},
         {"a rule", [&](QWidget* parent) { return new QWidget(parent); },
          [&](QWidget* view) { arrive(new ThematicBreakView(m_context, view)); }},
+        {"a table cell's text", [&](QWidget* parent) { return new QWidget(parent); },
+         [&](QWidget* view) {
+             auto* cell = new FadeInTextView(m_context, view);
+             TextAttributes attributes;
+             attributes.font = MarkdownRenderConfig::defaultTableStyle().textFonts.normal;
+             cell->setText(AttributedString(words, attributes), MarkdownRenderConfig::defaultTableStyle().regularTextColor);
+             cell->setFadesIn(true);
+             arrive(cell);
+         }},
     };
     for (const Case& test : cases) {
         for (const bool inView : {true, false}) {
@@ -473,10 +485,23 @@ TEST_F(ParagraphViewTest, FadesOutOfViewAskTheWindowForNoRepaint) {
                 m_clock.advance(0.03);
                 QTest::qWait(20);
             }
-            if (inView)
+            if (inView) {
                 EXPECT_GT(counter.count, 0) << "the fade repaints";
-            else
+            } else {
                 EXPECT_EQ(counter.count, 0);
+                EXPECT_FALSE(FrameTick::shared().isRunning()) << "a fade out of view wakes no frame";
+                view->move(0, 20);
+                QTest::qWait(20);
+                counter.count = 0;
+                for (int frame = 0; frame < 5; ++frame) {
+                    m_clock.advance(0.03);
+                    QTest::qWait(20);
+                }
+                EXPECT_GT(counter.count, 0) << "coming into view, the fade goes on";
+            }
+            m_clock.advance(1);
+            QTest::qWait(50);
+            EXPECT_FALSE(FrameTick::shared().isRunning()) << "frames end with the fade";
             window.removeEventFilter(&counter);
         }
     }

@@ -441,7 +441,7 @@ void ParagraphView::startFrames() {
         FrameTick::shared().add(this, [this] {
             updateFadeAnimation();
             return isAnimating();
-        });
+        }, this);
 }
 
 void ParagraphView::stopFrames() {
