@@ -269,21 +269,37 @@ TEST(BlockViewTest, AChangedTextIsLaidOutOnlyAtTheWidthItIsShownAt) {
         QString after;
         int block;
         std::optional<int> row;
+        int layouts = 1;
     };
+    // The row of a list whose text is checked; kInnermost: the last text nested in the block.
+    static constexpr int kInnermost = -1;
     const Case cases[] = {
         {"a new paragraph", code + "Intro.", code + "Intro.\n\nA new paragraph.", 2, std::nullopt},
         {"a growing paragraph", code + "Intro grows", code + "Intro grows by a few more words.", 1, std::nullopt},
         {"a new block after a list", code + "- a\n- b", code + "- a\n- b\n\nAfter the list.", 2, std::nullopt},
         {"a growing list item", code + "- a\n- b grows", code + "- a\n- b grows by a few words.", 1, 1},
+        {"a new list", code + "Intro.", code + "Intro.\n\n- a new item\n- and another", 2, 1},
+        {"a new nested list", code + "Intro.", code + "Intro.\n\n- a new item\n  - nested in it", 2, kInnermost},
+        {"a new quote", code + "Intro.", code + "Intro.\n\n> A quoted line", 2, std::nullopt},
+        // A cell's text is laid out on one line too: the table measures its columns by it.
+        {"a new table", code + "Intro.", code + "Intro.\n\n| a | b |\n|---|---|\n| one | \\(x\\) and more text |", 2,
+         kInnermost, 2},
     };
     for (const Case& c : cases) {
         const auto paragraphIn = [&c](const DocumentView& view) -> ParagraphView* {
             QWidget* block = view.blockView()->viewAt(c.block);
+            if (c.row == kInnermost) {
+                const QList<ParagraphView*> texts =
+                    block != nullptr ? block->findChildren<ParagraphView*>() : QList<ParagraphView*>();
+                return texts.isEmpty() ? nullptr : texts.last();
+            }
             if (c.row) {
                 auto* list = qobject_cast<ListBlockView*>(block);
                 block = list != nullptr ? list->firstBlockAt(*c.row) : nullptr;
             }
-            return qobject_cast<ParagraphView*>(block);
+            if (auto* paragraph = qobject_cast<ParagraphView*>(block))
+                return paragraph;
+            return block != nullptr ? block->findChild<ParagraphView*>() : nullptr;
         };
         const std::unique_ptr<DocumentView> view = shown(c.before);
         const ParagraphView* before = paragraphIn(*view);
@@ -296,6 +312,6 @@ TEST(BlockViewTest, AChangedTextIsLaidOutOnlyAtTheWidthItIsShownAt) {
         QApplication::sendPostedEvents();
         const ParagraphView* after = paragraphIn(*view);
         ASSERT_NE(after, nullptr) << c.name;
-        EXPECT_EQ(after->measureCount() - (after == before ? measuredBefore : 0), 1) << c.name;
+        EXPECT_EQ(after->measureCount() - (after == before ? measuredBefore : 0), c.layouts) << c.name;
     }
 }

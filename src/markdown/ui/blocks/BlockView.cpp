@@ -93,6 +93,8 @@ QWidget* BlockView::groupFor(size_t row) {
     const size_t group = row / kGroupSize;
     while (m_groups.size() <= group) {
         auto* widget = new QWidget(this);
+        // The stack's width from the start: the views made in it take theirs from it.
+        widget->resize(width(), 0);
         widget->setAttribute(Qt::WA_StaticContents);
         widget->setSizePolicy(heightForWidthPolicy());
         auto* layout = new StackLayout(widget);
@@ -135,8 +137,13 @@ void BlockView::place(size_t from, const std::vector<bool>& fresh, size_t freshF
         if (moved)
             view->setParent(group);
         groupLayout(i / kGroupSize)->insertWidget(int(i % kGroupSize), view);
-        if (moved || (i >= freshFrom && fresh[i - freshFrom]))
+        if (moved || (i >= freshFrom && fresh[i - freshFrom])) {
+            // Showing lays a view's own layout out at once: at the width the stack gives it, not
+            // at a default one whose layout would be thrown away.
+            if (view->layout() != nullptr && view->width() != group->width())
+                view->resize(group->width(), view->height());
             view->show();
+        }
     }
     const size_t groups = (m_rows.size() + kGroupSize - 1) / kGroupSize;
     while (m_groups.size() > groups) {

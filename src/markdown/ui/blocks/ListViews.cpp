@@ -216,8 +216,10 @@ void ListBlockView::updateRow(Row& row, int index, const MarkdownListItem& item,
     }
 
     if (item.children.size() >= 2) {
-        if (row.rest == nullptr)
+        if (row.rest == nullptr) {
             row.rest = new BlockView(m_context, this);
+            row.rest->resize(innerWidth(), 0);
+        }
         row.rest->setRenderables(std::vector<MarkdownRenderable>(item.children.begin() + 1, item.children.end()));
     } else if (row.rest != nullptr) {
         delete row.rest;
@@ -244,6 +246,11 @@ void ListBlockView::setItems(const std::vector<MarkdownListItem>& items, int nes
     relayout();
 }
 
+int ListBlockView::innerWidth() const {
+    const QMargins margins = m_layout->contentsMargins();
+    return std::max(0, width() - margins.left() - margins.right());
+}
+
 void ListBlockView::relayout() {
     std::vector<QWidget*> sequence;
     for (const Row& row : m_rows) {
@@ -258,9 +265,14 @@ void ListBlockView::relayout() {
         return;
     while (QLayoutItem* item = m_layout->takeAt(0))
         delete item;
+    const int inner = innerWidth();
     for (size_t i = 0; i < sequence.size(); ++i) {
         m_layout->insertWidget(int(i), sequence[i]);
-        sequence[i]->show();
+        if (sequence[i]->isHidden()) {
+            // Showing lays a row out at once: at the width the stack gives it, not at a default one.
+            sequence[i]->resize(inner, sequence[i]->height());
+            sequence[i]->show();
+        }
     }
 }
 

@@ -79,6 +79,8 @@ public:
     std::optional<qreal> firstBaseline() const override;
 
 private:
+    // The width of a row: the view's less the indentation of its level.
+    int innerWidth() const;
     struct Row {
         QWidget* row = nullptr;
         ListRowLayout* layout = nullptr;

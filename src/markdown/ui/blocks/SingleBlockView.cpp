@@ -40,6 +40,10 @@ QWidget* SingleBlockView::create(const MarkdownRenderable& block, const Markdown
             [&](const MarkdownRenderable::BlockQuote&) -> QWidget* { return new BlockQuoteView(context, parent); },
         },
         block.value);
+    // A new view starts at its parent's width rather than a default one: what it lays out while it
+    // is filled is then what it keeps.
+    if (parent != nullptr)
+        view->resize(parent->width(), view->height());
     update(view, block);
     return view;
 }

@@ -92,13 +92,14 @@ void TableCellView::setContents(const AttributedString& text) {
 QSizeF TableCellView::contentIdealSize() const {
     if (m_text != nullptr)
         return m_text->idealSize();
-    return m_paragraph->measureSize(kUnlimitedWidth);
+    // Cached per width: the table asks for the same few widths many times while it measures columns.
+    return m_paragraph->sizeThatFits(kUnlimitedWidth).value_or(QSizeF());
 }
 
 qreal TableCellView::contentHeight(qreal width) const {
     if (m_text != nullptr)
         return m_text->sizeAt(width).height();
-    return m_paragraph->measureSize(width).height();
+    return m_paragraph->sizeThatFits(width).value_or(QSizeF()).height();
 }
 
 qreal TableCellView::contentWidthFor(qreal cellWidth) const {
@@ -136,6 +137,10 @@ void TableCellView::resizeEvent(QResizeEvent* event) {
 }
 
 void TableCellView::placeContent() {
+    // Not placed by the table yet: its first geometry places the content, which laid out at the
+    // default size now would only be laid out again.
+    if (!testAttribute(Qt::WA_Resized))
+        return;
     QWidget* content = m_text != nullptr ? static_cast<QWidget*>(m_text) : m_paragraph;
     const qreal width = contentWidthFor(this->width());
     const qreal height = contentHeight(width);
