@@ -10,6 +10,7 @@ target_sources(vontel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/content/PopupView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content/ProgressSpinner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content/SpacedText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/content/SteadyScrollBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content/SubmitButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content/TokenFill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content/TokenLabel.cpp

@@ -12,6 +12,7 @@
 #include "panel/PopupWindow.h"
 #include "panel/content/PopupResultArea.h"
 #include "platform/Appearance.h"
+#include "platform/Compositing.h"
 #include "platform/fake/FakeOutsideClickMonitor.h"
 #include "panel/content/PopupView.h"
 #include "panel/PopupPanel.h"
@@ -28,6 +29,15 @@
 #include <vector>
 
 namespace vontel::test {
+
+// Counts the paint events of the widgets it filters.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 // The panel's content over a real panel model and the application-state fixture, shown offscreen
 // at the panel's width, on a hand-moved motion clock, recording every height it reports.
@@ -56,10 +66,22 @@ protected:
 
     panel::PopupResultArea& area() { return *view().resultArea(); }
 
+    // A compositing manager present or not, for the whole test.
+    class FixedCompositing : public platform::CompositingWatch {
+    public:
+        explicit FixedCompositing(bool active) : m_active(active) {}
+        bool isActive() const override { return m_active; }
+
+    private:
+        bool m_active;
+    };
+
     // The real panel window over the fixture's screens and settings, `width` wide, its content a
-    // View (a PopupView or a probe made like one) on the hand-moved motion clock, kept in `made`.
+    // View (a PopupView or a probe made like one) on the hand-moved motion clock, kept in `made`;
+    // under a compositor or not as `composited` says, else as the platform says.
     template <typename View>
-    std::unique_ptr<panel::PopupWindow> makePopupWindow(double width, View*& made) {
+    std::unique_ptr<panel::PopupWindow> makePopupWindow(double width, View*& made,
+                                                        std::optional<bool> composited = std::nullopt) {
         panel::PopupWindow::Services services;
         services.toolPanelWidth = [width] { return width; };
         services.isPinned = [] { return false; };
@@ -72,6 +94,8 @@ protected:
         services.screens = &screens;
         services.clickMonitor = std::make_unique<platform::FakeOutsideClickMonitor>();
         services.clock = std::make_unique<FakePanelClock>();
+        if (composited)
+            services.compositing = std::make_unique<FixedCompositing>(*composited);
         services.openSettings = [this] { return openSettings(); };
         return std::make_unique<panel::PopupWindow>(std::move(services));
     }

@@ -247,13 +247,7 @@ TEST_F(PopupViewTest, GrowingWithItsResultRepaintsNothingAboveIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     settle();
 
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } header;
+    PaintCounter header;
     QWidget* pin = find("pinButton");
     ASSERT_NE(pin, nullptr);
     pin->installEventFilter(&header);

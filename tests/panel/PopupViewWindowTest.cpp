@@ -5,8 +5,10 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace vontel;
 using namespace vontel::test;
@@ -22,7 +24,9 @@ protected:
         PopupViewFixture::TearDown();
     }
 
-    void makeWindow() { window = makePopupWindow(440, content); }
+    void makeWindow(std::optional<bool> composited = std::nullopt) {
+        window = makePopupWindow(440, content, composited);
+    }
 
     panel::PopupView* content = nullptr;
     std::unique_ptr<panel::PopupWindow> window;
@@ -63,6 +67,74 @@ TEST_F(PopupViewWindowTest, AServerErrorAsWideAsThePanelSettles) {
     ASSERT_TRUE(window->panel());
     EXPECT_EQ(window->frame()->height, std::ceil(content->contentHeight()));
     EXPECT_FALSE(window->panel()->scrollArea()->verticalScrollBar()->isVisible());
+}
+
+// A streamed answer longer than the panel changes the bar's range with every piece while its
+// handle mostly keeps its pixels: the bar repaints when what it draws changes, not at every piece.
+TEST_F(PopupViewWindowTest, TheResultsScrollBarRepaintsOnlyWhenWhatItDrawsChanges) {
+    const size_t stream = startTranslating();
+    // Nothing stands below the answer while it streams: without a compositor the panel's rounded
+    // outline cuts the bar's lower end off.
+    makeWindow(false);
+    window->show(std::nullopt);
+    settle();
+    ASSERT_TRUE(content);
+    const QString answer = QString("A line of the answer.\n\n").repeated(80);
+    piece(stream, answer);
+    ASSERT_TRUE(waitForDocument(answer));
+    QScrollBar* bar = content->resultArea()->translationScrollArea()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int page = bar->pageStep();
+
+    struct Case {
+        const char* name;
+        std::function<void(QScrollBar*)> before;
+        std::function<void(QScrollBar*)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases = {
+        {"a longer content under a handle at its shortest and at the top",
+         [page](QScrollBar* bar) { bar->setRange(0, 400 * page); bar->setValue(0); },
+         [page](QScrollBar* bar) { bar->setMaximum(401 * page); }, false},
+        {"a longer content that shortens the handle",
+         [page](QScrollBar* bar) { bar->setRange(0, page); bar->setValue(0); },
+         [page](QScrollBar* bar) { bar->setMaximum(2 * page); }, true},
+        {"a longer content under a handle at the end",
+         [page](QScrollBar* bar) { bar->setRange(0, 400 * page); bar->setValue(400 * page); },
+         [page](QScrollBar* bar) { bar->setMaximum(401 * page); }, true},
+        {"no more content to scroll",
+         [page](QScrollBar* bar) { bar->setRange(0, 400 * page); bar->setValue(0); },
+         [](QScrollBar* bar) { bar->setMaximum(0); }, true},
+        {"a scroll by one step",
+         [page](QScrollBar* bar) { bar->setRange(0, 400 * page); bar->setValue(0); },
+         [](QScrollBar* bar) { bar->setValue(bar->singleStep()); }, true},
+        {"a shorter bar",
+         [page](QScrollBar* bar) { bar->setRange(0, 400 * page); bar->setValue(0); },
+         [](QScrollBar* bar) { bar->resize(bar->width(), bar->height() - 10); }, true},
+        {"another style",
+         [page](QScrollBar* bar) { bar->setRange(0, 400 * page); bar->setValue(0); },
+         [](QScrollBar* bar) { bar->setStyleSheet(bar->styleSheet() + "QScrollBar::handle:vertical { min-height: 30px; }"); },
+         true},
+        {"a click on the handle",
+         [page](QScrollBar* bar) { bar->setRange(0, page); bar->setValue(0); },
+         [](QScrollBar* bar) { QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4)); },
+         true},
+    };
+    const QString style = bar->styleSheet();
+    const QSize size = bar->size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before(bar);
+        settle();
+        PaintCounter counter;
+        bar->installEventFilter(&counter);
+        c.change(bar);
+        settle();
+        bar->removeEventFilter(&counter);
+        EXPECT_EQ(counter.paints > 0, c.repaints) << counter.paints << " paints";
+        bar->setStyleSheet(style);
+        bar->resize(size);
+    }
 }
 
 // Short content fits the panel exactly in every state: no scroll bar on the panel's edge.

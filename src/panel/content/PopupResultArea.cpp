@@ -11,6 +11,7 @@
 #include "panel/content/PopupLayout.h"
 #include "panel/content/ProgressSpinner.h"
 #include "panel/content/SpacedText.h"
+#include "panel/content/SteadyScrollBar.h"
 #include "panel/content/TokenFill.h"
 #include "panel/content/TokenLabel.h"
 #include "platform/Appearance.h"
@@ -104,6 +105,7 @@ public:
         setWidget(content);
         content->setAutoFillBackground(false);
         content->installEventFilter(this);
+        setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
         verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
         fit();
     }
