@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -226,6 +227,59 @@ TEST_F(QuickTranslationTextEditorTest, CodeColourFollowsTheAppearance) {
     AppearanceValue::shared().setForced(Appearance::dark);
     EXPECT_EQ(codeColour(), Theme::Neutral::textLow().dark());
     EXPECT_EQ(m_editor.palette().color(QPalette::Text), Theme::Neutral::textHigh().dark());
+}
+
+// Records where the widget it filters is repainted.
+struct PaintRecorder : QObject {
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    QRegion all() const {
+        QRegion united;
+        for (const QRegion& region : regions)
+            united += region;
+        return united;
+    }
+};
+
+// The caret blinks while an answer streams beside the editor: each blink repaints the caret's
+// place, not the whole text, and a caret that moves leaves nothing behind.
+TEST_F(QuickTranslationTextEditorTest, TheCaretRepaintsOnlyItsOwnPlace) {
+    struct FastBlink {
+        const int saved = QApplication::cursorFlashTime();
+        FastBlink() { QApplication::setCursorFlashTime(100); }
+        ~FastBlink() { QApplication::setCursorFlashTime(saved); }
+    } fastBlink;
+    m_input.setValue(QStringLiteral("Some text to translate\nand a second line of it"));
+    m_editor.clearFocus();
+    m_editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_editor));
+    m_editor.setFocus();
+    moveCaretToEnd();
+    QTest::qWait(100);
+
+    PaintRecorder blinks;
+    m_editor.viewport()->installEventFilter(&blinks);
+    QTest::qWait(300);
+    m_editor.viewport()->removeEventFilter(&blinks);
+    const QRect caret = m_editor.cursorRect();
+    EXPECT_GE(blinks.regions.size(), 2u) << "the caret blinks";
+    for (const QRegion& region : blinks.regions) {
+        EXPECT_TRUE(region.intersects(caret));
+        EXPECT_LE(region.boundingRect().width(), 3 * caret.height()) << region.boundingRect();
+        EXPECT_LE(region.boundingRect().height(), 2 * caret.height()) << region.boundingRect();
+    }
+
+    PaintRecorder move;
+    m_editor.viewport()->installEventFilter(&move);
+    QTest::keyClick(&m_editor, Qt::Key_Home);
+    QApplication::processEvents();
+    m_editor.viewport()->removeEventFilter(&move);
+    EXPECT_TRUE((QRegion(caret.left(), caret.top(), 2, caret.height()) - move.all()).isEmpty())
+        << "the caret's old place is repainted";
 }
 
 #include "QuickTranslationTextEditorTest.moc"

@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <cmath>
+
 namespace vontel::widgets {
 
 namespace {
@@ -40,7 +42,7 @@ QuickTranslationTextEditor::QuickTranslationTextEditor(QWidget* parent)
 
     connect(m_caretBlink, &QTimer::timeout, this, [this] {
         m_caretOn = !m_caretOn;
-        viewport()->update();
+        updateCaret();
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QuickTranslationTextEditor::restartCaretBlink);
     connect(this, &QPlainTextEdit::textChanged, this, &QuickTranslationTextEditor::textDidChange);
@@ -130,26 +132,43 @@ void QuickTranslationTextEditor::restartCaretBlink() {
         m_caretBlink->start(flash / 2);
     else
         m_caretBlink->stop();
-    viewport()->update();
+    updateCaret();
+}
+
+QRect QuickTranslationTextEditor::caretArea() const {
+    // Room for the anti-aliased edges of a caret at a fractional width.
+    const QRect caret = cursorRect();
+    return QRect(caret.left() - 1, caret.top() - 1, int(std::ceil(kCaretWidth)) + 2, caret.height() + 2);
+}
+
+void QuickTranslationTextEditor::updateCaret() {
+    // Where the caret was drawn and where it stands now: text and scrolling that move it
+    // repaint their own areas.
+    viewport()->update(QRegion(m_paintedCaret) + caretArea());
 }
 
 void QuickTranslationTextEditor::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     restartCaretBlink();
+    viewport()->update();
 }
 
 void QuickTranslationTextEditor::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
     restartCaretBlink();
+    viewport()->update();
 }
 
 void QuickTranslationTextEditor::paintEvent(QPaintEvent* event) {
     QPlainTextEdit::paintEvent(event);
-    if (!hasFocus() || !m_caretOn || isReadOnly())
+    if (!hasFocus() || !m_caretOn || isReadOnly()) {
+        m_paintedCaret = QRect();
         return;
+    }
     QPainter painter(viewport());
     const QRect caret = cursorRect();
     painter.fillRect(QRectF(caret.left(), caret.top(), kCaretWidth, caret.height()), Theme::Blue::solid().resolved());
+    m_paintedCaret = caretArea();
 }
 
 void QuickTranslationTextEditor::applyColours() {

@@ -51,6 +51,9 @@ private:
     void textViewDidPaste();
     void applyColours();
     void restartCaretBlink();
+    // The caret's own area in the viewport, which a blink repaints.
+    QRect caretArea() const;
+    void updateCaret();
 
     MarkdownInputHighlighter* m_highlighter;
     // The text last reported or set, so only real edits are reported.
@@ -61,6 +64,8 @@ private:
     // The caret is drawn here, in the accent colour; Qt's own would take the text colour.
     QTimer* m_caretBlink;
     bool m_caretOn = true;
+    // Where the caret was last drawn; empty while it is not shown.
+    QRect m_paintedCaret;
 };
 
 } // namespace vontel::widgets
