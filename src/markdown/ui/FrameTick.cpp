@@ -63,11 +63,6 @@ bool FrameTick::contains(const QObject* receiver) const {
                        [receiver](const Entry& entry) { return entry.receiver == receiver; });
 }
 
-bool FrameTick::isAsleep(const QObject* receiver) const {
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [receiver](const Entry& entry) { return entry.receiver == receiver && entry.asleep; });
-}
-
 bool FrameTick::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint)
         wake(watched);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 
@@ -29,7 +30,6 @@ public:
     void remove(QObject* receiver);
     // Registered, whether awake or asleep.
     bool contains(const QObject* receiver) const;
-    bool isAsleep(const QObject* receiver) const;
     bool isRunning() const { return m_timer.isActive(); }
 
 protected:
@@ -43,7 +43,7 @@ private:
     struct Entry {
         QObject* receiver;
         std::function<bool()> frame;
-        QWidget* shownBy;
+        QPointer<QWidget> shownBy;
         bool asleep = false;
     };
     std::vector<Entry>::iterator find(const QObject* receiver);

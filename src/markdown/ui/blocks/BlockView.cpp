@@ -137,13 +137,8 @@ void BlockView::place(size_t from, const std::vector<bool>& fresh, size_t freshF
         if (moved)
             view->setParent(group);
         groupLayout(i / kGroupSize)->insertWidget(int(i % kGroupSize), view);
-        if (moved || (i >= freshFrom && fresh[i - freshFrom])) {
-            // Showing lays a view's own layout out at once: at the width the stack gives it, not
-            // at a default one whose layout would be thrown away.
-            if (view->layout() != nullptr && view->width() != group->width())
-                view->resize(group->width(), view->height());
+        if (moved || (i >= freshFrom && fresh[i - freshFrom]))
             view->show();
-        }
     }
     const size_t groups = (m_rows.size() + kGroupSize - 1) / kGroupSize;
     while (m_groups.size() > groups) {

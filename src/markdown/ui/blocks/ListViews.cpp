@@ -164,6 +164,9 @@ ListBlockView::~ListBlockView() = default;
 ListBlockView::Row ListBlockView::makeRow() {
     Row row;
     row.row = new QWidget(this);
+    // The width the stack gives it from the start: its content is made at it, and showing the row
+    // lays it out at once.
+    row.row->resize(innerWidth(), 0);
     row.row->setAttribute(Qt::WA_StaticContents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -265,14 +268,10 @@ void ListBlockView::relayout() {
         return;
     while (QLayoutItem* item = m_layout->takeAt(0))
         delete item;
-    const int inner = innerWidth();
     for (size_t i = 0; i < sequence.size(); ++i) {
         m_layout->insertWidget(int(i), sequence[i]);
-        if (sequence[i]->isHidden()) {
-            // Showing lays a row out at once: at the width the stack gives it, not at a default one.
-            sequence[i]->resize(inner, sequence[i]->height());
+        if (sequence[i]->isHidden())
             sequence[i]->show();
-        }
     }
 }
 
