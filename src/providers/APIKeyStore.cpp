@@ -65,11 +65,8 @@ bool APIKeyStore::remove(const QString& account) {
 }
 
 std::optional<APIKeyStore::Keys> APIKeyStore::loadAPIKeys() {
-    {
-        std::lock_guard lock(m_cacheMutex);
-        if (m_cache)
-            return m_cache;
-    }
+    if (m_cache)
+        return m_cache;
     const QString account = QString::fromLatin1(kKeysAccount);
     const SecretStore::Result result = m_store->read(account);
     if (result.status == SecretStore::Status::failed) {
@@ -86,7 +83,6 @@ std::optional<APIKeyStore::Keys> APIKeyStore::loadAPIKeys() {
                 keys.insert(it.key(), it.value().toString());
         }
     }
-    std::lock_guard lock(m_cacheMutex);
     m_cache = keys;
     return keys;
 }
@@ -102,10 +98,8 @@ bool APIKeyStore::saveAPIKeys(const Keys& keys) {
         stored = save(QString::fromLatin1(kKeysAccount),
                       QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
     }
-    if (stored) {
-        std::lock_guard lock(m_cacheMutex);
+    if (stored)
         m_cache = keys;
-    }
     return stored;
 }
 
@@ -118,6 +112,7 @@ bool APIKeyStore::preloadAPIKeys() {
 }
 
 std::optional<QString> APIKeyStore::loadAPIKey(LLMProviderKind kind) {
+    std::lock_guard lock(m_keysMutex);
     const QString raw = rawValue(kind);
     std::optional<Keys> keys = loadAPIKeys();
     if (keys) {
@@ -145,17 +140,8 @@ std::optional<QString> APIKeyStore::loadAPIKey(LLMProviderKind kind) {
     return legacy;
 }
 
-bool APIKeyStore::isLegacyDone(const QString& raw) {
-    std::lock_guard lock(m_cacheMutex);
-    return m_legacyDone.contains(raw);
-}
-
-void APIKeyStore::setLegacyDone(const QString& raw) {
-    std::lock_guard lock(m_cacheMutex);
-    m_legacyDone.insert(raw);
-}
-
 bool APIKeyStore::saveAPIKey(const QString& key, LLMProviderKind kind) {
+    std::lock_guard lock(m_keysMutex);
     std::optional<Keys> keys = loadAPIKeys();
     if (!keys) {
         // Writing without the stored object would drop the other kinds' keys.

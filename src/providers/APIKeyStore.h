@@ -16,8 +16,8 @@ namespace vontel::providers {
 // The users' API keys: one secret item holding a JSON object from provider kind to key, cached
 // for the run, plus the per-kind items of the older layout, which are moved into the object once
 // read. Keys are kept exactly as given. A key never appears in a log line or a failure text.
-// The calls block while the secret store answers; the cache is kept under a lock, so the read-ahead
-// runs on a worker thread while the main thread goes on.
+// The calls block while the secret store answers. Loads and saves of the keys run one at a time, so
+// the read-ahead on a worker thread can never put keys it read before a save over the saved ones.
 class APIKeyStore {
 public:
     static constexpr const char* kService = "com.vontel.app";
@@ -48,7 +48,7 @@ public:
 private:
     using Keys = QHash<QString, QString>;
 
-    // The cached object; read from the store once. A store that fails to answer is asked again
+    // The cached object; read from the store once. Callers hold m_keysMutex. A store that fails to answer is asked again
     // next time (nullopt), so a passing failure never hides or overwrites the stored keys.
     std::optional<Keys> loadAPIKeys();
     bool saveAPIKeys(const Keys& keys);
@@ -57,11 +57,12 @@ private:
     // The list of configured providers asks for every kind's key each time the panel opens, and
     // each kind without a key would otherwise cost a round trip to the secret service on the way
     // to the screen. A legacy item that held nothing to move, or was moved, is not asked again.
-    bool isLegacyDone(const QString& raw);
-    void setLegacyDone(const QString& raw);
+    bool isLegacyDone(const QString& raw) const { return m_legacyDone.contains(raw); }
+    void setLegacyDone(const QString& raw) { m_legacyDone.insert(raw); }
 
     std::shared_ptr<platform::SecretStore> m_store;
-    std::mutex m_cacheMutex;
+    // Held for a whole load or save of the keys; guards the cache and the legacy set.
+    std::mutex m_keysMutex;
     std::optional<Keys> m_cache;
     QSet<QString> m_legacyDone;
 };

@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+#include <thread>
 #include <vector>
 
 using namespace vontel::providers;
@@ -205,5 +208,58 @@ TEST_F(APIKeyStoreTest, LegacyItemIsAskedForUntilItHasBeenSettled) {
         for (int load = 0; load < 3; ++load)
             keys.loadAPIKey(LLMProviderKind::mimo);
         EXPECT_EQ(fresh->calls.count("read:mimo_api_key"), c.expectedReads);
+    }
+}
+
+TEST_F(APIKeyStoreTest, AReadAheadThatLandsAfterASaveNeverDropsTheSavedKey) {
+    struct Case {
+        const char* name;
+        QMap<QString, QByteArray> stored; // before the run
+        QString heldRead;                 // the read-ahead's read that is still on its way back
+        QJsonObject expected;             // once the read-ahead and two saves are done
+    };
+    const std::vector<Case> cases{
+        {"nothing stored yet", {}, kObject, QJsonObject{{"gemini", "sk-first"}, {"mimo", "sk-second"}}},
+        {"other keys stored",
+         {{kObject, R"({"deepseek": "sk-kept"})"}},
+         kObject,
+         QJsonObject{{"deepseek", "sk-kept"}, {"gemini", "sk-first"}, {"mimo", "sk-second"}}},
+        {"a legacy key being moved",
+         {{"custom_api_key", "sk-legacy"}},
+         "custom_api_key",
+         QJsonObject{{"custom", "sk-legacy"}, {"gemini", "sk-first"}, {"mimo", "sk-second"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_shared<FakeSecretStore>();
+        fresh->items = c.stored;
+        APIKeyStore keys(fresh);
+
+        std::promise<void> readHeld;
+        std::promise<void> releaseRead;
+        std::shared_future<void> released = releaseRead.get_future().share();
+        bool held = false;
+        fresh->readTaken = [&](const QString& account) {
+            if (held || account != c.heldRead)
+                return;
+            held = true;
+            readHeld.set_value();
+            released.wait();
+        };
+        std::thread readAhead([&] { keys.preloadAPIKeys(); });
+        readHeld.get_future().wait();
+
+        // The settings window saves a key while the read-ahead's answer is still on its way. A store
+        // that lets the save through at once is given the time to finish it before the read lands.
+        auto save = std::async(std::launch::async, [&] { return keys.saveAPIKey("sk-first", LLMProviderKind::gemini); });
+        save.wait_for(std::chrono::milliseconds(200));
+        releaseRead.set_value();
+        readAhead.join();
+        EXPECT_TRUE(save.get());
+        fresh->readTaken = nullptr;
+
+        EXPECT_TRUE(keys.saveAPIKey("sk-second", LLMProviderKind::mimo));
+        EXPECT_EQ(QJsonDocument::fromJson(fresh->items.value(kObject)).object(), c.expected);
+        EXPECT_EQ(keys.loadAPIKey(LLMProviderKind::gemini), "sk-first");
     }
 }

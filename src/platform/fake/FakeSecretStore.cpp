@@ -15,14 +15,20 @@ bool FakeSecretStore::isUnlocked() {
 
 SecretStore::Result FakeSecretStore::read(const QString& account) {
     std::this_thread::sleep_for(answerDelay);
-    std::lock_guard lock(m_mutex);
-    calls << QStringLiteral("read:") + account;
-    if (failReads)
-        return {Status::failed, {}, kFailure};
-    const auto it = items.constFind(account);
-    if (it == items.cend())
-        return {Status::notFound, {}, {}};
-    return {Status::ok, *it, {}};
+    Result result;
+    {
+        std::lock_guard lock(m_mutex);
+        calls << QStringLiteral("read:") + account;
+        if (failReads) {
+            result = {Status::failed, {}, kFailure};
+        } else {
+            const auto it = items.constFind(account);
+            result = it == items.cend() ? Result{Status::notFound, {}, {}} : Result{Status::ok, *it, {}};
+        }
+    }
+    if (readTaken)
+        readTaken(account);
+    return result;
 }
 
 SecretStore::Result FakeSecretStore::write(const QString& account, const QByteArray& data) {

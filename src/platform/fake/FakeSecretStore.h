@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 
 namespace vontel::platform {
@@ -28,6 +29,9 @@ public:
     bool locked = false;
     // How long each call blocks its caller before answering, as a slow secret service does.
     std::chrono::milliseconds answerDelay{0};
+    // Runs on the reading thread once a read has taken the stored data and before it answers, so a
+    // test can hold a read that is on its way back while other calls go on.
+    std::function<void(const QString& account)> readTaken;
     // Every call, in order, as "read:account", "write:account" or "remove:account".
     QStringList calls;
 
