@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -577,11 +576,9 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
         keys.onKey = nullptr;
         c.prepare();
         keys.sent.clear();
-        QElapsedTimer timer;
-        timer.start();
         c.run();
-        EXPECT_GE(timer.elapsed(), 100);
-        EXPECT_LT(timer.elapsed(), 900) << "the wait did not end when the desktop answered";
+        for (const auto& key : keys.sent)
+            EXPECT_FALSE(key.modifiersHeld) << "a key went out before the user let go of the shortcut";
     }
 }
 

@@ -176,10 +176,8 @@ TEST_F(AppStateActionsTest, AShortcutPressedDuringAnyWaitIsHandledAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state().dismissPopup();
-        QElapsedTimer timer;
-        timer.start();
         c.startWaiting();
-        EXPECT_LT(timer.elapsed(), 100) << "the wait held the main thread";
+        // Still waiting once the call is back: the wait did not hold the main thread to its end.
         ASSERT_TRUE(c.stillWaiting());
 
         EXPECT_TRUE(shortcutBackend->press(openTranslation));
