@@ -1,6 +1,8 @@
 #include "PopupWindow.h"
 
 #include "core/UserDefaults.h"
+#include "kit/screens/ScreenChanges.h"
+#include "kit/screens/ScreenPlacement.h"
 #include "panel/PopupPanel.h"
 #include "panel/QtPanelClock.h"
 #include "platform/Appearance.h"
@@ -10,7 +12,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -34,6 +35,11 @@ std::optional<double> number(const QSettings& settings, const char* key) {
     if (!ok || !std::isfinite(result))
         return std::nullopt;
     return result;
+}
+
+QRect pixels(const platform::TopLeftRect& rect) {
+    return {int(std::lround(rect.x)), int(std::lround(rect.y)), int(std::lround(rect.width)),
+            int(std::lround(rect.height))};
 }
 
 const platform::ScreenInfo& qtScreens() {
@@ -63,8 +69,8 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
         if (m_hasClickMonitor)
             dismiss();
     });
-    if (m_services.screens == &qtScreens())
-        watchQtScreens();
+    // Qt's screens are the desktop's whatever screen service the window reads them through.
+    kit::followScreenChanges(this, [this] { screensChanged(); });
     connect(m_services.compositing.get(), &platform::CompositingWatch::activeChanged, this, [this](bool active) {
         if (!m_panel)
             return;
@@ -75,35 +81,6 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
         applyGeometry();
         m_transitions.setUpdatingPanelFrame(updating);
     });
-}
-
-void PopupWindow::watchQtScreens() {
-    // Screens come and go in bursts (one removed, another made primary, work areas redrawn): the
-    // panel moves once the burst is over.
-    const auto changed = [this] {
-        if (m_screensChangePending)
-            return;
-        m_screensChangePending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_screensChangePending = false;
-                screensChanged();
-            },
-            Qt::QueuedConnection);
-    };
-    const auto watch = [this, changed](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, changed);
-        connect(screen, &QScreen::availableGeometryChanged, this, changed);
-    };
-    for (QScreen* screen : QGuiApplication::screens())
-        watch(screen);
-    connect(qApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* screen) {
-        watch(screen);
-        changed();
-    });
-    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
-    connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
 }
 
 std::unique_ptr<PopupWindow> PopupWindow::forState(AppState& state, Services services) {
@@ -331,11 +308,16 @@ void PopupWindow::screensChanged() {
         m_centerX = opening.anchored->centerX;
         moved = openingFrame(opening, frame.width, frame.height, screens, {});
     } else {
-        // Onto the screen that holds most of it, else the one under the pointer, as near as it was.
-        const bool onScreen = std::any_of(screens.screens.begin(), screens.screens.end(),
-                                          [&](const Screen& screen) { return screen.frame.intersects(frame); });
+        // Onto the screen every window that follows the screens would choose, as near as it was.
+        QList<kit::ScreenArea> areas;
+        for (const Screen& screen : screens.screens)
+            areas.append({pixels(platform::toTopLeft(screen.frame, primaryHeight())),
+                          pixels(platform::toTopLeft(screen.visibleFrame, primaryHeight()))});
+        const platform::TopLeftPoint pointer = platform::toTopLeft(screens.mouse, primaryHeight());
+        const std::optional<qsizetype> chosen =
+            kit::screenFor(pixels(m_frame), areas, QPoint(int(std::lround(pointer.x)), int(std::lround(pointer.y))));
         const BottomLeftRect visible =
-            onScreen ? visibleFrameFor(frame, screens.screens) : preferredScreen(screens, {}).visibleFrame;
+            chosen ? screens.screens[size_t(*chosen)].visibleFrame : preferredScreen(screens, {}).visibleFrame;
         const double cap = heightCap(visible);
         moved = keptWithin({frame.x, frame.y, panelWidth(frame.width, visible), std::min(frame.height, cap)}, visible);
         m_centerX = moved.x + moved.width / 2;

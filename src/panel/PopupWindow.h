@@ -81,8 +81,8 @@ public:
     void resizePanel(double contentHeight);
     // After screens came, went or changed their work areas or the primary one: the shown panel
     // goes back beside its selection where that is still in sight, else wholly onto the screen
-    // that holds most of it (or, with none left under it, the one under the pointer). Qt's own
-    // screens are watched; other screen services tell it here.
+    // the kit chooses for every window that follows the screens. Called after every burst of
+    // changes to Qt's screens.
     void screensChanged();
 
     // The panel shown right now, for tests and the gallery.
@@ -106,7 +106,6 @@ private:
 
     BottomLeftRect bottomLeftFrame() const;
     void applyGeometry();
-    void watchQtScreens();
     void installMonitors();
     void removeMonitors();
     void dropPanel();
@@ -134,7 +133,6 @@ private:
     platform::TopLeftRect m_frame;
     // The selection the panel opened beside, until the user moves it away.
     std::optional<platform::TopLeftRect> m_selection;
-    bool m_screensChangePending = false;
     // The horizontal centre the panel keeps through width changes: the selection's, else its own.
     double m_centerX = 0;
     // A move counts as the user's only after a press on the panel's background, and only when it is

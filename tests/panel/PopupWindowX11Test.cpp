@@ -593,3 +593,137 @@ INSTANTIATE_TEST_SUITE_P(Appearances, PanelOverADocumentTest,
                          [](const ::testing::TestParamInfo<platform::Appearance>& info) {
                              return std::string(info.param == platform::Appearance::dark ? "Dark" : "Light");
                          });
+
+namespace {
+
+// Two monitors on the test display, made as a user's `xrandr --setmonitor` makes them, nothing
+// restarted: the first keeps the display's output and is the primary one.
+struct MonitorLayout {
+    const char* name;
+    QRect first;
+    QRect second;
+};
+
+// What went wrong, or nothing.
+std::string xrandr(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xrandr"), arguments);
+    if (!process.waitForFinished(kWaitMs))
+        return "xrandr did not run (it is installed by scripts/setup)";
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "xrandr " + arguments.join(QLatin1Char(' ')).toStdString() + ": " +
+               QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+    return {};
+}
+
+// Pixels and millimetres at 96 dots per inch, as `--setmonitor` takes them.
+QString monitorGeometry(const QRect& rect) {
+    const auto millimetres = [](int pixels) { return qRound(pixels * 25.4 / 96); };
+    return QStringLiteral("%1/%2x%3/%4+%5+%6")
+        .arg(rect.width())
+        .arg(millimetres(rect.width()))
+        .arg(rect.height())
+        .arg(millimetres(rect.height()))
+        .arg(rect.x())
+        .arg(rect.y());
+}
+
+std::string qtScreens() {
+    QStringList described;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        described << QStringLiteral("%1%2,%3 %4x%5")
+                         .arg(screen == QGuiApplication::primaryScreen() ? QStringLiteral("*") : QString())
+                         .arg(g.x())
+                         .arg(g.y())
+                         .arg(g.width())
+                         .arg(g.height());
+    }
+    return described.join(QStringLiteral("; ")).toStdString();
+}
+
+bool qtScreensAre(const QList<QRect>& expected) {
+    QList<QRect> geometries;
+    for (const QScreen* screen : QGuiApplication::screens())
+        geometries << screen->geometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary && primary->geometry() == expected.front() && geometries.size() == expected.size() &&
+           std::all_of(expected.begin(), expected.end(), [&](const QRect& rect) { return geometries.contains(rect); });
+}
+
+std::string describe(const std::optional<QRect>& rect) {
+    if (!rect)
+        return "nowhere";
+    return std::to_string(rect->x()) + "," + std::to_string(rect->y()) + " " + std::to_string(rect->width()) + "x" +
+           std::to_string(rect->height());
+}
+
+const char* const kFirstMonitor = "vontel-first";
+const char* const kSecondMonitor = "vontel-second";
+
+class PanelOnARemovedMonitorTest : public PopupWindowX11Test, public ::testing::WithParamInterface<MonitorLayout> {
+protected:
+    void TearDown() override {
+        PopupWindowX11Test::TearDown();
+        xrandr({QStringLiteral("--delmonitor"), QLatin1String(kSecondMonitor)});
+        xrandr({QStringLiteral("--delmonitor"), QLatin1String(kFirstMonitor)});
+        // The display's own monitor again, for the tests after this one.
+        EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 1; }, kWaitMs)) << qtScreens();
+    }
+};
+
+} // namespace
+
+// The program, not the window manager, moves the panel off a monitor that goes away: wholly onto
+// the remaining one, as near to its selection as that allows, and remembers nothing of it as the
+// user's move.
+TEST_P(PanelOnARemovedMonitorTest, ThePanelMovesWhollyOntoTheRemainingMonitorNearItsSelection) {
+    const MonitorLayout& layout = GetParam();
+    ASSERT_EQ(xrandr({QStringLiteral("--setmonitor"), QLatin1String(kFirstMonitor), monitorGeometry(layout.first),
+                      QStringLiteral("screen")}),
+              "");
+    ASSERT_EQ(xrandr({QStringLiteral("--setmonitor"), QLatin1String(kSecondMonitor), monitorGeometry(layout.second),
+                      QStringLiteral("none")}),
+              "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qtScreensAre({layout.first, layout.second}); }, kWaitMs)) << qtScreens();
+
+    // A selection near the top right corner of the second monitor.
+    const QRect selection(layout.second.right() - 240, layout.second.top() + 160, 160, 20);
+    window->show(platform::toBottomLeft(platform::TopLeftRect{double(selection.x()), double(selection.y()),
+                                                              double(selection.width()), double(selection.height())},
+                                        layout.first.height()));
+    ASSERT_TRUE(waitForActivePanel());
+    const xcb_window_t panelWindow = xid(window->panel());
+    std::optional<QRect> shown;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = stack.rootGeometry(panelWindow);
+            return shown && layout.second.contains(*shown) && shown->top() > selection.bottom();
+        },
+        kWaitMs))
+        << "panel at " << describe(shown);
+
+    ASSERT_EQ(xrandr({QStringLiteral("--delmonitor"), QLatin1String(kSecondMonitor)}), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qtScreensAre({layout.first}); }, kWaitMs)) << qtScreens();
+    std::optional<QRect> moved;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            moved = stack.rootGeometry(panelWindow);
+            return moved && layout.first.contains(*moved);
+        },
+        kWaitMs))
+        << "panel at " << describe(moved) << " after it was at " << describe(shown);
+    ASSERT_TRUE(moved);
+    // Against the remaining monitor's edge on the selection's side, the margin kept, at the same height.
+    EXPECT_EQ(moved->right(), layout.first.right() - 8);
+    EXPECT_EQ(moved->top(), shown->top());
+    EXPECT_EQ(moved->size(), shown->size());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(UserDefaults::open()->contains(QLatin1String(PopupWindow::kTopLeftXKey)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PanelOnARemovedMonitorTest,
+                         ::testing::Values(MonitorLayout{"SideBySide", {0, 0, 960, 1080}, {960, 0, 960, 1080}},
+                                           MonitorLayout{"PortraitBesidePrimary", {0, 0, 1200, 900},
+                                                         {1200, 0, 720, 1080}}),
+                         [](const ::testing::TestParamInfo<MonitorLayout>& info) { return std::string(info.param.name); });

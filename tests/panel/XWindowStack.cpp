@@ -55,6 +55,18 @@ std::optional<xcb_window_t> XWindowStack::transientFor(xcb_window_t window) cons
     return result;
 }
 
+std::optional<QRect> XWindowStack::rootGeometry(xcb_window_t window) const {
+    auto* geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    auto* origin = xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+    std::optional<QRect> result;
+    if (geometry && origin)
+        result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    return result;
+}
+
 bool XWindowStack::isFramed(xcb_window_t window) const {
     const auto holder = rootChildHolding(window);
     return holder && *holder != window;

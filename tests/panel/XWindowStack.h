@@ -4,6 +4,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QRect>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ public:
     bool isFramed(xcb_window_t window) const;
     bool isOverrideRedirect(xcb_window_t window) const;
     xcb_window_t inputFocus() const;
+    // Where the window lies on the root window, as the server has it.
+    std::optional<QRect> rootGeometry(xcb_window_t window) const;
     // Whether the window's bounding shape (or, with `input`, the shape where it takes the pointer)
     // covers the point (window coordinates); unshaped windows cover their whole rectangle.
     bool shapeContains(xcb_window_t window, int x, int y, bool input = false) const;

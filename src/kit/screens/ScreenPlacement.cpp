@@ -43,6 +43,26 @@ std::optional<ScreenArea> screenAt(QPoint point, const QList<ScreenArea>& screen
     return screens.first();
 }
 
+std::optional<qsizetype> screenFor(const QRect& frame, const QList<ScreenArea>& screens, QPoint pointer) {
+    std::optional<qsizetype> best;
+    qint64 bestArea = 0;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (const qint64 overlap = area(screens.at(i).frame.intersected(frame)); overlap > bestArea) {
+            bestArea = overlap;
+            best = i;
+        }
+    }
+    if (best)
+        return best;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens.at(i).frame.contains(pointer))
+            return i;
+    }
+    if (screens.isEmpty())
+        return std::nullopt;
+    return 0;
+}
+
 QRect centredUnderPointer(QSize size, const QList<ScreenArea>& screens, QPoint pointer) {
     QRect frame(QPoint(0, 0), size);
     const std::optional<ScreenArea> screen = screenAt(pointer, screens);
@@ -59,22 +79,10 @@ QRect keptOnScreens(const QRect& frame, const QList<ScreenArea>& screens, QPoint
         usable += screen.available;
     if (!screens.isEmpty() && (QRegion(frame) - usable).isEmpty())
         return frame;
-    const ScreenArea* best = nullptr;
-    qint64 bestArea = 0;
-    for (const ScreenArea& screen : screens) {
-        if (const qint64 overlap = area(screen.frame.intersected(frame)); overlap > bestArea) {
-            bestArea = overlap;
-            best = &screen;
-        }
-    }
-    std::optional<ScreenArea> chosen;
-    if (best)
-        chosen = *best;
-    else
-        chosen = screenAt(pointer, screens);
+    const std::optional<qsizetype> chosen = screenFor(frame, screens, pointer);
     if (!chosen)
         return frame;
-    const QRect room = chosen->available;
+    const QRect room = screens.at(*chosen).available;
     const int width = std::min(frame.width(), room.width());
     const int height = std::min(frame.height(), room.height());
     return {clampedStart(frame.x(), width, room.x(), room.width()), clampedStart(frame.y(), height, room.y(), room.height()),

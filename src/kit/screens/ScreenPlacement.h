@@ -22,13 +22,17 @@ QList<ScreenArea> screenAreas();
 // The screen whose frame holds the point, else the primary one; none without screens.
 std::optional<ScreenArea> screenAt(QPoint point, const QList<ScreenArea>& screens);
 
+// The screen a window at `frame` belongs on, as an index into `screens`: the one whose frame holds
+// most of it; with none under it, the one under the pointer, else the primary one (the first). None
+// without screens. Every window that follows the screens chooses by this.
+std::optional<qsizetype> screenFor(const QRect& frame, const QList<ScreenArea>& screens, QPoint pointer);
+
 // A window of `size` centred on the available area of the screen under the pointer (else the
 // primary one); the size as given without screens.
 QRect centredUnderPointer(QSize size, const QList<ScreenArea>& screens, QPoint pointer);
 
-// The frame unchanged when the screens' available areas together hold it whole; else moved onto the screen
-// that holds most of it (with none left under it, the one under the pointer), as near to where it
-// was as that area allows and no larger than the area.
+// The frame unchanged when the screens' available areas together hold it whole; else moved onto the
+// screen `screenFor` chooses, as near to where it was as that area allows and no larger than the area.
 QRect keptOnScreens(const QRect& frame, const QList<ScreenArea>& screens, QPoint pointer);
 
 } // namespace vontel::kit

@@ -91,17 +91,10 @@ QRect Toast::frameFor(QSize size, const QRect& screen, const QRect& available) {
 }
 
 QRect Toast::frameOnScreens(QSize size, const QRect& current, const QList<ScreenArea>& screens, QPoint pointer) {
-    const ScreenArea* best = nullptr;
-    qint64 bestArea = 0;
-    for (const ScreenArea& screen : screens) {
-        const QRect overlap = screen.frame.intersected(current);
-        if (const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height(); area > bestArea) {
-            bestArea = area;
-            best = &screen;
-        }
-    }
-    const std::optional<ScreenArea> chosen = best ? std::optional(*best) : screenAt(pointer, screens);
-    return chosen ? frameFor(size, chosen->frame, chosen->available) : current;
+    const std::optional<qsizetype> chosen = screenFor(current, screens, pointer);
+    if (!chosen)
+        return current;
+    return frameFor(size, screens.at(*chosen).frame, screens.at(*chosen).available);
 }
 
 Toast::Toast(ToastView* view, QScreen* screen) {
