@@ -27,6 +27,7 @@ add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/blocks/SingleBlockView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/EdgeBorder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/ListRowLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/layout/SidewaysWheel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/SizeTracker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/StackLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/layout/TableLayout.cpp

@@ -9,6 +9,7 @@ vontel_add_test(markdown_views_tests
     ${CMAKE_CURRENT_LIST_DIR}/views/ListenerBridgeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/ParagraphViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/StreamedMarkdownViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views/SidewaysWheelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/StreamedPixelsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/TableViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/views/WordSplitterTest.cpp

@@ -14,6 +14,7 @@ pkg_check_modules(VONTEL_PANEL_TEST_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms
 vontel_add_test(popup_window_x11_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PopupWindowX11Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnswerWheelX11Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XTestPointer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XWindowStack.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/XTestKeyboard.cpp

@@ -2,6 +2,7 @@
 
 #include "markdown/inline/InlineConversion.h"
 #include "markdown/ui/FormulaTypesetter.h"
+#include "markdown/ui/layout/SidewaysWheel.h"
 #include "markdown/ui/paragraph/ParagraphDocument.h"
 #include "platform/Appearance.h"
 
@@ -16,13 +17,6 @@
 #include <cmath>
 
 namespace vontel::markdown {
-
-namespace {
-
-// One notch of a wheel (120 units of angle) moves the formula by 30 pixels.
-constexpr int kWheelDivisor = 4;
-
-}  // namespace
 
 BlockMathView::BlockMathView(const MarkdownContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -128,14 +122,12 @@ void BlockMathView::paintEvent(QPaintEvent*) {
 }
 
 void BlockMathView::wheelEvent(QWheelEvent* event) {
-    const QPoint delta = event->angleDelta();
-    const int step = delta.x() != 0 ? delta.x() : ((event->modifiers() & Qt::ShiftModifier) ? delta.y() : 0);
-    const int limit = overflow();
-    if (limit == 0 || step == 0) {
+    const std::optional<int> offset = sidewaysOffset(*event, m_offset, overflow());
+    if (!offset) {
         event->ignore();
         return;
     }
-    m_offset = std::clamp(m_offset - step / kWheelDivisor, 0, limit);
+    m_offset = *offset;
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "markdown/style/Typography.h"
 #include "markdown/ui/InsertionFade.h"
+#include "markdown/ui/layout/SidewaysWheel.h"
 #include "platform/Appearance.h"
 
 #include <QPainter>
@@ -18,7 +19,6 @@ namespace {
 constexpr int kScrollBarHeight = 6;
 constexpr int kScrollBarGap = 5;  // between the last line and the bar, inside the bottom padding
 constexpr int kTabWidthInSpaces = 4;
-constexpr int kWheelDivisor = 4;
 constexpr const char* kScrollBarStyle =
     "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
     "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 140); border-radius: 3px; min-width: 24px; }"
@@ -196,13 +196,12 @@ void CodeTextArea::resizeEvent(QResizeEvent* event) {
 }
 
 void CodeTextArea::wheelEvent(QWheelEvent* event) {
-    const QPoint delta = event->angleDelta();
-    const int step = delta.x() != 0 ? delta.x() : ((event->modifiers() & Qt::ShiftModifier) ? delta.y() : 0);
-    if (m_scrollBar->maximum() == 0 || step == 0) {
+    const std::optional<int> offset = sidewaysOffset(*event, m_scrollBar->value(), m_scrollBar->maximum());
+    if (!offset) {
         event->ignore();
         return;
     }
-    m_scrollBar->setValue(m_scrollBar->value() - step / kWheelDivisor);
+    m_scrollBar->setValue(*offset);
 }
 
 void CodeTextArea::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "markdown/ui/table/TableView.h"
 
+#include "markdown/ui/layout/SidewaysWheel.h"
 #include "markdown/ui/layout/SizeTracker.h"
 #include "markdown/ui/table/TableActionButton.h"
 #include "markdown/ui/table/TableCellView.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -333,8 +335,20 @@ void TableView::placeChildren() {
 }
 
 bool TableView::eventFilter(QObject* watched, QEvent* event) {
-    // Clicks on the cells that no cell takes reach the area's viewport.
+    // Clicks and wheel turns on the cells that no cell takes reach the area's viewport.
     if (watched == m_scrollArea->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            QScrollBar* bar = m_scrollArea->horizontalScrollBar();
+            if (const std::optional<int> offset = sidewaysOffset(*wheel, bar->value(), bar->maximum())) {
+                bar->setValue(*offset);
+                wheel->accept();
+            } else {
+                // On to the answer, which scrolls up and down; the area would scroll nothing.
+                wheel->ignore();
+            }
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton)

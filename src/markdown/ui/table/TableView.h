@@ -21,7 +21,8 @@ class TableCellView;
 class TableGrid;
 
 // One table: the header row and the body rows in an outlined grid (TableGrid) inside an area that
-// scrolls sideways without bars, so a wide table never widens the document. Every column is as
+// scrolls sideways without bars (sidewaysOffset: Shift with the wheel, a horizontal wheel, a
+// touchpad), so a wide table never widens the document. Every column is as
 // wide as its widest cell's one-line text, up to its maximum: 200 points, or the equal share of the
 // last width reported (the area's width, then the grid's own width after every change of its size),
 // whichever is larger. Inside a document view a click on the table shows or hides the actions
