@@ -1,5 +1,6 @@
 #include "PopupPanel.h"
 
+#include "kit/colors/WindowMaterial.h"
 #include "platform/InputShape.h"
 #include "widgets/theme/LayeredShadowModifier.h"
 
@@ -20,12 +21,6 @@ namespace vontel::panel {
 namespace {
 
 constexpr double kTintOpacity = 0.7;
-// The blurred material behind the tint, painted: we ask no compositor to blur what lies beneath, so
-// the material stands in for the blur and lets almost nothing through. A black-on-white document
-// behind the panel shows at about 1.03:1, below what anyone could read (the tint alone would let 30 %
-// through; the blur is what makes that unreadable where the desktop has one).
-constexpr QColor kDarkMaterial{30, 30, 30, 247};
-constexpr QColor kLightMaterial{236, 236, 236, 247};
 constexpr QColor kDarkHairline{255, 255, 255, 26};
 constexpr QColor kLightHairline{0, 0, 0, 20};
 constexpr const char* kScrollBarStyle =
@@ -97,13 +92,9 @@ QColor PopupPanel::tintColor(bool dark) {
 }
 
 QColor PopupPanel::backgroundColor(bool dark) {
-    const QColor material = dark ? kDarkMaterial : kLightMaterial;
-    const QColor tint = tintColor(dark);
-    const double below = material.alphaF() * (1 - tint.alphaF());
-    const double alpha = tint.alphaF() + below;
-    const auto channel = [&](double top, double bottom) { return (top * tint.alphaF() + bottom * below) / alpha; };
-    return QColor::fromRgbF(float(channel(tint.redF(), material.redF())), float(channel(tint.greenF(), material.greenF())),
-                            float(channel(tint.blueF(), material.blueF())), float(alpha));
+    // The tint alone would let 30 % of the desktop through; a blur, where a desktop has one, is what
+    // makes that unreadable.
+    return kit::WindowMaterial::behind(tintColor(dark), dark);
 }
 
 PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
@@ -137,8 +128,7 @@ void PopupPanel::setContentOverflows(bool overflows) {
 }
 
 void PopupPanel::setDark(bool dark) {
-    m_material = dark ? kDarkMaterial : kLightMaterial;
-    m_tint = tintColor(dark);
+    m_fill = backgroundColor(dark);
     m_hairline = dark ? kDarkHairline : kLightHairline;
     if (std::exchange(m_dark, dark) != dark)
         m_shadowTile = QPixmap();
@@ -175,8 +165,7 @@ void PopupPanel::paintEvent(QPaintEvent* event) {
             const QRect body = area.intersected(panel);
             if (body.isEmpty())
                 continue;
-            fillInBands(painter, body, m_material);
-            fillInBands(painter, body, m_tint);
+            fillInBands(painter, body, m_fill);
             for (const QRect& edge : edges)
                 fillInBands(painter, body.intersected(edge), m_hairline);
         }
@@ -190,8 +179,7 @@ void PopupPanel::paintEvent(QPaintEvent* event) {
         paintShadow(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = roundedOutline(panel);
-    painter.fillPath(shape, m_material);
-    painter.fillPath(shape, m_tint);
+    painter.fillPath(shape, m_fill);
     QPainterPath border;
     border.addRoundedRect(QRectF(panel).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
     painter.setPen(QPen(m_hairline, 1));

@@ -73,8 +73,8 @@ private:
 
     QWidget* m_content;
     QScrollArea* m_scrollArea;
-    QColor m_material;
-    QColor m_tint;
+    // The tint over the material, in one colour.
+    QColor m_fill;
     QColor m_hairline;
     // Set while the panel follows the mouse itself, where the window system cannot move it.
     std::optional<QPoint> m_dragOffset;

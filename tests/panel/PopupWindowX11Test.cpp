@@ -588,6 +588,45 @@ TEST_P(PanelOverADocumentTest, UnderACompositorThatDoesNotBlurNothingBehindThePa
     compositor.waitForFinished();
 }
 
+// The correction popover over the same document: the panel's material stands behind its fill too.
+TEST_P(PanelOverADocumentTest, UnderACompositorThatDoesNotBlurNothingBehindTheCorrectionPopoverIsLegible) {
+    StripedDocument document;
+    document.show();
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
+    ASSERT_TRUE(compositor.waitForStarted()) << "xcompmgr is installed by scripts/setup";
+    platform::AppearanceValue::shared().setForced(GetParam());
+    const Correction correction{QStringLiteral("goed"), QStringLiteral("went"), QString(),
+                                QStringLiteral("The past tense of \u201cgo\u201d is \u201cwent\u201d; it is irregular, "
+                                               "so it takes no -ed. The same holds for the other forms.")};
+    widgets::CorrectionPopover popover(correction);
+    const QRect chip(300, 200, 60, 18);
+    // The document beside where the bubble will be, before it is there.
+    const QRect beside(chip.left() - 100, chip.bottom() + 20, 60, 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contrastOverLines(beside) > 10; }, kWaitMs))
+        << "the document " << contrastOverLines(beside);
+    popover.present(chip);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+    // The bubble's leading padding, where nothing is drawn but its fill.
+    const QRectF bubble = popover.bubbleRect();
+    const QPoint topLeft = popover.mapToGlobal(bubble.topLeft().toPoint());
+    const QRect padding(topLeft.x() + 3, topLeft.y() + int(widgets::CorrectionPopover::kCornerRadius) + 2,
+                        int(widgets::CorrectionPopover::kPadding) - 5,
+                        int(bubble.height() - 2 * widgets::CorrectionPopover::kCornerRadius) - 4);
+    ASSERT_GE(padding.height(), 2 * StripedDocument::kStripe) << "the bubble spans black and white lines";
+    QTest::qWait(300);
+    double through = -1;
+    for (int reading = 0; reading < 3; ++reading) {
+        through = std::max(through, contrastOverLines(padding));
+        QTest::qWait(50);
+    }
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+    EXPECT_GE(through, 1);
+    EXPECT_LE(through, 1.1) << "the document's lines read through the popover";
+    compositor.terminate();
+    compositor.waitForFinished();
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, PanelOverADocumentTest,
                          ::testing::Values(platform::Appearance::light, platform::Appearance::dark),
                          [](const ::testing::TestParamInfo<platform::Appearance>& info) {

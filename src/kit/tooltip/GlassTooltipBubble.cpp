@@ -1,6 +1,7 @@
 #include "kit/tooltip/GlassTooltipBubble.h"
 
 #include "kit/colors/VaskColor.h"
+#include "kit/colors/WindowMaterial.h"
 #include "kit/settings/SystemFont.h"
 #include "platform/Appearance.h"
 
@@ -222,7 +223,8 @@ void GlassTooltipBubble::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(bounds.adjusted(0.25, 0.25, -0.25, -0.25), kCornerRadius, kCornerRadius);
     QColor surface = surfaceColor().resolved();
     surface.setAlphaF(float(kSurfaceOpacity));
-    p.fillPath(shape, surface);
+    // On the panel's material, as every translucent surface: nothing beneath reads through it.
+    p.fillPath(shape, WindowMaterial::behind(surface, platform::AppearanceValue::isDark()));
     p.setPen(QPen(VaskColor::hairline().resolved(), 0.5));
     p.drawPath(shape);
 

@@ -1,6 +1,7 @@
 #include "widgets/corrections/CorrectionPopover.h"
 
 #include "core/Localization.h"
+#include "kit/colors/WindowMaterial.h"
 #include "kit/screens/ScreenPlacement.h"
 #include "markdown/style/Typography.h"
 #include "widgets/corrections/FlowLayout.h"
@@ -147,7 +148,9 @@ void CorrectionPopover::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bubble = bubbleRect();
     const QPainterPath shape = outline();
-    painter.fillPath(shape, Material::popover().resolved());
+    // On the panel's material: nothing blurs what lies beneath the window.
+    painter.fillPath(shape, kit::WindowMaterial::behind(Material::popover().resolved(),
+                                                        platform::AppearanceValue::isDark()));
     painter.strokePath(shape, QPen(Material::popoverBorder().resolved(), 1));
 
     const Geometry g = geometry();
