@@ -5,6 +5,7 @@
 #include "icons/VaskIconRender.h"
 #include "icons/VontelAppIcon.h"
 #include "kit/settings/LiteralTitle.h"
+#include "kit/style/MenuStyle.h"
 #include "menubar/UpdaterController.h"
 #include "platform/Appearance.h"
 #include "platform/ShortcutRegistry.h"
@@ -133,8 +134,9 @@ MenuBarController::MenuBarController(AppState& appState, UpdaterController& upda
       m_menu(std::make_unique<QMenu>()), m_recentMenu(std::make_unique<QMenu>()) {
     if (!m_services.quit)
         m_services.quit = [] { QCoreApplication::quit(); };
-    // A child of the controller, so it outlives the menus it draws.
-    auto* style = new StatusMenuStyle;
+    // A child of the controller, so it outlives the menus it draws; over the menu style, so its edge
+    // and separators are every menu's.
+    auto* style = new StatusMenuStyle(new kit::MenuStyle);
     style->setParent(this);
     m_menu->setStyle(style);
     m_recentMenu->setStyle(style);

@@ -5,6 +5,7 @@
 #include "kit/settings/SettingsMenuButton.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SystemFont.h"
+#include "kit/style/MenuStyle.h"
 
 #include <QAction>
 #include <QPainter>
@@ -93,7 +94,8 @@ private:
 } // namespace
 
 SettingsMenu::SettingsMenu(QWidget* parent) : QMenu(parent) {
-    auto* style = new SettingsMenuStyle;
+    // Over the menu style, so its edge and separators are every menu's.
+    auto* style = new SettingsMenuStyle(new MenuStyle);
     style->setParent(this);
     setStyle(style);
 }

@@ -45,9 +45,12 @@ void SettingsPlate::paint(QPainter& painter, const QRectF& rect, const QColor& f
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // The outline is centred on the edge, so inset it by half its width to keep it whole.
-    const QPainterPath path = shape(rect.adjusted(0.25, 0.25, -0.25, -0.25));
+    const qreal width = focused ? kFocusRingWidth : kOutlineWidth;
+    const QPainterPath path = shape(rect.adjusted(width / 2, width / 2, -width / 2, -width / 2));
     painter.fillPath(path, fill);
-    QPen outline(focused ? VaskColor::sand8().resolved() : VaskColor::hairline().resolved(), 0.5);
+    // Focus is the plate that takes the keys: a ring in the theme's accent, which stands out from
+    // the plate and the window in both appearances, where a sand8 hairline barely did.
+    QPen outline(focused ? VaskColor::accent().resolved() : VaskColor::hairline().resolved(), width);
     outline.setCapStyle(Qt::FlatCap);
     outline.setJoinStyle(Qt::MiterJoin);
     painter.setPen(outline);

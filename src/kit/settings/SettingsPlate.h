@@ -6,13 +6,16 @@
 namespace vontel::kit {
 
 // The plate look of secondary buttons, menu buttons and the shortcut recorder: 28 pt high, a
-// rounded rectangle filled sandA3 (sandA4 hovered, sandA5 pressed) with a 0.5 pt outline in sand8
-// when focused, else in the theme's hairline. As a widget it frames whatever its layout holds.
+// rounded rectangle filled sandA3 (sandA4 hovered, sandA5 pressed) with a 0.5 pt outline in the
+// theme's hairline, or, when focused, a 1 pt ring in the theme's accent. As a widget it frames
+// whatever its layout holds.
 class SettingsPlate : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 28;
     static constexpr qreal kCornerRadius = 8;
+    static constexpr qreal kOutlineWidth = 0.5;
+    static constexpr qreal kFocusRingWidth = 1;
 
     explicit SettingsPlate(QWidget* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "kit/style/MenuStyle.h"
 
+#include "kit/colors/VaskColor.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -16,10 +18,19 @@ namespace {
 // The mark's stroke and how much of the indicator's square it fills.
 constexpr qreal kStrokeShare = 0.13;
 constexpr qreal kMarkShare = 0.62;
+// How far a separator stays from the menu's sides.
+constexpr int kSeparatorInset = 5;
 
 QStyle* currentBase() {
     QStyle* style = QApplication::style();
     return style ? QStyleFactory::create(style->name()) : nullptr;
+}
+
+// The theme's hairline as the opaque step it stands for: the same line whatever the platform's
+// style fills a menu with. In the menu's own appearance, which its palette tells.
+QColor hairline(const QPalette& palette) {
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    return VaskColor::sand6().resolve(dark ? platform::Appearance::dark : platform::Appearance::light);
 }
 
 bool isMenu(const QWidget* widget) { return qobject_cast<const QMenu*>(widget) != nullptr; }
@@ -45,6 +56,18 @@ MenuStyle::MenuStyle() : QProxyStyle(currentBase()) {}
 
 void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const {
+    if ((element == PE_PanelMenu || element == PE_FrameMenu) && isMenu(widget)) {
+        // The edge is a hairline like the panel's, seen against the menu and against a window of
+        // either appearance behind it, never a hard frame.
+        painter->save();
+        if (element == PE_PanelMenu)
+            painter->fillRect(option->rect, option->palette.base());
+        painter->setPen(QPen(hairline(option->palette), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+        return;
+    }
     if ((element == PE_IndicatorCheckBox || element == PE_IndicatorMenuCheckMark) && isMenu(widget)) {
         if (!(option->state & State_On))
             return;
@@ -60,10 +83,17 @@ void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
 
 void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                             const QWidget* widget) const {
-    // An item of an exclusive group is checked like any other, not with a radio dot.
-    if (element == CE_MenuItem) {
-        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-            item && item->checkType == QStyleOptionMenuItem::Exclusive) {
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option); item && element == CE_MenuItem) {
+        if (item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty() && isMenu(widget)) {
+            // Over the platform's line, a shade the dark menu hides.
+            QProxyStyle::drawControl(element, option, painter, widget);
+            const int y = item->rect.center().y();
+            painter->fillRect(QRect(item->rect.left() + kSeparatorInset, y, item->rect.width() - 2 * kSeparatorInset, 1),
+                              hairline(item->palette));
+            return;
+        }
+        // An item of an exclusive group is checked like any other, not with a radio dot.
+        if (item->checkType == QStyleOptionMenuItem::Exclusive) {
             QStyleOptionMenuItem plain(*item);
             plain.checkType = QStyleOptionMenuItem::NonExclusive;
             QProxyStyle::drawControl(element, &plain, painter, widget);
