@@ -70,6 +70,9 @@ TEST(CodeBlockScannerTest, FindsTheCodeTheParserFinds) {
         "# heading\n    code after a heading",
         "| a | b |\n|---|---|\n| c | d |\n    code after a table",
         "| a | b |\n|---|\n    no table, no code",
+        // cmark-gfm's table scanner takes vertical tabs and form feeds for white space.
+        "| a | b |\n|---\v|\f---|\n| c | d |\n    code after a table",
+        "a | b\n\f--- | ---\v\n    code after a table",
         "c\n-|\n|\n    a lone pipe ends the table, the paragraph goes on",
         "c\n-|\n  |  \n\n    code after the paragraph",
         "> para\n    lazy, no code",

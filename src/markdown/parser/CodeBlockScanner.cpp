@@ -157,11 +157,12 @@ private:
         return count >= 3;
     }
 
-    // The columns of a table delimiter row at p; 0 for any other line.
+    // The columns of a table delimiter row at p; 0 for any other line. The table extension takes
+    // vertical tabs and form feeds for white space there too.
     qsizetype delimiterColumns(qsizetype p) const {
         qsizetype i = p;
         const auto spaces = [&] {
-            while (i < m_lineEnd && (m_text[i] == u' ' || m_text[i] == u'\t'))
+            while (i < m_lineEnd && (m_text[i] == u' ' || m_text[i] == u'\t' || m_text[i] == u'\v' || m_text[i] == u'\f'))
                 ++i;
         };
         if (at(i) == u'|')
