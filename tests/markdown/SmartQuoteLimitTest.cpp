@@ -58,6 +58,10 @@ struct Case {
     QString text;
 };
 
+// Ordinary quoting: many times over, more quotes than cmark-gfm's cost alone lets the limit rule
+// out at a glance.
+constexpr const char* kDialogue = "\"Yes,\" she said, \"it's fine.\" ";
+
 // Texts on which cmark-gfm is quick, many of them with more quotes than a paragraph usually has.
 std::vector<Case> quickCases() {
     return {
@@ -76,6 +80,11 @@ std::vector<Case> quickCases() {
         {"dashes and ellipses", QStringLiteral("a--b---c----d-----e......f.. g - h\\--i")},
         {"a table", QStringLiteral("| 'a' | \"b\" |\n|---|---|\n| it's | ''''' |\n")},
         {"a heading and a quote block", QStringLiteral("# 'h' \"i\"\n> 'q'\nlazy'\n\n- 'l'\n  \"m\"")},
+        // A quote-dense paragraph with an ampersand, an escape or a hard line break on one of its lines.
+        {"dialogue after an ampersand", QStringLiteral("Q&A: ") + repeated(kDialogue, 80)},
+        {"dialogue after an escape", QStringLiteral("Q\\*A -- now\\. Then: ") + repeated(kDialogue, 90)},
+        {"dialogue after a hard line break", QStringLiteral("Q:\\\n") + repeated(kDialogue, 90)},
+        {"dialogue around an entity", QStringLiteral("Q &amp; A: ") + repeated(kDialogue, 90)},
     };
 }
 
@@ -111,34 +120,42 @@ TEST(SmartQuoteLimitTest, CurlsHostileBlocksAsCmarkWould) {
 
 namespace {
 
-// Random Markdown made of the pieces that decide smart punctuation and block structure.
-QString randomMarkdown(std::mt19937& random, bool withEscapes) {
+// Random Markdown made of the pieces that decide smart punctuation and block structure, with one
+// of the given escapes, entities or line breaks now and then.
+QString randomMarkdown(std::mt19937& random, const std::vector<const char*>& escapes) {
     static const char* const kPieces[] = {
         "'", "'", "\"", "\"", "a", "b ", " ", " ", "it's", "*", "_", "**", "`", "[", "](u)", "]", "(", ")", "\n",
         "\n\n", "- ", "1. ", "> ", "# ", "|", "\n|-|-|\n", "<b>", "<https://x.y/'>", "--", "...", "~~", "    ", "\t",
         ":", "!", ".", "-",
     };
-    static const char* const kEscapes[] = {"\\'", "\\\"", "&quot;", "&#39;", "\\-", "\\.", "&amp;", "\\\n", "&nbsp;"};
     std::uniform_int_distribution<int> length(1, 160);
     std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
-    std::uniform_int_distribution<size_t> escape(0, std::size(kEscapes) - 1);
+    std::uniform_int_distribution<size_t> escape(0, escapes.empty() ? 0 : escapes.size() - 1);
     std::uniform_int_distribution<int> chance(0, 19);
     QString out;
     for (int i = length(random); i > 0; --i) {
-        if (withEscapes && chance(random) == 0)
-            out += QString::fromUtf8(kEscapes[escape(random)]);
+        if (!escapes.empty() && chance(random) == 0)
+            out += QString::fromUtf8(escapes[escape(random)]);
         else
             out += QString::fromUtf8(kPieces[piece(random)]);
     }
     return out;
 }
 
+const std::vector<const char*> kAllEscapes = {"\\'", "\\\"", "&quot;", "&#39;", "\\-", "\\.", "&amp;", "\\\n", "&nbsp;"};
+
+// What leaves the smart punctuation of a line as it reads in the parse without it: escapes of
+// other characters than quotes, hyphens and periods away from their like, a lone ampersand, and
+// entities and backslash line breaks between letters.
+const std::vector<const char*> kSureEscapes = {"a\\-b", "a\\.b", "\\*", "\\_", "\\[", "\\)", "&", "Q&A",
+                                               "x&amp;y", "x&nbsp;y", "x&#1234;y", "a\\\nb", "a  \nb"};
+
 }  // namespace
 
 TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomText) {
     std::mt19937 random(43);
     for (int round = 0; round < 3000; ++round) {
-        const QString text = randomMarkdown(random, true);
+        const QString text = randomMarkdown(random, kAllEscapes);
         SCOPED_TRACE(text.toStdString());
         ASSERT_EQ(limited(text), unlimited(text));
     }
@@ -148,7 +165,18 @@ TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomText) {
 TEST(SmartQuoteLimitTest, CurlsRandomTextAsCmarkWould) {
     std::mt19937 random(5);
     for (int round = 0; round < 3000; ++round) {
-        const QString text = randomMarkdown(random, false);
+        const QString text = randomMarkdown(random, {});
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
+    }
+}
+
+// Escapes, entities and line breaks that leave the reading of the quotes, dashes and ellipses
+// around them as it is.
+TEST(SmartQuoteLimitTest, CurlsRandomTextWithSureEscapesAsCmarkWould) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = randomMarkdown(random, kSureEscapes);
         SCOPED_TRACE(text.toStdString());
         ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <cctype>
 #include <cstdint>
 #include <vector>
 
@@ -219,9 +220,88 @@ Container read(cmark_node* node) {
     return out;
 }
 
-// The text's lines as cmark-gfm splits them, and which of them hold what makes a container
-// uncertain: an entity, a backslash before a quote, hyphen or period (which the parse without
-// smart punctuation folds into the text), or a backslash line break.
+bool isDelimiterByte(char c) {
+    return c == '\'' || c == '"' || c == '*' || c == '_' || c == '~';
+}
+
+// What smart punctuation reads apart from quotes: runs of hyphens and periods.
+bool isRunByte(char c) {
+    return c == '-' || c == '.';
+}
+
+// The entity at `at` (its '&'), if it is one: where it ends and whether it can stand for a
+// character that smart punctuation or emphasis reads.
+struct Entity {
+    qsizetype end = -1;
+    bool read = false;
+};
+
+Entity entityAt(QByteArrayView line, qsizetype at) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    const auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    qsizetype i = at + 1;
+    if (i < line.size() && line[i] == '#') {
+        ++i;
+        const bool hex = i < line.size() && (line[i] == 'x' || line[i] == 'X');
+        i += hex ? 1 : 0;
+        const qsizetype digits = i;
+        quint32 value = 0;
+        while (i < line.size() && (hex ? isHex(line[i]) : isDigit(line[i])) && i - digits < 8) {
+            const char d = line[i];
+            value = value * (hex ? 16 : 10) + quint32(isDigit(d) ? d - '0' : std::tolower(d) - 'a' + 10);
+            ++i;
+        }
+        if (i == digits || i >= line.size() || line[i] != ';')
+            return {};
+        return {i + 1, value < 128 && (isDelimiterByte(char(value)) || isRunByte(char(value)))};
+    }
+    const qsizetype name = i;
+    while (i < line.size() && isAlnum(line[i]))
+        ++i;
+    if (i == name || i >= line.size() || line[i] != ';')
+        return {};
+    static const QByteArrayView kReadNames[] = {"quot", "QUOT", "apos", "ast", "midast", "lowbar", "UnderBar", "period"};
+    const QByteArrayView entityName = line.sliced(name, i - name);
+    return {i + 1, std::find(std::begin(kReadNames), std::end(kReadNames), entityName) != std::end(kReadNames)};
+}
+
+// Whether the parse without smart punctuation can misread this line's smart punctuation. That
+// parse merges escaped characters and entities into the text around them, where an escaped
+// quote, hyphen or period reads as if written plainly; and cmark-gfm reads a delimiter's
+// neighbours off the line as written, while the merged text shows an entity as the character it
+// stands for and a backslash line break as a line end. Escapes of anything else read as the
+// character itself, which is also what its neighbours see.
+bool holdsUncertainPunctuation(QByteArrayView line) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\\') {
+            if (i + 1 == line.size())
+                return i > 0 && isDelimiterByte(line[i - 1]);
+            const char next = line[i + 1];
+            if (next == '\'' || next == '"')
+                return true;
+            const auto at = [&](qsizetype k) { return k < line.size() ? line[k] : '\n'; };
+            if (isRunByte(next) && ((i > 0 && line[i - 1] == next) || at(i + 2) == next ||
+                                    (at(i + 2) == '\\' && at(i + 3) == next)))
+                return true;
+            if (std::ispunct(static_cast<unsigned char>(next)))
+                ++i;
+        } else if (c == '&') {
+            const Entity entity = entityAt(line, i);
+            if (entity.end < 0)
+                continue;
+            if (entity.read || (i > 0 && isDelimiterByte(line[i - 1])) ||
+                (entity.end < line.size() && isDelimiterByte(line[entity.end])))
+                return true;
+            i = entity.end - 1;
+        }
+    }
+    return false;
+}
+
+// The text's lines as cmark-gfm splits them, and which of them hold smart punctuation that its
+// parse without smart punctuation may misread.
 class Source {
 public:
     explicit Source(const QByteArray& utf8) : m_text(utf8) {
@@ -230,13 +310,7 @@ public:
         for (qsizetype start = 0;;) {
             m_lineStarts.push_back(start);
             const qsizetype end = MarkdownLines::lineEnd(view, start);
-            bool uncertain = false;
-            for (qsizetype i = start; i < end && !uncertain; ++i) {
-                const char c = view[i];
-                const char next = i + 1 < end ? view[i + 1] : '\n';
-                uncertain = c == '&' || (c == '\\' && (next == '\'' || next == '"' || next == '-' || next == '.' ||
-                                                      next == '\n'));
-            }
+            const bool uncertain = holdsUncertainPunctuation(view.sliced(start, end - start));
             m_uncertainBefore.push_back(m_uncertainBefore.back() + (uncertain ? 1 : 0));
             if (end >= view.size())
                 break;
