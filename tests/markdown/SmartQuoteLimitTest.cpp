@@ -109,6 +109,7 @@ TEST(SmartQuoteLimitTest, CurlsHostileBlocksAsCmarkWould) {
         {"a table", QStringLiteral("| 'a' | \"b\" |\n|---|---|\n| it's | ''''' |\n")},
         {"quotes after an unpaired backtick", QStringLiteral("`a\n# ") + repeated("'", 300) + QStringLiteral("`")},
         {"quotes after a less-than sign", QStringLiteral("<3\n") + repeated("'", 300)},
+        {"quotes between single tildes", repeated("~'~\"", 300)},
         {"a heading and a quote block", QStringLiteral("# 'h' \"i\"\n> 'q'\nlazy'\n\n- 'l'\n  \"m\"")},
         {"quotes just before a table", QStringLiteral("```\n'c'\n```\n'a' ''\n| 'h' |\n|-|\n| 'b' |\n\n`'d'`")},
     };
@@ -158,6 +159,18 @@ TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomText) {
         const QString text = randomMarkdown(random, kAllEscapes);
         SCOPED_TRACE(text.toStdString());
         ASSERT_EQ(limited(text), unlimited(text));
+    }
+}
+
+// With a budget small enough that the limit reads most texts itself, but large enough for every
+// block to pass: what it reads for sure it curls itself, the rest is cmark-gfm's.
+TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomTextItReads) {
+    constexpr SmartQuoteLimit::Budget kReadingBudget{0, 2000};
+    std::mt19937 random(47);
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = randomMarkdown(random, kAllEscapes);
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(limited(text, kReadingBudget), unlimited(text));
     }
 }
 

@@ -211,6 +211,13 @@ inline HostileMarkdown quotesAfterLessThan(qsizetype size) {
             2};
 }
 
+// Single tildes around quotes: strike-through delimiters that pair, each with a quote inside.
+inline HostileMarkdown strikeThroughQuotes(qsizetype size) {
+    return {QStringLiteral("q ") + QStringLiteral("~'~\"").repeated(std::max<qsizetype>(1, (size - 4) / 4)) +
+                QStringLiteral(" q"),
+            2};
+}
+
 }  // namespace hostile
 
 inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
@@ -235,6 +242,7 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"quote_runs_after_tag_line", "q", hostile::quoteRunsAfterTagLine},
         {"quotes_after_unpaired_backtick", "q", hostile::quotesAfterUnpairedBacktick},
         {"quotes_after_less_than", "q", hostile::quotesAfterLessThan},
+        {"strike_through_quotes", "q", hostile::strikeThroughQuotes},
     };
     return classes;
 }

@@ -490,14 +490,21 @@ QString withDashesAndEllipses(const QString& text) {
     return out;
 }
 
-// Writes the container's smart punctuation into its text nodes.
+// Writes the container's smart punctuation into its text nodes; those it leaves as they are keep
+// their literal.
 void curl(Container& container) {
+    std::vector<bool> curled(container.texts.size(), false);
     for (const Item& item : container.items) {
-        if (item.role == Role::quote && !container.texts[size_t(item.text)].asWritten)
+        if (item.role == Role::quote && !container.texts[size_t(item.text)].asWritten) {
             container.texts[size_t(item.text)].literal[item.at] = QChar(char16_t(item.shown));
+            curled[size_t(item.text)] = true;
+        }
     }
-    for (Text& text : container.texts) {
-        if (!text.asWritten)
+    for (size_t i = 0; i < container.texts.size(); ++i) {
+        Text& text = container.texts[i];
+        if (text.asWritten)
+            continue;
+        if (curled[i] || text.literal.contains(QLatin1String("--")) || text.literal.contains(QLatin1String("..")))
             cmark_node_set_literal(text.node, withDashesAndEllipses(text.literal).toUtf8().constData());
     }
 }
@@ -550,8 +557,10 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
         containers.push_back(read(node));
     std::vector<bool> escaped(size_t(source.lineCount()), false);
     bool anyOver = false;
+    bool anyUncertain = false;
     for (Container& container : containers) {
         container.uncertain = container.uncertain || source.anyUncertain(container.firstLine, container.lastLine);
+        anyUncertain = anyUncertain || container.uncertain;
         const qint64 limit = budget.of(qint64(container.items.size()));
         // Without a sure reading of its quotes, a container is judged by the most its walks can take.
         const bool over = container.uncertain ? container.quotes * (container.quotes + container.runs) > limit
@@ -561,6 +570,13 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
         anyOver = true;
         for (int line = container.firstLine; line <= container.lastLine && line <= source.lineCount(); ++line)
             escaped[size_t(line - 1)] = true;
+    }
+    // Every quote read for sure: curled here, the parse without smart punctuation is the answer,
+    // and cmark-gfm need not parse the text a second time.
+    if (!anyUncertain) {
+        for (Container& container : containers)
+            curl(container);
+        return asWritten;
     }
     if (!anyOver)
         return MarkdownTree::parseAsIs(utf8, memory);
