@@ -1,5 +1,6 @@
 // The leak gate for programs that start Qt WebEngine: which leaks it tolerates, read off
 // LeakSanitizer's own report format; and, in sanitizer builds, the gate around a real web engine.
+#include "LeakGate.h"
 #include "LeakReport.h"
 
 #include <QDir>
@@ -114,10 +115,56 @@ TEST(LeakGateTest, ReadsEveryLeakOfAReportWithItsStack) {
 }
 
 TEST(LeakGateTest, AnySanitizerErrorOtherThanALeakFailsTheLog) {
-    EXPECT_TRUE(holdsSanitizerError(QStringLiteral("==77==ERROR: AddressSanitizer: heap-use-after-free on address")));
-    EXPECT_TRUE(holdsSanitizerError(
-        QStringLiteral("/home/dev/vontel/src/a.cpp:12:5: runtime error: signed integer overflow")));
-    EXPECT_FALSE(holdsSanitizerError(QString()));
+    struct Case {
+        const char* name;
+        const char* log;
+        bool error;
+    };
+    const Case cases[] = {
+        {"use after free", "==77==ERROR: AddressSanitizer: heap-use-after-free on address", true},
+        {"undefined behaviour", "/home/dev/vontel/src/a.cpp:12:5: runtime error: signed integer overflow", true},
+        {"the leak check failed",
+         "==4242==Tracer caught signal 11: addr=0x0 pc=0x7f3c8b2b8367 sp=0x7f3c7a1fed10\n"
+         "==4242==LeakSanitizer has encountered a fatal error.\n"
+         "==4242==HINT: For debugging, try setting environment variable LSAN_OPTIONS=verbosity=1:log_threads=1\n",
+         true},
+        {"the sanitizer's own check failed",
+         "==4242==AddressSanitizer: CHECK failed: sanitizer_allocator_primary64.h:133 \"((kSpaceBeg)) == "
+         "((address_range.Init(TotalSpaceSize, PrimaryAllocatorName, kSpaceBeg)))\" (0x600000000000, "
+         "0xfffffffffffffff4) (tid=4242)\n",
+         true},
+        {"nothing", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(holdsSanitizerError(QString::fromUtf8(c.log)), c.error);
+    }
+}
+
+// The sanitizer ends a gated run with its own exit code after a leak report and when it fails
+// itself; only the first leaves a leak list, and then the program's own status counts.
+TEST(LeakGateTest, TheSanitizersExitCodeWithoutALeakListFailsTheRun) {
+    struct Case {
+        const char* name;
+        GatedRun run;
+        int gated;
+    };
+    const int sanitizer = kSanitizerExitCode;
+    const Case cases[] = {
+        {"no leaks, the program passed", {0, 0, false, true}, 0},
+        {"no leaks, the program failed", {3, 3, false, true}, 3},
+        {"the program passed, a log failed", {0, 0, true, false}, 1},
+        {"leaks tolerated, the program passed", {sanitizer, 0, true, true}, 0},
+        {"leaks tolerated, the program failed", {sanitizer, 2, true, true}, 2},
+        {"a leak of ours", {sanitizer, 0, true, false}, 1},
+        {"leaks, the program said nothing", {sanitizer, std::nullopt, true, true}, 1},
+        {"the sanitizer failed without a leak list", {sanitizer, 0, false, true}, 1},
+        {"the sanitizer failed before the program said anything", {sanitizer, std::nullopt, false, true}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gatedStatus(c.run), c.gated);
+    }
 }
 
 #ifdef VONTEL_WEB_LEAK_PROBE

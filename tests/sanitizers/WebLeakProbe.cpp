@@ -1,6 +1,8 @@
 // Starts Qt WebEngine on the offscreen platform, runs a script in a page and quits. With --leak,
 // the script's result callback, which the web engine calls, leaks 4096 bytes on purpose: the leak
 // gate's own test.
+#include "LeakGateStatus.h"
+
 #include <QApplication>
 #include <QWebEnginePage>
 
@@ -33,6 +35,7 @@ char* volatile lastBlock = nullptr;
 } // namespace
 
 int main(int argc, char** argv) {
+    vontel::sanitizers::reportOwnExitStatus();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");

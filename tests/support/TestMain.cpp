@@ -1,5 +1,7 @@
 // Test entry point: a private home and config folder, the offscreen platform unless the
 // test asks for the real display, and a QApplication that lives for the whole run.
+#include "LeakGateStatus.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,6 +30,7 @@ extern "C" const char* __lsan_default_options() { return "suppressions=" VONTEL_
 #endif
 
 int main(int argc, char** argv) {
+    vontel::sanitizers::reportOwnExitStatus();
 #ifdef VONTEL_LSAN_SUPPRESSIONS
     if (qEnvironmentVariableIsEmpty("LSAN_OPTIONS"))
         qputenv("LSAN_OPTIONS", "suppressions=" VONTEL_LSAN_SUPPRESSIONS);

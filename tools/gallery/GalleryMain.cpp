@@ -5,6 +5,8 @@
 #include "kit/style/ApplicationLook.h"
 #include "platform/Appearance.h"
 
+#include "LeakGateStatus.h"
+
 #ifdef VONTEL_GALLERY_WEB
 #include "LeakGate.h"
 #endif
@@ -150,6 +152,8 @@ void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
 } // namespace
 
 int main(int argc, char** argv) {
+    // The web scenes' program runs under the leak gate in sanitizer builds.
+    vontel::sanitizers::reportOwnExitStatus();
     Options options;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);

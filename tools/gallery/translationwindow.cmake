@@ -2,7 +2,7 @@
 # Chromium needs a sanitizer exemption that the rest of the gallery must not share. vontel_gallery
 # runs it with its own arguments after its own scenes, so one command still renders every view.
 add_executable(vontel_gallery_web GalleryMain.cpp Gallery.cpp TranslationWindowScenes.cpp)
-target_include_directories(vontel_gallery_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(vontel_gallery_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tools/leakgate)
 target_link_libraries(vontel_gallery_web PRIVATE vontel_core vontel_platform vontel_app Qt6::Widgets vontel_warnings)
 target_compile_options(vontel_gallery_web PRIVATE -Wno-missing-field-initializers)
 add_dependencies(vontel_gallery_web vontel_translation_window)

@@ -75,7 +75,8 @@ LeakOwner ownerOf(const ReportedLeak& leak, const QString& sourceRoot, const QSt
 
 bool holdsSanitizerError(const QString& log) {
     static const QRegularExpression error(
-        QStringLiteral(R"(ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer)|: runtime error: )"));
+        QStringLiteral(R"(ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer)|: runtime error: |)"
+                       R"(LeakSanitizer has encountered a fatal error|Sanitizer: CHECK failed)"));
     return error.match(log).hasMatch();
 }
 

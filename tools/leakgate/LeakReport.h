@@ -27,7 +27,8 @@ QList<ReportedLeak> parseLeaks(const QString& log);
 // shows.
 LeakOwner ownerOf(const ReportedLeak& leak, const QString& sourceRoot, const QString& buildRoot);
 
-// A sanitizer error other than a leak report (AddressSanitizer, UndefinedBehaviorSanitizer).
+// A sanitizer error other than a leak report (AddressSanitizer, UndefinedBehaviorSanitizer), or
+// a failure of the sanitizer itself, after which its leak report may be missing or cut short.
 bool holdsSanitizerError(const QString& log);
 
 } // namespace vontel::sanitizers
