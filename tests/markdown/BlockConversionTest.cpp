@@ -217,6 +217,37 @@ TEST(BlockConversionTest, TablesKeepUniformRowsAndTheirMarkdown) {
     EXPECT_TRUE(cut->rawMarkdown.isEmpty());
 }
 
+// A table's Markdown and a quote's text hold an inline formula that typesets as the typesetter
+// takes it; one that does not parse, and so shows as its source, as the model wrote it.
+TEST(BlockConversionTest, CopiesHoldFormulasAsTypesetUnlessTheyDoNotParse) {
+    struct Case {
+        const char* name;
+        const char* formula;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"a prime", "\\(f'(x)\\)", "\\(f^\\prime(x)\\)"},
+        {"fractions and arrows", "\\(\\dfrac{a}{b} \\implies c\\)", "\\(\\frac{a}{b} \\Rightarrow c\\)"},
+        {"as written, nothing to adapt", "\\(x^2\\)", "\\(x^2\\)"},
+        {"does not parse", "\\(\\lVert f'(x) \\rVert\\)", "\\(\\lVert f'(x) \\rVert\\)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString formula = QString::fromUtf8(c.formula);
+        const QString copied = QString::fromUtf8(c.copied);
+        const QByteArray table = "| a | b |\n|---|---|\n| " + formula.toUtf8() + " | x |\n";
+        const auto converted = first<Block::Table>(table.constData());
+        ASSERT_TRUE(converted);
+        EXPECT_TRUE(converted->rawMarkdown.contains(copied)) << converted->rawMarkdown.toStdString();
+        const QByteArray quoted = "> see " + formula.toUtf8() + " here";
+        const auto quote = first<Block::BlockQuote>(quoted.constData());
+        ASSERT_TRUE(quote);
+        EXPECT_EQ(describe(quote->item.quoteType), QStringLiteral("[\"see %1 here\"]").arg(copied));
+        EXPECT_EQ(markdownToPlainTextNow(QStringLiteral("a %1 b").arg(formula), false),
+                  QStringLiteral("a %1 b").arg(copied));
+    }
+}
+
 TEST(BlockConversionTest, CitationLinksBecomePillsOrDisappear) {
     const QByteArray text = QByteArray("see ") + kCitation + " end";
     const auto paragraph = first<Block::Paragraph>(text.constData());

@@ -3,6 +3,7 @@
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/inline/LatexAttachmentData.h"
 #include "markdown/parser/LaTexPreProcessor.h"
+#include "math/lib/MTMathListBuilder.h"
 #include "markdown/utilities/ColorHex.h"
 #include "markdown/utilities/MixedEncodingUrl.h"
 
@@ -286,6 +287,19 @@ void InlineConversion::appendCodeSpan(AttributedString& out, const QString& code
     container.underlineStyle = TextAttributes::kUnderlinePatternDot;
     container.underlineColor = style.codeUnderlineColor;
     out.append(code, AttributedString::Style(container, styles));
+}
+
+QString InlineConversion::copiedCode(const QString& code) {
+    if (!isFormula(code))
+        return code;
+    const QString written = code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size());
+    const QString latex = filteringUnsupportedSyntaxes(written);
+    if (latex == written)
+        return code;
+    math::MTParseError error;
+    if (!math::MTMathListBuilder::buildFromString(latex, &error))
+        return code;
+    return kFormulaOpen + latex + kFormulaClose;
 }
 
 bool InlineConversion::isFormula(const QString& code) {

@@ -43,6 +43,10 @@ public:
 
     // True for a code span text of the form \( … \), which the LaTeX pre-processor writes.
     static bool isFormula(const QString& code);
+    // A code span's text as copies hold it: an inline formula that typesets as the typesetter
+    // takes it (after the unsupported-syntax filter), one that does not parse as written, since
+    // that is how it shows; any other code as it is. Any thread.
+    static QString copiedCode(const QString& code);
 };
 
 }  // namespace vontel::markdown

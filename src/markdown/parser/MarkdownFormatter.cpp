@@ -1,5 +1,7 @@
 #include "markdown/parser/MarkdownFormatter.h"
 
+#include "markdown/inline/InlineConversion.h"
+
 #include <cmark-gfm.h>
 
 #include <algorithm>
@@ -112,7 +114,7 @@ void formatInlineNode(const MarkdownNode& tree, cmark_node* node, int depth, QSt
         out += QLatin1Char(' ');
         break;
     case MarkdownNodeKind::inlineCode:
-        out += codeSpan(QString::fromUtf8(cmark_node_get_literal(node)));
+        out += codeSpan(InlineConversion::copiedCode(QString::fromUtf8(cmark_node_get_literal(node))));
         break;
     case MarkdownNodeKind::inlineHtml:
         out += QString::fromUtf8(cmark_node_get_literal(node));

@@ -1,5 +1,6 @@
 #include "markdown/utilities/PlainTextExtraction.h"
 
+#include "markdown/inline/InlineConversion.h"
 #include "markdown/utilities/MixedEncodingUrl.h"
 
 namespace vontel::markdown {
@@ -20,8 +21,9 @@ public:
         switch (node.kind()) {
         case MarkdownNodeKind::text:
         case MarkdownNodeKind::codeBlock:
-        case MarkdownNodeKind::inlineCode:
             return node.literal();
+        case MarkdownNodeKind::inlineCode:
+            return InlineConversion::copiedCode(node.literal());
         case MarkdownNodeKind::heading:
             return m_removeHeading ? QString() : node.plainText();
         case MarkdownNodeKind::link:
