@@ -2,6 +2,7 @@
 // characters in English and Chinese, in the narrow and the wide panel, under both interface
 // languages (and, run again by CTest, at twice the scale): the panel settles at once, its window as
 // tall as its content or its cap, with no scroll bar on its edge.
+#include "LogCapture.h"
 #include "PopupViewFixture.h"
 
 #include "core/Localization.h"
@@ -27,6 +28,10 @@ constexpr int kMaximumPasses = 4;
 // More than this for one change means the content and the panel resize each other.
 constexpr int kMaximumResizes = 6;
 constexpr int kLongestText = 300;
+// Rows added once the content has passed the panel's height cap, where the result's own scroll bar
+// appears and takes width from the text.
+constexpr int kRowsPastTheCap = 4;
+constexpr int kMostRows = 60;
 
 enum class PanelState { translationError, grammarError, noProvider, cutOffWithError, grammarResult, streaming, followUp };
 
@@ -63,6 +68,15 @@ QString sample(int length, bool chinese) {
     const QString words = chinese ? QStringLiteral("服务器暂时无法处理这个请求，请稍后再试。")
                                   : QStringLiteral("Internal Server Error while minimizing the reply. ");
     return words.repeated(length / int(words.size()) + 1).left(length);
+}
+
+// Rows of text, each a paragraph of its own, the last of them as long as the given length.
+QString rows(int count, int lastLength, bool chinese) {
+    QStringList lines;
+    for (int row = 1; row < count; ++row)
+        lines << sample(40, chinese);
+    lines << sample(lastLength, chinese);
+    return lines.join(QStringLiteral("\n\n"));
 }
 
 class PopupLayoutSweepTest : public PopupViewFixture, public testing::WithParamInterface<SweepCase> {
@@ -180,6 +194,16 @@ protected:
         }
     }
 
+    // Whether the result's own scroll view shows its bar.
+    bool resultScrolls() const {
+        for (QScrollArea* scroll : {content->resultArea()->grammarScrollArea(),
+                                    content->resultArea()->translationScrollArea()}) {
+            if (scroll && scroll->isVisibleTo(content) && scroll->verticalScrollBar()->isVisible())
+                return true;
+        }
+        return false;
+    }
+
     ProbedView* content = nullptr;
     std::unique_ptr<panel::PopupWindow> window;
 };
@@ -204,6 +228,38 @@ TEST_P(PopupLayoutSweepTest, EveryLengthSettlesAtOnceInAPanelAsTallAsItsContent)
                 return;
         }
     }
+}
+
+// Row by row up to the cap and past it, the last row at two lengths each time:
+// at the cap the panel stops, the result scrolls inside with its bar, and no measure of the
+// content undoes the one before.
+TEST_P(PopupLayoutSweepTest, RowsPastTheHeightCapSettleWithTheBarInsideTheResult) {
+    const SweepCase& sweep = GetParam();
+    if (sweep.state == PanelState::translationError || sweep.state == PanelState::grammarError ||
+        sweep.state == PanelState::noProvider)
+        GTEST_SKIP() << "an error or a notice shows no more than a few lines";
+    open(sweep.state, sweep.wide, sweep.language);
+    ASSERT_TRUE(content);
+    const LogCapture log;
+    int rowsPastTheCap = 0;
+    for (int count = 1; count <= kMostRows && rowsPastTheCap < kRowsPastTheCap; ++count) {
+        for (const int lastLength : {10, 40}) {
+            const QString text = rows(count, lastLength, sweep.language != AppLanguage::en);
+            SCOPED_TRACE(testing::Message() << count << " rows, the last of " << lastLength);
+            // A new row is several changes at once (the answer cleared, streamed, ended): what
+            // must hold is that it comes to rest, and the log says no measure undid the one before.
+            ASSERT_TRUE(enter(sweep.state, text));
+            EXPECT_LE(passesToRest(), kMaximumPasses);
+            ASSERT_EQ(content->deepest, 1) << "the content resized itself inside its own resize";
+            expectFitted();
+            if (HasFailure())
+                return;
+        }
+        if (resultScrolls())
+            ++rowsPastTheCap;
+    }
+    EXPECT_EQ(rowsPastTheCap, kRowsPastTheCap) << "the rows never reached the height cap";
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("back and forth")).isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
 const char* stateName(PanelState state) {

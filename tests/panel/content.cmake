@@ -15,6 +15,7 @@ vontel_add_test(popup_layout_sweep_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PopupLayoutSweepTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupViewFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app_fakes Qt6::Test)
 target_include_directories(popup_layout_sweep_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
 gtest_discover_tests(popup_layout_sweep_tests

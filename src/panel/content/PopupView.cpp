@@ -1,6 +1,7 @@
 #include "panel/content/PopupView.h"
 
 #include "core/Localization.h"
+#include "core/VontelLog.h"
 #include "markdown/style/Typography.h"
 #include "panel/ToolPanelModel.h"
 #include "panel/content/BlendedIcon.h"
@@ -41,6 +42,9 @@ constexpr int kFollowUpFontSize = 12;
 constexpr int kFollowUpSpacing = 8;
 constexpr qreal kEditorTintOpacity = 0.5;
 constexpr qreal kReturnGlyphOpacity = 0.55;
+// Measures of one content that may go back to the height before the last: a change of content
+// settles in one or two, so more means the content and the panel resize each other.
+constexpr int kMaxBackAndForth = 4;
 
 QFont textFont(int size, QFont::Weight weight = QFont::Normal) { return markdown::Typography::systemFont(size, weight); }
 
@@ -398,10 +402,27 @@ int PopupView::layoutWidth() const {
 }
 
 void PopupView::remeasure() {
-    m_measuredWidth = layoutWidth();
-    const double measured = m_resultArea->measure(m_measuredWidth);
-    if (measured > 0)
+    const int width = layoutWidth();
+    const double measured = m_resultArea->measure(width);
+    if (measured > 0 && measured != m_resultContentHeight) {
+        if (width == m_measuredWidth && measured == m_previousResultContentHeight) {
+            if (++m_backAndForth >= kMaxBackAndForth) {
+                VontelLog::log(QStringLiteral("Panel: the result went back and forth between %1 and %2 points high "
+                                              "as it was laid out; it stays at %2")
+                                   .arg(measured)
+                                   .arg(m_resultContentHeight));
+                m_backAndForth = 0;
+                return;
+            }
+        } else {
+            m_backAndForth = 0;
+        }
+        m_previousResultContentHeight = m_resultContentHeight;
         m_resultContentHeight = measured;
+    } else {
+        m_backAndForth = 0;
+    }
+    m_measuredWidth = width;
     updateLayout();
 }
 

@@ -141,6 +141,10 @@ private:
     bool m_hasAppeared = false;
     int m_measuredWidth = -1;
     bool m_remeasureScheduled = false;
+    // The result's height before the last measure that changed it, and how many measures in a row
+    // went back and forth between the two.
+    double m_previousResultContentHeight = -1;
+    int m_backAndForth = 0;
 };
 
 } // namespace vontel::panel
