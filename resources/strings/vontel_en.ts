@@ -259,13 +259,29 @@
         <source>popup.noIssues</source>
         <translation>No grammar issues found.</translation>
     </message>
+    <message id="popup.notReplacedCaptureRunning">
+        <source>popup.notReplacedCaptureRunning</source>
+        <translation>Not replaced: a selection was still being captured. %1</translation>
+    </message>
+    <message id="popup.notReplacedClipboardKept">
+        <source>popup.notReplacedClipboardKept</source>
+        <translation>Not replaced: the application that was asked to copy the selection kept the clipboard. %1</translation>
+    </message>
     <message id="popup.notReplacedSelectionChanged">
         <source>popup.notReplacedSelectionChanged</source>
-        <translation>Not replaced: the text is no longer selected. The result is on the clipboard.</translation>
+        <translation>Not replaced: the text is no longer selected. %1</translation>
+    </message>
+    <message id="popup.notReplacedTerminal">
+        <source>popup.notReplacedTerminal</source>
+        <translation>Not replaced: a terminal would run a line break or a control character as a command, so only a single line is typed there. %1</translation>
+    </message>
+    <message id="popup.notReplacedTerminalSelection">
+        <source>popup.notReplacedTerminalSelection</source>
+        <translation>Not replaced: the terminal kept its own selection, which its paste would have typed instead. %1</translation>
     </message>
     <message id="popup.notReplacedWindowGone">
         <source>popup.notReplacedWindowGone</source>
-        <translation>Not replaced: its window could not be brought back. The result is on the clipboard.</translation>
+        <translation>Not replaced: its window could not be brought back. %1</translation>
     </message>
     <message id="popup.openSettings">
         <source>popup.openSettings</source>
@@ -286,6 +302,14 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>Replaced</translation>
+    </message>
+    <message id="popup.resultNotOnClipboard">
+        <source>popup.resultNotOnClipboard</source>
+        <translation>The result is not on the clipboard.</translation>
+    </message>
+    <message id="popup.resultOnClipboard">
+        <source>popup.resultOnClipboard</source>
+        <translation>The result is on the clipboard.</translation>
     </message>
     <message id="popup.retry">
         <source>popup.retry</source>

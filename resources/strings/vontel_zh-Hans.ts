@@ -259,13 +259,29 @@
         <source>popup.noIssues</source>
         <translation>没有发现语法问题。</translation>
     </message>
+    <message id="popup.notReplacedCaptureRunning">
+        <source>popup.notReplacedCaptureRunning</source>
+        <translation>未替换：当时仍在获取另一处选中的文本。%1</translation>
+    </message>
+    <message id="popup.notReplacedClipboardKept">
+        <source>popup.notReplacedClipboardKept</source>
+        <translation>未替换：被要求复制所选文本的应用程序占用了剪贴板。%1</translation>
+    </message>
     <message id="popup.notReplacedSelectionChanged">
         <source>popup.notReplacedSelectionChanged</source>
-        <translation>未替换：原文本已不再处于选中状态。结果已在剪贴板中。</translation>
+        <translation>未替换：原文本已不再处于选中状态。%1</translation>
+    </message>
+    <message id="popup.notReplacedTerminal">
+        <source>popup.notReplacedTerminal</source>
+        <translation>未替换：终端会把换行符或控制字符当作命令执行，因此只能在终端中输入单行文本。%1</translation>
+    </message>
+    <message id="popup.notReplacedTerminalSelection">
+        <source>popup.notReplacedTerminalSelection</source>
+        <translation>未替换：终端保留了它自己的选中内容，粘贴只会输入那段内容。%1</translation>
     </message>
     <message id="popup.notReplacedWindowGone">
         <source>popup.notReplacedWindowGone</source>
-        <translation>未替换：无法回到原窗口。结果已在剪贴板中。</translation>
+        <translation>未替换：无法回到原窗口。%1</translation>
     </message>
     <message id="popup.openSettings">
         <source>popup.openSettings</source>
@@ -286,6 +302,14 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>将</translation>
+    </message>
+    <message id="popup.resultNotOnClipboard">
+        <source>popup.resultNotOnClipboard</source>
+        <translation>结果不在剪贴板中。</translation>
+    </message>
+    <message id="popup.resultOnClipboard">
+        <source>popup.resultOnClipboard</source>
+        <translation>结果已在剪贴板中。</translation>
     </message>
     <message id="popup.retry">
         <source>popup.retry</source>

@@ -259,13 +259,29 @@
         <source>popup.noIssues</source>
         <translation>沒有發現文法問題。</translation>
     </message>
+    <message id="popup.notReplacedCaptureRunning">
+        <source>popup.notReplacedCaptureRunning</source>
+        <translation>未取代：當時仍在擷取另一處選取的文字。%1</translation>
+    </message>
+    <message id="popup.notReplacedClipboardKept">
+        <source>popup.notReplacedClipboardKept</source>
+        <translation>未取代：被要求複製所選文字的應用程式佔用了剪貼簿。%1</translation>
+    </message>
     <message id="popup.notReplacedSelectionChanged">
         <source>popup.notReplacedSelectionChanged</source>
-        <translation>未取代：原文字已不再處於選取狀態。結果已在剪貼簿中。</translation>
+        <translation>未取代：原文字已不再處於選取狀態。%1</translation>
+    </message>
+    <message id="popup.notReplacedTerminal">
+        <source>popup.notReplacedTerminal</source>
+        <translation>未取代：終端機會把換行字元或控制字元當作命令執行，因此只能在終端機中輸入單行文字。%1</translation>
+    </message>
+    <message id="popup.notReplacedTerminalSelection">
+        <source>popup.notReplacedTerminalSelection</source>
+        <translation>未取代：終端機保留了它自己的選取內容，貼上只會輸入那段內容。%1</translation>
     </message>
     <message id="popup.notReplacedWindowGone">
         <source>popup.notReplacedWindowGone</source>
-        <translation>未取代：無法回到原視窗。結果已在剪貼簿中。</translation>
+        <translation>未取代：無法回到原視窗。%1</translation>
     </message>
     <message id="popup.openSettings">
         <source>popup.openSettings</source>
@@ -286,6 +302,14 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>將</translation>
+    </message>
+    <message id="popup.resultNotOnClipboard">
+        <source>popup.resultNotOnClipboard</source>
+        <translation>結果不在剪貼簿中。</translation>
+    </message>
+    <message id="popup.resultOnClipboard">
+        <source>popup.resultOnClipboard</source>
+        <translation>結果已在剪貼簿中。</translation>
     </message>
     <message id="popup.retry">
         <source>popup.retry</source>

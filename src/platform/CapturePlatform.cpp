@@ -31,7 +31,10 @@ public:
 class NullPrimarySelection : public PrimarySelection {
 public:
     std::optional<QString> textOwnedBy(WindowId) override { return std::nullopt; }
+    // Nothing tells: a copy gets its whole wait.
+    bool isOwnedBy(WindowId) override { return true; }
     void setText(const QString&) override {}
+    bool offersText() override { return false; }
 };
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <QMimeData>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QObject;
 
 namespace vontel::platform {
 
@@ -15,6 +18,10 @@ public:
 
     // The plain text on the clipboard; nullopt when it holds no text at all.
     virtual std::optional<QString> text() const = 0;
+    // The same, read without holding the event loop: another application, a separate process, may take
+    // its time to hand a large text over. Delivered from the event loop, and not at all once context has
+    // gone; nullopt when the clipboard holds no text or its owner stops answering.
+    virtual void readText(QObject* context, std::function<void(std::optional<QString>)> done) = 0;
     virtual void setText(const QString& text) = 0;
     virtual void clear() = 0;
     // A copy of every format the clipboard offers; nullptr when it offers none.

@@ -18,9 +18,15 @@ public:
     // selection left in another application says nothing about this one. Nullopt otherwise, and when
     // the owner offers no text or does not answer in time.
     virtual std::optional<QString> textOwnedBy(WindowId window) = 0;
+    // Whether the application that owns window owns the selection; asks the server only, never the owner.
+    virtual bool isOwnedBy(WindowId window) = 0;
     // Offers text as the selection, for a terminal that pastes the selection rather than the clipboard.
-    // Served from the event loop.
+    // Served from the event loop. The server refuses the claim while another owner's is newer than the
+    // last time this program has seen; a later claim, once the event loop has brought a later time,
+    // succeeds.
     virtual void setText(const QString& text) = 0;
+    // Whether the selection is ours, as the server says.
+    virtual bool offersText() = 0;
 };
 
 } // namespace vontel::platform

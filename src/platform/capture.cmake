@@ -1,6 +1,6 @@
 # Selection capture: accessibility over AT-SPI 2, synthetic keys over XTest, the active window over
 # EWMH, the primary selection over xcb, the clipboard and screens over Qt; fakes for tests.
-find_package(Qt6 REQUIRED COMPONENTS DBus)
+find_package(Qt6 REQUIRED COMPONENTS DBus Concurrent)
 pkg_check_modules(VONTEL_CAPTURE_DEPS REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0 glib-2.0 xcb xcb-xtest xcb-keysyms)
 
 target_sources(vontel_platform PRIVATE
@@ -14,6 +14,7 @@ target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/x11/XTestKeyInjector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/X11WindowManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/X11PrimarySelection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11/X11SelectionReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/QtClipboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/QtScreenInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake/FakeAccessibility.cpp
@@ -21,4 +22,4 @@ target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/fake/FakeKeyInjector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake/FakeWindowManager.cpp
 )
-target_link_libraries(vontel_platform PUBLIC Qt6::DBus PRIVATE PkgConfig::VONTEL_CAPTURE_DEPS)
+target_link_libraries(vontel_platform PUBLIC Qt6::DBus PRIVATE Qt6::Concurrent PkgConfig::VONTEL_CAPTURE_DEPS)

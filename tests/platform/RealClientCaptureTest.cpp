@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QScreen>
@@ -103,6 +105,58 @@ TEST_F(RealClientCaptureTest, XtermWithNothingSelectedGetsNoKeyAndGivesNothing) 
     EXPECT_TRUE(xterm->programIsAlive());
     EXPECT_EQ(xterm->received(), QString());
     expectClipboardUntouched();
+}
+
+// Nothing in a terminal is replaced: a paste types at the prompt, and dash, without bracketed paste, runs
+// every line it is given. A result of several lines stays on the clipboard; one line is typed, not run.
+TEST_F(RealClientCaptureTest, ReplaceIntoAShellInXtermRunsNothing) {
+    auto xterm = XtermClient::startShell(kSentence);
+    ASSERT_TRUE(xterm->waitReady(*platform.windows));
+    // On a busy machine the two clicks can arrive too far apart to count as one double click: click again.
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+        ASSERT_TRUE(xterm->doubleClickColumn(8));
+        selected = eventually(
+            [&] { return platform.primarySelection->textOwnedBy(WindowId{xterm->windowId()}) == QStringLiteral("brave"); },
+            std::chrono::seconds(3));
+        eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
+    }
+    ASSERT_TRUE(selected);
+    QTemporaryDir dir;
+    const QString created = dir.filePath(QStringLiteral("created"));
+    const QString typed = dir.filePath(QStringLiteral("typed"));
+    struct Case {
+        const char* name;
+        QString result;
+        PasteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"two lines, the second would create a file",
+         QStringLiteral("echo first-line-ran\ntouch ") + created + QStringLiteral("\n"), PasteOutcome::refusedByTerminal},
+        {"one line and a carriage return", QStringLiteral("touch ") + created + QStringLiteral("\r"),
+         PasteOutcome::refusedByTerminal},
+        {"one line", QStringLiteral("touch ") + typed, PasteOutcome::pasted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        ASSERT_TRUE(putOnClipboard(c.result));
+        keys.sent.clear();
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        eventually([] { return false; }, 500ms); // what the shell was given has run by now
+        EXPECT_FALSE(QFile::exists(created));
+        platform.clipboard->synchronize();
+        EXPECT_EQ(platform.clipboard->text(), c.result) << "the result stays on the clipboard";
+        EXPECT_EQ(keys.sent.empty(), c.outcome != PasteOutcome::pasted);
+    }
+    // The line was typed at the prompt and waits there for the user's Return.
+    EXPECT_FALSE(QFile::exists(typed));
+    ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+    EXPECT_TRUE(eventually([&] { return QFile::exists(typed); }));
+    EXPECT_FALSE(QFile::exists(created));
+    EXPECT_TRUE(xterm->programIsAlive());
 }
 
 class QtApplicationTest : public RealClientCaptureTest,

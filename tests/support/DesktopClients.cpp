@@ -78,6 +78,57 @@ std::unique_ptr<XtermClient> XtermClient::start(const QString& text) {
     return client;
 }
 
+std::unique_ptr<XtermClient> XtermClient::startShell(const QString& text) {
+    auto client = std::unique_ptr<XtermClient>(new XtermClient);
+    client->m_process.setProcessEnvironment(clientEnvironment());
+    client->m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    client->m_process.setWorkingDirectory(client->m_dir.path());
+    client->m_process.start(
+        QStringLiteral("xterm"),
+        {QStringLiteral("-fn"), QStringLiteral("fixed"), QStringLiteral("-b"), QString::number(kXtermBorder),
+         QStringLiteral("-geometry"), QStringLiteral("80x6+40+40"), QStringLiteral("-e"), QStringLiteral("/bin/dash"),
+         QStringLiteral("-c"),
+         QStringLiteral("printf '%s\n' \"$2\"; printf 'ready %s %s\n' \"$WINDOWID\" \"$$\" > \"$1\"; "
+                        "PS1='$ ' exec /bin/dash -i"),
+         QStringLiteral("dash"), client->m_dir.filePath(QStringLiteral("status")), text});
+    return client;
+}
+
+std::unique_ptr<LxterminalClient> LxterminalClient::start(const QString& text) {
+    auto client = std::unique_ptr<LxterminalClient>(new LxterminalClient);
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setWorkingDirectory(client->m_dir.path());
+    const QString status = client->m_dir.filePath(QStringLiteral("status"));
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    client->m_process.start(QStringLiteral("lxterminal"),
+                            {QStringLiteral("--no-remote"), QStringLiteral("--geometry=80x6"),
+                             QStringLiteral("-e"),
+                             QStringLiteral("/bin/dash -c \"printf '%s\\n' '") + quoted +
+                                 QStringLiteral("'; echo ready > ") + status +
+                                 QStringLiteral("; PS1='$ ' exec /bin/dash -i\"")});
+    return client;
+}
+
+LxterminalClient::~LxterminalClient() { stop(m_process); }
+
+bool LxterminalClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    const bool started = eventually([&] { return QFile::exists(m_dir.filePath(QStringLiteral("status"))); }, limit);
+    return started && eventually(
+                          [&] {
+                              const auto active = windows.activeWindow();
+                              if (!active || !windows.windowClass(*active).contains(QStringLiteral("lxterminal"),
+                                                                                     Qt::CaseInsensitive))
+                                  return false;
+                              m_window = active;
+                              return true;
+                          },
+                          limit);
+}
+
 XtermClient::~XtermClient() {
     if (m_programPid > 0)
         ::kill(pid_t(m_programPid), SIGKILL);

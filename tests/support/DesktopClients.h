@@ -21,6 +21,8 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 class XtermClient {
 public:
     static std::unique_ptr<XtermClient> start(const QString& text);
+    // xterm running dash at its prompt, below text: what a paste types runs once it holds a line break.
+    static std::unique_ptr<XtermClient> startShell(const QString& text);
     ~XtermClient();
 
     // Waits until the program runs and its window is the active one.
@@ -38,6 +40,23 @@ private:
     QProcess m_process;
     quint64 m_windowId = 0;
     qint64 m_programPid = 0;
+};
+
+// LXTerminal, a VTE terminal, running dash at its prompt below text, with a settings folder of its own.
+class LxterminalClient {
+public:
+    static std::unique_ptr<LxterminalClient> start(const QString& text);
+    ~LxterminalClient();
+
+    // Waits until the shell runs and the terminal's window is the active one.
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    std::optional<platform::WindowId> window() const { return m_window; }
+    QString directory() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    std::optional<platform::WindowId> m_window;
 };
 
 // A real Qt application from the distribution with a text field, run with throwaway settings: the

@@ -2,7 +2,20 @@
 
 namespace vontel {
 
-// Why a Replace's paste happened or not; every outcome but pasted leaves the text on the clipboard only.
-enum class PasteOutcome { pasted, windowUnreachable, noLongerSelected, nothingToPaste, interrupted };
+// Why a Replace's paste happened or not; every outcome but pasted leaves the text on the clipboard only,
+// except clipboardKept, where the application the check copied from kept the clipboard.
+enum class PasteOutcome {
+    pasted,
+    windowUnreachable,
+    noLongerSelected,
+    // The result holds a line break or another control character, which a terminal would run or obey.
+    refusedByTerminal,
+    clipboardKept,
+    // A terminal of the xterm family kept its own selection, which its paste would have brought instead.
+    selectionKept,
+    nothingToPaste,
+    // A capture or another paste was still running; told once it has ended.
+    interrupted,
+};
 
 } // namespace vontel

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -66,6 +67,16 @@ QString withLineFeeds(QString text) {
 
 QString textOrNil(const std::optional<QString>& text) { return text ? *text : QStringLiteral("nil"); }
 
+// What a terminal hands to the program at its prompt as input, not as text: a line break or a carriage
+// return runs the line before it, an escape may end a bracketed paste, a tab completes, and the C1
+// controls are escapes of their own to a terminal that reads eight bits.
+bool holdsControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+    });
+}
+
 } // namespace
 
 SelectionCapture::SelectionCapture(AccessibilityService& accessibility, platform::Clipboard& clipboard,
@@ -79,6 +90,20 @@ SelectionCapture::~SelectionCapture() { putBackClipboard(); }
 void SelectionCapture::begin(Running what) {
     m_running = what;
     ++m_operation;
+}
+
+void SelectionCapture::finish() {
+    m_running = Running::nothing;
+    if (!m_waiting.empty())
+        QTimer::singleShot(0, this, [this] { takeWaiting(); });
+}
+
+void SelectionCapture::takeWaiting() {
+    while (m_running == Running::nothing && !m_waiting.empty()) {
+        std::function<void()> next = std::move(m_waiting.front());
+        m_waiting.erase(m_waiting.begin());
+        next();
+    }
 }
 
 void SelectionCapture::poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
@@ -99,12 +124,28 @@ void SelectionCapture::poll(quint64 operation, Clock::time_point deadline, std::
 }
 
 void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery done) {
-    if (m_running != Running::nothing) {
-        VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName +
-                       QStringLiteral(") skipped: the previous capture or paste is still running"));
-        done(std::nullopt);
+    if (!isRunning()) {
+        startCapture(modeName, std::move(done));
         return;
     }
+    VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName +
+                   QStringLiteral(") waits: the previous capture or paste is still running"));
+    // The last press is the one the user means.
+    if (m_queuedCapture) {
+        if (TextDelivery earlier = std::exchange(*m_queuedCapture, nullptr))
+            earlier(std::nullopt);
+    }
+    auto queued = std::make_shared<TextDelivery>(std::move(done));
+    m_queuedCapture = queued;
+    m_waiting.push_back([this, modeName, queued] {
+        if (m_queuedCapture == queued)
+            m_queuedCapture.reset();
+        if (TextDelivery delivery = std::exchange(*queued, nullptr))
+            startCapture(modeName, std::move(delivery));
+    });
+}
+
+void SelectionCapture::startCapture(const QString& modeName, TextDelivery done) {
     // The paste that may follow belongs in this window, whatever has the focus by then.
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
     m_accessibility.beginCapture();
@@ -242,29 +283,59 @@ void SelectionCapture::copy(quint64 operation, TextDelivery done) {
 void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done) {
     const Qt::KeyboardModifiers modifiers =
         targetIsTerminal(window) ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier);
-    sendChord(operation, modifiers, Qt::Key_C, [this, operation, done = std::move(done)] {
-        // The target, a separate process, takes the clipboard over once it has handled the copy; its
-        // text is read then, however long a large selection takes, and not before.
-        auto seen = std::make_shared<quint64>(m_clipboard.foreignChanges());
-        auto copied = std::make_shared<std::optional<QString>>();
-        poll(
-            operation, Clock::now() + m_copyWait, kCopyPoll,
-            [this, seen, copied] {
-                if (m_clipboard.foreignChanges() == *seen)
-                    return false;
-                *seen = m_clipboard.foreignChanges();
-                *copied = m_clipboard.text();
-                return *copied && !(*copied)->isEmpty();
-            },
-            // Only a copy that took the clipboard over counts: when the user's clipboard belongs to
-            // another application, emptying it is not ours to do, and its text is not the selection.
-            [copied, done](bool) { done(*copied); });
+    sendChord(operation, modifiers, Qt::Key_C, [this, operation, window, done = std::move(done)] {
+        auto wait = std::make_shared<CopyWait>();
+        wait->window = window;
+        wait->sent = Clock::now();
+        wait->seen = m_clipboard.foreignChanges();
+        awaitCopy(operation, wait, done);
     }, [this] {
         // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
         m_clipboardBefore = m_clipboard.content();
         m_clipboardEmptied = true;
         m_clipboard.clear();
     });
+}
+
+void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wait, TextDelivery done) {
+    // The target, a separate process, takes the clipboard over once it has handled the copy; its text
+    // is read then, however long a large selection takes, and not before.
+    const Clock::time_point deadline = wait->sent + m_copyWait;
+    poll(
+        operation, deadline, kCopyPoll,
+        [this, wait] {
+            if (m_clipboard.foreignChanges() != wait->seen)
+                return true;
+            if (!wait->window || wait->ownerAsked ||
+                Clock::now() - wait->sent < std::min(kNothingSelectedWait, m_copyWait))
+                return false;
+            wait->ownerAsked = true;
+            if (m_primarySelection.isOwnedBy(*wait->window))
+                return false;
+            VontelLog::log(QStringLiteral("Copy: nothing came and the application owns no selection"));
+            wait->nothing = true;
+            return true;
+        },
+        // Only a copy that took the clipboard over counts: when the user's clipboard belongs to another
+        // application, emptying it is not ours to do, and its text is not the selection.
+        [this, operation, wait, deadline, done](bool changed) {
+            if (!changed || wait->nothing) {
+                done(wait->copied);
+                return;
+            }
+            wait->seen = m_clipboard.foreignChanges();
+            // Off the main thread: a large text takes a while to come over.
+            m_clipboard.readText(this, [this, operation, wait, deadline, done](std::optional<QString> text) {
+                if (!current(operation))
+                    return;
+                wait->copied = std::move(text);
+                if ((wait->copied && !wait->copied->isEmpty()) || Clock::now() >= deadline) {
+                    done(wait->copied);
+                    return;
+                }
+                awaitCopy(operation, wait, done);
+            });
+        });
 }
 
 void SelectionCapture::putBackClipboard() {
@@ -280,9 +351,10 @@ void SelectionCapture::putBackClipboard() {
 void SelectionCapture::simulatePaste(PasteDelivery done) {
     if (!done)
         done = [](PasteOutcome) {};
-    if (m_running != Running::nothing) {
-        VontelLog::log(QStringLiteral("Paste skipped: a capture is still running; the text stays on the clipboard"));
-        done(PasteOutcome::interrupted);
+    if (isRunning()) {
+        // Told once the capture has ended, which may leave a newly copied selection on the clipboard.
+        VontelLog::log(QStringLiteral("Paste skipped: a capture or another paste is still running"));
+        m_waiting.push_back([done] { done(PasteOutcome::interrupted); });
         return;
     }
     // What accessibility says now, not what the capture kept.
@@ -317,62 +389,82 @@ void SelectionCapture::simulatePaste(PasteDelivery done) {
 
 void SelectionCapture::pasteInto(quint64 operation, const std::optional<Captured>& captured,
                                  std::optional<platform::WindowId> target, PasteDelivery done) {
+    // In a terminal nothing is replaced: the paste types at the prompt.
+    if (target && (pastesTheSelection(*target) || targetIsTerminal(target))) {
+        const std::optional<QString> text = m_clipboard.text();
+        if (text && holdsControlCharacter(*text)) {
+            VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control characters "
+                                          "of the text; the text stays on the clipboard"));
+            done(PasteOutcome::refusedByTerminal);
+            return;
+        }
+    }
     if (!captured) {
         sendPaste(operation, target, std::move(done));
         return;
     }
-    confirmSelection(operation, *captured, target, [this, operation, target, done](bool stillSelected) {
-        if (!stillSelected) {
+    confirmSelection(operation, *captured, target, [this, operation, target, done](Check check) {
+        switch (check) {
+        case Check::clipboardKept: done(PasteOutcome::clipboardKept); return;
+        case Check::notSelected:
             VontelLog::log(QStringLiteral("Paste skipped: the captured text is no longer selected; the text stays "
                                           "on the clipboard"));
             done(PasteOutcome::noLongerSelected);
             return;
+        case Check::selected: sendPaste(operation, target, done); return;
         }
-        sendPaste(operation, target, done);
     });
 }
 
 void SelectionCapture::confirmSelection(quint64 operation, const Captured& captured,
-                                        std::optional<platform::WindowId> target, std::function<void(bool)> next) {
+                                        std::optional<platform::WindowId> target, std::function<void(Check)> next) {
     const QString text = captured.text;
     if (captured.throughAccessibility) {
         // The window has just become active again: its application may not have taken the focus back yet.
         poll(operation, Clock::now() + kReselectionLimit, kReselectionPoll,
-             [this, text] { return m_accessibility.getSelectedText() == text; }, std::move(next));
+             [this, text] { return m_accessibility.getSelectedText() == text; },
+             [next = std::move(next)](bool same) { next(same ? Check::selected : Check::notSelected); });
         return;
     }
     // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
     if (target && pastesTheSelection(*target)) {
-        next(true);
+        next(Check::selected);
         return;
     }
     // A second copy says what is selected now; the text to paste goes back on the clipboard after it.
     copySelectionOf(operation, target, [this, operation, text, next = std::move(next)](std::optional<QString> copied) {
-        const bool same = copied && withLineFeeds(*copied) == text;
+        const Check found = copied && withLineFeeds(*copied) == text ? Check::selected : Check::notSelected;
         std::shared_ptr<QMimeData> replacement(m_clipboardBefore ? platform::copyMimeData(m_clipboardBefore.get()) : nullptr);
         putBackClipboard();
-        if (!same || m_clipboard.ownsContent() || !replacement) {
-            next(same);
+        if (!replacement) {
+            next(found);
             return;
         }
-        // The application's copy may be newer than any time we have seen, and the server refuses our
-        // claim until the event loop has brought a later one: claim again for a moment.
-        poll(
-            operation, Clock::now() + kTakeBackLimit, kTakeBackPoll,
-            [this, replacement] {
-                if (m_clipboard.ownsContent())
-                    return true;
-                m_clipboard.setContent(platform::copyMimeData(replacement.get()));
-                return m_clipboard.ownsContent();
-            },
-            [next](bool owned) {
-                if (!owned) {
-                    // A paste would bring back the copied text, not ours.
-                    VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
-                }
-                next(owned);
-            });
+        // Whatever the check found: the text goes back for the paste, or for the user to paste.
+        takeBackClipboard(operation, replacement, [next, found](bool owned) {
+            if (!owned) {
+                VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
+                next(Check::clipboardKept);
+                return;
+            }
+            next(found);
+        });
     });
+}
+
+void SelectionCapture::takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement,
+                                         std::function<void(bool)> next) {
+    // The application's copy may be newer than any time we have seen, and the server refuses our
+    // claim until the event loop has brought a later one: claim again for a moment.
+    poll(
+        operation, Clock::now() + kTakeBackLimit, kTakeBackPoll,
+        [this, replacement] {
+            if (m_clipboard.ownsContent())
+                return true;
+            m_clipboard.setContent(platform::copyMimeData(replacement.get()));
+            return m_clipboard.ownsContent();
+        },
+        std::move(next));
 }
 
 void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done) {
@@ -384,8 +476,25 @@ void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::Wind
             done(PasteOutcome::nothingToPaste);
             return;
         }
-        m_primarySelection.setText(*text);
-        sendChord(operation, Qt::ShiftModifier, Qt::Key_Insert, pasted);
+        // Until the selection is ours, Shift+Insert would paste the terminal's own.
+        const QString offered = *text;
+        m_primarySelection.setText(offered);
+        poll(
+            operation, Clock::now() + kTakeBackLimit, kTakeBackPoll,
+            [this, offered] {
+                if (m_primarySelection.offersText())
+                    return true;
+                m_primarySelection.setText(offered);
+                return m_primarySelection.offersText();
+            },
+            [this, operation, done, pasted](bool ours) {
+                if (!ours) {
+                    VontelLog::log(QStringLiteral("Paste skipped: the terminal kept its own selection"));
+                    done(PasteOutcome::selectionKept);
+                    return;
+                }
+                sendChord(operation, Qt::ShiftModifier, Qt::Key_Insert, pasted);
+            });
         return;
     }
     const bool terminal = targetIsTerminal(target);

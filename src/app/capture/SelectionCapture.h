@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vontel {
 
@@ -48,7 +49,8 @@ public:
     // The capture steps of the selection shortcut, with their log lines. modeName is the tool's name
     // ("grammar" or "translation"). Delivers exactly once: nullopt when nothing was captured, otherwise
     // the text untrimmed. Starts a capture that the anchor computation ends: each accessibility
-    // question is asked once. While a capture or a paste runs, another capture delivers nullopt at once.
+    // question is asked once. A capture asked for while a capture or a paste runs starts once that
+    // has ended; of several asked for meanwhile only the last does, the others deliver nullopt.
     void captureSelectedText(const QString& modeName, TextDelivery done);
     // How long an application that shows no selection through accessibility gets to catch up before
     // it is asked again; the copy follows only then.
@@ -65,20 +67,28 @@ public:
     // selection of a loaded application needs well over the 100 ms a small one takes.
     static constexpr std::chrono::milliseconds kCopyWait{1500};
     void setCopyWait(std::chrono::milliseconds wait) { m_copyWait = wait; }
+    // Every toolkit takes the primary selection with a selection: an application that has not taken the
+    // clipboard over by this time after the copy and owns no selection has nothing to give, and is not
+    // waited for any longer.
+    static constexpr std::chrono::milliseconds kNothingSelectedWait{200};
     // Pastes the clipboard into the window of the capture that opened the panel, or into the active
     // window when the panel was opened without one. Does nothing when that window cannot be made active
     // again, or when the captured text is no longer what is selected there (asked through accessibility
     // for text read that way, otherwise by a second copy whose text is compared and the clipboard put
     // back): a paste would then land at the caret. A terminal of the xterm family is handed the text as
     // the primary selection and gets Shift+Insert, which pastes at its cursor: that is what a paste
-    // means there. Delivers the outcome exactly once.
+    // means there. A terminal is never given a line break or another control character: it would run
+    // or obey it, so only a single line is typed there. A paste asked for while a capture or another
+    // paste runs is refused, and told once that has ended, when the clipboard says what it holds.
+    // Delivers the outcome exactly once.
     void simulatePaste(PasteDelivery done = {});
     // The panel now shows something no capture brought (the clipboard, an empty tool, a history entry):
     // its paste goes to whatever is frontmost by then. A capture still running is abandoned, the
     // clipboard put back, and delivers nothing.
     void forgetCapture();
-    // Whether a capture or a paste is still waiting on the desktop.
-    bool isRunning() const { return m_running != Running::nothing; }
+    // Whether a capture or a paste is still waiting on the desktop, or one asked for meanwhile waits
+    // its turn.
+    bool isRunning() const { return m_running != Running::nothing || !m_waiting.empty(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -90,10 +100,15 @@ private:
         bool throughAccessibility = false;
     };
     enum class Running { nothing, capture, paste };
+    // What a check of the selection before a paste found.
+    enum class Check { selected, notSelected, clipboardKept };
 
     // Marks the start of an operation; a step of an earlier one that comes due afterwards does nothing.
     void begin(Running what);
-    void finish() { m_running = Running::nothing; }
+    // Ends the operation; what was asked for meanwhile follows from the event loop.
+    void finish();
+    void startCapture(const QString& modeName, TextDelivery done);
+    void takeWaiting();
     bool current(quint64 operation) const { return operation == m_operation; }
     // Asks ready() now and then every interval on the event loop until it holds or limit passes, then
     // calls next with whether it held. Nothing is called once the operation is over.
@@ -104,11 +119,22 @@ private:
     void copy(quint64 operation, TextDelivery done);
     // Empties the clipboard, keeping what it held to put back, then copies and waits for the copy.
     void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
+    struct CopyWait {
+        std::optional<platform::WindowId> window;
+        Clock::time_point sent;
+        quint64 seen = 0;
+        bool ownerAsked = false;
+        bool nothing = false;
+        std::optional<QString> copied;
+    };
+    void awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wait, TextDelivery done);
     void putBackClipboard();
     void pasteInto(quint64 operation, const std::optional<Captured>& captured, std::optional<platform::WindowId> target,
                    PasteDelivery done);
     void confirmSelection(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
-                          std::function<void(bool)> next);
+                          std::function<void(Check)> next);
+    // Claims the clipboard for replacement until the server grants it, within a bound.
+    void takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next);
     void sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done);
     // Sends the chord once the user has let go of the modifier keys; justBefore runs right before it.
     void sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key, std::function<void()> next,
@@ -130,6 +156,9 @@ private:
     // The clipboard's content from before a synthetic copy emptied it, until the copy is settled.
     std::unique_ptr<QMimeData> m_clipboardBefore;
     bool m_clipboardEmptied = false;
+    // Asked for while an operation ran, in order; a queued capture is also kept in m_queuedCapture.
+    std::vector<std::function<void()>> m_waiting;
+    std::shared_ptr<TextDelivery> m_queuedCapture;
 };
 
 } // namespace vontel

@@ -260,7 +260,7 @@ signals:
 private:
     void showCapturedText(Mode mode, const QString& text);
     // Tells the user when Replace did not paste.
-    void tellPasteRefused(PasteOutcome outcome);
+    void tellPasteRefused(PasteOutcome outcome, const QString& result);
     std::unique_ptr<QSettings> settings() const;
     std::optional<QString> loadAPIKey(Kind kind) const;
     // The primary screen, which the program treats as the main one.

@@ -176,28 +176,36 @@ void AppState::replaceSelection(const QString& text) {
     }
     dismissPopup();
     // The paste waits until the panel has gone and the captured window can take the focus back.
-    m_services.schedule(kPasteDelay, [self = QPointer<AppState>(this)] {
+    m_services.schedule(kPasteDelay, [self = QPointer<AppState>(this), text] {
         if (self && self->m_services.capture)
-            self->m_services.capture->simulatePaste([self](PasteOutcome outcome) {
+            self->m_services.capture->simulatePaste([self, text](PasteOutcome outcome) {
                 if (self)
-                    self->tellPasteRefused(outcome);
+                    self->tellPasteRefused(outcome, text);
             });
     });
 }
 
-void AppState::tellPasteRefused(PasteOutcome outcome) {
+void AppState::tellPasteRefused(PasteOutcome outcome, const QString& result) {
     using Outcome = PasteOutcome;
-    // The panel has closed already; the result waits on the clipboard, and the user needs to know.
-    QString message;
+    // The panel has closed already: the user needs to know why, and whether the result waits on the
+    // clipboard, as the clipboard says, not as it was meant to be.
+    QString reason;
     switch (outcome) {
     case Outcome::pasted:
     case Outcome::nothingToPaste: return;
-    case Outcome::windowUnreachable: message = L(QStringLiteral("popup.notReplacedWindowGone")); break;
-    case Outcome::noLongerSelected:
-    case Outcome::interrupted: message = L(QStringLiteral("popup.notReplacedSelectionChanged")); break;
+    case Outcome::windowUnreachable: reason = QStringLiteral("popup.notReplacedWindowGone"); break;
+    case Outcome::noLongerSelected: reason = QStringLiteral("popup.notReplacedSelectionChanged"); break;
+    case Outcome::refusedByTerminal: reason = QStringLiteral("popup.notReplacedTerminal"); break;
+    case Outcome::clipboardKept: reason = QStringLiteral("popup.notReplacedClipboardKept"); break;
+    case Outcome::selectionKept: reason = QStringLiteral("popup.notReplacedTerminalSelection"); break;
+    case Outcome::interrupted: reason = QStringLiteral("popup.notReplacedCaptureRunning"); break;
     }
+    platform::Clipboard* clipboard = m_services.clipboard;
+    const bool onClipboard = clipboard && clipboard->ownsContent() && clipboard->text() == result;
+    const QString where =
+        L(onClipboard ? QStringLiteral("popup.resultOnClipboard") : QStringLiteral("popup.resultNotOnClipboard"));
     if (m_services.notify)
-        m_services.notify(message);
+        m_services.notify(L(reason, where));
 }
 
 void AppState::openHistory(const HistoryEntry& entry) {

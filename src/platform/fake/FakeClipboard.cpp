@@ -12,6 +12,11 @@ std::optional<QString> FakeClipboard::text() const {
     return m_data->text();
 }
 
+void FakeClipboard::readText(QObject* context, std::function<void(std::optional<QString>)> done) {
+    ++reads;
+    QTimer::singleShot(0, context, [this, done = std::move(done)] { done(text()); });
+}
+
 void FakeClipboard::setText(const QString& text) {
     if (refusedClaims > 0) {
         --refusedClaims;

@@ -11,6 +11,7 @@ namespace vontel::platform {
 class FakeClipboard : public Clipboard {
 public:
     std::optional<QString> text() const override;
+    void readText(QObject* context, std::function<void(std::optional<QString>)> done) override;
     void setText(const QString& text) override;
     void clear() override;
     std::unique_ptr<QMimeData> content() const override;
@@ -24,6 +25,8 @@ public:
     // as on X11, and then counted as a foreign change.
     void setTextFromOtherApplication(const QString& text);
     int clearCalls = 0;
+    // How often the text was read from the event loop.
+    int reads = 0;
     // How many of our next claims the server refuses, as X11 does while another application's copy is
     // newer than the last time this program has seen.
     int refusedClaims = 0;

@@ -15,7 +15,16 @@ public:
             return std::nullopt;
         return text;
     }
+    bool offersText() override { return !owner && !offered.empty(); }
+    bool isOwnedBy(WindowId window) override {
+        ++ownerQuestions;
+        return owner && *owner == window;
+    }
     void setText(const QString& offered) override {
+        if (refusedClaims > 0) {
+            --refusedClaims;
+            return;
+        }
         owner.reset();
         text = offered;
         this->offered.push_back(offered);
@@ -25,6 +34,9 @@ public:
     std::optional<QString> text;
     std::vector<QString> offered;
     int reads = 0;
+    int ownerQuestions = 0;
+    // How many of our next claims the server refuses.
+    int refusedClaims = 0;
 };
 
 } // namespace vontel::platform

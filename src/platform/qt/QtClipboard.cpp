@@ -1,10 +1,13 @@
 #include "QtClipboard.h"
 
 #include "platform/MimeDataCopy.h"
+#include "platform/x11/X11SelectionReader.h"
 
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <xcb/xcb.h>
 
@@ -77,6 +80,17 @@ std::optional<QString> QtClipboard::text() const {
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();
+}
+
+void QtClipboard::readText(QObject* context, std::function<void(std::optional<QString>)> done) {
+    // Qt reads another owner's clipboard in a loop of its own on the main thread, which stops painting
+    // and input for as long as a large transfer takes.
+    if (!x11Connection() || QGuiApplication::clipboard()->ownsClipboard()) {
+        QTimer::singleShot(0, context, [this, done = std::move(done)] { done(text()); });
+        return;
+    }
+    QtConcurrent::run([] { return readSelectionText("CLIPBOARD", std::chrono::milliseconds(1000)); })
+        .then(context, [done = std::move(done)](std::optional<QString> read) { done(std::move(read)); });
 }
 
 void QtClipboard::setText(const QString& text) {

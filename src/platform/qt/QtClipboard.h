@@ -13,6 +13,7 @@ namespace vontel::platform {
 class QtClipboard : public Clipboard {
 public:
     std::optional<QString> text() const override;
+    void readText(QObject* context, std::function<void(std::optional<QString>)> done) override;
     void setText(const QString& text) override;
     void clear() override;
     std::unique_ptr<QMimeData> content() const override;

@@ -18,6 +18,12 @@ constexpr std::chrono::milliseconds kConversionLimit = 250ms;
 constexpr qsizetype kMaxSelectionBytes = 16 * 1024 * 1024;
 constexpr uint32_t kReadChunkWords = 64 * 1024;
 
+struct Freed {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using ReplyOf = std::unique_ptr<T, Freed>;
+
 bool isSelectionNotify(const xcb_generic_event_t* event, xcb_window_t requestor) {
     return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
            reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor == requestor;
@@ -55,6 +61,17 @@ std::optional<QString> X11PrimarySelection::textOwnedBy(WindowId window) {
     // Our own selection would have to be served by the event loop we are blocking.
     if (QGuiApplication::clipboard()->ownsSelection())
         return std::nullopt;
+    if (!ownerOf(window))
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + kConversionLimit;
+    if (auto text = convert(m_display.atom("UTF8_STRING"), deadline))
+        return text;
+    return convert(XCB_ATOM_STRING, deadline);
+}
+
+std::optional<xcb_window_t> X11PrimarySelection::ownerOf(WindowId window) {
+    if (!m_display.isValid() || window.value == 0)
+        return std::nullopt;
     xcb_connection_t* c = m_display.connection();
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr);
@@ -64,15 +81,34 @@ std::optional<QString> X11PrimarySelection::textOwnedBy(WindowId window) {
     std::free(owner);
     if (ownerWindow == XCB_WINDOW_NONE || !sameClient(ownerWindow, static_cast<xcb_window_t>(window.value)))
         return std::nullopt;
-
-    const auto deadline = std::chrono::steady_clock::now() + kConversionLimit;
-    if (auto text = convert(m_display.atom("UTF8_STRING"), deadline))
-        return text;
-    return convert(XCB_ATOM_STRING, deadline);
+    return ownerWindow;
 }
+
+bool X11PrimarySelection::isOwnedBy(WindowId window) { return ownerOf(window).has_value(); }
+
+namespace {
+
+xcb_connection_t* qtConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
 
 void X11PrimarySelection::setText(const QString& text) {
     QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+}
+
+bool X11PrimarySelection::offersText() {
+    xcb_connection_t* qt = qtConnection();
+    if (!qt || !QGuiApplication::clipboard()->ownsSelection())
+        return false;
+    ReplyOf<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(qt, xcb_get_selection_owner(qt, XCB_ATOM_PRIMARY), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return false;
+    // Every id a connection creates lies in its own range.
+    const xcb_setup_t* setup = xcb_get_setup(qt);
+    return (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 xcb_generic_event_t* X11PrimarySelection::waitFor(std::chrono::steady_clock::time_point deadline,

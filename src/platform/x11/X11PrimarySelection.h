@@ -15,10 +15,14 @@ public:
     ~X11PrimarySelection() override;
 
     std::optional<QString> textOwnedBy(WindowId window) override;
+    bool isOwnedBy(WindowId window) override;
     void setText(const QString& text) override;
+    bool offersText() override;
 
 private:
     bool sameClient(xcb_window_t a, xcb_window_t b) const;
+    // The selection's owner when the application of window owns it.
+    std::optional<xcb_window_t> ownerOf(WindowId window);
     std::optional<QString> convert(xcb_atom_t target, std::chrono::steady_clock::time_point deadline);
     // Waits for the next event matching accept, at most until deadline; nullptr then.
     xcb_generic_event_t* waitFor(std::chrono::steady_clock::time_point deadline,

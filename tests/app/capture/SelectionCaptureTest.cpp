@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -144,7 +146,6 @@ TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy)
         if (c.element) {
             EXPECT_EQ(deliveries, 0) << "asked again from the event loop, not at once";
             EXPECT_TRUE(capture.isRunning());
-            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt) << "a second shortcut meanwhile";
         }
         ASSERT_TRUE(settle(capture));
         EXPECT_EQ(deliveries, 1);
@@ -337,6 +338,40 @@ TEST_F(SelectionCaptureTest, TheXtermFamilyGetsNoCopyChordAndPastesTheSelectionW
     }
 }
 
+TEST_F(SelectionCaptureTest, TheXtermFamilyGetsShiftInsertOnlyOnceTheSelectionIsOurs) {
+    // The server refuses our claim while the terminal's selection is newer than any time we have seen;
+    // Shift+Insert would then paste the terminal's own selection.
+    struct Case {
+        const char* name;
+        int refusedClaims;
+        PasteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"ours at once", 0, PasteOutcome::pasted},
+        {"ours after a few refused claims", 3, PasteOutcome::pasted},
+        {"the terminal's for good", 1000, PasteOutcome::selectionKept},
+    };
+    windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("brave");
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        clipboard.setText(QStringLiteral("bold"));
+        primary.refusedClaims = c.refusedClaims;
+        keys.sent.clear();
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        primary.refusedClaims = 0;
+        EXPECT_EQ(keys.sent.size(), c.outcome == PasteOutcome::pasted ? 1u : 0u);
+        if (c.outcome == PasteOutcome::pasted) {
+            EXPECT_EQ(primary.text, QStringLiteral("bold"));
+        }
+        EXPECT_EQ(clipboard.text(), QStringLiteral("bold"));
+    }
+}
+
 TEST_F(SelectionCaptureTest, NothingToPasteIntoATerminalOfTheXtermFamilySendsNothing) {
     windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
     primary.text = QStringLiteral("the user's own selection");
@@ -486,8 +521,14 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
          PasteOutcome::pasted},
         {"cleared, the caret left behind", QStringLiteral("brave"), std::nullopt, PasteOutcome::noLongerSelected},
         {"another text selected", QStringLiteral("brave"), QStringLiteral("new"), PasteOutcome::noLongerSelected},
+        {"another text selected, the check's copy outranking our first claims", QStringLiteral("brave"),
+         QStringLiteral("new"), PasteOutcome::noLongerSelected, 3},
         {"the whole line copied for want of a selection", QStringLiteral("brave"),
          QStringLiteral("Hello brave new world"), PasteOutcome::noLongerSelected},
+        {"still selected, the check's copy keeping the clipboard", QStringLiteral("brave"), QStringLiteral("brave"),
+         PasteOutcome::clipboardKept, 1000},
+        {"another text selected, the check's copy keeping the clipboard", QStringLiteral("brave"),
+         QStringLiteral("new"), PasteOutcome::clipboardKept, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,10 +549,17 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
         test::LogCapture caseLog;
 
         EXPECT_EQ(pasteNow(capture), c.outcome);
+        clipboard.refusedClaims = 0;
         EXPECT_EQ(windows.active, kEditor);
         ASSERT_FALSE(keys.sent.empty());
         EXPECT_EQ(keys.sent[0].key, Qt::Key_C) << "the check comes before any paste";
         EXPECT_EQ(keys.sent.back().key, c.outcome == PasteOutcome::pasted ? Qt::Key_V : Qt::Key_C);
+        if (c.outcome == PasteOutcome::clipboardKept) {
+            EXPECT_EQ(clipboard.text(), c.copiedAtPaste);
+            EXPECT_FALSE(clipboard.ownsContent());
+            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the clipboard could not be taken back after the check");
+            continue;
+        }
         // The replacement is back on the clipboard, every format of it, for the paste or for the user.
         ASSERT_NE(clipboard.mimeData(), nullptr);
         EXPECT_EQ(clipboard.text(), QStringLiteral("bold"));
@@ -521,6 +569,165 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
             EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
                                               "on the clipboard");
         }
+    }
+}
+
+TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplicationOwnsASelection) {
+    // Every toolkit takes the primary selection with a selection; a stale one (Qt, VTE and Chromium
+    // keep it once the selection is cleared) still gets the whole wait.
+    struct Case {
+        const char* name;
+        std::optional<WindowId> selectionOwner;
+        // When the copy arrives, if at all.
+        std::optional<std::chrono::milliseconds> copiedAfter;
+        std::optional<QString> captured;
+        bool answeredEarly;
+    };
+    const std::vector<Case> cases = {
+        {"owns no selection, copies nothing", std::nullopt, std::nullopt, std::nullopt, true},
+        {"another application owns the selection, copies nothing", kOther, std::nullopt, std::nullopt, true},
+        {"owns a selection, copies nothing", kEditor, std::nullopt, std::nullopt, false},
+        {"owns a selection, copies late", kEditor, std::chrono::milliseconds(600), QStringLiteral("brave"), false},
+        {"owns no selection, copies at once", std::nullopt, std::chrono::milliseconds(0), QStringLiteral("brave"),
+         false},
+    };
+    capture.setCopyWait(std::chrono::milliseconds(1000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary.owner = c.selectionOwner;
+        primary.ownerQuestions = 0;
+        keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key == Qt::Key_C && c.copiedAfter)
+                QTimer::singleShot(*c.copiedAfter, [this] { clipboard.setTextFromOtherApplication("brave"); });
+        };
+        test::LogCapture caseLog;
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        EXPECT_EQ(caseLog.lines().contains("Copy: nothing came and the application owns no selection"),
+                  c.answeredEarly);
+        EXPECT_LE(primary.ownerQuestions, 1) << "asked once, not at every look at the clipboard";
+        EXPECT_EQ(primary.reads, 0) << "its text is never read";
+        clipboard.synchronize();
+    }
+}
+
+TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCharacter) {
+    // What a terminal is given goes to the program at its prompt: a line break runs what came before it.
+    struct Terminal {
+        const char* name;
+        QStringList windowClass;
+        bool terminalRole;
+        Qt::Key pasteKey;
+    };
+    const Terminal terminals[] = {
+        {"xterm, through its selection", {"xterm", "XTerm"}, false, Qt::Key_Insert},
+        {"VTE, through its paste chord", {"xfce4-terminal", "Xfce4-terminal"}, false, Qt::Key_V},
+        {"a terminal by its accessible role only", {"myterm", "MyTerm"}, true, Qt::Key_V},
+    };
+    struct Result {
+        const char* name;
+        QString text;
+        bool typed;
+    };
+    const Result results[] = {
+        {"a single line", QStringLiteral("ls -la"), true},
+        {"a single line beyond ASCII", QStringLiteral("echo \u2018na\u00efve\u2019 \u4e2d\u6587"), true},
+        {"two lines", QStringLiteral("echo one\ntouch created"), false},
+        {"a trailing line break", QStringLiteral("ls -la\n"), false},
+        {"a carriage return", QStringLiteral("ls\rrm -f x"), false},
+        {"an escape that ends a bracketed paste", QStringLiteral("x\x1b[201~rm -f y"), false},
+        {"a tab", QStringLiteral("ls\t-la"), false},
+        {"a NUL", QString(QStringLiteral("ls")) + QChar(0) + QStringLiteral("x"), false},
+        {"a DEL", QStringLiteral("ls\x7f"), false},
+        {"a C1 control", QStringLiteral("ls \u009b2J"), false},
+    };
+    accessibility.trusted = true;
+    for (const Terminal& t : terminals) {
+        for (const Result& r : results) {
+            SCOPED_TRACE(std::string(t.name) + ", " + r.name);
+            windows.classes.insert(kEditor.value, t.windowClass);
+            focus(std::nullopt);
+            accessibility.focused->terminal = t.terminalRole;
+            primary.owner = kEditor;
+            primary.text = QStringLiteral("brave");
+            copyGives(QStringLiteral("brave"));
+            ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+            capture.selectionAnchorRect();
+            clipboard.setText(r.text);
+            keys.sent.clear();
+            primary.offered.clear();
+            test::LogCapture caseLog;
+
+            EXPECT_EQ(pasteNow(capture), r.typed ? PasteOutcome::pasted : PasteOutcome::refusedByTerminal);
+            const bool pasteSent = std::any_of(keys.sent.begin(), keys.sent.end(),
+                                               [&](const auto& key) { return key.key == t.pasteKey; });
+            EXPECT_EQ(pasteSent, r.typed);
+            EXPECT_EQ(clipboard.text(), r.text) << "the result stays on the clipboard";
+            if (!r.typed) {
+                EXPECT_TRUE(primary.offered.empty());
+                ASSERT_FALSE(caseLog.lines().isEmpty());
+                EXPECT_EQ(caseLog.lines().back(), "Paste skipped: a terminal would run the line breaks or control "
+                                                  "characters of the text; the text stays on the clipboard");
+            }
+        }
+    }
+    // An editor takes the lines as they are.
+    windows.classes.insert(kEditor.value, {QStringLiteral("gedit"), QStringLiteral("Gedit")});
+    focus(std::nullopt);
+    copyGives(QStringLiteral("brave"));
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    capture.selectionAnchorRect();
+    clipboard.setText(QStringLiteral("one\ntwo\tthree"));
+    keys.sent.clear();
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+    ASSERT_FALSE(keys.sent.empty());
+    EXPECT_EQ(keys.sent.back().key, Qt::Key_V);
+}
+
+TEST_F(SelectionCaptureTest, AShortcutOrAReplaceDuringACaptureOrACheckIsTakenWhenThatEnds) {
+    const auto slowCopy = [this](const QString& text) {
+        primary.owner = kEditor; // with its selection
+        keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key == Qt::Key_C)
+                QTimer::singleShot(100, [this, text] { clipboard.setTextFromOtherApplication(text); });
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> startWaiting;
+    };
+    const std::vector<Case> cases = {
+        {"the capture's copy",
+         [&] {
+             slowCopy(QStringLiteral("brave"));
+             capture.captureSelectedText(QStringLiteral("grammar"), [](std::optional<QString>) {});
+         }},
+        {"the copy that checks the selection before Replace pastes",
+         [&] {
+             copyGives(QStringLiteral("brave"));
+             ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+             capture.selectionAnchorRect();
+             slowCopy(QStringLiteral("brave"));
+             clipboard.setText(QStringLiteral("bold"));
+             capture.simulatePaste();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.startWaiting();
+        ASSERT_TRUE(capture.isRunning());
+
+        std::vector<std::optional<QString>> captured;
+        std::vector<PasteOutcome> pastes;
+        capture.captureSelectedText(QStringLiteral("translation"),
+                                    [&](std::optional<QString> text) { captured.push_back(std::move(text)); });
+        capture.simulatePaste([&](PasteOutcome outcome) { pastes.push_back(outcome); });
+        EXPECT_TRUE(captured.empty()) << "neither dropped nor answered before the wait is over";
+        EXPECT_TRUE(pastes.empty());
+
+        ASSERT_TRUE(settle(capture));
+        EXPECT_EQ(captured, std::vector<std::optional<QString>>({QStringLiteral("brave")}));
+        EXPECT_EQ(pastes, std::vector<PasteOutcome>({PasteOutcome::interrupted}));
+        capture.selectionAnchorRect();
     }
 }
 
@@ -547,6 +754,7 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
          [&] {
              focus(std::nullopt);
              capture.setCopyWait(SelectionCapture::kCopyWait);
+             primary.owner = kEditor; // with its selection
              keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key) {
                  endsAfter([this] { clipboard.setTextFromOtherApplication(QStringLiteral("brave")); });
              };

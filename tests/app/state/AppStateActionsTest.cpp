@@ -136,6 +136,7 @@ TEST_F(AppStateActionsTest, AShortcutPressedDuringAnyWaitIsHandledAtOnce) {
     // The press opens the translation tool there and then, not once the wait is over.
     const platform::Shortcut openTranslation = *ShortcutNames::openTranslation().defaultShortcut;
     const auto slowCopy = [this](const QString& text) {
+        primarySelection.owner = platform::WindowId{11}; // with its selection
         keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C)
                 QTimer::singleShot(400, [this, text] { clipboard.setTextFromOtherApplication(text); });
@@ -370,11 +371,16 @@ TEST_F(AppStateActionsTest, ReplacePastesIntoTheCapturedWindowAfterTheDelay) {
     EXPECT_TRUE(notices.isEmpty());
 }
 
-TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserTheTextIsOnTheClipboard) {
+TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheResultIsOnTheClipboard) {
+    const QString corrected = QStringLiteral("She goes home.");
     struct Case {
         const char* name;
         std::function<void()> meanwhile;
+        QString result;
         const char* notice;
+        // Whether the clipboard holds the result afterwards, which the notice must say.
+        bool onClipboard;
+        bool panelShown = false;
     };
     const std::vector<Case> cases = {
         {"the window is gone",
@@ -382,39 +388,94 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserTheTextIsOnTheCli
              windows.activatable.clear();
              windows.active = platform::WindowId{99};
          },
-         "popup.notReplacedWindowGone"},
-        {"the selection was cleared", [&] { selectInOtherApplication(std::nullopt); },
-         "popup.notReplacedSelectionChanged"},
-        {"another text was selected", [&] { selectInOtherApplication(QStringLiteral("She")); },
-         "popup.notReplacedSelectionChanged"},
+         corrected, "popup.notReplacedWindowGone", true},
+        {"the selection was cleared", [&] { selectInOtherApplication(std::nullopt); }, corrected,
+         "popup.notReplacedSelectionChanged", true},
+        {"another text was selected", [&] { selectInOtherApplication(QStringLiteral("She")); }, corrected,
+         "popup.notReplacedSelectionChanged", true},
+        {"another text was selected, its copy outranking our first claims",
+         [&] {
+             keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
+                 if (key == Qt::Key_C) {
+                     clipboard.setTextFromOtherApplication(QStringLiteral("She"));
+                     clipboard.refusedClaims = 3;
+                 }
+             };
+         },
+         corrected, "popup.notReplacedSelectionChanged", true},
+        {"the check's copy kept the clipboard",
+         [&] {
+             keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
+                 if (key == Qt::Key_C) {
+                     clipboard.setTextFromOtherApplication(QStringLiteral("She go home."));
+                     clipboard.refusedClaims = 1000;
+                 }
+             };
+         },
+         corrected, "popup.notReplacedClipboardKept", false},
+        {"a terminal, the result of two lines",
+         [&] { windows.classes.insert(11, {QStringLiteral("lxterminal"), QStringLiteral("Lxterminal")}); },
+         QStringLiteral("She goes home.\nShe goes home."), "popup.notReplacedTerminal", true},
+        {"another capture still running, which copies a new selection",
+         [&] {
+             selectInOtherApplication(QStringLiteral("new"));
+             state().handleSelectionHotkey(ToolPanelMode::translation);
+         },
+         corrected, "popup.notReplacedCaptureRunning", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         windows.activatable = {11};
+        windows.active = platform::WindowId{11};
+        windows.classes.clear();
         selectInOtherApplication(QStringLiteral("She go home."));
         pressSelectionHotkey(ToolPanelMode::grammar);
+        capture.setCopyWait(std::chrono::milliseconds(200));
         c.meanwhile();
         keys.sent.clear();
         notices.clear();
 
-        state().replaceSelection(QStringLiteral("She goes home."));
+        state().replaceSelection(c.result);
         pasteIsDue();
+        clipboard.refusedClaims = 0;
         EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+V")));
-        EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
-        EXPECT_EQ(notices, QStringList{L(QString::fromLatin1(c.notice))});
-        EXPECT_FALSE(popup->visible) << "the panel closed with the press, as after a paste";
+        EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+Shift+V")));
+        const bool onClipboard = clipboard.ownsContent() && clipboard.text() == c.result;
+        EXPECT_EQ(onClipboard, c.onClipboard);
+        const QString whereTheResultIs =
+            L(onClipboard ? QStringLiteral("popup.resultOnClipboard") : QStringLiteral("popup.resultNotOnClipboard"));
+        EXPECT_EQ(notices, QStringList{L(QString::fromLatin1(c.notice), whereTheResultIs)});
+        EXPECT_EQ(popup->visible, c.panelShown) << "the panel closed with the press, as after a paste";
+        state().dismissPopup();
     }
-    // The message in each interface language.
-    const std::pair<AppLanguage, const char*> languages[] = {
-        {AppLanguage::en, "Not replaced: the text is no longer selected. The result is on the clipboard."},
-        {AppLanguage::zhHans, "未替换：原文本已不再处于选中状态。结果已在剪贴板中。"},
-        {AppLanguage::zhHant, "未取代：原文字已不再處於選取狀態。結果已在剪貼簿中。"},
+    // Each message in each interface language, whole.
+    struct Language {
+        AppLanguage language;
+        const char* changedOnClipboard;
+        const char* keptNotOnClipboard;
     };
-    for (const auto& [language, notice] : languages) {
-        SCOPED_TRACE(rawValue(language).toStdString());
-        Localization::apply(language);
-        EXPECT_EQ(L(QStringLiteral("popup.notReplacedSelectionChanged")), QString::fromUtf8(notice));
-        EXPECT_FALSE(L(QStringLiteral("popup.notReplacedWindowGone")).startsWith(QStringLiteral("popup.")));
+    const Language languages[] = {
+        {AppLanguage::en, "Not replaced: the text is no longer selected. The result is on the clipboard.",
+         "Not replaced: the application that was asked to copy the selection kept the clipboard. The result is not "
+         "on the clipboard."},
+        {AppLanguage::zhHans, "未替换：原文本已不再处于选中状态。结果已在剪贴板中。",
+         "未替换：被要求复制所选文本的应用程序占用了剪贴板。结果不在剪贴板中。"},
+        {AppLanguage::zhHant, "未取代：原文字已不再處於選取狀態。結果已在剪貼簿中。",
+         "未取代：被要求複製所選文字的應用程式佔用了剪貼簿。結果不在剪貼簿中。"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(rawValue(l.language).toStdString());
+        Localization::apply(l.language);
+        EXPECT_EQ(L(QStringLiteral("popup.notReplacedSelectionChanged"), L(QStringLiteral("popup.resultOnClipboard"))),
+                  QString::fromUtf8(l.changedOnClipboard));
+        EXPECT_EQ(L(QStringLiteral("popup.notReplacedClipboardKept"), L(QStringLiteral("popup.resultNotOnClipboard"))),
+                  QString::fromUtf8(l.keptNotOnClipboard));
+        for (const char* key : {"popup.notReplacedWindowGone", "popup.notReplacedTerminal",
+                                "popup.notReplacedCaptureRunning", "popup.notReplacedTerminalSelection"}) {
+            const QString message = L(QString::fromLatin1(key), QStringLiteral("<where>"));
+            EXPECT_FALSE(message.startsWith(QStringLiteral("popup."))) << key;
+            EXPECT_TRUE(message.endsWith(QStringLiteral("<where>"))) << key;
+        }
     }
     Localization::apply(AppLanguage::en);
 }

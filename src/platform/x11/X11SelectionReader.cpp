@@ -1,0 +1,161 @@
+#include "X11SelectionReader.h"
+
+#include "platform/x11/CaptureDisplay.h"
+
+#include <QByteArray>
+
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+
+namespace vontel::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Far more than any selection worth checking, small enough to keep a hostile owner from filling memory.
+constexpr qsizetype kMaxSelectionBytes = 16 * 1024 * 1024;
+constexpr uint32_t kReadChunkWords = 256 * 1024;
+
+struct Freed {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, Freed>;
+
+class Reader {
+public:
+    Reader(const char* selection, std::chrono::milliseconds quiet) : m_quiet(quiet) {
+        if (!m_display.isValid())
+            return;
+        xcb_connection_t* c = m_display.connection();
+        m_selection = m_display.atom(selection);
+        m_property = m_display.atom("VONTEL_TRANSFER");
+        m_incr = m_display.atom("INCR");
+        m_window = xcb_generate_id(c);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_display.root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    ~Reader() {
+        if (m_window != XCB_WINDOW_NONE) {
+            xcb_destroy_window(m_display.connection(), m_window);
+            xcb_flush(m_display.connection());
+        }
+    }
+
+    std::optional<QString> read() {
+        if (!m_display.isValid())
+            return std::nullopt;
+        for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"}) {
+            const xcb_atom_t atom = m_display.atom(target);
+            std::optional<QByteArray> bytes = convert(atom);
+            if (!bytes)
+                continue;
+            return atom == XCB_ATOM_STRING ? QString::fromLatin1(*bytes) : QString::fromUtf8(*bytes);
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Waits for the next event that accept takes, at most quiet from now; nullptr then.
+    template <typename Accept>
+    Reply<xcb_generic_event_t> next(Accept accept) {
+        xcb_connection_t* c = m_display.connection();
+        const Clock::time_point deadline = Clock::now() + m_quiet;
+        while (true) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                Reply<xcb_generic_event_t> held(event);
+                if (accept(event))
+                    return held;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(c))
+                return nullptr;
+            pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&descriptor, 1, int(left.count()) + 1);
+        }
+    }
+
+    // The property's whole value, deleted once read; nullopt on a type other than expected.
+    std::optional<QByteArray> take(xcb_atom_t expected, xcb_atom_t* type) {
+        xcb_connection_t* c = m_display.connection();
+        QByteArray bytes;
+        for (uint32_t offset = 0;;) {
+            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, offset, kReadChunkWords),
+                nullptr));
+            if (!reply)
+                return std::nullopt;
+            *type = reply->type;
+            if (reply->type != expected && reply->type != m_incr)
+                return std::nullopt;
+            bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                         xcb_get_property_value_length(reply.get()));
+            if (bytes.size() > kMaxSelectionBytes)
+                return std::nullopt;
+            if (reply->bytes_after == 0)
+                break;
+            offset += uint32_t(xcb_get_property_value_length(reply.get())) / 4;
+        }
+        // Deleting it tells an owner handing the text over in pieces to send the next one.
+        xcb_delete_property(c, m_window, m_property);
+        xcb_flush(c);
+        return bytes;
+    }
+
+    std::optional<QByteArray> convert(xcb_atom_t target) {
+        xcb_connection_t* c = m_display.connection();
+        xcb_delete_property(c, m_window, m_property);
+        xcb_convert_selection(c, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        const auto notified = next([this](const xcb_generic_event_t* event) {
+            return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                   reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor == m_window;
+        });
+        if (!notified || reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
+            return std::nullopt;
+
+        xcb_atom_t type = XCB_ATOM_NONE;
+        std::optional<QByteArray> first = take(target, &type);
+        if (!first || type != m_incr)
+            return first;
+        // In pieces: each new value of the property is the next piece, an empty one the end.
+        QByteArray whole;
+        while (true) {
+            const auto piece = next([this](const xcb_generic_event_t* event) {
+                if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                    return false;
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                return change->window == m_window && change->atom == m_property &&
+                       change->state == XCB_PROPERTY_NEW_VALUE;
+            });
+            if (!piece)
+                return std::nullopt;
+            std::optional<QByteArray> bytes = take(target, &type);
+            if (!bytes || type != target)
+                return std::nullopt;
+            if (bytes->isEmpty())
+                return whole;
+            whole.append(*bytes);
+            if (whole.size() > kMaxSelectionBytes)
+                return std::nullopt;
+        }
+    }
+
+    CaptureDisplay m_display;
+    std::chrono::milliseconds m_quiet;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    xcb_atom_t m_property = XCB_ATOM_NONE;
+    xcb_atom_t m_incr = XCB_ATOM_NONE;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
+
+} // namespace
+
+std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet) {
+    return Reader(selection, quiet).read();
+}
+
+} // namespace vontel::platform

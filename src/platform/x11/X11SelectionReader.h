@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace vontel::platform {
+
+// Reads the text of an X selection ("CLIPBOARD", "PRIMARY") over a connection of its own, made for
+// the one read: any thread may call it, and a large text handed over in pieces (INCR) is read whole.
+// Nullopt when the selection has no owner or no text, when the owner stops answering for longer than
+// quiet, or when the text would pass a bound that keeps a hostile owner from filling memory.
+std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet);
+
+} // namespace vontel::platform
