@@ -1,7 +1,8 @@
 // Shortcut to captured text and anchor, in a running program, against real clients under the test
 // session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm,
 // 200 KB selected in a GTK text view and in FeatherPad, and a word and 200 KB through the copy of a window
-// without accessibility. Each repetition is one capture
+// without accessibility; and a shortcut with nothing selected in a window without accessibility, in
+// xterm and in LXTerminal (VTE), which answers "nothing" as soon as it can. Each repetition is one capture
 // (captureSelectedText, then selectionAnchorRect); read the median.
 //   scripts/test-session build/default/bench/capture_bench
 #include "capture/SelectionCapture.h"
@@ -52,7 +53,7 @@ void settle(WindowId window) {
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void measure(benchmark::State& state, std::optional<WindowId> window, SelectionCapture& capture,
-             const QString& expected = kWord) {
+             const std::optional<QString>& expected = kWord) {
     if (!window) {
         state.SkipWithError("the client did not start");
         return;
@@ -61,9 +62,12 @@ void measure(benchmark::State& state, std::optional<WindowId> window, SelectionC
         settle(*window);
         const auto start = std::chrono::steady_clock::now();
         const auto text = captureNow(capture, QStringLiteral("grammar"));
-        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        // Nothing captured opens no panel, and asks for no anchor.
+        if (text) {
+            const BottomLeftRect anchor = capture.selectionAnchorRect();
+            benchmark::DoNotOptimize(anchor);
+        }
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
-        benchmark::DoNotOptimize(anchor);
         if (text != expected) {
             state.SkipWithError("the capture did not bring the selected text");
             return;
@@ -157,6 +161,49 @@ std::optional<WindowId> xtermWindow() {
     return WindowId{xterm->windowId()};
 }
 
+// Nothing selected, nor ever was: the copy brings nothing.
+std::optional<WindowId> unselectedCopiedWindow() {
+    static std::unique_ptr<TextWindowClient> client;
+    if (!client) {
+        client = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false);
+        if (!client->waitReady())
+            return std::nullopt;
+    }
+    return WindowId{client->windowId()};
+}
+
+std::optional<WindowId> unselectedXtermWindow() {
+    static std::unique_ptr<XtermClient> xterm;
+    if (!xterm) {
+        xterm = XtermClient::start(kSentence);
+        if (!xterm->waitReady(*desktop->platform.windows))
+            return std::nullopt;
+    }
+    return WindowId{xterm->windowId()};
+}
+
+std::optional<WindowId> unselectedLxterminalWindow() {
+    static std::unique_ptr<LxterminalClient> terminal;
+    if (!terminal) {
+        terminal = LxterminalClient::start(kSentence);
+        if (!terminal->waitReady(*desktop->platform.windows))
+            return std::nullopt;
+    }
+    return terminal->window();
+}
+
+void BM_NothingSelectedQt6WindowCopy(benchmark::State& state) {
+    measure(state, unselectedCopiedWindow(), desktop->capture, std::nullopt);
+}
+
+void BM_NothingSelectedXterm(benchmark::State& state) {
+    measure(state, unselectedXtermWindow(), desktop->capture, std::nullopt);
+}
+
+void BM_NothingSelectedLxterminal(benchmark::State& state) {
+    measure(state, unselectedLxterminalWindow(), desktop->capture, std::nullopt);
+}
+
 void BM_CaptureGtkWindow(benchmark::State& state) {
     measure(state, textWindow(TextWindowClient::Toolkit::Gtk), desktop->capture);
 }
@@ -228,6 +275,9 @@ BENCHMARK(BM_CaptureQt6WindowCopy)->Apply(configure);
 BENCHMARK(BM_CaptureGtkTextView200KB)->Apply(configure);
 BENCHMARK(BM_CaptureGtkTextView200KBCopy)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5200KB)->Apply(configure);
+BENCHMARK(BM_NothingSelectedQt6WindowCopy)->Apply(configure);
+BENCHMARK(BM_NothingSelectedXterm)->Apply(configure);
+BENCHMARK(BM_NothingSelectedLxterminal)->Apply(configure);
 
 } // namespace
 
