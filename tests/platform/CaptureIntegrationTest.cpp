@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <QGuiApplication>
@@ -19,8 +21,11 @@
 #include <QScreen>
 #include <QThread>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -420,6 +425,154 @@ TEST(XTestKeyInjector, ADisplayWithoutXTestTypesNothingAndSaysSo) {
     keys.releaseHeldModifiers();
     server.terminate();
     server.waitForFinished();
+}
+
+} // namespace
+
+namespace {
+
+// Another client that owns the clipboard and hands its text over only after a pause, whole or in
+// pieces (INCR), as a loaded application with a large selection does.
+class SlowClipboardOwner {
+public:
+    SlowClipboardOwner(QByteArray text, std::chrono::milliseconds pause, bool inPieces)
+        : m_text(std::move(text)), m_pause(pause), m_inPieces(inPieces) {
+        m_connection = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_clipboard = atom("CLIPBOARD");
+        m_utf8 = atom("UTF8_STRING");
+        m_incr = atom("INCR");
+        xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~SlowClipboardOwner() {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, strlen(name), name), nullptr);
+        const xcb_atom_t result = reply->atom;
+        free(reply);
+        return result;
+    }
+    void serve() {
+        while (!m_stop) {
+            xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+            if (!event) {
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            free(event);
+        }
+    }
+    void answer(const xcb_selection_request_event_t& request) {
+        std::this_thread::sleep_for(m_pause);
+        xcb_atom_t property = request.property;
+        if (request.target != m_utf8) {
+            property = XCB_ATOM_NONE;
+        } else if (!m_inPieces) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_utf8, 8,
+                                m_text.size(), m_text.constData());
+        } else {
+            const uint32_t size = m_text.size();
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, &events);
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_incr, 32, 1, &size);
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(m_connection);
+        if (!m_inPieces || property == XCB_ATOM_NONE)
+            return;
+        // Each piece once the requestor has deleted the last, then an empty one.
+        constexpr qsizetype kPiece = 64 * 1024;
+        for (qsizetype offset = 0; offset <= m_text.size(); offset += kPiece) {
+            if (!waitForDeletion(request.requestor, property))
+                return;
+            const qsizetype length = std::min(kPiece, m_text.size() - offset);
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_utf8, 8,
+                                std::max<qsizetype>(length, 0), m_text.constData() + std::min(offset, m_text.size()));
+            xcb_flush(m_connection);
+            if (length <= 0)
+                return;
+        }
+        if (waitForDeletion(request.requestor, property)) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_utf8, 8, 0, nullptr);
+            xcb_flush(m_connection);
+        }
+    }
+    bool waitForDeletion(xcb_window_t window, xcb_atom_t property) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline && !m_stop) {
+            xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+            if (!event) {
+                std::this_thread::sleep_for(1ms);
+                continue;
+            }
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            const bool deleted = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == window &&
+                                 change->atom == property && change->state == XCB_PROPERTY_DELETE;
+            free(event);
+            if (deleted)
+                return true;
+        }
+        return false;
+    }
+
+    QByteArray m_text;
+    std::chrono::milliseconds m_pause;
+    bool m_inPieces;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_clipboard = 0, m_utf8 = 0, m_incr = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The owner takes its time over a large text: the event loop goes on meanwhile, and the text comes whole.
+TEST_F(CaptureIntegrationTest, AnotherApplicationsClipboardIsReadWithoutHoldingTheEventLoop) {
+    const QByteArray line = "Hello brave new world, once more. \xe4\xb8\xad\xe6\x96\x87\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool inPieces;
+    };
+    const Case cases[] = {
+        {"a word", QByteArray("brave"), false},
+        {"200 KB at once", line.repeated(200 * 1024 / line.size()), false},
+        {"1 MB in pieces", line.repeated(1024 * 1024 / line.size()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlowClipboardOwner owner(c.text, 300ms, c.inPieces);
+        ASSERT_TRUE(eventually([&] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+        QObject context;
+        std::optional<std::optional<QString>> read;
+        platform.clipboard->readText(&context, [&](std::optional<QString> text) { read = std::move(text); });
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(20);
+        ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+        EXPECT_GT(ticks, 3) << "the event loop stood still while the owner answered";
+        ASSERT_TRUE(read->has_value());
+        EXPECT_EQ(**read, QString::fromUtf8(c.text));
+    }
 }
 
 } // namespace

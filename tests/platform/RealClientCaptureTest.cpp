@@ -159,6 +159,44 @@ TEST_F(RealClientCaptureTest, ReplaceIntoAShellInXtermRunsNothing) {
     EXPECT_TRUE(xterm->programIsAlive());
 }
 
+// LXTerminal (VTE) pastes with Ctrl+Shift+V whatever the program at its prompt: a Replace from a panel
+// opened without a capture goes to it as the frontmost window.
+TEST_F(RealClientCaptureTest, ReplaceIntoAShellInLxterminalRunsNothing) {
+    auto terminal = LxterminalClient::start(kSentence);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    const QString created = terminal->directory() + QStringLiteral("/created");
+    const QString typed = terminal->directory() + QStringLiteral("/typed");
+    struct Case {
+        const char* name;
+        QString result;
+        PasteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"two lines, the second would create a file",
+         QStringLiteral("echo first-line-ran\ntouch ") + created + QStringLiteral("\n"), PasteOutcome::refusedByTerminal},
+        {"one line and an escape", QStringLiteral("touch ") + created + QStringLiteral("\x1b[201~"),
+         PasteOutcome::refusedByTerminal},
+        {"one line", QStringLiteral("touch ") + typed, PasteOutcome::pasted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(putOnClipboard(c.result));
+        keys.sent.clear();
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        eventually([] { return false; }, 500ms); // what the shell was given has run by now
+        EXPECT_FALSE(QFile::exists(created));
+        platform.clipboard->synchronize();
+        EXPECT_EQ(platform.clipboard->text(), c.result) << "the result stays on the clipboard";
+        const std::vector<Chord> paste{{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V}};
+        EXPECT_EQ(keys.sent, c.outcome == PasteOutcome::pasted ? paste : std::vector<Chord>());
+    }
+    EXPECT_FALSE(QFile::exists(typed));
+    ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+    EXPECT_TRUE(eventually([&] { return QFile::exists(typed); }));
+    EXPECT_FALSE(QFile::exists(created));
+}
+
 class QtApplicationTest : public RealClientCaptureTest,
                           public ::testing::WithParamInterface<QtApplicationClient::Application> {};
 
