@@ -70,6 +70,7 @@ protected:
         ASSERT_TRUE(platform.accessibility->isTrusted());
         // A copy that arrives counts however loaded the machine is; it is taken as soon as it is there.
         capture.setCopyWait(kLoadedCopyWait);
+        capture.setNothingSelectedWait(kLoadedCopyWait);
     }
 
     BottomLeftRect bottomLeft(const QRect& r) const {
@@ -194,6 +195,7 @@ TEST_F(CaptureIntegrationTest, ACopyArrivesWhileAndAfterAnotherCaptureUsesTheSam
     auto other = std::make_unique<SelectionCapture>(*otherService, *platform.clipboard, *platform.primarySelection,
                                                     *platform.keys, *platform.windows, *platform.screens);
     other->setCopyWait(kLoadedCopyWait);
+    other->setNothingSelectedWait(kLoadedCopyWait);
     EXPECT_EQ(captureNow(*other, QStringLiteral("grammar")), QStringLiteral("brave"));
 
     for (const bool otherGone : {false, true}) {
@@ -223,6 +225,7 @@ TEST_F(CaptureIntegrationTest, ACopyIsWaitedForUntilItsOwnerTakesTheClipboardOve
     const qsizetype length = (line.size() + 1) * kLines;
     ASSERT_EQ(client->request(QStringLiteral("select 0 %1").arg(length)), QStringLiteral("ok"));
     capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
     ASSERT_EQ(client->request(QStringLiteral("freeze 0.4")), QStringLiteral("ok"));
 
     QElapsedTimer timer;
@@ -257,6 +260,7 @@ TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
     ASSERT_TRUE(becomesActive(*empty));
 
     capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
     test::LogCapture log;
     EXPECT_EQ(captureNow(capture, QStringLiteral("translation")), std::nullopt);
     EXPECT_EQ(log.lines().mid(log.lines().size() - 2),

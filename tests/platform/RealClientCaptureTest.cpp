@@ -40,6 +40,8 @@ protected:
         platform.clipboard->setText(QStringLiteral("the user's clipboard"));
         // A copy that arrives counts however loaded the machine is; it is taken as soon as it is there.
         capture.setCopyWait(5s);
+        // Our test windows select by command, which leaves the primary selection alone.
+        capture.setNothingSelectedWait(5s);
     }
 
     // What a press of Replace does before the paste. That press gives the program a fresh X time;
@@ -306,6 +308,7 @@ TEST_F(RealClientCaptureTest, ChromiumCopiesALargeSelectionWhole) {
     ASSERT_TRUE(typeKeys({QStringLiteral("ctrl+a")}));
     eventually([] { return false; }, 500ms);
     capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
 
     const std::optional<QString> copied = captureNow(capture, QStringLiteral("grammar"));
     ASSERT_TRUE(copied.has_value());
@@ -390,6 +393,7 @@ TEST_F(RealClientCaseTest, AHiddenTabsSelectionIsNeverCaptured) {
                                       *platform.windows, *platform.screens};
         SelectionCapture& used = cold ? freshCapture : capture;
         used.setCopyWait(SelectionCapture::kCopyWait);
+        used.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
         EXPECT_EQ(captureNow(used, QStringLiteral("grammar")), std::nullopt) << (cold ? "cold" : "warm");
         used.selectionAnchorRect();
     }
@@ -481,6 +485,7 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
         ASSERT_TRUE(c.prepare(scene));
         // A copy that brings nothing is waited for as long as the program waits.
         capture.setCopyWait(c.captured ? 5s : SelectionCapture::kCopyWait);
+        capture.setNothingSelectedWait(c.captured ? 5s : SelectionCapture::kNothingSelectedWait);
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
         if (c.captured) {
@@ -489,6 +494,8 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
                 ASSERT_TRUE(c.meanwhile(scene));
                 // The check's copy brings nothing when nothing is selected: waited for as the program waits.
                 capture.setCopyWait(SelectionCapture::kCopyWait);
+                capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
             }
             ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
             EXPECT_EQ(pasteNow(capture), c.meanwhile ? PasteOutcome::noLongerSelected : PasteOutcome::pasted);

@@ -307,7 +307,7 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
             if (m_clipboard.foreignChanges() != wait->seen)
                 return true;
             if (!wait->window || wait->ownerAsked ||
-                Clock::now() - wait->sent < std::min(kNothingSelectedWait, m_copyWait))
+                Clock::now() - wait->sent < std::min(m_nothingSelectedWait, m_copyWait))
                 return false;
             wait->ownerAsked = true;
             if (m_primarySelection.isOwnedBy(*wait->window))

@@ -71,6 +71,7 @@ public:
     // clipboard over by this time after the copy and owns no selection has nothing to give, and is not
     // waited for any longer.
     static constexpr std::chrono::milliseconds kNothingSelectedWait{200};
+    void setNothingSelectedWait(std::chrono::milliseconds wait) { m_nothingSelectedWait = wait; }
     // Pastes the clipboard into the window of the capture that opened the panel, or into the active
     // window when the panel was opened without one. Does nothing when that window cannot be made active
     // again, or when the captured text is no longer what is selected there (asked through accessibility
@@ -151,6 +152,7 @@ private:
     const platform::ScreenInfo& m_screens;
     std::optional<Captured> m_captured;
     std::chrono::milliseconds m_copyWait = kCopyWait;
+    std::chrono::milliseconds m_nothingSelectedWait = kNothingSelectedWait;
     Running m_running = Running::nothing;
     quint64 m_operation = 0;
     // The clipboard's content from before a synthetic copy emptied it, until the copy is settled.
