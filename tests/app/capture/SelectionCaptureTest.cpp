@@ -592,13 +592,14 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
          false},
     };
     capture.setCopyWait(std::chrono::milliseconds(1000));
+    QObject copies;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         primary.owner = c.selectionOwner;
         primary.ownerQuestions = 0;
         keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C && c.copiedAfter)
-                QTimer::singleShot(*c.copiedAfter, [this] { clipboard.setTextFromOtherApplication("brave"); });
+                QTimer::singleShot(*c.copiedAfter, &copies, [this] { clipboard.setTextFromOtherApplication("brave"); });
         };
         test::LogCapture caseLog;
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
@@ -684,11 +685,12 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
 }
 
 TEST_F(SelectionCaptureTest, AShortcutOrAReplaceDuringACaptureOrACheckIsTakenWhenThatEnds) {
-    const auto slowCopy = [this](const QString& text) {
+    QObject copies;
+    const auto slowCopy = [this, &copies](const QString& text) {
         primary.owner = kEditor; // with its selection
-        keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
+        keys.onKey = [this, &copies, text](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C)
-                QTimer::singleShot(100, [this, text] { clipboard.setTextFromOtherApplication(text); });
+                QTimer::singleShot(100, &copies, [this, text] { clipboard.setTextFromOtherApplication(text); });
         };
     };
     struct Case {

@@ -135,11 +135,13 @@ TEST_F(AppStateActionsTest, AShortcutPressedDuringAnyWaitIsHandledAtOnce) {
     // application while the selection is copied and while Replace checks it is still selected.
     // The press opens the translation tool there and then, not once the wait is over.
     const platform::Shortcut openTranslation = *ShortcutNames::openTranslation().defaultShortcut;
-    const auto slowCopy = [this](const QString& text) {
+    // A copy the test moved away from never reaches the next test's clipboard.
+    QObject copies;
+    const auto slowCopy = [this, &copies](const QString& text) {
         primarySelection.owner = platform::WindowId{11}; // with its selection
-        keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
+        keys.onKey = [this, &copies, text](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C)
-                QTimer::singleShot(400, [this, text] { clipboard.setTextFromOtherApplication(text); });
+                QTimer::singleShot(400, &copies, [this, text] { clipboard.setTextFromOtherApplication(text); });
         };
     };
     struct Case {
