@@ -18,14 +18,19 @@ inline void reportOwnExitStatus() {
     const char* path = std::getenv(kOwnStatusVariable);
     if (path == nullptr || *path == '\0')
         return;
+    // Held outside the heap: a copy the exit handler frees no more would be a leak of ours.
+    static char file[4096];
+    if (std::strlen(path) >= sizeof file)
+        return;
+    std::strcpy(file, path);
     on_exit(
-        [](int status, void* file) {
-            if (std::FILE* out = std::fopen(static_cast<const char*>(file), "w")) {
+        [](int status, void* target) {
+            if (std::FILE* out = std::fopen(static_cast<const char*>(target), "w")) {
                 std::fprintf(out, "%d\n", status);
                 std::fclose(out);
             }
         },
-        strdup(path));
+        file);
 }
 
 } // namespace vontel::sanitizers
