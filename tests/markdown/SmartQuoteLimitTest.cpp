@@ -85,6 +85,8 @@ std::vector<Case> quickCases() {
         {"dialogue after an escape", QStringLiteral("Q\\*A -- now\\. Then: ") + repeated(kDialogue, 90)},
         {"dialogue after a hard line break", QStringLiteral("Q:\\\n") + repeated(kDialogue, 90)},
         {"dialogue around an entity", QStringLiteral("Q &amp; A: ") + repeated(kDialogue, 90)},
+        {"bare addresses among many quotes",
+         repeated(kDialogue, 90) + QStringLiteral("www.example.com/it's and https://example.com/\"q\" 'x'")},
     };
 }
 
