@@ -1,5 +1,7 @@
 #include "HistoryEntry.h"
 
+#include "Localization.h"
+
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -19,7 +21,7 @@ QString fromIcu(const icu::UnicodeString& s) {
 
 } // namespace
 
-QString HistoryEntry::timeLabel() const { return timeLabel(QLocale()); }
+QString HistoryEntry::timeLabel() const { return timeLabel(Localization::locale()); }
 
 QString HistoryEntry::timeLabel(const QLocale& locale) const {
     const icu::Locale icuLocale(locale.name().toUtf8().constData());

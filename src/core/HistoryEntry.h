@@ -25,7 +25,8 @@ struct HistoryEntry {
     Payload payload;
     QDateTime createdAt;
 
-    // Month abbreviated, day, hour (with AM/PM where the locale uses one) and minute; no year, no seconds.
+    // Month abbreviated, day, hour (with AM/PM where the locale uses one) and minute; no year, no
+    // seconds. Without a locale, in the interface language's.
     QString timeLabel() const;
     QString timeLabel(const QLocale& locale) const;
 

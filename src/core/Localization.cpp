@@ -142,6 +142,15 @@ QString Localization::currentCode() {
     return currentBundle().second;
 }
 
+QLocale Localization::locale() { return localeFor(currentCode(), QLocale()); }
+
+QLocale Localization::localeFor(const QString& code, const QLocale& regional) {
+    const QLocale own(code);
+    if (regional.language() == own.language() && regional.script() == own.script())
+        return regional;
+    return own;
+}
+
 QString Localization::lookup(const QString& key) {
     const std::shared_ptr<QTranslator> table = currentBundle().first;
     const QString text = table->translate("", key.toUtf8().constData());

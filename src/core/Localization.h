@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,11 @@ public:
 
     // Derives a language code from a list of preferred languages.
     static QString systemDefaultCode(const QStringList& preferredLanguages);
+
+    // The locale dates and numbers are shown in: the regional one when it speaks the interface
+    // language in the same script (en_GB stays en_GB), else the language's own (zh-Hant → zh_TW).
+    static QLocale locale();
+    static QLocale localeFor(const QString& code, const QLocale& regional);
 
     // Fills %1, %2 … in one pass: an argument that itself contains "%1" is never substituted again.
     static QString format(const QString& text, const QStringList& arguments);

@@ -1,4 +1,6 @@
 #include "core/HistoryEntry.h"
+#include "core/Localization.h"
+#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -36,4 +38,32 @@ TEST(HistoryEntryTimeLabel, HasMonthDayHourMinuteAndNoSecondsOrYear) {
         EXPECT_FALSE(label.contains("37")) << label.toStdString();
         EXPECT_FALSE(label.contains("2026")) << label.toStdString();
     }
+}
+
+TEST(HistoryEntryTimeLabel, SpeaksTheInterfaceLanguageWhateverTheRegion) {
+    const HistoryEntry entry = entryAt(QTime(23, 13));
+    const QLocale regional = QLocale();
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    struct Case {
+        const char* interface;
+        QStringList mustContain;
+        QStringList mustNotContain;
+    };
+    const Case cases[] = {
+        {"zh-Hant", {"3月", "7"}, {"Mar"}},
+        {"zh-Hans", {"3月", "7"}, {"Mar"}},
+        {"en-US", {"Mar", "7", "11:13"}, {"月"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interface);
+        vontel::UserDefaults::open()->remove(vontel::Localization::kSelectionKey);
+        vontel::Localization::setPreferredLanguagesForTesting(QStringList{QString::fromLatin1(c.interface)});
+        const QString label = entry.timeLabel();
+        for (const QString& part : c.mustContain)
+            EXPECT_TRUE(label.contains(part)) << label.toStdString();
+        for (const QString& part : c.mustNotContain)
+            EXPECT_FALSE(label.contains(part)) << label.toStdString();
+    }
+    vontel::Localization::setPreferredLanguagesForTesting(std::nullopt);
+    QLocale::setDefault(regional);
 }

@@ -161,3 +161,25 @@ TEST(WritingScene, RawValuesAndParsing) {
     EXPECT_FALSE(writingSceneFromRawValue("Casual"));
     EXPECT_FALSE(writingSceneFromRawValue(""));
 }
+
+TEST(LocalizationLocale, KeepsTheRegionOnlyWhereItSpeaksTheInterfaceLanguage) {
+    struct Case {
+        const char* code;
+        const char* regional;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en", "en_GB", "en_GB"},
+        {"en", "zh_CN", "en_US"},
+        {"zh-Hant", "en_US", "zh_TW"},
+        {"zh-Hant", "zh_HK", "zh_HK"},
+        {"zh-Hant", "zh_CN", "zh_TW"},
+        {"zh-Hans", "zh_TW", "zh_CN"},
+        {"zh-Hans", "zh_SG", "zh_SG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " in " + c.regional);
+        EXPECT_EQ(Localization::localeFor(QString::fromLatin1(c.code), QLocale(QString::fromLatin1(c.regional))).name(),
+                  QString::fromLatin1(c.expected));
+    }
+}
