@@ -12,37 +12,36 @@ namespace vontel::menubar {
 
 ShortcutsPane::ShortcutsPane(platform::ShortcutRegistry* registry, QWidget* parent) : kit::SettingsPage(parent) {
     struct Row {
-        const char* title;
         const char* symbol;
         const platform::ShortcutName& name;
     };
-    // The titles are those of the status menu's tool items.
+    // The names' titles are those of the status menu's tool items.
     const Row rows[] = {
-        {"menu.translateClipboard", "doc.on.clipboard", ShortcutNames::translateClipboard()},
-        {"menu.quickTranslate", "character.bubble", ShortcutNames::openTranslation()},
-        {"menu.grammarCheck", "checkmark.circle", ShortcutNames::openGrammar()},
-        {"menu.translateSelection", "character.cursor.ibeam", ShortcutNames::translate()},
-        {"menu.checkSelected", "text.badge.checkmark", ShortcutNames::checkGrammar()},
+        {"doc.on.clipboard", ShortcutNames::translateClipboard()},
+        {"character.bubble", ShortcutNames::openTranslation()},
+        {"checkmark.circle", ShortcutNames::openGrammar()},
+        {"character.cursor.ibeam", ShortcutNames::translate()},
+        {"text.badge.checkmark", ShortcutNames::checkGrammar()},
     };
-    QHash<QString, QString> titleKeys;
+    QHash<QString, QString> titles;
     for (const Row& row : rows)
-        titleKeys.insert(row.name.id, QString::fromLatin1(row.title));
+        titles.insert(row.name.id, row.name.title());
     auto* group = new kit::SettingsGroup(std::nullopt, std::nullopt, std::nullopt);
     for (const Row& row : rows) {
         auto* recorder = new ShortcutRecorder(registry, row.name);
         m_recorders << recorder;
-        auto* entry = new kit::SettingsRow(L(QString::fromLatin1(row.title)),
+        auto* entry = new kit::SettingsRow(row.name.title(),
                                            kit::SettingsRowIcon::symbol(QString::fromLatin1(row.symbol)),
                                            std::nullopt, std::nullopt, false, recorder);
         // A refused combination is explained under the row's title, naming the action that has it.
-        connect(recorder, &ShortcutRecorder::conflictChanged, entry, [recorder, entry, titleKeys] {
+        connect(recorder, &ShortcutRecorder::conflictChanged, entry, [recorder, entry, titles] {
             const std::optional<ShortcutConflict> conflict = recorder->conflict();
             if (!conflict) {
                 entry->setDetail(std::nullopt);
                 return;
             }
             entry->setDetail(L(QStringLiteral("shortcut.inUse"), conflict->shortcut.displayText(),
-                               L(titleKeys.value(conflict->holderId, conflict->holderId))));
+                               titles.value(conflict->holderId, conflict->holderId)));
         });
         group->addEntry(entry);
     }

@@ -72,7 +72,7 @@ bool ShortcutRegistry::setShortcut(const ShortcutName& name, const std::optional
     if (shortcut) {
         if (const std::optional<ShortcutName> holder = holderOf(*shortcut, name.id)) {
             VontelLog::log(QStringLiteral("Shortcut %1 refused for %2: %3 has it")
-                               .arg(shortcut->displayText(), name.id, holder->id));
+                               .arg(shortcut->displayText(), name.title(), holder->title()));
             return false;
         }
     }
@@ -153,7 +153,7 @@ ShortcutRegistry::Entry* ShortcutRegistry::entry(const QString& id) {
 
 void ShortcutRegistry::unassign(Entry& loser, const Shortcut& shortcut, const ShortcutName& holder) {
     VontelLog::log(QStringLiteral("Shortcut %1 is %2's, so %3 is left without a shortcut")
-                       .arg(shortcut.displayText(), holder.id, loser.name.id));
+                       .arg(shortcut.displayText(), holder.title(), loser.name.title()));
     UserDefaults::open()->setValue(settingsKey(loser.name.id), QString());
     sync(loser);
 }

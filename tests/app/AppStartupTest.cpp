@@ -194,8 +194,10 @@ TEST(AppStartup, ShortcutsThatClashInTheSettingsLeaveOneActionUnassignedAndSaySo
     platform::ShortcutRegistry& shortcuts = *startup.shortcuts();
     EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), platform::Shortcut(Qt::Key_2, Qt::ControlModifier));
     EXPECT_EQ(shortcuts.shortcut(ShortcutNames::openTranslation()), std::nullopt);
-    EXPECT_TRUE(log.lines().contains(
-        QStringLiteral("Shortcut Ctrl+2 is translateClipboard's, so openTranslation is left without a shortcut")))
+    // The actions are named as the Shortcuts pane names them.
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Shortcut Ctrl+2 is %1's, so %2 is left without a shortcut")
+                                         .arg(L(QStringLiteral("menu.translateClipboard")),
+                                              L(QStringLiteral("menu.quickTranslate")))))
         << log.lines().join(QLatin1Char('\n')).toStdString();
 
     menubar::ShortcutsPane pane(&shortcuts);
