@@ -46,3 +46,40 @@ TEST(FlowLayoutTest, AChildWiderThanTheWidthStandsAloneAtFullWidth) {
     EXPECT_EQ(placed[1].size, QSizeF(100, 30));
     EXPECT_EQ(placed[2].origin, QPointF(0, 44)) << "the next child starts a new row";
 }
+
+// A child joined to the one before it (a comma after a chip, the rest of a word a chip cut) goes to
+// the next row with it; where the two do not fit a row together, a kept child breaks as a free one
+// and a hanging one stays past the row's end.
+TEST(FlowLayoutTest, JoinedChildrenMoveToTheNextRowTogether) {
+    using Join = FlowLayout::Join;
+    const FlowLayout flow{2};
+    struct Case {
+        const char* name;
+        QList<qreal> widths;
+        QList<Join> joins;
+        QList<QPointF> origins;
+    };
+    const Case cases[] = {
+        {"free children wrap one by one", {60, 30, 20}, {Join::free, Join::free, Join::free}, {{0, 0}, {60, 0}, {0, 12}}},
+        {"a kept child takes the one before along", {60, 30, 20}, {Join::free, Join::free, Join::keep},
+         {{0, 0}, {0, 12}, {30, 12}}},
+        {"a hanging chain moves whole", {50, 20, 20, 20}, {Join::free, Join::free, Join::hang, Join::keep},
+         {{0, 0}, {0, 12}, {20, 12}, {40, 12}}},
+        {"a kept pair wider than a row breaks", {10, 80, 30}, {Join::free, Join::free, Join::keep},
+         {{0, 0}, {10, 0}, {0, 12}}},
+        {"a hanging pair wider than a row stays on it", {10, 95, 10}, {Join::free, Join::free, Join::hang},
+         {{0, 0}, {0, 12}, {95, 12}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<FlowLayout::Measure> children;
+        for (qreal width : c.widths)
+            children.append(child(width, 10));
+        const QList<FlowLayout::Placement> placed = flow.placeSubviews(QRectF(0, 0, 100, 100), children, c.joins);
+        ASSERT_EQ(placed.size(), c.origins.size());
+        for (qsizetype i = 0; i < placed.size(); ++i)
+            EXPECT_EQ(placed[i].origin, c.origins[i]) << "child " << i;
+        const qreal rows = c.origins.last().y() / 12 + 1;
+        EXPECT_EQ(flow.sizeThatFits(100, children, c.joins).height(), rows * 10 + (rows - 1) * 2);
+    }
+}

@@ -144,3 +144,28 @@ TEST(SegmentBuilderTest, FindMatchesWholeCharactersOnly) {
               (SegmentBuilder::Range{0, 5}));
     EXPECT_EQ(SegmentBuilder::find(QStringLiteral("x ÉCOLE"), QStringLiteral("école"), true), (SegmentBuilder::Range{2, 5}));
 }
+
+TEST(SegmentBuilderTest, APieceThatMayNotStartALineJoinsTheOneBeforeIt) {
+    using Join = FlowLayout::Join;
+    struct Case {
+        const char* before;
+        const char* piece;
+        Join join;
+    };
+    const Case cases[] = {
+        {"word ", "next", Join::free},
+        {"store", ", ", Join::hang},
+        {"store", ". ", Join::hang},
+        {"store", " ", Join::hang},
+        {"bread ", ", ", Join::hang},
+        {"con", "cat", Join::keep},
+        {"cat", " with ", Join::keep},
+        {"替换", "为", Join::free},
+        {"他", "，", Join::hang},
+        {"", ", ", Join::free},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + "|" + c.piece);
+        EXPECT_EQ(SegmentBuilder::joinOf(QString::fromUtf8(c.before), QString::fromUtf8(c.piece)), c.join);
+    }
+}

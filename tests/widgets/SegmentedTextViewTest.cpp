@@ -232,3 +232,20 @@ TEST_F(SegmentedTextViewTest, APopoverWhoseChipIsOnNoScreenStaysWhollyOnOne) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(available.contains(m_view.popover()->QWidget::geometry())) << m_view.popover()->QWidget::geometry();
 }
+
+// At every width, a comma or a space after a chip stays on the chip's row.
+TEST(SegmentedTextViewWrapTest, ARowNeverStartsWithACommaOrASpace) {
+    const Correction anna{QStringLiteral("Ana"), QStringLiteral("Anna"), QStringLiteral("spelling"), QString()};
+    const Correction bought{QStringLiteral("buyed"), QStringLiteral("bought"), QStringLiteral("grammar"), QString()};
+    SegmentedTextView view(QStringLiteral("We met Anna, and then we bought bread , and milk."), {anna, bought});
+    for (int width = 40; width <= 400; ++width) {
+        view.resize(width, view.heightForWidth(width));
+        const QStringList rows = view.rowTexts();
+        SCOPED_TRACE(rows.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(rows.join(QString()), view.correctedText());
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            EXPECT_FALSE(rows[i].startsWith(QLatin1Char(','))) << "width " << width;
+            EXPECT_FALSE(rows[i].startsWith(QLatin1Char(' '))) << "width " << width;
+        }
+    }
+}

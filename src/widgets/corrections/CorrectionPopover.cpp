@@ -5,6 +5,7 @@
 #include "kit/screens/ScreenPlacement.h"
 #include "markdown/style/Typography.h"
 #include "widgets/corrections/FlowLayout.h"
+#include "widgets/corrections/SegmentBuilder.h"
 #include "widgets/theme/Material.h"
 #include "widgets/theme/Theme.h"
 
@@ -42,6 +43,16 @@ QList<FlowLayout::Measure> measures(const std::vector<TextRun>& runs) {
     return result;
 }
 
+QList<FlowLayout::Join> joins(const std::vector<TextRun>& runs) {
+    QList<FlowLayout::Join> result;
+    QString previous;
+    for (const TextRun& run : runs) {
+        result.append(SegmentBuilder::joinOf(previous, run.text()));
+        previous = run.text();
+    }
+    return result;
+}
+
 } // namespace
 
 qreal CorrectionPopover::Geometry::bubbleHeight() const {
@@ -71,7 +82,7 @@ CorrectionPopover::Geometry CorrectionPopover::geometry() const {
     Geometry result;
     result.width = std::clamp(std::ceil(ideal + 2 * kPadding), kMinWidth, kMaxWidth);
     const qreal inner = result.width - 2 * kPadding;
-    result.rowHeight = row.sizeThatFits(inner, measures(m_row)).height();
+    result.rowHeight = row.sizeThatFits(inner, measures(m_row), joins(m_row)).height();
     result.explanationHeight = m_explanation.size(inner).height();
     return result;
 }
@@ -156,7 +167,8 @@ void CorrectionPopover::paintEvent(QPaintEvent*) {
     const Geometry g = geometry();
     const qreal inner = g.width - 2 * kPadding;
     const QRectF rowBounds(bubble.left() + kPadding, bubble.top() + kPadding, inner, g.rowHeight);
-    const QList<FlowLayout::Placement> placements = FlowLayout{kRowSpacing}.placeSubviews(rowBounds, measures(m_row));
+    const QList<FlowLayout::Placement> placements =
+        FlowLayout{kRowSpacing}.placeSubviews(rowBounds, measures(m_row), joins(m_row));
     for (size_t i = 0; i < m_row.size(); ++i) {
         const FlowLayout::Placement& placed = placements[qsizetype(i)];
         std::optional<Color> fill;

@@ -25,11 +25,26 @@ struct FlowLayout {
         QSizeF size;
     };
 
+    // How a child stands to the one before it.
+    enum class Join {
+        // A row may break before it.
+        free,
+        // It goes to the next row with the child before it, when the two fit a row together; else
+        // the row breaks before it as before a free child (a word cut by a chip).
+        keep,
+        // It never starts a row: it goes with the child before it, or, where the two do not fit a
+        // row together, stays past the row's end (a space or a comma after a chip).
+        hang,
+    };
+
     qreal vSpacing = 0;
 
     // The size the rows need; without a width everything stays on one row. No children: (0, 0).
-    QSizeF sizeThatFits(std::optional<qreal> width, const QList<Measure>& children) const;
-    QList<Placement> placeSubviews(const QRectF& bounds, const QList<Measure>& children) const;
+    // `joins` holds a Join per child; a child without one is free.
+    QSizeF sizeThatFits(std::optional<qreal> width, const QList<Measure>& children,
+                        const QList<Join>& joins = {}) const;
+    QList<Placement> placeSubviews(const QRectF& bounds, const QList<Measure>& children,
+                                   const QList<Join>& joins = {}) const;
 };
 
 } // namespace vontel::widgets

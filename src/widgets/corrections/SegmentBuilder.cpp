@@ -160,6 +160,21 @@ QList<TextSegment> SegmentBuilder::build(const QString& correctedText, const QLi
     return segments;
 }
 
+bool SegmentBuilder::mayBreakBetween(const QString& before, const QString& after) {
+    if (before.isEmpty() || after.isEmpty())
+        return true;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, before + after);
+    finder.setPosition(before.size());
+    return finder.isAtBoundary() && finder.boundaryReasons().testFlag(QTextBoundaryFinder::BreakOpportunity);
+}
+
+FlowLayout::Join SegmentBuilder::joinOf(const QString& before, const QString& piece) {
+    if (mayBreakBetween(before, piece))
+        return FlowLayout::Join::free;
+    const bool wordless = std::none_of(piece.begin(), piece.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    return wordless ? FlowLayout::Join::hang : FlowLayout::Join::keep;
+}
+
 QList<SegmentParagraph> SegmentBuilder::paragraphs(const QList<TextSegment>& segments) {
     QList<SegmentParagraph> result(1);
     for (const TextSegment& segment : segments) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/corrections/FlowLayout.h"
 #include "widgets/corrections/TextSegment.h"
 
 #include <optional>
@@ -16,6 +17,14 @@ namespace SegmentBuilder {
 QList<TextSegment> build(const QString& correctedText, const QList<Correction>& corrections);
 // Never empty: N line breaks give N + 1 paragraphs, and the line breaks themselves are dropped.
 QList<SegmentParagraph> paragraphs(const QList<TextSegment>& segments);
+
+// Whether running text may wrap between two pieces that stand side by side, by the Unicode line
+// breaking rules: never before a comma or a space, nor inside a word cut by a chip.
+bool mayBreakBetween(const QString& before, const QString& after);
+// How a piece stands to the one before it in a flow of words and chips: a space or punctuation
+// that may not start a line hangs on its row, a word cut by a chip keeps with its start, anything
+// else is free.
+FlowLayout::Join joinOf(const QString& before, const QString& piece);
 
 // Where a phrase first occurs in a text, as a range of UTF-16 units.
 struct Range {

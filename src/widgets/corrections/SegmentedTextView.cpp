@@ -70,9 +70,13 @@ void SegmentedTextView::rebuild() {
     for (const SegmentParagraph& paragraph :
          SegmentBuilder::paragraphs(SegmentBuilder::build(m_correctedText, m_corrections))) {
         Paragraph built;
-        for (const TextSegment& segment : paragraph)
+        QString previous;
+        for (const TextSegment& segment : paragraph) {
             built.pieces.push_back({TextRun(segment.text, segment.isChip() ? chip : word), segment.correction,
                                     segment.groupID, QRectF()});
+            built.joins.append(SegmentBuilder::joinOf(previous, segment.text));
+            previous = segment.text;
+        }
         m_paragraphs.push_back(std::move(built));
     }
     m_laidOutWidth = -1;
@@ -94,9 +98,10 @@ qreal SegmentedTextView::layOut(qreal width, bool place) const {
         }
         const FlowLayout flow{kRowSpacing};
         const QList<FlowLayout::Measure> children = measures(paragraph.pieces);
-        const qreal height = flow.sizeThatFits(width, children).height();
+        const qreal height = flow.sizeThatFits(width, children, paragraph.joins).height();
         if (place) {
-            const QList<FlowLayout::Placement> placements = flow.placeSubviews(QRectF(0, y, width, height), children);
+            const QList<FlowLayout::Placement> placements =
+                flow.placeSubviews(QRectF(0, y, width, height), children, paragraph.joins);
             for (size_t i = 0; i < paragraph.pieces.size(); ++i)
                 paragraph.pieces[i].rect = QRectF(placements[qsizetype(i)].origin, placements[qsizetype(i)].size);
         }
@@ -160,6 +165,21 @@ QList<QRectF> SegmentedTextView::chipRects(const QString& groupID) const {
         }
     }
     return result;
+}
+
+QStringList SegmentedTextView::rowTexts() const {
+    if (m_laidOutWidth != width())
+        layOut(width(), true);
+    QStringList rows;
+    for (const Paragraph& paragraph : m_paragraphs) {
+        for (size_t i = 0; i < paragraph.pieces.size(); ++i) {
+            const Piece& piece = paragraph.pieces[i];
+            if (i == 0 || piece.rect.left() <= 0)
+                rows.append(QString());
+            rows.last() += piece.run.text();
+        }
+    }
+    return rows;
 }
 
 Color SegmentedTextView::chipFill(const QString& groupID) const {

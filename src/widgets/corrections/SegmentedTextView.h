@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CorrectionResult.h"
+#include "widgets/corrections/FlowLayout.h"
 #include "widgets/corrections/TextRun.h"
 #include "widgets/corrections/TextSegment.h"
 #include "widgets/motion/MotionClock.h"
@@ -56,6 +57,8 @@ public:
 
     // Where the chips of a group stand, in the widget's coordinates, in text order.
     QList<QRectF> chipRects(const QString& groupID) const;
+    // The text of each row as laid out now, paragraph after paragraph.
+    QStringList rowTexts() const;
     // The chip fill drawn now for a group.
     Color chipFill(const QString& groupID) const;
 
@@ -84,6 +87,8 @@ private:
     };
     struct Paragraph {
         std::vector<Piece> pieces;
+        // Per piece: how it stands to the piece before it.
+        QList<FlowLayout::Join> joins;
     };
 
     void rebuild();
