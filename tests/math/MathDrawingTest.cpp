@@ -1,5 +1,6 @@
 // Drawing formulas offscreen: ink stays inside the measured box, colours reach the pixels, and an
 // empty list draws nothing.
+#include "ChineseForms.h"
 #include "MathRenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,29 @@ TEST(MathDrawingTest, TextColourAndLocalColourReachThePixels) {
         }
     EXPECT_TRUE(blue);
     EXPECT_TRUE(red);
+}
+
+} // namespace
+
+namespace {
+
+// Han characters in \text{} take the interface language's forms: drawn as the face of that
+// language draws them, which for 這 differs between Traditional and Simplified.
+TEST(MathDrawingTest, ChineseTextTakesTheInterfaceLanguagesForms) {
+    QImage drawnIn[2];
+    for (const vontel::test::LanguageFace& c : vontel::test::kLanguageFaces) {
+        SCOPED_TRACE(vontel::rawValue(c.language).toStdString());
+        const vontel::test::ScopedInterfaceLanguage language(c.language);
+        for (MTTextStyle style : {MTTextStyle::Plain, MTTextStyle::Bold, MTTextStyle::Typewriter})
+            EXPECT_EQ(vontel::test::chineseFaceOf(MTFontManager::textFontForStyle(style, 20)), c.face)
+                << "style " << int(style);
+        const QImage image = draw(*typeset(QStringLiteral("\\text{這快}"))).image;
+        if (c.language == vontel::AppLanguage::zhHant)
+            drawnIn[0] = image;
+        else if (c.language == vontel::AppLanguage::zhHans)
+            drawnIn[1] = image;
+    }
+    EXPECT_NE(drawnIn[0], drawnIn[1]) << "a formula's text is drawn in the forms of its language";
 }
 
 } // namespace

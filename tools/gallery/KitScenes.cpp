@@ -412,7 +412,8 @@ VONTEL_GALLERY_SCENES(kit) {
                               const SceneState& state) { pointer<SettingsMenuButton>(view, state.variant); }});
     scenes.add({.name = QStringLiteral("menu-open"),
                 .build = [](const SceneState&) { return openMenu(); },
-                .prepare = [](QWidget* view, const SceneState&) { showOpenMenu(view); }});
+                .prepare = [](QWidget* view, const SceneState&) { showOpenMenu(view); },
+                .allLanguages = true});
     scenes.add({.name = QStringLiteral("plate"),
                 .variants = {QStringLiteral("rest"), QStringLiteral("hovered"), QStringLiteral("focused")},
                 .build = [](const SceneState& state) {
@@ -427,11 +428,13 @@ VONTEL_GALLERY_SCENES(kit) {
                              QStringLiteral("wrapped-above")},
                 .build = tooltipBoard,
                 .prepare = [](QWidget* view, const SceneState&) { showTooltip(view); },
-                .margins = QMargins(0, 0, 0, 0)});
+                .margins = QMargins(0, 0, 0, 0),
+                .allLanguages = true});
     scenes.add({.name = QStringLiteral("settings-window"),
                 .variants = {QStringLiteral("general"), QStringLiteral("about")},
                 .build = [](const SceneState& state) { return new WindowScene(state.variant); },
-                .margins = QMargins(0, 0, 0, 0)});
+                .margins = QMargins(0, 0, 0, 0),
+                .allLanguages = true});
     scenes.add({.name = QStringLiteral("about"),
                 .variants = {QStringLiteral("idle"), QStringLiteral("busy")},
                 .build = [](const SceneState& state) { return aboutView(state.variant == QLatin1String("busy")); },
@@ -450,7 +453,8 @@ VONTEL_GALLERY_SCENES(kit) {
                                              ? std::optional(QStringLiteral("checkmark.circle"))
                                              : std::nullopt,
                                          QColor(0x30, 0xa4, 0x6c));
-                }});
+                },
+                .allLanguages = true});
     scenes.add({.name = QStringLiteral("page"),
                 .variants = {QStringLiteral("plain"), QStringLiteral("top-inset")},
                 .build = page,

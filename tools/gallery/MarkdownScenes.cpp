@@ -94,6 +94,45 @@ def step(theta, grad, lr=0.01):
 同样的循环适用于~~所有~~几乎所有光滑的损失函数。
 )md";
 
+const char* const kAnswerTraditional = R"md(## 梯度下降簡介
+
+梯度下降透過沿梯度的反方向邁步來最小化可微函數。給定學習率 \(\eta > 0\)，每一步按 \(\theta_{t+1} = \theta_t - \eta \nabla f(\theta_t)\) 更新參數。當 *f* 為凸函數且梯度滿足 **Lipschitz 連續**時，步長取 `1/L` 能保證目標函數不增。證明見[講義](https://example.com/notes)。
+
+$$
+f(\theta_{t+1}) \le f(\theta_t) - \frac{1}{2L} \Vert \nabla f(\theta_t) \Vert^2 \quad \text{（這一步收斂更快）}
+$$
+
+### 需要調節的參數
+
+1. **學習率**：Adam 通常從 \(10^{-3}\) 開始。
+2. 批量大小：批量越大，梯度越平滑。
+   - 但需要更多顯存。
+     - 顯存不足時減半。
+3. 動量，一般取 0.9 到 0.99。
+
+- [x] 對輸入做歸一化
+- [ ] 監控驗證集損失
+
+> 過早的最佳化是萬惡之源。
+>
+> > 但我們不應錯過那關鍵的 3%。
+
+---
+
+| 最佳化器 | 學習率 | 速度 |
+|--------|------:|------|
+| SGD | 0.1 | 慢 |
+| Adam | 0.001 | 快 |
+
+```python
+def step(theta, grad, lr=0.01):
+    # 這裡沿梯度反方向走一步
+    return theta - lr * grad
+```
+
+同樣的迴圈適用於~~所有~~幾乎所有光滑的損失函數。
+)md";
+
 MarkdownRenderConfig config() {
     return MarkdownRenderConfig::defaultConfig().withBlockSpacing(MarkdownRenderConfig::defaultBlockSpacing);
 }
@@ -107,7 +146,11 @@ QWidget* document(const QString& markdown) {
 }
 
 QString answer(const SceneState& state) {
-    return QString::fromUtf8(state.language == AppLanguage::zhHans ? kAnswerChinese : kAnswerEnglish);
+    switch (state.language) {
+    case AppLanguage::zhHans: return QString::fromUtf8(kAnswerChinese);
+    case AppLanguage::zhHant: return QString::fromUtf8(kAnswerTraditional);
+    default: return QString::fromUtf8(kAnswerEnglish);
+    }
 }
 
 QString blocks(const SceneState& state) {
@@ -172,7 +215,9 @@ QWidget* selectedParagraph(const SceneState& state) {
 }  // namespace
 
 VONTEL_GALLERY_SCENES(markdown) {
-    scenes.add({.name = "answer", .build = [](const SceneState& state) { return document(answer(state)); }});
+    scenes.add({.name = "answer",
+                .build = [](const SceneState& state) { return document(answer(state)); },
+                .allLanguages = true});
     scenes.add({.name = "blocks",
                 .variants = {"lists", "quotes", "placeholders"},
                 .build = [](const SceneState& state) { return document(blocks(state)); }});

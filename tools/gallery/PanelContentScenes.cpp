@@ -236,5 +236,6 @@ VONTEL_GALLERY_SCENES(panelcontent) {
                              "streaming", "finished", "translation-error", "cut-off", "line-breaks",
                              "error-lines"},
                 .build = [](const SceneState& state) -> QWidget* { return new PanelScene(state); },
-                .prepare = [](QWidget* view, const SceneState&) { static_cast<PanelScene*>(view)->settle(); }});
+                .prepare = [](QWidget* view, const SceneState&) { static_cast<PanelScene*>(view)->settle(); },
+                .allLanguages = true});
 }

@@ -60,5 +60,6 @@ VONTEL_GALLERY_SCENES(panel) {
                         panel->setComposited(true);
                     panel->setFixedSize(QSize(width, kPanelHeight).grownBy(panel->shadowMargins()));
                     return panel;
-                }});
+                },
+                .allLanguages = true});
 }

@@ -167,7 +167,8 @@ VONTEL_GALLERY_SCENES(widgets) {
                 .build = [](const SceneState& state) -> QWidget* {
                     const QList<Correction> all = corrections(state);
                     return new CorrectionPopover(state.variant == QLatin1String("short") ? all[0] : all[3]);
-                }});
+                },
+                .allLanguages = true});
     scenes.add({.name = QStringLiteral("tool-selector"),
                 .variants = {QStringLiteral("grammar"), QStringLiteral("translation"), QStringLiteral("sliding"),
                              QStringLiteral("focused")},
@@ -193,7 +194,8 @@ VONTEL_GALLERY_SCENES(widgets) {
                             selector->clearFocus();
                             focus(selector);
                         }
-                    }});
+                    },
+                .allLanguages = true});
     scenes.add({.name = QStringLiteral("provider-picker"),
                 .variants = {QStringLiteral("rest"), QStringLiteral("hovered"), QStringLiteral("disabled"),
                              QStringLiteral("custom"), QStringLiteral("none-configured")},
@@ -213,7 +215,8 @@ VONTEL_GALLERY_SCENES(widgets) {
                     [](QWidget* widget, const SceneState& state) {
                         if (state.variant == QLatin1String("hovered"))
                             hover(widget);
-                    }});
+                    },
+                .allLanguages = true});
     scenes.add({.name = QStringLiteral("provider-menu"),
                 .build = [](const SceneState&) -> QWidget* { return new ProviderMenuScene; }});
     scenes.add({.name = QStringLiteral("quick-editor"),
@@ -231,7 +234,8 @@ VONTEL_GALLERY_SCENES(widgets) {
                         return editor;
                     },
                 .prepare = [](QWidget* widget, const SceneState&) { focus(widget); },
-                .size = QSize(400, 120)});
+                .size = QSize(400, 120),
+                .allLanguages = true});
     scenes.add({.name = QStringLiteral("scanning"),
                 .variants = {QStringLiteral("start"), QStringLiteral("jumping"), QStringLiteral("moved"),
                              QStringLiteral("single-word"), QStringLiteral("empty")},

@@ -1,8 +1,9 @@
 #include "kit/settings/SystemFont.h"
 
+#include "core/CjkFaces.h"
+
 #include <QApplication>
 #include <QFontDatabase>
-
 #include <QFontInfo>
 
 #include <cmath>
@@ -11,26 +12,27 @@ namespace vontel::kit {
 
 namespace {
 
-// Chinese takes the installed Noto Sans CJK's Chinese glyph forms instead of the Japanese ones
-// fontconfig's fallback picks first. A family list falls through past a fontconfig alias ("Sans
-// Serif"), so the alias is replaced by the family it stands for.
-QFont withChineseFallback(QFont font) {
+// A family list falls through past a fontconfig alias ("Sans Serif"), so the alias is replaced by
+// the family it stands for.
+QFont withChineseFaces(QFont font) {
     static const QString resolved = QFontInfo(QApplication::font()).family();
-    font.setFamilies({resolved, QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC")});
+    CjkFaces::give(font, resolved);
     return font;
 }
 
 } // namespace
 
 QFont systemFont(qreal size, QFont::Weight weight) {
-    QFont font = withChineseFallback(QApplication::font());
+    QFont font = withChineseFaces(QApplication::font());
     font.setPixelSize(int(std::lround(size)));
     font.setWeight(weight);
     return font;
 }
 
 QFont monospacedSystemFont(qreal size, QFont::Weight weight) {
+    static const QString resolved = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    CjkFaces::give(font, resolved);
     font.setPixelSize(int(std::lround(size)));
     font.setWeight(weight);
     return font;

@@ -1,10 +1,14 @@
 #include "kit/style/ApplicationLook.h"
 
+#include "core/CjkFaces.h"
+#include "core/Localization.h"
 #include "kit/colors/VaskColor.h"
 #include "kit/style/MenuStyle.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QToolTip>
+#include <QWidget>
 
 namespace vontel::kit {
 
@@ -20,6 +24,29 @@ const AdaptiveColor& selectionFill() {
 const AdaptiveColor& link() {
     static const AdaptiveColor color = AdaptiveColor::adaptive("#0d74ce", "#70b8ff");
     return color;
+}
+
+// Qt's own widgets, menus and tooltips draw with the application font: it lists the Chinese faces
+// after its family, in the interface language's order.
+void applyFont() {
+    static const QString resolved = QFontInfo(QApplication::font()).family();
+    QFont font = QApplication::font();
+    CjkFaces::give(font, resolved);
+    QApplication::setFont(font);
+    QToolTip::setFont(font);
+}
+
+// Widgets made before a change of language keep the fonts they were given: those take the new
+// order of the Chinese faces too.
+void followLanguage() {
+    applyFont();
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->testAttribute(Qt::WA_SetFont))
+            continue;
+        QFont font = widget->font();
+        if (CjkFaces::follow(font))
+            widget->setFont(font);
+    }
 }
 
 } // namespace
@@ -63,6 +90,10 @@ void ApplicationLook::install() {
         QApplication::setStyle(new MenuStyle);
     auto& appearance = platform::AppearanceValue::shared();
     appearance.setPaletteSource(&palette);
+    applyFont();
+    static QMetaObject::Connection language;
+    QObject::disconnect(language);
+    language = QObject::connect(&L10n::shared(), &L10n::changed, qApp, &followLanguage);
     // Tooltips keep a palette of their own, taken from the platform once.
     static QMetaObject::Connection tooltips;
     QObject::disconnect(tooltips);

@@ -13,8 +13,9 @@ class ApplicationLook {
 public:
     static QPalette palette(platform::Appearance appearance);
 
-    // Makes the process-wide appearance install the palette now and at every change, and gives
-    // every menu the menu style.
+    // Makes the process-wide appearance install the palette now and at every change, gives every
+    // menu the menu style, and gives the application font the Chinese faces of the interface
+    // language, now and at every change of language.
     static void install();
 
     ApplicationLook() = delete;

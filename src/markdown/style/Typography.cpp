@@ -1,7 +1,10 @@
 #include "markdown/style/Typography.h"
 
+#include "core/CjkFaces.h"
+
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 #include <mutex>
@@ -22,14 +25,16 @@ constexpr Preset kLarge{24, -0.24, 32};
 constexpr Preset kMedium{20, -0.2, 26};
 constexpr Preset kSmall{15, 0, 20};
 
-// The families are looked up once; fonts built from them afterwards need no font database.
+// The families are looked up once; fonts built from them afterwards need no font database. An
+// alias ("Sans Serif") is replaced by the family it stands for, since a family list falls through
+// past an alias to the Chinese faces.
 QString family(QFontDatabase::SystemFont which) {
     static std::once_flag once;
     static QString general;
     static QString fixed;
     std::call_once(once, [] {
-        general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-        fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        general = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+        fixed = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
     });
     return which == QFontDatabase::FixedFont ? fixed : general;
 }
@@ -42,7 +47,8 @@ void primeFamilies() {
 }
 
 QFont makeFont(const QString& familyName, int pointSize, QFont::Weight weight, bool italic) {
-    QFont font(familyName);
+    QFont font;
+    CjkFaces::give(font, familyName);
     // Points are logical pixels here, as on the platform the sizes were chosen for.
     font.setPixelSize(pointSize);
     font.setWeight(weight);

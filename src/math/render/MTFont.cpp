@@ -1,9 +1,12 @@
 #include "math/render/MTFont.h"
 
+#include "core/CjkFaces.h"
 #include "core/VontelLog.h"
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QResource>
 #include <QSet>
 
@@ -192,11 +195,29 @@ MTFontPtr MTFontManager::fontWithName(const QString& name, double size) {
     return font->copyFontWithSize(size);
 }
 
+namespace {
+
+// A family list falls through past a fontconfig alias ("Sans Serif"), so the alias is replaced by
+// the family it stands for. Formulas are typeset on several threads.
+QString resolvedFamily(const QFont& font) {
+    static std::mutex lock;
+    static QHash<QString, QString> resolved;
+    std::lock_guard guard(lock);
+    auto found = resolved.constFind(font.family());
+    if (found == resolved.constEnd())
+        found = resolved.insert(font.family(), QFontInfo(font).family());
+    return *found;
+}
+
+} // namespace
+
 QFont MTFontManager::textFontForStyle(MTTextStyle style, double size) {
     QFont font = QFontDatabase::systemFont(style == MTTextStyle::Typewriter ? QFontDatabase::FixedFont
                                                                             : QFontDatabase::GeneralFont);
     if (style == MTTextStyle::Typewriter)
         font.setStyleHint(QFont::Monospace);
+    // Chinese in \text{} takes the interface language's Chinese forms, as all other text does.
+    CjkFaces::give(font, resolvedFamily(font));
     font.setBold(style == MTTextStyle::Bold);
     font.setItalic(style == MTTextStyle::Italic);
     // Math sizes are device units: a pixel size keeps text and glyphs on one scale whatever the screen.

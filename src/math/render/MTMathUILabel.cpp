@@ -5,7 +5,6 @@
 #include "math/render/MTPlatformExtensions.h"
 #include "math/render/internal/MTTypesetter.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -122,11 +121,7 @@ MTMathListDisplayPtr MTMathUILabel::typesetDisplay() const {
     return m_typeset;
 }
 
-QFont MTMathUILabel::sourceFont() const {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(std::max(1, int(std::lround(m_fontSize))));
-    return font;
-}
+QFont MTMathUILabel::sourceFont() const { return MTFontManager::textFontForStyle(MTTextStyle::Typewriter, m_fontSize); }
 
 QSizeF MTMathUILabel::sourceSize() const {
     const QFontMetricsF metrics(sourceFont());

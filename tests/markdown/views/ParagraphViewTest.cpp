@@ -1,3 +1,4 @@
+#include "ChineseForms.h"
 #include "core/Localization.h"
 #include "ViewTestSupport.h"
 
@@ -11,7 +12,9 @@
 #include "markdown/ui/blocks/BlockQuoteView.h"
 #include "markdown/ui/blocks/ListViews.h"
 #include "markdown/ui/paragraph/ParagraphDocument.h"
+#include "markdown/ui/paragraph/CjkFonts.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
+#include "markdown/style/Typography.h"
 #include "platform/Appearance.h"
 
 #include "QtPrinters.h"
@@ -832,3 +835,31 @@ TEST_F(ParagraphViewTest, AGrowingTextIsAppendedOnlyWhereThatGivesTheDocumentOfT
         EXPECT_TRUE(result == expected);
     }
 }
+
+namespace {
+
+// Han characters take the interface language's forms in the answer as everywhere else.
+TEST_F(ParagraphViewTest, ChineseTakesTheInterfaceLanguagesForms) {
+    QHash<QString, QImage> drawn;
+    for (const vontel::test::LanguageFace& c : vontel::test::kLanguageFaces) {
+        SCOPED_TRACE(vontel::rawValue(c.language).toStdString());
+        const vontel::test::ScopedInterfaceLanguage language(c.language);
+        const struct {
+            const char* name;
+            QFont font;
+        } fonts[] = {
+            {"body", Typography::baseTextFonts().normal},
+            {"code", Typography::monospacedSystemFont(13, QFont::Normal)},
+            {"a style's font as drawn", withCjkFallback(MarkdownRenderConfig::defaultParagraphStyle().textFonts.normal)},
+        };
+        for (const auto& f : fonts) {
+            SCOPED_TRACE(f.name);
+            EXPECT_EQ(vontel::test::chineseFaceOf(f.font), c.face);
+        }
+        const auto view = shownParagraph(plain(vontel::test::kFormsDiffer));
+        drawn.insert(QString::fromLatin1(c.face), Drawn(*view).image);
+    }
+    EXPECT_NE(drawn.value(QStringLiteral("TC")), drawn.value(QStringLiteral("SC")));
+}
+
+} // namespace

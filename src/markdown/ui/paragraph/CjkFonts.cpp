@@ -1,5 +1,7 @@
 #include "markdown/ui/paragraph/CjkFonts.h"
 
+#include "core/CjkFaces.h"
+
 #include <QFontInfo>
 #include <QHash>
 #include <QStringList>
@@ -23,11 +25,7 @@ QString realFamily(const QFont& font) {
 }  // namespace
 
 QFont withCjkFallback(QFont font) {
-    static const QString simplified = QStringLiteral("Noto Sans CJK SC");
-    static const QString traditional = QStringLiteral("Noto Sans CJK TC");
-    if (font.families().contains(simplified))
-        return font;
-    font.setFamilies({realFamily(font), simplified, traditional});
+    CjkFaces::give(font, realFamily(font));
     return font;
 }
 
