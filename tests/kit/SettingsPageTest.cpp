@@ -220,3 +220,42 @@ TEST(SettingsToggleTest, OnlyTheSwitchChangesTheValue) {
     EXPECT_EQ(toggled.count(), 1);
     EXPECT_EQ(toggle.toggle()->accessibleName(), QStringLiteral("Pin Panel"));
 }
+
+// A message that comes under the first row's title (a refused shortcut) grows the row downwards:
+// the card stays where it was, whatever the control beside the title.
+TEST(SettingsPageTest, ADetailUnderTheFirstRowDoesNotMoveTheCard) {
+    struct Case {
+        const char* name;
+        int controlHeight;
+    };
+    for (const Case& c : {Case{"no control", 0}, Case{"a control taller than the title", 28}}) {
+        SCOPED_TRACE(c.name);
+        QWidget shell;
+        shell.resize(500, 400);
+        SettingsContext::setTopInset(&shell, 52);
+        auto* page = new SettingsPage(&shell);
+        page->resize(500, 400);
+        auto* group = new SettingsGroup(std::nullopt, std::nullopt, std::nullopt);
+        QWidget* control = nullptr;
+        if (c.controlHeight > 0) {
+            control = new QWidget;
+            control->setFixedSize(120, c.controlHeight);
+        }
+        auto* first = new SettingsRow(QStringLiteral("First"), std::nullopt, std::nullopt, std::nullopt, false, control);
+        group->addEntry(first);
+        group->addEntry(plainRow(QStringLiteral("Second")));
+        page->addGroup(group);
+        shell.show();
+        QApplication::processEvents();
+        const int cardTop = group->mapTo(page, QPoint(0, 0)).y();
+
+        first->setDetail(QStringLiteral("Ctrl+1 is already the shortcut of Translate Clipboard."));
+        QApplication::processEvents();
+        ASSERT_GT(first->height(), SettingsRow::kMinimumHeight);
+        EXPECT_EQ(group->mapTo(page, QPoint(0, 0)).y(), cardTop);
+
+        first->setDetail(std::nullopt);
+        QApplication::processEvents();
+        EXPECT_EQ(group->mapTo(page, QPoint(0, 0)).y(), cardTop);
+    }
+}

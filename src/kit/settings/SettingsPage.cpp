@@ -73,7 +73,7 @@ void SettingsPage::rowResized() {
     // The first row in tree order that is shown reports the height; with none the last one stays.
     for (SettingsRow* row : m_content->findChildren<SettingsRow*>()) {
         if (row->isVisibleTo(m_content) && row->height() > 0) {
-            m_firstRowHeight = row->height();
+            m_firstRowHeight = row->alignedHeight();
             break;
         }
     }

@@ -10,9 +10,12 @@
 #include "platform/UrlOpener.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vontel::kit {
 
@@ -100,6 +103,7 @@ SettingsRow::SettingsRow(const QString& title, std::optional<SettingsRowIcon> ic
     auto* column = new QVBoxLayout;
     column->setSpacing(kTextSpacing);
     auto* titleLine = new QHBoxLayout;
+    m_titleLine = titleLine;
     titleLine->setSpacing(kTitleSpacing);
     m_title = new KitLabel(title, systemFont(kTextSize), VaskColor::sand12(), this);
     titleLine->addWidget(m_title);
@@ -215,6 +219,15 @@ void SettingsRow::paintEvent(QPaintEvent*) {
     pen.setMiterLimit(10);
     p.setPen(pen);
     p.drawPath(connectorPath(QRectF(0, 0, kIconColumn, height())));
+}
+
+int SettingsRow::alignedHeight() const {
+    if (!m_detail)
+        return height();
+    const QMargins margins = layout()->contentsMargins();
+    const int content = std::max({m_iconView->sizeHint().height(), m_titleLine->sizeHint().height(),
+                                  m_controlLayout->sizeHint().height()});
+    return std::max(minimumHeight(), margins.top() + content + margins.bottom());
 }
 
 void SettingsRow::resizeEvent(QResizeEvent* event) {

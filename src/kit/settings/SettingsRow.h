@@ -46,6 +46,10 @@ public:
     QLabel* titleLabel() const;
     QLabel* detailLabel() const;
     SettingsSymbol* infoSymbol() const { return m_infoSymbol; }
+    // The height the page aligns on when this is its first row: the row's height as it would be
+    // without its detail, so a message coming under the title grows the row downwards instead of
+    // moving the card.
+    int alignedHeight() const;
 
     // The detail as the row shows it: looked up in the string table, HTML-escaped, with *emphasis*,
     // **strong**, `code` and [links](https://…) marked up; links that are not web addresses stay text.
@@ -65,6 +69,7 @@ private:
     KitLabel* m_title = nullptr;
     KitLabel* m_detailLabel = nullptr;
     SettingsSymbol* m_infoSymbol = nullptr;
+    QHBoxLayout* m_titleLine = nullptr;
     QHBoxLayout* m_controlLayout = nullptr;
     QWidget* m_control = nullptr;
 };
