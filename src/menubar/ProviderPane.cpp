@@ -65,10 +65,8 @@ QWidget* hstack(std::initializer_list<QWidget*> parts) {
 }
 
 kit::SettingsSymbol* hint(const QString& tooltip) {
-    auto* symbol = new kit::SettingsSymbol(QStringLiteral("info.circle"), kHintFontSize, QFont::Normal,
-                                           kit::VaskColor::sand11());
+    auto* symbol = kit::makeInfoSymbol(tooltip, ProviderPane::kTooltipWidth, kHintFontSize, kit::VaskColor::sand11());
     symbol->setFixedSize(kHintSide, kHintSide);
-    kit::vaskTooltip(symbol, tooltip, ProviderPane::kTooltipWidth);
     return symbol;
 }
 

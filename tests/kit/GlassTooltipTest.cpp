@@ -254,3 +254,60 @@ TEST_F(GlassTooltipBoardTest, AnAnchorOutsideAnyBoardShowsNothing) {
     EXPECT_TRUE(emitter->isShown());
     EXPECT_FALSE(m_overlay->request());
 }
+
+// Keyboard focus on the anchor, or inside it, shows the tooltip as the pointer does; the two count
+// as one presence, so the tooltip goes only once both have left.
+TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
+    auto* field = new QWidget(m_window.get());
+    field->setGeometry(150, 100, 80, 20);
+    field->setFocusPolicy(Qt::TabFocus);
+    auto* editor = new QWidget(field);
+    editor->setGeometry(2, 2, 60, 16);
+    editor->setFocusPolicy(Qt::StrongFocus);
+    auto* elsewhere = new QWidget(m_window.get());
+    elsewhere->setGeometry(10, 10, 20, 20);
+    elsewhere->setFocusPolicy(Qt::StrongFocus);
+    field->show();
+    elsewhere->show();
+    QApplication::setActiveWindow(m_window.get());
+    vaskTooltip(field, QStringLiteral("help"));
+
+    enum Kind { focusField, focusEditor, focusElsewhere, hover, unhover, wait };
+    struct Step {
+        Kind kind;
+        int ms;
+        bool shownAfter;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"focus shows after the delay and leaving it hides after the grace",
+         {{focusField, 0, false}, {wait, 599, false}, {wait, 1, true}, {focusElsewhere, 0, true}, {wait, 180, false}}},
+        {"focus inside the anchor counts",
+         {{focusEditor, 0, false}, {wait, 600, true}, {focusElsewhere, 0, true}, {wait, 180, false}}},
+        {"the pointer leaving a focused anchor keeps it",
+         {{hover, 0, false}, {wait, 600, true}, {focusField, 0, true}, {unhover, 0, true}, {wait, 1000, true},
+          {focusElsewhere, 0, true}, {wait, 180, false}}},
+        {"focus leaving a hovered anchor keeps it",
+         {{focusField, 0, false}, {hover, 0, false}, {wait, 600, true}, {focusElsewhere, 0, true}, {wait, 1000, true},
+          {unhover, 0, true}, {wait, 180, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int index = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(index++);
+            switch (step.kind) {
+            case focusField: field->setFocus(Qt::TabFocusReason); break;
+            case focusEditor: editor->setFocus(Qt::TabFocusReason); break;
+            case focusElsewhere: elsewhere->setFocus(Qt::TabFocusReason); break;
+            case hover: enter(field); break;
+            case unhover: leave(field); break;
+            case wait: m_clock.advance(step.ms); break;
+            }
+            EXPECT_EQ(m_overlay->request().has_value(), step.shownAfter);
+        }
+    }
+}

@@ -9,10 +9,13 @@
 #include "kit/settings/SettingsToggle.h"
 #include "kit/settings/SettingsValue.h"
 #include "kit/tooltip/GlassTooltipEmitter.h"
+#include "kit/tooltip/GlassTooltipOverlay.h"
 #include "platform/fake/FakeUrlOpener.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -219,6 +222,53 @@ TEST(SettingsToggleTest, OnlyTheSwitchChangesTheValue) {
     EXPECT_TRUE(toggle.isOn());
     EXPECT_EQ(toggled.count(), 1);
     EXPECT_EQ(toggle.toggle()->accessibleName(), QStringLiteral("Pin Panel"));
+}
+
+// A row's and a group's info symbols take the pointer and come next when Tab moves on; either way
+// they show their help.
+TEST(SettingsRowTest, InfoSymbolsShowTheirHelpOnHoverAndOnKeyboardFocus) {
+    ManualClock clock;
+    QWidget window;
+    window.resize(500, 300);
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    layout->addWidget(before);
+    auto* group = new SettingsGroup(std::nullopt, QStringLiteral("Group help"), std::nullopt);
+    auto* row = new SettingsRow(QStringLiteral("Key"), std::nullopt, std::nullopt, QStringLiteral("Row help"), false,
+                                nullptr);
+    group->addEntry(row);
+    layout->addWidget(group);
+    vaskTooltipBoard(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+
+    for (SettingsSymbol* symbol : {group->infoSymbol(), row->infoSymbol()}) {
+        ASSERT_NE(symbol, nullptr);
+        SCOPED_TRACE(symbol->accessibleName().toStdString());
+        GlassTooltipEmitter* emitter = GlassTooltipEmitter::of(symbol);
+        ASSERT_NE(emitter, nullptr);
+        const QPoint centre = symbol->mapTo(&window, symbol->rect().center());
+        EXPECT_EQ(window.childAt(centre), symbol) << "the pointer reaches it";
+        enter(symbol);
+        clock.advance(600);
+        EXPECT_TRUE(emitter->isShown()) << "on hover";
+        leave(symbol);
+        clock.advance(180);
+        EXPECT_FALSE(emitter->isShown());
+    }
+
+    before->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> reached;
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        clock.advance(600);
+        reached << QApplication::focusWidget();
+        GlassTooltipEmitter* emitter = GlassTooltipEmitter::of(QApplication::focusWidget());
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_TRUE(emitter->isShown()) << "on keyboard focus";
+    }
+    EXPECT_EQ(reached, (QList<QWidget*>{group->infoSymbol(), row->infoSymbol()}));
 }
 
 // A message that comes under the first row's title (a refused shortcut) grows the row downwards:

@@ -8,14 +8,18 @@
 #include "kit/settings/SettingsRow.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SettingsTextField.h"
+#include "kit/tooltip/GlassTooltipEmitter.h"
 #include "menubar/ProviderPane.h"
 #include "platform/fake/FakeUrlOpener.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -306,6 +310,72 @@ TEST_F(ProviderPaneTest, CustomEndpointWithoutModelOrAddressFailsInTheClient) {
     pane.validateAndSave();
     ASSERT_TRUE(waitForResult(pane));
     EXPECT_EQ(pane.validateResult()->text, providers::LLMError::apiError(L("error.modelEmpty")).localizedDescription());
+}
+
+} // namespace
+} // namespace vontel::test
+
+namespace vontel::test {
+namespace {
+
+// Every help the pane carries (the endpoint and address hints, the key page and eye buttons, the
+// model field's note) shows on hover and when Tab reaches it.
+TEST_F(ProviderPaneTest, EveryHelpShowsOnHoverAndOnKeyboardFocus) {
+    keyStore.saveAPIKey("ds-key", Kind::deepseek);
+    struct Case {
+        const char* kind;
+        qsizetype helps;
+    };
+    // DeepSeek: the endpoint hint, the key page button, the eye button, the model's note. Custom:
+    // the address hint instead of the first two.
+    for (const Case& c : {Case{"deepseek", 4}, Case{"custom", 3}}) {
+        SCOPED_TRACE(c.kind);
+        settings()->setValue("llm_provider_kind", QString::fromLatin1(c.kind));
+        ProviderPane& pane = shownPane();
+        QApplication::setActiveWindow(&pane);
+        QApplication::processEvents();
+        QList<kit::GlassTooltipEmitter*> helps;
+        for (QWidget* widget : pane.findChildren<QWidget*>()) {
+            if (auto* emitter = kit::GlassTooltipEmitter::of(widget); emitter && widget->isVisibleTo(&pane))
+                helps << emitter;
+        }
+        ASSERT_EQ(helps.size(), c.helps);
+        const auto symbols = pane.findChildren<kit::SettingsSymbol*>();
+        for (kit::SettingsSymbol* symbol : symbols) {
+            if (symbol->name() == QLatin1String("info.circle") && symbol->isVisibleTo(&pane)) {
+                EXPECT_TRUE(helps.contains(kit::GlassTooltipEmitter::of(symbol))) << "an info symbol without help";
+            }
+        }
+
+        for (kit::GlassTooltipEmitter* help : helps) {
+            QWidget* anchor = help->anchor();
+            SCOPED_TRACE(help->content().text.toStdString());
+            QWidget* hit = pane.childAt(anchor->mapTo(&pane, anchor->rect().center()));
+            EXPECT_TRUE(hit == anchor || anchor->isAncestorOf(hit)) << "the pointer reaches it";
+            const QPointF local = QRectF(anchor->rect()).center();
+            QEnterEvent enter(local, local, anchor->mapToGlobal(local));
+            QApplication::sendEvent(anchor, &enter);
+            clock.advance(std::chrono::milliseconds(600));
+            EXPECT_TRUE(help->isShown()) << "on hover";
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(anchor, &leave);
+            clock.advance(std::chrono::milliseconds(180));
+        }
+
+        QSet<kit::GlassTooltipEmitter*> shownByTab;
+        pane.providerMenu()->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 20; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            clock.advance(std::chrono::milliseconds(600));
+            for (kit::GlassTooltipEmitter* help : helps) {
+                if (help->isShown())
+                    shownByTab << help;
+            }
+        }
+        for (kit::GlassTooltipEmitter* help : helps)
+            EXPECT_TRUE(shownByTab.contains(help)) << "never shown by Tab: " << help->content().text.toStdString();
+        m_pane.reset();
+    }
 }
 
 } // namespace

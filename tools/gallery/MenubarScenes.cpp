@@ -1,7 +1,9 @@
 // The settings window with each of its panes, and the status menu, in the gallery.
 #include "Gallery.h"
 
+#include "kit/WorkScheduler.h"
 #include "kit/settings/SettingsMenuButton.h"
+#include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SettingsShell.h"
 #include "kit/settings/SettingsTextField.h"
 #include "kit/settings/SettingsWindow.h"
@@ -21,6 +23,7 @@
 #include "core/HistoryEntry.h"
 #include "state/AppState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QIcon>
@@ -133,7 +136,7 @@ void prepareWorld(const QString& variant) {
         state.setProviderKind(AppState::Kind::mimo);
         state.setMimoCluster(providers::MiMoCluster::sgp);
         state.setApiKey(QStringLiteral("sk-mimo-0000"));
-    } else if (variant == QLatin1String("provider-custom")) {
+    } else if (variant.startsWith(QLatin1String("provider-custom"))) {
         state.setProviderKind(AppState::Kind::custom);
         state.setCustomBaseURL(QStringLiteral("https://llm.example.com/v1"));
     } else if (variant == QLatin1String("provider-success")) {
@@ -222,7 +225,8 @@ QString paneOf(const QString& variant) { return variant.section(QLatin1Char('-')
 VONTEL_GALLERY_SCENES(menubar) {
     scenes.add({.name = QStringLiteral("settings"),
                 .variants = {QStringLiteral("general"), QStringLiteral("provider"), QStringLiteral("provider-mimo"),
-                             QStringLiteral("provider-custom"), QStringLiteral("provider-long-key"),
+                             QStringLiteral("provider-custom"), QStringLiteral("provider-hint-focused"),
+                             QStringLiteral("provider-custom-hint-focused"), QStringLiteral("provider-long-key"),
                              QStringLiteral("provider-success"),
                              QStringLiteral("provider-failure"), QStringLiteral("shortcuts"),
                              QStringLiteral("shortcuts-recording"), QStringLiteral("shortcuts-conflict"),
@@ -243,6 +247,19 @@ VONTEL_GALLERY_SCENES(menubar) {
                         if (auto* pane = qobject_cast<menubar::ProviderPane*>(scene->content())) {
                             gallery::focus(pane->apiKeyField()->lineEdit());
                             pane->apiKeyField()->lineEdit()->end(false);
+                        }
+                    } else if (state.variant.endsWith(QLatin1String("hint-focused"))) {
+                        // Tab has reached the info symbol beside the provider or the address.
+                        for (auto* symbol : scene->content()->findChildren<kit::SettingsSymbol*>()) {
+                            if (symbol->name() != QLatin1String("info.circle") || !symbol->isVisible())
+                                continue;
+                            kit::ManualWorkScheduler clock;
+                            kit::WorkScheduler::setCurrent(&clock);
+                            gallery::focus(symbol);
+                            clock.advance(std::chrono::milliseconds(600));
+                            kit::WorkScheduler::setCurrent(nullptr);
+                            QApplication::processEvents();
+                            break;
                         }
                     } else if (state.variant == QLatin1String("shortcuts-recording")) {
                         if (auto* pane = qobject_cast<menubar::ShortcutsPane*>(scene->content()))

@@ -77,11 +77,16 @@ private:
 } // namespace
 
 SettingsSymbol* makeInfoSymbol(const QString& info, QWidget* parent) {
-    auto* symbol = new SettingsSymbol(QStringLiteral("info.circle"), kInfoSymbolSize, QFont::Normal,
-                                      VaskColor::sand10(), parent);
+    return makeInfoSymbol(info, kInfoMaxWidth, kInfoSymbolSize, VaskColor::sand10(), parent);
+}
+
+SettingsSymbol* makeInfoSymbol(const QString& help, std::optional<qreal> maxWidth, qreal pointSize,
+                               AdaptiveColor color, QWidget* parent) {
+    auto* symbol = new SettingsSymbol(QStringLiteral("info.circle"), pointSize, QFont::Normal, color, parent);
     symbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    symbol->setAccessibleName(info);
-    vaskTooltip(symbol, info, kInfoMaxWidth);
+    symbol->setFocusPolicy(Qt::TabFocus);
+    symbol->setAccessibleName(help);
+    vaskTooltip(symbol, help, maxWidth);
     return symbol;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/colors/AdaptiveColor.h"
 #include "kit/settings/SettingsRowIcon.h"
 
 #include <QPainterPath>
@@ -76,5 +77,9 @@ private:
 
 // An info symbol whose glass tooltip (wrapped at 280 pt) and accessible name are `info`.
 SettingsSymbol* makeInfoSymbol(const QString& info, QWidget* parent = nullptr);
+// An info symbol of a size and colour whose tooltip is `help`. Every info symbol is reached by the
+// pointer and by Tab, and shows its help on either.
+SettingsSymbol* makeInfoSymbol(const QString& help, std::optional<qreal> maxWidth, qreal pointSize,
+                               AdaptiveColor color, QWidget* parent = nullptr);
 
 } // namespace vontel::kit

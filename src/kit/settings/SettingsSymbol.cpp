@@ -316,7 +316,9 @@ void SettingsSymbol::paint(QPainter& painter, const QWidget* context, const QStr
 
 void SettingsSymbol::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint(painter, this, m_name, QRectF(rect()).center(), m_pointSize, m_weight, m_color.resolved());
+    // A symbol that takes keyboard focus shows it in the selection colour.
+    const QColor color = hasFocus() ? palette().color(QPalette::Highlight) : m_color.resolved();
+    paint(painter, this, m_name, QRectF(rect()).center(), m_pointSize, m_weight, color);
 }
 
 bool SettingsSymbol::event(QEvent* event) {

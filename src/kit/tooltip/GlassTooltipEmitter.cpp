@@ -4,6 +4,7 @@
 #include "kit/tooltip/ObjectProperty.h"
 #include "kit/tooltip/TooltipDismiss.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QUuid>
 #include <QWidget>
@@ -23,6 +24,8 @@ GlassTooltipEmitter::GlassTooltipEmitter(QWidget* anchor, GlassTooltipContent co
     anchor->setAttribute(Qt::WA_Hover);
     anchor->installEventFilter(this);
     connect(&TooltipDismiss::shared(), &TooltipDismiss::posted, this, &GlassTooltipEmitter::hideNow);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    focusMoved(QApplication::focusWidget());
 }
 
 GlassTooltipEmitter::~GlassTooltipEmitter() {
@@ -107,15 +110,37 @@ void GlassTooltipEmitter::trackAncestors(bool track) {
     }
 }
 
+// Keyboard focus on the anchor, or on a widget inside it (a text field's editor), shows the tooltip
+// as the pointer does. Focus that a click gives comes with a pressed button and does not count: the
+// pointer is there already.
+void GlassTooltipEmitter::focusMoved(QWidget* now) {
+    const bool inside = m_anchor && now && (now == m_anchor || m_anchor->isAncestorOf(now));
+    if (!inside)
+        engage(m_hovered, false);
+    else if (!m_focused && QGuiApplication::mouseButtons() == Qt::NoButton)
+        engage(m_hovered, true);
+}
+
+// The pointer and the keyboard focus count as one presence: the tooltip comes when the first
+// arrives and goes when the last leaves.
+void GlassTooltipEmitter::engage(bool hovered, bool focused) {
+    const bool was = m_hovered || m_focused;
+    m_hovered = hovered;
+    m_focused = focused;
+    const bool is = m_hovered || m_focused;
+    if (is != was)
+        m_timer.hover(is ? std::optional<QString>(m_key) : std::nullopt, binding());
+}
+
 bool GlassTooltipEmitter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
         if (watched == m_anchor)
-            m_timer.hover(m_key, binding());
+            engage(true, m_focused);
         break;
     case QEvent::Leave:
         if (watched == m_anchor)
-            m_timer.hover(std::nullopt, binding());
+            engage(false, m_focused);
         break;
     case QEvent::Hide:
         if (watched == m_anchor)

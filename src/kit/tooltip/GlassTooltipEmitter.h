@@ -14,8 +14,8 @@ namespace vontel::kit {
 
 class GlassTooltipOverlay;
 
-// Makes a widget the anchor of a glass tooltip: it follows the pointer over the anchor with its own
-// delays and, while visible, asks the nearest board above it to draw the bubble at the anchor's
+// Makes a widget the anchor of a glass tooltip: it follows the pointer over the anchor, and the
+// keyboard focus on it or inside it, with its own delays and, while visible, asks the nearest board above it to draw the bubble at the anchor's
 // frame. A change of the dismiss token, the anchor being hidden or destroyed, and the dismiss
 // notification hide it at once. Owned by the anchor; main thread.
 class GlassTooltipEmitter : public QObject {
@@ -44,6 +44,8 @@ private:
     GlassTooltipTimer::Visible binding();
     void setVisible(std::optional<QString> visible);
     void hideNow();
+    void focusMoved(QWidget* now);
+    void engage(bool hovered, bool focused);
     void publish();
     void trackAncestors(bool track);
     QRectF frameInBoard() const;
@@ -54,6 +56,8 @@ private:
     GlassTooltipTimer m_timer;
     std::optional<QString> m_visible;
     QString m_key;
+    bool m_hovered = false;
+    bool m_focused = false;
     QPointer<GlassTooltipOverlay> m_board;
     QList<QPointer<QWidget>> m_tracked;
 };
