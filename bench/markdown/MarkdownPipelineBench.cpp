@@ -3,7 +3,9 @@
 // for their ratio, and the peer (QTextDocument's GitHub Markdown reader); a 32 KB answer replayed
 // in 40-byte steps, every prefix processed whole; the hostile corpus, which must come through
 // without a crash; and the hostile classes made to 16, 32 and 64 KB, whose time must grow linearly
-// with their size.
+// with their size; and, each in a fresh copy of this program, the first hostile snapshot of a
+// process against later ones, its resident peak, and what stays resident once small answers
+// follow it.
 #include "core/ProcessHeap.h"
 #include "markdown/block/BlockConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
@@ -18,15 +20,20 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTextDocument>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 using namespace vontel::markdown;
 
@@ -203,21 +210,28 @@ void BM_Hostile(benchmark::State& state) {
 }
 
 // The whole per-snapshot pipeline of the fuzzing run: pre-processing, the plain parse and
-// conversion, the parse with the rewriters for unfinished markup, plain-text extraction. The
-// peak counter is the process's resident peak so far: run one benchmark per process
-// (--benchmark_filter=BM_HostileClass/<class>/<KB>$) to read it for that class alone.
-void BM_HostileClass(benchmark::State& state) {
-    const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(state.range(0))];
-    const QString text = hostileClass.make(state.range(1) * 1024).text;
+// conversion, the parse with the rewriters for unfinished markup, plain-text extraction.
+struct FuzzSnapshot {
     const LaTexPreProcessorImpl preprocessor;
-    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
     const MarkdownParserImpl parser;
     const MarkdownParseOption rewriting{true, MarkdownParser::defaultOption().latexMatchingRules};
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(pipeline(preprocessor, text, config));
+
+    void operator()(const QString& text) const {
+        benchmark::DoNotOptimize(pipeline(preprocessor, text, MarkdownRenderConfig::defaultConfig()));
         const MarkdownParseResult rewritten = parser.parseNow(text, rewriting);
         benchmark::DoNotOptimize(extractPlainText(rewritten.document, false, CitationCoder::defaultCoder()));
     }
+};
+
+// The peak counter is the process's resident peak so far: run one benchmark per process
+// (--benchmark_filter=BM_HostileClass/<class>/<KB>$) to read it for that class alone, or read
+// BM_HostileInFreshProcess.
+void BM_HostileClass(benchmark::State& state) {
+    const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(state.range(0))];
+    const QString text = hostileClass.make(state.range(1) * 1024).text;
+    const FuzzSnapshot snapshot;
+    for (auto _ : state)
+        snapshot(text);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
@@ -269,6 +283,96 @@ void BM_TreeMemory(benchmark::State& state) {
     state.SetLabel(name + (memory == TreeMemory::arena ? ", arena" : ", heap"));
 }
 
+constexpr const char* kFreshProcessFlag = "--hostile-in-fresh-process";
+constexpr const char* kDefaultHeapFlag = "--default-heap";
+bool defaultHeap = false;
+constexpr int kLaterSnapshots = 3;
+constexpr int kSmallAnswersAfter = 5;
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double residentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The child's side: after one ordinary 1 KB snapshot (fonts, expressions and the like loaded),
+// the first snapshot of a hostile 64 KB text, a few more of it, then five 1 KB answers. Prints
+// its figures as "name value" lines.
+int hostileInFreshProcess(int classIndex) {
+    const FuzzSnapshot snapshot;
+    const QString small = answer(0);
+    const QString hostile = vontel::testing::hostileClasses()[size_t(classIndex)].make(64 * 1024).text;
+    snapshot(small);
+    const double before = residentMB();
+    struct Cost {
+        double ms;
+        long faults;
+    };
+    const auto measure = [&] {
+        const double cpu = threadCpuMs();
+        const long faults = minorFaults();
+        snapshot(hostile);
+        return Cost{threadCpuMs() - cpu, minorFaults() - faults};
+    };
+    const Cost first = measure();
+    std::vector<Cost> later;
+    for (int i = 0; i < kLaterSnapshots; ++i)
+        later.push_back(measure());
+    std::sort(later.begin(), later.end(), [](const Cost& a, const Cost& b) { return a.ms < b.ms; });
+    for (int i = 0; i < kSmallAnswersAfter; ++i)
+        snapshot(small);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("first_ms %f\nfirst_faults %ld\nlater_ms %f\nlater_faults %ld\npeak_MB %f\n"
+                "rss_before_MB %f\nrss_after_small_MB %f\n",
+                first.ms, first.faults, later[kLaterSnapshots / 2].ms, later[kLaterSnapshots / 2].faults,
+                double(usage.ru_maxrss) / 1024.0, before, residentMB());
+    return 0;
+}
+
+// What a process pays for a hostile text depends on what it did before; each class runs in a
+// copy of this program of its own. first_ms and later_ms are the main thread's processor time
+// for the first and a later snapshot (median of three), with their minor page faults; peak_MB
+// is the process's resident peak; rss_after_small_MB what stays resident after five small answers.
+void BM_HostileInFreshProcess(benchmark::State& state) {
+    const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(state.range(0))];
+    for (auto _ : state) {
+        QProcess child;
+        QStringList arguments{QLatin1String(kFreshProcessFlag), QString::number(state.range(0))};
+        if (defaultHeap)
+            arguments.append(QLatin1String(kDefaultHeapFlag));
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                state.counters[parts[0].toStdString()] = parts[1].toDouble();
+        }
+        state.SetIterationTime(state.counters["first_ms"] / 1000.0);
+    }
+    state.SetLabel(hostileClass.name);
+}
+
+void hostileClassIndices(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("class");
+    for (int i = 0; i < int(vontel::testing::hostileClasses().size()); ++i)
+        bench->Arg(i);
+}
+
 void treeMemoryInputs(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"input", "heap"});
     const int inputs = 3 + int(std::size(kInlineHeavy)) + int(vontel::testing::hostileClasses().size());
@@ -309,15 +413,24 @@ BENCHMARK(BM_StreamReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hostile)->Apply(hostileFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeMemory)->Apply(treeMemoryInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileClass)->Apply(hostileClassSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileInFreshProcess)->Apply(hostileClassIndices)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // The heap as the program sets it up, so that memory it gives back to the system between two
-    // parses (and the page faults that take it again) is measured as the program pays for it.
-    vontel::ProcessHeap::configure();
+    // parses (and the page faults that take it again) is measured as the program pays for it;
+    // --default-heap leaves glibc's own settings, to weigh the program's against them.
+    const auto flag = std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::strcmp(arg, kDefaultHeapFlag) == 0; });
+    defaultHeap = flag != argv + argc;
+    if (defaultHeap)
+        argc = int(std::remove(argv + 1, argv + argc, *flag) - argv);
+    else
+        vontel::ProcessHeap::configure();
     // Fonts need a GUI application; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], kFreshProcessFlag) == 0)
+        return hostileInFreshProcess(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -218,6 +218,14 @@ inline HostileMarkdown strikeThroughQuotes(qsizetype size) {
             2};
 }
 
+// One paragraph of quotes and emphasis characters in turn: every quote may pair and every run
+// may open, so both smart punctuation and emphasis keep delimiters for all of them.
+inline HostileMarkdown quotesAndEmphasis(qsizetype size) {
+    return {QStringLiteral("q ") + QStringLiteral("'*\"_").repeated(std::max<qsizetype>(1, (size - 4) / 4)) +
+                QStringLiteral(" q"),
+            2};
+}
+
 }  // namespace hostile
 
 inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
@@ -243,6 +251,7 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"quotes_after_unpaired_backtick", "q", hostile::quotesAfterUnpairedBacktick},
         {"quotes_after_less_than", "q", hostile::quotesAfterLessThan},
         {"strike_through_quotes", "q", hostile::strikeThroughQuotes},
+        {"quotes_and_emphasis", "q", hostile::quotesAndEmphasis},
     };
     return classes;
 }
