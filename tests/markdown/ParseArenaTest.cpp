@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace vontel::markdown;
 
@@ -150,6 +151,38 @@ TEST(ParseArenaTest, ConversionIsTheSameWithTheTreeInTheArenaOrTheHeap) {
         const auto onHeap = BlockConversion::convert(MarkdownTree::parse(text, TreeMemory::heap), config);
         for (int round = 0; round < 2; ++round)
             EXPECT_TRUE(BlockConversion::convert(MarkdownTree::parse(text), config) == onHeap);
+    }
+}
+
+// A thread keeps for its next parse the chunks its recent trees held, so a streamed answer's
+// snapshots take the same memory again; once small answers have followed a hostile one, it keeps
+// only what they need, and nothing once it lets go of its chunks.
+TEST(ParseArenaTest, AThreadKeepsOnlyTheChunksItsRecentParsesNeeded) {
+    const QString small = QStringLiteral("# Title\n\nSome *emphasis* and `code`.\n");
+    std::vector<std::pair<std::string, QString>> hostile;
+    for (const char* name : {"deep_quotes", "many_blocks", "quotes_and_emphasis"}) {
+        for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses()) {
+            if (std::strcmp(hostileClass.name, name) == 0)
+                hostile.emplace_back(name, hostileClass.make(64 * 1024).text);
+        }
+    }
+    ASSERT_EQ(hostile.size(), 3u);
+    for (const auto& [name, text] : hostile) {
+        SCOPED_TRACE(name);
+        std::thread([&, text = text] {
+            static_cast<void>(MarkdownTree::parse(small));
+            const std::size_t smallNeeds = ParseArena::idleChunkCount();
+            static_cast<void>(MarkdownTree::parse(text));
+            const std::size_t hostileNeeds = ParseArena::idleChunkCount();
+            EXPECT_GT(hostileNeeds, 4 * smallNeeds);
+            static_cast<void>(MarkdownTree::parse(text));
+            EXPECT_EQ(ParseArena::idleChunkCount(), hostileNeeds) << "kept for the next snapshot";
+            for (int answer = 0; answer < 8; ++answer)
+                static_cast<void>(MarkdownTree::parse(small));
+            EXPECT_EQ(ParseArena::idleChunkCount(), smallNeeds);
+            ParseArena::releaseIdleChunks();
+            EXPECT_EQ(ParseArena::idleChunkCount(), 0u);
+        }).join();
     }
 }
 

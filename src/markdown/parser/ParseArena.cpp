@@ -3,6 +3,8 @@
 #include <cmark-gfm.h>
 
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,15 +14,15 @@ namespace vontel::markdown {
 
 namespace {
 
-// Below the size from which the heap maps fresh pages for each block, which every parse would
-// then fault in again.
+// Chunks are mapped from the system and unmapped to it, never taken from the heap: freed
+// there, hundreds of them stayed resident among the heap's live blocks long after the tree that
+// needed them was gone.
 constexpr std::size_t kChunk = std::size_t(64) << 10;
-// The chunks a thread keeps between its parses, about twice what a 64 KB answer's tree takes. A
-// tree takes as many as it needs: hostile text with a node every few bytes wants hundreds, and
-// small blocks from the heap cost it more the more of them there were (a 64 KB text of nested
-// quotes took 1.7 times the instructions of four 16 KB ones). Chunks past the pool go back to the
-// heap, which keeps freed memory for the next parse (ProcessHeap).
-constexpr std::size_t kPooledChunks = 32;
+// A thread keeps as many chunks between its parses as its trees held at once at most over the
+// last few times it held none, so that the next snapshot of a streamed answer (a few trees, one
+// after the other) faults in no fresh memory, and a few small answers after a hostile one give
+// its memory back.
+constexpr std::size_t kRecentPeaks = 8;
 
 // In front of every block: the arena it was cut from (none for a heap block) and its room.
 struct alignas(ParseArena::kGranule) Header {
@@ -39,6 +41,26 @@ Header* headerOf(void* block) {
     return static_cast<Header*>(block) - 1;
 }
 
+char* mapChunk() {
+    void* chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (chunk == MAP_FAILED)
+        std::abort();
+#if defined(__SANITIZE_ADDRESS__)
+    // Nodes in a chunk hold the only pointers to some heap blocks (long literals).
+    __lsan_register_root_region(chunk, kChunk);
+#endif
+    ASAN_POISON_MEMORY_REGION(chunk, kChunk);
+    return static_cast<char*>(chunk);
+}
+
+void unmapChunk(char* chunk) {
+    ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(chunk, kChunk);
+#endif
+    munmap(chunk, kChunk);
+}
+
 // The chunks of trees gone on this thread, waiting for the next parse. Under AddressSanitizer a
 // chunk is poisoned from the moment it leaves a tree until its bytes are handed out again, so a
 // read through a node of a freed tree is still reported.
@@ -47,33 +69,67 @@ public:
     ChunkPool() = default;
     ~ChunkPool() {
         gone = true;
-        for (char* chunk : m_chunks)
-            release(chunk);
+        releaseAll();
     }
     ChunkPool(const ChunkPool&) = delete;
     ChunkPool& operator=(const ChunkPool&) = delete;
 
-    static char* take() {
+    // `owner` names the pool of the thread that made the tree.
+    static char* take(const void*& owner) {
         ChunkPool* self = live();
-        if (self != nullptr && !self->m_chunks.empty()) {
-            char* chunk = self->m_chunks.back();
-            self->m_chunks.pop_back();
-            return chunk;
-        }
-        char* chunk = static_cast<char*>(std::malloc(kChunk));
-        if (chunk == nullptr)
-            std::abort();
-        ASAN_POISON_MEMORY_REGION(chunk, kChunk);
+        owner = self;
+        if (self == nullptr)
+            return mapChunk();
+        ++self->m_inTrees;
+        self->m_heldAtOnce = std::max(self->m_heldAtOnce, self->m_inTrees);
+        if (self->m_idle.empty())
+            return mapChunk();
+        char* chunk = self->m_idle.back();
+        self->m_idle.pop_back();
         return chunk;
     }
 
-    static void give(char* chunk) {
-        ASAN_POISON_MEMORY_REGION(chunk, kChunk);
+    // A tree's chunks, all at once.
+    static void give(const std::vector<char*>& chunks, const void* owner) {
+        for (char* chunk : chunks)
+            ASAN_POISON_MEMORY_REGION(chunk, kChunk);
         ChunkPool* self = live();
-        if (self != nullptr && self->m_chunks.size() < kPooledChunks)
-            self->m_chunks.push_back(chunk);
-        else
-            release(chunk);
+        if (self == nullptr) {
+            for (char* chunk : chunks)
+                unmapChunk(chunk);
+            return;
+        }
+        self->m_idle.insert(self->m_idle.end(), chunks.begin(), chunks.end());
+        // A tree made on another thread counts against nothing here.
+        if (owner == self)
+            self->m_inTrees -= std::min(self->m_inTrees, chunks.size());
+        if (self->m_inTrees > 0 || chunks.empty())
+            return;
+        self->m_recentPeaks[self->m_nextPeak] = self->m_heldAtOnce;
+        self->m_nextPeak = (self->m_nextPeak + 1) % kRecentPeaks;
+        self->m_heldAtOnce = 0;
+        const std::size_t kept = *std::max_element(self->m_recentPeaks.begin(), self->m_recentPeaks.end());
+        while (self->m_idle.size() > kept) {
+            unmapChunk(self->m_idle.back());
+            self->m_idle.pop_back();
+        }
+    }
+
+    static void releaseIdle() {
+        if (ChunkPool* self = live()) {
+            self->releaseAll();
+            self->m_recentPeaks.fill(0);
+        }
+    }
+
+    static std::size_t idleCount() {
+        ChunkPool* self = live();
+        return self == nullptr ? 0 : self->m_idle.size();
+    }
+
+    static std::size_t inUse() {
+        ChunkPool* self = live();
+        return self == nullptr ? 0 : self->m_inTrees;
     }
 
 private:
@@ -83,15 +139,22 @@ private:
         return gone ? nullptr : &pool;
     }
 
-    static void release(char* chunk) {
-        ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
-        std::free(chunk);
+    void releaseAll() {
+        for (char* chunk : m_idle)
+            unmapChunk(chunk);
+        m_idle.clear();
     }
 
     // Plain data, so it can still be read once the pool is gone.
     static thread_local bool gone;
 
-    std::vector<char*> m_chunks;
+    std::vector<char*> m_idle;
+    // Chunks taken from this pool that trees still hold, and the most they held at once since
+    // they last held none.
+    std::size_t m_inTrees = 0;
+    std::size_t m_heldAtOnce = 0;
+    std::array<std::size_t, kRecentPeaks> m_recentPeaks{};
+    std::size_t m_nextPeak = 0;
 };
 
 thread_local bool ChunkPool::gone = false;
@@ -155,8 +218,19 @@ struct ArenaCalls {
 };
 
 ParseArena::~ParseArena() {
-    for (char* chunk : m_chunks)
-        ChunkPool::give(chunk);
+    ChunkPool::give(m_chunks, m_pool);
+}
+
+void ParseArena::releaseIdleChunks() {
+    ChunkPool::releaseIdle();
+}
+
+std::size_t ParseArena::idleChunkCount() {
+    return ChunkPool::idleCount();
+}
+
+std::size_t ParseArena::chunksInUse() {
+    return ChunkPool::inUse();
 }
 
 cmark_mem* ParseArena::allocator() {
@@ -182,7 +256,7 @@ void* ParseArena::allocate(std::size_t bytes) {
     }
     const std::size_t needed = sizeof(Header) + bytes;
     if (std::size_t(m_end - m_cursor) < needed) {
-        char* chunk = ChunkPool::take();
+        char* chunk = ChunkPool::take(m_pool);
         m_chunks.push_back(chunk);
         m_cursor = chunk;
         m_end = chunk + kChunk;

@@ -9,8 +9,9 @@ struct cmark_mem;
 namespace vontel::markdown {
 
 // The memory of one cmark-gfm tree: small blocks are cut from large chunks, freed ones are
-// taken again by the same parse, and all of them go back at once with the tree, to a small pool
-// of the thread's that the next parse takes them from. A parse makes thousands of small
+// taken again by the same parse, and all of them go back at once with the tree, to a pool of the
+// thread's that the next parse takes them from and that gives back to the system what recent
+// parses no longer need. A parse makes thousands of small
 // allocations that mostly live as long as its tree; the general-purpose heap spent more on them
 // than the parse itself. The allocator that cmark-gfm calls has no context, so a parse names its
 // arena for the calling thread (Scope). Large blocks, and whatever the tree allocates outside a
@@ -27,6 +28,13 @@ public:
 
     // The allocator to hand the parser.
     static cmark_mem* allocator();
+
+    // Gives the calling thread's idle chunks back to the system, for when it parses no more for
+    // a while (a streamed answer has ended).
+    static void releaseIdleChunks();
+    // The chunks the calling thread keeps for its next parse, and those its live trees hold.
+    static std::size_t idleChunkCount();
+    static std::size_t chunksInUse();
 
     // Makes the arena the current thread's for cmark-gfm's allocations while it lives.
     class Scope {
@@ -51,6 +59,8 @@ private:
     void release(void* block, std::size_t bytes);
 
     std::vector<char*> m_chunks;
+    // The chunk pool they came from.
+    const void* m_pool = nullptr;
     char* m_cursor = nullptr;
     char* m_end = nullptr;
     // Freed blocks by size, each list threaded through the blocks themselves.
