@@ -3,6 +3,7 @@
 #include "markdown/parser/SmartQuoteLimit.h"
 
 #include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/ParseArena.h"
 #include "markdown/parser/TableCellLimit.h"
 
 #include "HostileMarkdown.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <thread>
 
 using namespace vontel::markdown;
 
@@ -221,5 +224,48 @@ TEST(SmartQuoteLimitTest, HostileBlocksKeepCmarksStructure) {
     for (const Expected& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(limited(c.text), c.html);
+    }
+}
+
+// A quote-dense text takes the memory of one tree at a time: the parse without smart punctuation
+// that it is judged on goes before cmark-gfm's smart parse, and a text whose hostile blocks are
+// all it holds of quotes is answered by that parse alone (the smart parse of its escaped quotes
+// took a node for each). A thread keeps its trees' chunks for its next parse, so what it keeps
+// once the tree is gone is what the parse held at once.
+TEST(SmartQuoteLimitTest, AQuoteDenseTextHoldsOneTreeAtATime) {
+    struct Text {
+        std::string name;
+        QString text;
+        bool answeredAsWritten;
+    };
+    std::vector<Text> texts = {
+        {"ordinary paragraphs full of quotes",
+         repeated("\"Yes,\" she said, \"it's fine.\" ", 8).append(QStringLiteral("\n\n")).repeated(200), false},
+    };
+    const std::set<std::string> hostileBlocks = {"quote_runs", "quote_runs_after_tab_line", "quote_runs_after_tag_line",
+                                                 "quotes_after_unpaired_backtick", "quotes_after_less_than",
+                                                 "quotes_and_emphasis"};
+    for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses()) {
+        const vontel::testing::HostileMarkdown hostile = hostileClass.make(64 * 1024);
+        if (hostile.text.count(QLatin1Char('\'')) + hostile.text.count(QLatin1Char('"')) > 1000)
+            texts.push_back({hostileClass.name, hostile.text, hostileBlocks.count(hostileClass.name) > 0});
+    }
+    ASSERT_GT(texts.size(), hostileBlocks.size());
+    for (const Text& c : texts) {
+        SCOPED_TRACE(c.name);
+        std::thread([&] {
+            const QByteArray utf8 = TableCellLimit::apply(c.text).toUtf8();
+            MarkdownTree::parseAsIs(utf8, TreeMemory::arena, MarkdownTree::Punctuation::asWritten);
+            const std::size_t asWritten = ParseArena::idleChunkCount();
+            ParseArena::releaseIdleChunks();
+            std::size_t result = 0;
+            {
+                const MarkdownNode document = MarkdownTree::parse(c.text);
+                result = ParseArena::chunksInUse();
+            }
+            EXPECT_LE(ParseArena::idleChunkCount(), std::max(result, asWritten)) << "held at once";
+            if (c.answeredAsWritten)
+                EXPECT_LE(result, asWritten);
+        }).join();
     }
 }

@@ -509,6 +509,15 @@ void curl(Container& container) {
     }
 }
 
+// Whether cmark-gfm's smart punctuation would show the container otherwise than as written.
+bool smartPunctuationChanges(const Container& container) {
+    if (container.quotes > 0)
+        return true;
+    return std::any_of(container.texts.begin(), container.texts.end(), [](const Text& text) {
+        return text.literal.contains(QLatin1String("--")) || text.literal.contains(QLatin1String("..."));
+    });
+}
+
 std::vector<QByteArray> leafBlockTexts(cmark_node* root) {
     std::vector<QByteArray> out;
     cmark_iter* iter = cmark_iter_new(root);
@@ -550,7 +559,7 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
     if (!mayPassBudget(text, budget))
         return MarkdownTree::parseAsIs(utf8, memory);
 
-    const MarkdownNode asWritten = MarkdownTree::parseAsIs(utf8, memory, MarkdownTree::Punctuation::asWritten);
+    MarkdownNode asWritten = MarkdownTree::parseAsIs(utf8, memory, MarkdownTree::Punctuation::asWritten);
     const Source source(utf8);
     std::vector<Container> containers;
     for (cmark_node* node : inlineContainers(asWritten.raw()))
@@ -578,8 +587,32 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
             curl(container);
         return asWritten;
     }
-    if (!anyOver)
+    if (!anyOver) {
+        // One tree at a time: this one has said all it had to.
+        containers.clear();
+        asWritten = MarkdownNode();
         return MarkdownTree::parseAsIs(utf8, memory);
+    }
+
+    const auto onEscapedLine = [&](const Container& container) {
+        for (int line = container.firstLine; line <= container.lastLine && line <= source.lineCount(); ++line) {
+            if (escaped[size_t(line - 1)])
+                return true;
+        }
+        return false;
+    };
+    // Where every container that keeps cmark-gfm's smart parse reads the same in both parses,
+    // the parse without smart punctuation is the answer, and a hostile block's text (a node for
+    // every escaped quote) is never parsed.
+    if (std::none_of(containers.begin(), containers.end(), [&](const Container& container) {
+            return !onEscapedLine(container) && smartPunctuationChanges(container);
+        })) {
+        for (Container& container : containers) {
+            if (onEscapedLine(container) && !container.uncertain)
+                curl(container);
+        }
+        return asWritten;
+    }
 
     // Escaped quotes change no block, so the smart parse has the same containers in the same
     // order; those on escaped lines take their content from the parse without smart punctuation.
@@ -590,10 +623,7 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
     const bool paired = targets.size() == containers.size() && sameLeafBlocks(smart.raw(), asWritten.raw());
     for (size_t i = 0; i < containers.size(); ++i) {
         Container& container = containers[i];
-        bool touched = !paired;
-        for (int line = container.firstLine; !touched && line <= container.lastLine && line <= source.lineCount(); ++line)
-            touched = escaped[size_t(line - 1)];
-        if (!touched)
+        if (paired && !onEscapedLine(container))
             continue;
         if (!container.uncertain)
             curl(container);
