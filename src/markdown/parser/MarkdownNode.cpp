@@ -456,6 +456,13 @@ bool MarkdownNode::replaceChildren(int from, int to, const std::vector<MarkdownN
     return true;
 }
 
+void MarkdownNode::editInArena(const std::function<void()>& edit) const {
+    std::optional<ParseArena::Scope> scope;
+    if (m_tree && m_tree->m_arena)
+        scope.emplace(*m_tree->m_arena);
+    edit();
+}
+
 void MarkdownNode::takeChildrenOf(const MarkdownNode& donor) {
     if (m_node == nullptr || donor.m_node == nullptr || donor.m_tree == m_tree)
         return;

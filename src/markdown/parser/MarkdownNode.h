@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -115,6 +116,9 @@ public:
     cmark_node* raw() const { return m_node; }
     // A handle on another node of this node's tree, for walks that step over the tree's own nodes.
     MarkdownNode handle(cmark_node* node) const { return wrap(node); }
+    // Runs edits of the tree's raw nodes with its parse arena as their allocator, so that the
+    // blocks they take come from it and those they free go back to it.
+    void editInArena(const std::function<void()>& edit) const;
 
 private:
     friend class MarkdownTree;

@@ -28,10 +28,10 @@ constexpr char32_t kTagMark = U'>';
 // The strike-through extension has the inline parser look past tildes for a delimiter's neighbours.
 constexpr char32_t kSkipped = U'~';
 
-constexpr char32_t kLeftSingle = U'\u2018';
-constexpr char32_t kRightSingle = U'\u2019';
-constexpr char32_t kLeftDouble = U'\u201C';
-constexpr char32_t kRightDouble = U'\u201D';
+constexpr char16_t kLeftSingle = u'\u2018';
+constexpr char16_t kRightSingle = u'\u2019';
+constexpr char16_t kLeftDouble = u'\u201C';
+constexpr char16_t kRightDouble = u'\u201D';
 
 // cmark-gfm's classes of characters.
 bool isSpace(char32_t c) {
@@ -65,18 +65,20 @@ Flanking flanking(char32_t before, char32_t after) {
 
 enum class Role : std::uint8_t { character, quote, run, enterEmphasis, exitEmphasis, enterLink, exitLink };
 
+// One for each character of a hostile block: kept small.
 struct Item {
     char32_t c;
     Role role;
+    char16_t shown = 0; // a quote as smart punctuation shows it
     int text = -1;      // the text node it is in
-    qsizetype at = 0;   // its place in that node's literal
-    char32_t shown = 0; // a quote as smart punctuation shows it
+    int at = 0;         // its place in that node's literal
 };
 
 struct Text {
     cmark_node* node;
-    QString literal;
     bool asWritten;
+    // Runs of hyphens or periods that smart punctuation turns into dashes or ellipses.
+    bool dashesOrEllipses;
 };
 
 // One paragraph, heading or table cell of the parse without smart punctuation.
@@ -123,11 +125,12 @@ bool isAutolink(cmark_node* link) {
 
 void appendText(Container& container, cmark_node* node, bool asWritten) {
     const int index = int(container.texts.size());
-    container.texts.push_back({node, QString::fromUtf8(cmark_node_get_literal(node)), asWritten});
-    const QString& literal = container.texts.back().literal;
-    for (qsizetype i = 0; i < literal.size(); ++i) {
+    const QString literal = QString::fromUtf8(cmark_node_get_literal(node));
+    container.texts.push_back(
+        {node, asWritten, literal.contains(QLatin1String("--")) || literal.contains(QLatin1String("..."))});
+    for (int i = 0; i < int(literal.size()); ++i) {
         char32_t c = literal[i].unicode();
-        const qsizetype at = i;
+        const int at = i;
         if (QChar::isHighSurrogate(c) && i + 1 < literal.size() && literal[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(literal[i], literal[i + 1]);
             ++i;
@@ -140,7 +143,7 @@ void appendText(Container& container, cmark_node* node, bool asWritten) {
             role = Role::run;
             ++container.runs;
         }
-        container.items.push_back({c, role, index, at});
+        container.items.push_back({c, role, 0, index, at});
     }
 }
 
@@ -490,32 +493,35 @@ QString withDashesAndEllipses(const QString& text) {
     return out;
 }
 
-// Writes the container's smart punctuation into its text nodes; those it leaves as they are keep
-// their literal.
-void curl(Container& container) {
-    std::vector<bool> curled(container.texts.size(), false);
-    for (const Item& item : container.items) {
-        if (item.role == Role::quote && !container.texts[size_t(item.text)].asWritten) {
-            container.texts[size_t(item.text)].literal[item.at] = QChar(char16_t(item.shown));
-            curled[size_t(item.text)] = true;
+// Writes the container's smart punctuation into the text nodes it changes. A text's items
+// follow one another.
+void curl(const Container& container) {
+    const std::vector<Item>& items = container.items;
+    for (size_t first = 0; first < items.size();) {
+        size_t end = first + 1;
+        while (end < items.size() && items[end].text == items[first].text)
+            ++end;
+        if (items[first].text >= 0) {
+            const Text& text = container.texts[size_t(items[first].text)];
+            const bool quotes = std::any_of(items.begin() + qsizetype(first), items.begin() + qsizetype(end),
+                                            [](const Item& item) { return item.role == Role::quote; });
+            if (!text.asWritten && (quotes || text.dashesOrEllipses)) {
+                QString literal = QString::fromUtf8(cmark_node_get_literal(text.node));
+                for (size_t k = first; k < end; ++k) {
+                    if (items[k].role == Role::quote)
+                        literal[items[k].at] = QChar(items[k].shown);
+                }
+                cmark_node_set_literal(text.node, withDashesAndEllipses(literal).toUtf8().constData());
+            }
         }
-    }
-    for (size_t i = 0; i < container.texts.size(); ++i) {
-        Text& text = container.texts[i];
-        if (text.asWritten)
-            continue;
-        if (curled[i] || text.literal.contains(QLatin1String("--")) || text.literal.contains(QLatin1String("..")))
-            cmark_node_set_literal(text.node, withDashesAndEllipses(text.literal).toUtf8().constData());
+        first = end;
     }
 }
 
 // Whether cmark-gfm's smart punctuation would show the container otherwise than as written.
 bool smartPunctuationChanges(const Container& container) {
-    if (container.quotes > 0)
-        return true;
-    return std::any_of(container.texts.begin(), container.texts.end(), [](const Text& text) {
-        return text.literal.contains(QLatin1String("--")) || text.literal.contains(QLatin1String("..."));
-    });
+    return container.quotes > 0 || std::any_of(container.texts.begin(), container.texts.end(),
+                                               [](const Text& text) { return text.dashesOrEllipses; });
 }
 
 std::vector<QByteArray> leafBlockTexts(cmark_node* root) {
@@ -583,8 +589,11 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
     // Every quote read for sure: curled here, the parse without smart punctuation is the answer,
     // and cmark-gfm need not parse the text a second time.
     if (!anyUncertain) {
-        for (Container& container : containers)
-            curl(container);
+        // The curled literals take the blocks of those they replace.
+        asWritten.editInArena([&] {
+            for (const Container& container : containers)
+                curl(container);
+        });
         return asWritten;
     }
     if (!anyOver) {
@@ -607,10 +616,13 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
     if (std::none_of(containers.begin(), containers.end(), [&](const Container& container) {
             return !onEscapedLine(container) && smartPunctuationChanges(container);
         })) {
-        for (Container& container : containers) {
-            if (onEscapedLine(container) && !container.uncertain)
-                curl(container);
-        }
+        // The curled literals take the blocks of those they replace.
+        asWritten.editInArena([&] {
+            for (const Container& container : containers) {
+                if (onEscapedLine(container) && !container.uncertain)
+                    curl(container);
+            }
+        });
         return asWritten;
     }
 
@@ -626,7 +638,7 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
         if (paired && !onEscapedLine(container))
             continue;
         if (!container.uncertain)
-            curl(container);
+            asWritten.editInArena([&] { curl(container); });
         if (paired)
             smart.handle(targets[i]).takeChildrenOf(asWritten.handle(container.node));
     }
