@@ -30,4 +30,8 @@ void ProcessHeap::configure() {
     mallopt(M_MMAP_THRESHOLD, kMappedFrom);
 }
 
+void ProcessHeap::giveBack() {
+    malloc_trim(0);
+}
+
 } // namespace vontel

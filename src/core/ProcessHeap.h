@@ -7,6 +7,9 @@ namespace vontel {
 class ProcessHeap {
 public:
     static void configure();
+    // Hands the heap's free memory back to the system, for a moment when the program has just let
+    // go of much and will not need it again soon (a panel has closed). Any thread.
+    static void giveBack();
 };
 
 } // namespace vontel

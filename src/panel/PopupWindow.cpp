@@ -1,5 +1,6 @@
 #include "PopupWindow.h"
 
+#include "core/ProcessHeap.h"
 #include "core/UserDefaults.h"
 #include "kit/screens/ScreenChanges.h"
 #include "kit/screens/ScreenPlacement.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -361,6 +364,11 @@ void PopupWindow::dropPanel() {
     m_userDragging = false;
     panel->disconnect(this);
     panel->hide();
+    // The answer's views, documents and parse memory go with the panel; once all of it is gone
+    // (destroyed comes before the children go), what the heap holds free goes back to the system.
+    connect(panel, &QObject::destroyed, [] {
+        QTimer::singleShot(0, [] { QThreadPool::globalInstance()->start([] { ProcessHeap::giveBack(); }); });
+    });
     panel->deleteLater();
 }
 

@@ -1,5 +1,7 @@
 #include "markdown/parser/ParseArena.h"
 
+#include "core/ProcessHeap.h"
+
 #include <cmark-gfm.h>
 
 #include <sanitizer/asan_interface.h>
@@ -23,6 +25,9 @@ constexpr std::size_t kChunk = std::size_t(64) << 10;
 // after the other) faults in no fresh memory, and a few small answers after a hostile one give
 // its memory back.
 constexpr std::size_t kRecentPeaks = 8;
+// Letting go of this many chunks at once means a large text's trees are no longer needed: the
+// heap's share of that text (its copies, the conversion's blocks) goes back to the system too.
+constexpr std::size_t kManyChunks = 32;
 
 // In front of every block: the arena it was cut from (none for a heap block) and its room.
 struct alignas(ParseArena::kGranule) Header {
@@ -109,10 +114,15 @@ public:
         self->m_nextPeak = (self->m_nextPeak + 1) % kRecentPeaks;
         self->m_heldAtOnce = 0;
         const std::size_t kept = *std::max_element(self->m_recentPeaks.begin(), self->m_recentPeaks.end());
+        if (self->m_idle.size() <= kept)
+            return;
+        const bool many = self->m_idle.size() - kept >= kManyChunks;
         while (self->m_idle.size() > kept) {
             unmapChunk(self->m_idle.back());
             self->m_idle.pop_back();
         }
+        if (many)
+            ProcessHeap::giveBack();
     }
 
     static void releaseIdle() {
