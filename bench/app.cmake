@@ -19,6 +19,7 @@ target_link_libraries(app_bench PRIVATE vontel_app benchmark::benchmark Qt6::Wid
 add_dependencies(app_bench vontel vontel_test_text_window)
 target_compile_definitions(app_bench PRIVATE
   VONTEL_EXECUTABLE="$<TARGET_FILE:vontel>"
+  VONTEL_BENCH_ANSWER_1K="${CMAKE_CURRENT_LIST_DIR}/markdown/corpus/answer_1k.md"
   VONTEL_BENCH_ANSWER_16K="${CMAKE_CURRENT_LIST_DIR}/markdown/corpus/answer_16k.md"
   VONTEL_BENCH_ANSWER_64K="${CMAKE_CURRENT_LIST_DIR}/markdown/corpus/answer_64k.md"
   VONTEL_TEST_ACCESSIBLE_TREE="${PROJECT_SOURCE_DIR}/tests/e2e/accessible_tree.py"

@@ -13,7 +13,11 @@
 //                         first after launch and a later one in the same process
 //   StreamedPieceAt16And64k  main-thread processor time per piece of a 16 and of a 64 KB answer,
 //                         streamed one after the other in one process
+//   MemoryOncePanelCloses resident memory idle, after a 16 KB answer, and after a hostile 64 KB
+//                         answer followed by a small one, each once the panel has closed
+// --program=PATH runs another build of the program (the one before a change) under the same figures.
 #include "DesktopClients.h"
+#include "HostileMarkdown.h"
 #include "LoopbackHttpServer.h"
 #include "PacedChatStream.h"
 #include "TextWindowClient.h"
@@ -38,6 +42,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -55,6 +61,8 @@ constexpr xcb_keysym_t kKeyT = 't';
 constexpr xcb_keysym_t kKey2 = '2';
 constexpr xcb_keysym_t kEscape = 0xff1b;
 const QString kSelection = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+// The program measured: this build's unless --program names another.
+QString program = QStringLiteral(VONTEL_EXECUTABLE);
 
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
@@ -139,7 +147,7 @@ void StartToReady(benchmark::State& state) {
     for (auto _ : state) {
         // The last run's log says its launch is done until the new run empties it.
         QFile::remove(QDir(setup.home.path()).filePath(QStringLiteral(".vontel.log")));
-        VontelProcess vontel(setup.home.path());
+        VontelProcess vontel(setup.home.path(), program);
         QElapsedTimer timer;
         timer.start();
         vontel.start();
@@ -238,7 +246,7 @@ void ShortcutToPanel(benchmark::State& state, bool withSelection) {
     const std::unique_ptr<TextWindowClient> window = startSelectionWindow(state);
     if (!window)
         return;
-    VontelProcess vontel(setup.home.path());
+    VontelProcess vontel(setup.home.path(), program);
     vontel.start();
     if (!vontel.waitReady()) {
         state.SkipWithError("the program did not start");
@@ -295,7 +303,7 @@ void FirstPress(benchmark::State& state) {
     std::vector<double> idleAnonymous;
     std::vector<double> idleProportional;
     for (auto _ : state) {
-        VontelProcess vontel(setup.home.path());
+        VontelProcess vontel(setup.home.path(), program);
         // A user presses the shortcut seconds after the login at the soonest.
         if (!startAndSettle(vontel, state))
             return;
@@ -320,14 +328,17 @@ void FirstPress(benchmark::State& state) {
 }
 BENCHMARK(FirstPress)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
-QStringList answerPieces(qsizetype pieceLength, const char* path = VONTEL_BENCH_ANSWER_16K) {
-    QFile file(QString::fromLocal8Bit(path));
-    file.open(QIODevice::ReadOnly);
-    const QString answer = QString::fromUtf8(file.readAll());
+QStringList textPieces(const QString& answer, qsizetype pieceLength) {
     QStringList pieces;
     for (qsizetype at = 0; at < answer.size(); at += pieceLength)
         pieces.append(answer.mid(at, pieceLength));
     return pieces;
+}
+
+QStringList answerPieces(qsizetype pieceLength, const char* path = VONTEL_BENCH_ANSWER_16K) {
+    QFile file(QString::fromLocal8Bit(path));
+    file.open(QIODevice::ReadOnly);
+    return textPieces(QString::fromUtf8(file.readAll()), pieceLength);
 }
 
 // Main-thread processor time per snapshot of one streamed answer, from the clipboard shortcut
@@ -355,7 +366,7 @@ void MemoryAndStreaming(benchmark::State& state) {
     // Each piece is a snapshot of its own: the pause is longer than the 33 ms push interval.
     setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 45ms, 1024); });
     for (auto _ : state) {
-        VontelProcess vontel(setup.home.path());
+        VontelProcess vontel(setup.home.path(), program);
         if (!startAndSettle(vontel, state))
             return;
         state.counters["idle_rss_MiB"] = residentMiB(vontel.processId());
@@ -396,7 +407,7 @@ void StreamedPieceAt16And64k(benchmark::State& state) {
     QStringList pieces;
     setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 45ms, 1024); });
     for (auto _ : state) {
-        VontelProcess vontel(setup.home.path());
+        VontelProcess vontel(setup.home.path(), program);
         if (!startAndSettle(vontel, state))
             return;
         QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
@@ -422,9 +433,60 @@ void StreamedPieceAt16And64k(benchmark::State& state) {
 }
 BENCHMARK(StreamedPieceAt16And64k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// What stays resident once the panel has closed: idle, after a 16 KB answer, and after a hostile
+// 64 KB answer (quotes and emphasis characters, the class whose trees take the most) followed by
+// a 1 KB one, in one process; with the anonymous part of each. Medians of three processes.
+void MemoryOncePanelCloses(benchmark::State& state) {
+    Setup setup;
+    QStringList pieces;
+    setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 45ms, 1024); });
+    const QStringList ordinary = answerPieces(128);
+    const QStringList hostile = textPieces(vontel::testing::hostile::quotesAndEmphasis(64 * 1024).text, 128);
+    const QStringList small = answerPieces(128, VONTEL_BENCH_ANSWER_1K);
+    std::map<std::string, std::vector<double>> figures;
+    for (auto _ : state) {
+        VontelProcess vontel(setup.home.path(), program);
+        if (!startAndSettle(vontel, state))
+            return;
+        const auto record = [&](const std::string& name) {
+            figures[name + "_rss_MiB"].push_back(residentMiB(vontel.processId()));
+            figures[name + "_rss_anon_MiB"].push_back(residentMiB(vontel.processId(), "RssAnon"));
+        };
+        record("idle");
+        QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
+        vontel::test::eventually([] { return false; }, 200ms);
+        const auto answerAndClose = [&](const QStringList& answer) {
+            pieces = answer;
+            if (streamedAnswerMs(vontel, setup.server, pieces.size(), state) < 0)
+                return false;
+            XTestKeyboard().tapKeysym({}, kEscape);
+            waitUntilIdle(vontel.processId());
+            return true;
+        };
+        if (!answerAndClose(ordinary))
+            return;
+        record("after_16k");
+        if (!answerAndClose(hostile) || !answerAndClose(small))
+            return;
+        record("after_hostile_64k_and_1k");
+        vontel.stop();
+    }
+    for (auto& [name, values] : figures)
+        state.counters[name] = percentile(values, 0.5);
+}
+BENCHMARK(MemoryOncePanelCloses)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--program=", 10) == 0) {
+            program = QString::fromLocal8Bit(argv[i] + 10);
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vontel-bench-XXXXXX"));
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());

@@ -33,7 +33,7 @@ QString fileText(const QString& path) {
 
 } // namespace
 
-VontelProcess::VontelProcess(QString home) : m_home(std::move(home)) {}
+VontelProcess::VontelProcess(QString home, QString program) : m_home(std::move(home)), m_program(std::move(program)) {}
 
 VontelProcess::~VontelProcess() { stop(); }
 
@@ -53,7 +53,7 @@ void VontelProcess::start(const QProcessEnvironment& extra) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(QStringLiteral(VONTEL_EXECUTABLE), QStringList{});
+    m_process.start(m_program, QStringList{});
     m_process.waitForStarted();
 }
 

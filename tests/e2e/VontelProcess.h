@@ -27,7 +27,8 @@ struct AccessibleNode {
 // The program itself, started from its build with a home folder of its own.
 class VontelProcess {
 public:
-    explicit VontelProcess(QString home);
+    // `program`: another build of it, to compare with.
+    explicit VontelProcess(QString home, QString program = QStringLiteral(VONTEL_EXECUTABLE));
     ~VontelProcess();
 
     // Starts the program; extra entries go into its environment.
@@ -60,6 +61,7 @@ private:
     QString errorFile() const;
 
     QString m_home;
+    QString m_program;
     QProcess m_process;
     bool m_captureErrors = false;
 };
