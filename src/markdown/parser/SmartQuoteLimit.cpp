@@ -173,9 +173,30 @@ void placeNextToTables(Container& container) {
     }
 }
 
+// Room for a container's items and texts, made once: a hostile block has an item for nearly every
+// character, and vectors that double on the way there held half as much again at their last step.
+void reserveFor(Container& container, cmark_node* node) {
+    size_t items = 0;
+    size_t texts = 0;
+    cmark_iter* iter = cmark_iter_new(node);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* current = cmark_iter_get_node(iter);
+        if (cmark_node_get_type(current) == CMARK_NODE_TEXT) {
+            items += std::strlen(cmark_node_get_literal(current));
+            ++texts;
+        } else {
+            ++items;
+        }
+    }
+    cmark_iter_free(iter);
+    container.items.reserve(items);
+    container.texts.reserve(texts);
+}
+
 Container read(cmark_node* node) {
     Container out;
     out.node = node;
+    reserveFor(out, node);
     cmark_iter* iter = cmark_iter_new(node);
     cmark_node* autolink = nullptr;
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
@@ -368,10 +389,10 @@ private:
 // emphasis dropped when it closes and those inside a link when the link closes.
 qint64 resolve(Container& container) {
     struct Delimiter {
-        size_t item;
+        std::uint32_t item;
     };
     std::vector<Delimiter> stack;
-    std::vector<size_t> openers[2];
+    std::vector<std::uint32_t> openers[2];
     size_t openersBottom[2] = {0, 0};
     std::vector<size_t> emphases;
     struct Link {
@@ -413,26 +434,26 @@ qint64 resolve(Container& container) {
                     steps += qint64(stack.size() - opener);
                     if (q == 0)
                         items[stack[opener].item].shown = kLeftSingle;
-                    stack.push_back({k});
+                    stack.push_back({std::uint32_t(k)});
                 } else {
                     steps += qint64(stack.size() - std::min(lowest, stack.size()));
                     openersBottom[q] = stack.size();
                 }
             } else if (canOpen) {
-                openers[q].push_back(stack.size());
-                stack.push_back({k});
+                openers[q].push_back(std::uint32_t(stack.size()));
+                stack.push_back({std::uint32_t(k)});
             }
             break;
         }
         case Role::run: {
             const Flanking f = flanking(before, after);
             if (item.c == U'_' ? f.left && (!f.right || isPunctuation(before)) : f.left)
-                stack.push_back({k});
+                stack.push_back({std::uint32_t(k)});
             break;
         }
         case Role::enterEmphasis:
             emphases.push_back(stack.size());
-            stack.push_back({k});
+            stack.push_back({std::uint32_t(k)});
             break;
         case Role::exitEmphasis:
             if (!emphases.empty()) {
