@@ -255,8 +255,9 @@ TEST_F(GlassTooltipBoardTest, AnAnchorOutsideAnyBoardShowsNothing) {
     EXPECT_FALSE(m_overlay->request());
 }
 
-// Keyboard focus on the anchor, or inside it, shows the tooltip as the pointer does; the two count
-// as one presence, so the tooltip goes only once both have left.
+// Keyboard focus on the anchor, or inside it, shows the tooltip as the pointer does (focus that a
+// click or the window gives does not); the two count as one presence, so the tooltip goes only once
+// both have left.
 TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
     auto* field = new QWidget(m_window.get());
     field->setGeometry(150, 100, 80, 20);
@@ -272,7 +273,7 @@ TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
     QApplication::setActiveWindow(m_window.get());
     vaskTooltip(field, QStringLiteral("help"));
 
-    enum Kind { focusField, focusEditor, focusElsewhere, hover, unhover, wait };
+    enum Kind { focusField, focusEditor, focusElsewhere, clickField, windowFocusesField, hover, unhover, wait };
     struct Step {
         Kind kind;
         int ms;
@@ -285,6 +286,9 @@ TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
     const std::vector<Case> cases{
         {"focus shows after the delay and leaving it hides after the grace",
          {{focusField, 0, false}, {wait, 599, false}, {wait, 1, true}, {focusElsewhere, 0, true}, {wait, 180, false}}},
+        {"focus that a click or the window gives shows nothing",
+         {{clickField, 0, false}, {wait, 1000, false}, {focusElsewhere, 0, false}, {windowFocusesField, 0, false},
+          {wait, 1000, false}, {focusElsewhere, 0, false}}},
         {"focus inside the anchor counts",
          {{focusEditor, 0, false}, {wait, 600, true}, {focusElsewhere, 0, true}, {wait, 180, false}}},
         {"the pointer leaving a focused anchor keeps it",
@@ -296,6 +300,8 @@ TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The window may have handed the field its focus when it became active.
+        elsewhere->setFocus(Qt::TabFocusReason);
         int index = 0;
         for (const Step& step : c.steps) {
             SCOPED_TRACE(index++);
@@ -303,6 +309,8 @@ TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
             case focusField: field->setFocus(Qt::TabFocusReason); break;
             case focusEditor: editor->setFocus(Qt::TabFocusReason); break;
             case focusElsewhere: elsewhere->setFocus(Qt::TabFocusReason); break;
+            case clickField: field->setFocus(Qt::MouseFocusReason); break;
+            case windowFocusesField: field->setFocus(Qt::ActiveWindowFocusReason); break;
             case hover: enter(field); break;
             case unhover: leave(field); break;
             case wait: m_clock.advance(step.ms); break;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QUuid>
 #include <QWidget>
 
@@ -24,8 +25,10 @@ GlassTooltipEmitter::GlassTooltipEmitter(QWidget* anchor, GlassTooltipContent co
     anchor->setAttribute(Qt::WA_Hover);
     anchor->installEventFilter(this);
     connect(&TooltipDismiss::shared(), &TooltipDismiss::posted, this, &GlassTooltipEmitter::hideNow);
+    // Tab may land on the anchor or on a widget inside it (a text field's editor).
+    for (QWidget* child : anchor->findChildren<QWidget*>())
+        child->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
-    focusMoved(QApplication::focusWidget());
 }
 
 GlassTooltipEmitter::~GlassTooltipEmitter() {
@@ -110,15 +113,11 @@ void GlassTooltipEmitter::trackAncestors(bool track) {
     }
 }
 
-// Keyboard focus on the anchor, or on a widget inside it (a text field's editor), shows the tooltip
-// as the pointer does. Focus that a click gives comes with a pressed button and does not count: the
-// pointer is there already.
+// Focus that leaves the anchor and what is inside it takes the keyboard's part of the presence away.
 void GlassTooltipEmitter::focusMoved(QWidget* now) {
     const bool inside = m_anchor && now && (now == m_anchor || m_anchor->isAncestorOf(now));
     if (!inside)
         engage(m_hovered, false);
-    else if (!m_focused && QGuiApplication::mouseButtons() == Qt::NoButton)
-        engage(m_hovered, true);
 }
 
 // The pointer and the keyboard focus count as one presence: the tooltip comes when the first
@@ -141,6 +140,20 @@ bool GlassTooltipEmitter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
         if (watched == m_anchor)
             engage(false, m_focused);
+        break;
+    case QEvent::FocusIn: {
+        // Only the keyboard's focus shows the tooltip as the pointer does: not a click's, nor the
+        // one a window hands to its first control when it opens.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            engage(m_hovered, true);
+        break;
+    }
+    case QEvent::ChildAdded:
+        if (watched == m_anchor) {
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                child->installEventFilter(this);
+        }
         break;
     case QEvent::Hide:
         if (watched == m_anchor)
