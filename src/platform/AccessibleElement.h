@@ -37,6 +37,9 @@ public:
     virtual std::optional<ApplicationRect> windowFrame() const = 0;
     virtual std::unique_ptr<AccessibleElement> parent() const = 0;
     virtual bool isTerminal() const = 0;
+    // Whether the element has text of its own: a text field, a document, a terminal. A page tab, a
+    // menu or a button has none.
+    virtual bool holdsText() const = 0;
 };
 
 } // namespace vontel::platform

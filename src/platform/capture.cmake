@@ -10,6 +10,7 @@ target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CapturePlatform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/atspi/AtspiAccessibility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/atspi/AtspiElement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/atspi/AtspiThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/CaptureDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/XTestKeyInjector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/X11WindowManager.cpp

@@ -179,8 +179,8 @@ TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
         test::LogCapture log;
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
-                                            "AX selected text: nil", "Falling back to clipboard...",
-                                            "Clipboard text: brave"}));
+                                            "AX selected text: nil", "AX selected text, asked again: nil",
+                                            "Falling back to clipboard...", "Clipboard text: brave"}));
         EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave"));
         EXPECT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence) << "nothing typed into it";
     }

@@ -1,7 +1,9 @@
 #include "AccessibilityService.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cmath>
 
@@ -25,86 +27,351 @@ const QString kChromiumMarkerFile = QStringLiteral("chrome_100_percent.pak");
 constexpr double kScaleStep = 0.25;
 constexpr double kMaxSourceScale = 4;
 
+bool chromiumBased(const QString& procRoot, qint64 processId) {
+    if (processId <= 0)
+        return false;
+    // The path is built from the number alone, so nothing a window sets can point it elsewhere.
+    const QFileInfo exe(procRoot + QLatin1Char('/') + QString::number(processId) + QStringLiteral("/exe"));
+    const QString target = exe.symLinkTarget();
+    if (target.isEmpty())
+        return false;
+    return QFileInfo(QFileInfo(target).absoluteDir(), kChromiumMarkerFile).isFile();
+}
+
 } // namespace
+
+// The questions of one capture, or of one question outside a capture, with what they found. Touched by
+// one thread at a time: the main thread for the synchronous questions, the accessibility thread for a read.
+class AccessibilityService::Session {
+public:
+    Session(platform::Accessibility& accessibility, Desktop desktop)
+        : m_accessibility(accessibility), m_desktop(std::move(desktop)), m_window(m_desktop.window) {}
+
+    bool isTrusted() {
+        if (!m_trusted)
+            m_trusted = m_accessibility.isTrusted();
+        return *m_trusted;
+    }
+
+    void refresh() {
+        m_element.reset();
+        m_searched = false;
+        m_scale.reset();
+    }
+
+    // A window just shown may still be settling on the server: its size as of this question.
+    void setWindowGeometry(const std::optional<DeviceRect>& geometry) {
+        if (geometry == m_desktop.windowGeometry)
+            return;
+        m_desktop.windowGeometry = geometry;
+        m_scale.reset();
+    }
+
+    std::optional<QString> selectedText() {
+        const auto* focused = element();
+        if (!focused)
+            return std::nullopt;
+        auto text = focused->selectedText();
+        if (!text || text->isEmpty())
+            return std::nullopt;
+        return text;
+    }
+
+    bool hasElement() { return element() != nullptr; }
+    // Read on the main thread only: it does not change.
+    const std::optional<platform::WindowId>& window() const { return m_window; }
+
+    std::optional<bool> holdsText() {
+        const auto* focused = element();
+        if (!focused)
+            return std::nullopt;
+        return focused->holdsText();
+    }
+
+    bool isTerminal() {
+        const auto* focused = element();
+        return focused && focused->isTerminal();
+    }
+
+    std::optional<BottomLeftRect> selectionBounds() {
+        const platform::AccessibleElement* focused = element();
+        const platform::AccessibleElement* current = focused;
+        // The focused element may be a leaf inside the text that holds the selection (a paragraph of a web
+        // page): look for the nearest element with a selection, the focused one first.
+        std::unique_ptr<platform::AccessibleElement> ancestor;
+        for (int tried = 0; tried < kMaxAncestorWalk && current; ++tried) {
+            if (auto bounds = boundsForSelectedTextRange(*current, *focused))
+                return bounds;
+            ancestor = current->parent();
+            current = ancestor.get();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<BottomLeftRect> caretBounds() {
+        const auto* focused = element();
+        if (!focused)
+            return std::nullopt;
+        const auto caret = focused->selectedTextRange();
+        if (!caret || caret->length() != 0)
+            return std::nullopt;
+        // At the end of a line or of the text no character follows the caret: the one before it then.
+        if (auto bounds = characterBounds(*focused, caret->start, *focused))
+            return bounds;
+        return caret->start > 0 ? characterBounds(*focused, caret->start - 1, *focused) : std::nullopt;
+    }
+
+    std::optional<BottomLeftRect> frame() {
+        const auto* focused = element();
+        if (!focused)
+            return std::nullopt;
+        const auto reported = focused->frame();
+        if (!reported)
+            return std::nullopt;
+        const auto frame = validated(*reported, *focused);
+        if (frame && (frame->width > kMaxFocusedFrameWidth || frame->height > kMaxFocusedFrameHeight))
+            return std::nullopt;
+        return frame;
+    }
+
+    bool wakeChromium() {
+        if (!m_desktop.processId || !chromiumBased(m_desktop.procRoot, *m_desktop.processId))
+            return false;
+        // Chromium builds its accessibility tree once toolkit accessibility is announced on the bus.
+        m_accessibility.enableToolkitAccessibility();
+        return true;
+    }
+
+    Snapshot snapshot(Reading what) {
+        Snapshot found;
+        found.what = what;
+        found.trusted = isTrusted();
+        if (!found.trusted)
+            return found;
+        found.element = hasElement();
+        if (found.element) {
+            found.selectedText = selectedText();
+            found.holdsText = holdsText();
+            found.terminal = isTerminal();
+        }
+        if (what != Reading::anchor)
+            return found;
+        // In the order the anchor takes them: what comes after the first that answers is not asked.
+        if ((found.selectionBounds = selectionBounds()))
+            return found;
+        if ((found.caretBounds = caretBounds()))
+            return found;
+        found.chromiumNudged = wakeChromium();
+        found.frame = frame();
+        return found;
+    }
+
+private:
+    const platform::AccessibleElement* element() {
+        if (!m_searched) {
+            m_searched = true;
+            // A window that names no process (Xt, Motif, Java, a remote client) cannot be matched to an
+            // application on the bus: any element found would be another window's.
+            if (!m_desktop.window || m_desktop.processId)
+                m_element = m_accessibility.focusedElement(m_desktop.processId);
+        }
+        return m_element.get();
+    }
+
+    // Of the application that owns element, which runs the active window.
+    double scale(const platform::AccessibleElement& owner) {
+        if (!m_scale)
+            m_scale = sourceScale(owner.windowFrame(), m_desktop.windowGeometry);
+        return *m_scale;
+    }
+
+    std::optional<BottomLeftRect> validated(const ApplicationRect& rect, const platform::AccessibleElement& owner) {
+        return validatedScreenRect(rect, scale(owner), m_desktop.screens);
+    }
+
+    std::optional<BottomLeftRect> characterBounds(const platform::AccessibleElement& element, int offset,
+                                                  const platform::AccessibleElement& focused) {
+        const auto bounds = element.boundsForRange(platform::TextRange{offset, offset + 1});
+        return bounds ? validated(*bounds, focused) : std::nullopt;
+    }
+
+    std::optional<BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element,
+                                                             const platform::AccessibleElement& focused) {
+        const auto range = element.selectedTextRange();
+        if (!range || range->length() < 1)
+            return std::nullopt;
+        // The extents of a whole range cost the application time in its length (seconds for a long
+        // document): single characters cost the same for any length. Those at the ends span the selection
+        // when both are on screen; a selection scrolled partly out of view keeps the end still showing.
+        std::optional<BottomLeftRect> bounds;
+        const auto unite = [&bounds](const std::optional<BottomLeftRect>& box) {
+            if (box)
+                bounds = bounds ? bounds->united(*box) : *box;
+        };
+        unite(characterBounds(element, range->start, focused));
+        if (range->length() < 2)
+            return bounds;
+        unite(characterBounds(element, range->end - 1, focused));
+        // Over several lines, the first runs on to its end and the last starts at the left: either may be
+        // wider than the ends show. A line break at the end of a line may have no extents of its own.
+        const auto firstLine = element.lineAt(range->start);
+        if (!firstLine || firstLine->end >= range->end)
+            return bounds;
+        auto firstLineEnd = characterBounds(element, firstLine->end - 1, focused);
+        if (!firstLineEnd && firstLine->end - 2 > range->start)
+            firstLineEnd = characterBounds(element, firstLine->end - 2, focused);
+        unite(firstLineEnd);
+        const auto lastLine = element.lineAt(range->end - 1);
+        if (lastLine && lastLine->start > range->start && lastLine->start < range->end - 1)
+            unite(characterBounds(element, lastLine->start, focused));
+        return bounds;
+    }
+
+    platform::Accessibility& m_accessibility;
+    Desktop m_desktop;
+    const std::optional<platform::WindowId> m_window;
+    std::optional<bool> m_trusted;
+    bool m_searched = false;
+    std::unique_ptr<platform::AccessibleElement> m_element;
+    std::optional<double> m_scale;
+};
 
 AccessibilityService::AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
                                            const platform::ScreenInfo& screens, QString procRoot)
-    : m_accessibility(accessibility), m_windows(windows), m_screens(screens), m_procRoot(std::move(procRoot)) {}
+    : m_accessibility(accessibility), m_windows(windows), m_screens(screens), m_procRoot(std::move(procRoot)),
+      m_alive(std::make_shared<quint64>(0)) {}
 
-void AccessibilityService::beginCapture() { m_capture.emplace(); }
+AccessibilityService::~AccessibilityService() = default;
 
-void AccessibilityService::endCapture() { m_capture.reset(); }
+AccessibilityService::Desktop AccessibilityService::desktop() const {
+    Desktop desktop;
+    desktop.window = m_windows.activeWindow();
+    if (desktop.window) {
+        desktop.processId = m_windows.processId(*desktop.window);
+        desktop.windowGeometry = m_windows.geometry(*desktop.window);
+    }
+    desktop.screens = m_screens.screens();
+    desktop.procRoot = m_procRoot;
+    return desktop;
+}
+
+AccessibilityService::Session& AccessibilityService::session(std::unique_ptr<Session>& holder) {
+    if (m_capture)
+        return *m_capture;
+    holder = std::make_unique<Session>(m_accessibility, desktop());
+    return *holder;
+}
+
+void AccessibilityService::beginCapture() {
+    endCapture();
+    m_capture = std::make_shared<Session>(m_accessibility, desktop());
+}
+
+void AccessibilityService::endCapture() {
+    m_capture.reset();
+    m_snapshot.reset();
+    m_refresh = false;
+    ++*m_alive;
+}
 
 void AccessibilityService::refreshFocusedElement() {
-    if (!m_capture || !m_capture->element)
+    if (!m_capture)
         return;
-    m_capture->element.reset();
-    m_capture->searched = false;
+    if (!m_snapshot) {
+        m_capture->refresh();
+        return;
+    }
+    // Applied by the next read, on the thread that reads.
+    m_refresh = true;
+}
+
+void AccessibilityService::read(Reading what, QObject* context, std::function<void()> ready) {
+    if (!m_capture)
+        beginCapture();
+    const std::shared_ptr<Session> session = m_capture;
+    const bool refresh = std::exchange(m_refresh, false);
+    const std::optional<DeviceRect> geometry = m_capture->window() ? m_windows.geometry(*m_capture->window())
+                                                                   : std::nullopt;
+    const quint64 generation = *m_alive;
+    // Made here, on the main thread; only ever looked at there.
+    QPointer<QObject> receiver(context);
+    std::weak_ptr<quint64> alive = m_alive;
+    m_accessibility.post([this, session, refresh, geometry, what, generation, receiver, alive,
+                          ready = std::move(ready)] {
+        if (refresh)
+            session->refresh();
+        session->setWindowGeometry(geometry);
+        Snapshot found = session->snapshot(what);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, generation, receiver, alive, ready, found = std::move(found)] {
+                // The service, its capture or the receiver may have gone meanwhile.
+                const auto current = alive.lock();
+                if (!current || *current != generation || !receiver)
+                    return;
+                m_snapshot = found;
+                ready();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool AccessibilityService::isTrusted() {
-    if (m_capture && m_capture->trusted)
-        return *m_capture->trusted;
-    const bool trusted = m_accessibility.isTrusted();
-    if (m_capture)
-        m_capture->trusted = trusted;
-    return trusted;
+    if (m_snapshot)
+        return m_snapshot->trusted;
+    std::unique_ptr<Session> holder;
+    return session(holder).isTrusted();
 }
 
-void AccessibilityService::requestTrust() {
-    m_accessibility.enableToolkitAccessibility();
-    if (m_capture)
-        m_capture->trusted.reset();
-}
-
-AccessibilityService::ActiveWindow AccessibilityService::activeWindow() {
-    if (m_capture && m_capture->active)
-        return *m_capture->active;
-    ActiveWindow active;
-    active.window = m_windows.activeWindow();
-    if (active.window)
-        active.processId = m_windows.processId(*active.window);
-    if (m_capture)
-        m_capture->active = active;
-    return active;
-}
-
-std::unique_ptr<platform::AccessibleElement> AccessibilityService::findFocusedElement() {
-    const ActiveWindow active = activeWindow();
-    // A window that names no process (Xt, Motif, Java, a remote client) cannot be matched to an
-    // application on the bus: any element found would be another window's.
-    if (active.window && !active.processId)
-        return nullptr;
-    return m_accessibility.focusedElement(active.processId);
-}
-
-const platform::AccessibleElement* AccessibilityService::focusedElement(
-    std::unique_ptr<platform::AccessibleElement>& holder) {
-    if (!m_capture) {
-        holder = findFocusedElement();
-        return holder.get();
-    }
-    if (!m_capture->searched) {
-        m_capture->element = findFocusedElement();
-        m_capture->searched = true;
-    }
-    return m_capture->element.get();
-}
+void AccessibilityService::requestTrust() { m_accessibility.enableToolkitAccessibility(); }
 
 std::optional<QString> AccessibilityService::getSelectedText() {
-    std::unique_ptr<platform::AccessibleElement> holder;
-    const auto* element = focusedElement(holder);
-    if (!element)
-        return std::nullopt;
-    auto text = element->selectedText();
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    return text;
+    if (m_snapshot)
+        return m_snapshot->selectedText;
+    std::unique_ptr<Session> holder;
+    return session(holder).selectedText();
 }
 
 bool AccessibilityService::hasFocusedElement() {
-    std::unique_ptr<platform::AccessibleElement> holder;
-    return focusedElement(holder) != nullptr;
+    if (m_snapshot)
+        return m_snapshot->element;
+    std::unique_ptr<Session> holder;
+    return session(holder).hasElement();
+}
+
+std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() {
+    if (m_snapshot)
+        return m_snapshot->selectionBounds;
+    std::unique_ptr<Session> holder;
+    return session(holder).selectionBounds();
+}
+
+std::optional<BottomLeftRect> AccessibilityService::getCaretBounds() {
+    if (m_snapshot)
+        return m_snapshot->caretBounds;
+    std::unique_ptr<Session> holder;
+    return session(holder).caretBounds();
+}
+
+std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() {
+    if (m_snapshot)
+        return m_snapshot->frame;
+    std::unique_ptr<Session> holder;
+    return session(holder).frame();
+}
+
+bool AccessibilityService::focusedElementIsTerminal() {
+    if (m_snapshot)
+        return m_snapshot->terminal;
+    std::unique_ptr<Session> holder;
+    return session(holder).isTerminal();
+}
+
+std::optional<bool> AccessibilityService::focusedElementHoldsText() {
+    if (m_snapshot)
+        return m_snapshot->holdsText;
+    std::unique_ptr<Session> holder;
+    return session(holder).holdsText();
 }
 
 std::optional<BottomLeftRect> AccessibilityService::validatedScreenRect(const ApplicationRect& rect,
@@ -137,128 +404,13 @@ double AccessibilityService::sourceScale(const std::optional<ApplicationRect>& o
     return ratio >= 1 && ratio <= kMaxSourceScale ? ratio : 1;
 }
 
-double AccessibilityService::sourceScale(const platform::AccessibleElement& element) {
-    if (m_capture && m_capture->sourceScale)
-        return *m_capture->sourceScale;
-    const std::optional<platform::WindowId> window = activeWindow().window;
-    const double scale = sourceScale(element.windowFrame(), window ? m_windows.geometry(*window) : std::nullopt);
-    if (m_capture)
-        m_capture->sourceScale = scale;
-    return scale;
-}
-
-std::optional<BottomLeftRect> AccessibilityService::validated(const ApplicationRect& rect,
-                                                              const platform::AccessibleElement& owner) {
-    return validatedScreenRect(rect, sourceScale(owner), m_screens.screens());
-}
-
-std::optional<BottomLeftRect> AccessibilityService::characterBounds(const platform::AccessibleElement& element,
-                                                                    int offset,
-                                                                    const platform::AccessibleElement& focused) {
-    const auto bounds = element.boundsForRange(platform::TextRange{offset, offset + 1});
-    return bounds ? validated(*bounds, focused) : std::nullopt;
-}
-
-std::optional<BottomLeftRect> AccessibilityService::boundsForSelectedTextRange(const platform::AccessibleElement& element,
-                                                                               const platform::AccessibleElement& focused) {
-    const auto range = element.selectedTextRange();
-    if (!range || range->length() < 1)
-        return std::nullopt;
-    // The extents of a whole range cost the application time in its length (seconds for a long
-    // document): single characters cost the same for any length. Those at the ends span the selection
-    // when both are on screen; a selection scrolled partly out of view keeps the end still showing.
-    std::optional<BottomLeftRect> bounds;
-    const auto unite = [&bounds](const std::optional<BottomLeftRect>& box) {
-        if (box)
-            bounds = bounds ? bounds->united(*box) : *box;
-    };
-    unite(characterBounds(element, range->start, focused));
-    if (range->length() < 2)
-        return bounds;
-    unite(characterBounds(element, range->end - 1, focused));
-    // Over several lines, the first runs on to its end and the last starts at the left: either may be
-    // wider than the ends show. A line break at the end of a line may have no extents of its own.
-    const auto firstLine = element.lineAt(range->start);
-    if (!firstLine || firstLine->end >= range->end)
-        return bounds;
-    auto firstLineEnd = characterBounds(element, firstLine->end - 1, focused);
-    if (!firstLineEnd && firstLine->end - 2 > range->start)
-        firstLineEnd = characterBounds(element, firstLine->end - 2, focused);
-    unite(firstLineEnd);
-    const auto lastLine = element.lineAt(range->end - 1);
-    if (lastLine && lastLine->start > range->start && lastLine->start < range->end - 1)
-        unite(characterBounds(element, lastLine->start, focused));
-    return bounds;
-}
-
-std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() {
-    std::unique_ptr<platform::AccessibleElement> holder;
-    const platform::AccessibleElement* focused = focusedElement(holder);
-    const platform::AccessibleElement* element = focused;
-    // The focused element may be a leaf inside the text that holds the selection (a paragraph of a web
-    // page): look for the nearest element with a selection, the focused one first.
-    std::unique_ptr<platform::AccessibleElement> ancestor;
-    for (int tried = 0; tried < kMaxAncestorWalk && element; ++tried) {
-        if (auto bounds = boundsForSelectedTextRange(*element, *focused))
-            return bounds;
-        ancestor = element->parent();
-        element = ancestor.get();
-    }
-    return std::nullopt;
-}
-
-std::optional<BottomLeftRect> AccessibilityService::getCaretBounds() {
-    std::unique_ptr<platform::AccessibleElement> holder;
-    const auto* element = focusedElement(holder);
-    if (!element)
-        return std::nullopt;
-    const auto caret = element->selectedTextRange();
-    if (!caret || caret->length() != 0)
-        return std::nullopt;
-    // At the end of a line or of the text no character follows the caret: the one before it then.
-    if (auto bounds = characterBounds(*element, caret->start, *element))
-        return bounds;
-    return caret->start > 0 ? characterBounds(*element, caret->start - 1, *element) : std::nullopt;
-}
-
-std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() {
-    std::unique_ptr<platform::AccessibleElement> holder;
-    const auto* element = focusedElement(holder);
-    if (!element)
-        return std::nullopt;
-    const auto reported = element->frame();
-    if (!reported)
-        return std::nullopt;
-    const auto frame = validated(*reported, *element);
-    if (frame && (frame->width > kMaxFocusedFrameWidth || frame->height > kMaxFocusedFrameHeight))
-        return std::nullopt;
-    return frame;
-}
-
-bool AccessibilityService::focusedElementIsTerminal() {
-    std::unique_ptr<platform::AccessibleElement> holder;
-    const auto* element = focusedElement(holder);
-    return element && element->isTerminal();
-}
-
-bool AccessibilityService::isChromiumBased(qint64 processId) const {
-    if (processId <= 0)
-        return false;
-    // The path is built from the number alone, so nothing a window sets can point it elsewhere.
-    const QFileInfo exe(m_procRoot + QLatin1Char('/') + QString::number(processId) + QStringLiteral("/exe"));
-    const QString target = exe.symLinkTarget();
-    if (target.isEmpty())
-        return false;
-    return QFileInfo(QFileInfo(target).absoluteDir(), kChromiumMarkerFile).isFile();
-}
+bool AccessibilityService::isChromiumBased(qint64 processId) const { return chromiumBased(m_procRoot, processId); }
 
 bool AccessibilityService::wakeChromiumAccessibilityIfNeeded() {
-    const auto processId = activeWindow().processId;
-    if (!processId || !isChromiumBased(*processId))
-        return false;
-    // Chromium builds its accessibility tree once toolkit accessibility is announced on the bus.
-    m_accessibility.enableToolkitAccessibility();
-    return true;
+    if (m_snapshot)
+        return m_snapshot->chromiumNudged;
+    std::unique_ptr<Session> holder;
+    return session(holder).wakeChromium();
 }
 
 } // namespace vontel

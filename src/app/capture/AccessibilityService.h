@@ -4,8 +4,10 @@
 #include "platform/ScreenInfo.h"
 #include "platform/WindowManager.h"
 
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,21 +16,41 @@ namespace vontel {
 
 // Reads the selection and the focused element of the frontmost application through the accessibility
 // interface and turns what it reports into checked bottom-left screen rectangles. Outside a capture every
-// question goes to the platform again; within one, each is asked once. Main thread.
+// question goes to the platform again; within one, each is asked once. Main thread; the questions of a
+// capture that read() asks go where the accessibility interface takes its work.
 class AccessibilityService {
 public:
     AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
                          const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
+    ~AccessibilityService();
+    AccessibilityService(const AccessibilityService&) = delete;
+    AccessibilityService& operator=(const AccessibilityService&) = delete;
 
     // From here to endCapture(), the trust, the active window and the focused element are asked for once
     // and kept, and each value of the element is read once: a slow application answers a handful of
     // questions per capture instead of a search per question.
     void beginCapture();
+    // A read still out delivers nothing.
     void endCapture();
-    // Within a capture, the focused element found is looked for again at the next question and read
-    // afresh: its application may have caught up with the user since (a selection just made, or one a
-    // copy has brought). Nothing is asked when no element was found.
+    // Within a capture, the focused element is looked for again at the next question and read afresh,
+    // whether or not one was found before: its application may have caught up with the user since (a
+    // selection just made, or one a copy has brought).
     void refreshFocusedElement();
+
+    enum class Reading {
+        // The trust, and of the focused element whether there is one, its selected text, whether it holds
+        // text and whether it is a terminal.
+        focus,
+        // That, and where the selection, or else the caret, is; else the element's frame, once a Chromium
+        // application has been nudged.
+        anchor,
+    };
+    // Within a capture, asks what reads where the accessibility interface takes its work (on a thread of
+    // its own, an application slow to answer holds up nothing else), then calls ready on the main
+    // thread, once, unless the capture has ended first or context has gone. Until the next read, the questions
+    // below are answered from what it found without asking the platform; one it did not ask has no
+    // answer. After refreshFocusedElement(), the element is looked for again.
+    void read(Reading what, QObject* context, std::function<void()> ready);
 
     bool isTrusted();
     // The prompt of a desktop that asks the user: here it switches toolkit accessibility on.
@@ -45,6 +67,10 @@ public:
     // Refused when larger than the largest element worth anchoring to.
     std::optional<platform::BottomLeftRect> getFocusedElementFrame();
     bool focusedElementIsTerminal();
+    // Whether the focused element has text of its own; nullopt when there is no focused element. An
+    // application whose focus is on a page tab or a menu has nothing selected to give, whatever its copy
+    // key still reaches (a tab no longer showing).
+    std::optional<bool> focusedElementHoldsText();
 
     // Checks a rectangle from the accessibility interface and converts it to points, screen by screen;
     // nullopt when it is degenerate, not finite, or off every screen. sourceScale: device pixels per pixel
@@ -61,37 +87,45 @@ public:
     // True when the frontmost application is built on Chromium and was asked to build its tree.
     bool wakeChromiumAccessibilityIfNeeded();
 
-private:
-    struct ActiveWindow {
+    // What the desktop says besides accessibility, read on the main thread for the questions of one capture.
+    struct Desktop {
         std::optional<platform::WindowId> window;
         std::optional<qint64> processId;
+        std::optional<platform::DeviceRect> windowGeometry;
+        std::vector<platform::Screen> screens;
+        QString procRoot;
     };
-    struct Capture {
-        std::optional<bool> trusted;
-        std::optional<ActiveWindow> active;
-        bool searched = false;
-        std::unique_ptr<platform::AccessibleElement> element;
-        std::optional<double> sourceScale;
+    class Session;
+    // What one read found: plain values, handed from the accessibility thread to the main thread.
+    struct Snapshot {
+        Reading what = Reading::focus;
+        bool trusted = false;
+        bool element = false;
+        std::optional<QString> selectedText;
+        std::optional<bool> holdsText;
+        bool terminal = false;
+        std::optional<platform::BottomLeftRect> selectionBounds;
+        std::optional<platform::BottomLeftRect> caretBounds;
+        bool chromiumNudged = false;
+        std::optional<platform::BottomLeftRect> frame;
     };
 
-    ActiveWindow activeWindow();
-    std::unique_ptr<platform::AccessibleElement> findFocusedElement();
-    // The focused element; within a capture the one found first, otherwise found afresh into holder.
-    const platform::AccessibleElement* focusedElement(std::unique_ptr<platform::AccessibleElement>& holder);
-    // Of the application that owns element, which runs the active window.
-    double sourceScale(const platform::AccessibleElement& element);
-    std::optional<platform::BottomLeftRect> validated(const platform::ApplicationRect& rect,
-                                                      const platform::AccessibleElement& owner);
-    std::optional<platform::BottomLeftRect> characterBounds(const platform::AccessibleElement& element, int offset,
-                                                            const platform::AccessibleElement& focused);
-    std::optional<platform::BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element,
-                                                                       const platform::AccessibleElement& focused);
+private:
+    Desktop desktop() const;
+    // The capture's session, or a new one for one question outside a capture.
+    Session& session(std::unique_ptr<Session>& holder);
 
     platform::Accessibility& m_accessibility;
     platform::WindowManager& m_windows;
     const platform::ScreenInfo& m_screens;
     QString m_procRoot;
-    std::optional<Capture> m_capture;
+    // The capture's session; its reads run on the accessibility thread, which shares it.
+    std::shared_ptr<Session> m_capture;
+    bool m_refresh = false;
+    std::optional<Snapshot> m_snapshot;
+    // The capture's generation, counted up as each ends; its reads hold it weakly, so that one that
+    // comes back after the service has gone delivers nothing.
+    std::shared_ptr<quint64> m_alive;
 };
 
 } // namespace vontel

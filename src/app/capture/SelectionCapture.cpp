@@ -123,6 +123,30 @@ void SelectionCapture::poll(quint64 operation, Clock::time_point deadline, std::
     });
 }
 
+void SelectionCapture::pollAccessibility(quint64 operation, Clock::time_point deadline,
+                                         std::chrono::milliseconds interval, std::function<bool()> ready,
+                                         std::function<void(bool)> next) {
+    if (!current(operation))
+        return;
+    if (ready()) {
+        next(true);
+        return;
+    }
+    if (Clock::now() >= deadline) {
+        next(false);
+        return;
+    }
+    QTimer::singleShot(interval, this, [this, operation, deadline, interval, ready, next] {
+        if (!current(operation))
+            return;
+        // Searched afresh: the application may have had no focused element a moment ago.
+        m_accessibility.beginCapture();
+        readAccessibility(Reading::focus, [this, operation, deadline, interval, ready, next] {
+            pollAccessibility(operation, deadline, interval, ready, next);
+        });
+    });
+}
+
 void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery done) {
     if (!isRunning()) {
         startCapture(modeName, std::move(done));
@@ -151,62 +175,102 @@ void SelectionCapture::startCapture(const QString& modeName, TextDelivery done) 
     m_accessibility.beginCapture();
 
     VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName + QStringLiteral(") called"));
-    const bool trusted = m_accessibility.isTrusted();
-    VontelLog::log(QStringLiteral("Accessibility enabled: ") + (trusted ? QStringLiteral("true") : QStringLiteral("false")));
-
-    if (trusted) {
+    begin(Running::capture);
+    const quint64 operation = m_operation;
+    readAccessibility(Reading::focus, [this, operation, window, done = std::move(done)] {
+        const bool trusted = m_accessibility.isTrusted();
+        VontelLog::log(QStringLiteral("Accessibility enabled: ") +
+                       (trusted ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!trusted) {
+            fallBackToCopy(operation, window, done);
+            return;
+        }
         const std::optional<QString> text = m_accessibility.getSelectedText();
         VontelLog::log(QStringLiteral("AX selected text: ") + textOrNil(text));
         if (text && !text->isEmpty()) {
-            m_captured = Captured{window, *text, true};
-            done(text);
+            capturedThroughAccessibility(window, *text, done);
             return;
         }
         // An application may answer before it has caught up with a selection just made (a shift+click
-        // in a GTK editor): its focused element is asked once more, a moment later, before a copy chord
-        // goes out.
-        if (m_accessibility.hasFocusedElement()) {
-            begin(Running::capture);
-            const quint64 operation = m_operation;
-            QTimer::singleShot(kAccessibilityRetryDelay, this, [this, operation, window, done] {
-                if (!current(operation))
-                    return;
-                m_accessibility.refreshFocusedElement();
+        // in a GTK editor), or before its focused element can be found at all: it is looked for and asked
+        // once more, a moment later, before a copy chord goes out.
+        QTimer::singleShot(kAccessibilityRetryDelay, this, [this, operation, window, done] {
+            if (!current(operation))
+                return;
+            m_accessibility.refreshFocusedElement();
+            readAccessibility(Reading::focus, [this, operation, window, done] {
                 const std::optional<QString> again = m_accessibility.getSelectedText();
                 VontelLog::log(QStringLiteral("AX selected text, asked again: ") + textOrNil(again));
                 if (again && !again->isEmpty()) {
+                    capturedThroughAccessibility(window, *again, done);
+                    return;
+                }
+                if (m_accessibility.focusedElementHoldsText() == false) {
                     finish();
-                    m_captured = Captured{window, *again, true};
-                    done(again);
+                    VontelLog::log(QStringLiteral("AX focused element holds no text: no copy"));
+                    VontelLog::log(QStringLiteral("No text selected, aborting"));
+                    m_accessibility.endCapture();
+                    done(std::nullopt);
                     return;
                 }
                 fallBackToCopy(operation, window, done);
             });
-            return;
-        }
-    }
+        });
+    });
+}
 
-    begin(Running::capture);
-    fallBackToCopy(m_operation, window, std::move(done));
+void SelectionCapture::readAccessibility(Reading what, std::function<void()> next) {
+    const quint64 operation = m_operation;
+    m_accessibility.read(what, this, [this, operation, next = std::move(next)] {
+        if (current(operation))
+            next();
+    });
+}
+
+void SelectionCapture::capturedThroughAccessibility(std::optional<platform::WindowId> window, const QString& text,
+                                                    const TextDelivery& done) {
+    // Where the selection is, read before the text is handed on, so that the anchor is at hand.
+    readAccessibility(Reading::anchor, [this, window, text, done] {
+        finish();
+        m_captured = Captured{window, text, true};
+        done(text);
+    });
 }
 
 void SelectionCapture::fallBackToCopy(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done) {
     VontelLog::log(QStringLiteral("Falling back to clipboard..."));
     copy(operation, [this, window, done = std::move(done)](std::optional<QString> text) {
-        finish();
         VontelLog::log(QStringLiteral("Clipboard text: ") + textOrNil(text));
         // White space counts as text here; the tools decide what to do with it. Nothing captured
         // leaves the panel, and with it the target of its paste, as it was.
         if (!text || text->isEmpty()) {
+            finish();
             VontelLog::log(QStringLiteral("No text selected, aborting"));
             m_accessibility.endCapture();
             done(std::nullopt);
             return;
         }
-        // The selection the copy took may by now show through accessibility too, and with it where it is.
+        // The selection the copy took may by now show through accessibility too, and with it where it is;
+        // an application that has not caught up yet is asked once more, a moment later.
+        const auto deliver = [this, window, text = *text, done] {
+            finish();
+            m_captured = Captured{window, text, false};
+            done(text);
+        };
         m_accessibility.refreshFocusedElement();
-        m_captured = Captured{window, *text, false};
-        done(text);
+        readAccessibility(Reading::anchor, [this, deliver] {
+            if (!m_accessibility.isTrusted() || m_accessibility.getSelectionBounds()) {
+                deliver();
+                return;
+            }
+            const quint64 operation = m_operation;
+            QTimer::singleShot(kAccessibilityRetryDelay, this, [this, operation, deliver] {
+                if (!current(operation))
+                    return;
+                m_accessibility.refreshFocusedElement();
+                readAccessibility(Reading::anchor, deliver);
+            });
+        });
     });
 }
 
@@ -251,9 +315,15 @@ void SelectionCapture::getSelectedTextViaClipboard(TextDelivery done) {
         return;
     }
     begin(Running::capture);
-    copy(m_operation, [this, done = std::move(done)](std::optional<QString> text) {
-        finish();
-        done(std::move(text));
+    const quint64 operation = m_operation;
+    // Whether the focus is in a terminal, asked off the main thread.
+    m_accessibility.beginCapture();
+    readAccessibility(Reading::focus, [this, operation, done = std::move(done)] {
+        copy(operation, [this, done](std::optional<QString> text) {
+            finish();
+            m_accessibility.endCapture();
+            done(std::move(text));
+        });
     });
 }
 
@@ -364,6 +434,7 @@ void SelectionCapture::simulatePaste(PasteDelivery done) {
     const std::optional<Captured> captured = m_captured;
     PasteDelivery finished = [this, done = std::move(done)](PasteOutcome outcome) {
         finish();
+        m_accessibility.endCapture();
         done(outcome);
     };
     if (!captured || !captured->window) {
@@ -389,21 +460,31 @@ void SelectionCapture::simulatePaste(PasteDelivery done) {
 
 void SelectionCapture::pasteInto(quint64 operation, const std::optional<Captured>& captured,
                                  std::optional<platform::WindowId> target, PasteDelivery done) {
-    // In a terminal nothing is replaced: the paste types at the prompt.
-    if (target && (pastesTheSelection(*target) || targetIsTerminal(target))) {
-        const std::optional<QString> text = m_clipboard.text();
-        if (text && holdsControlCharacter(*text)) {
-            VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control characters "
-                                          "of the text; the text stays on the clipboard"));
-            done(PasteOutcome::refusedByTerminal);
+    // The focused element of the window made active again, read in one go; the checks and the paste
+    // below go by it.
+    m_accessibility.beginCapture();
+    readAccessibility(Reading::focus, [this, operation, captured, target, done = std::move(done)] {
+        // In a terminal nothing is replaced: the paste types at the prompt.
+        if (target && (pastesTheSelection(*target) || targetIsTerminal(target))) {
+            const std::optional<QString> text = m_clipboard.text();
+            if (text && holdsControlCharacter(*text)) {
+                VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control "
+                                              "characters of the text; the text stays on the clipboard"));
+                done(PasteOutcome::refusedByTerminal);
+                return;
+            }
+        }
+        if (!captured) {
+            sendPaste(operation, target, done);
             return;
         }
-    }
-    if (!captured) {
-        sendPaste(operation, target, std::move(done));
-        return;
-    }
-    confirmSelection(operation, *captured, target, [this, operation, target, done](Check check) {
+        checkAndPaste(operation, *captured, target, done);
+    });
+}
+
+void SelectionCapture::checkAndPaste(quint64 operation, const Captured& captured,
+                                     std::optional<platform::WindowId> target, PasteDelivery done) {
+    confirmSelection(operation, captured, target, [this, operation, target, done](Check check) {
         switch (check) {
         case Check::clipboardKept: done(PasteOutcome::clipboardKept); return;
         case Check::notSelected:
@@ -421,14 +502,20 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
     const QString text = captured.text;
     if (captured.throughAccessibility) {
         // The window has just become active again: its application may not have taken the focus back yet.
-        poll(operation, Clock::now() + kReselectionLimit, kReselectionPoll,
-             [this, text] { return m_accessibility.getSelectedText() == text; },
-             [next = std::move(next)](bool same) { next(same ? Check::selected : Check::notSelected); });
+        pollAccessibility(operation, Clock::now() + kReselectionLimit, kReselectionPoll,
+                          [this, text] { return m_accessibility.getSelectedText() == text; },
+                          [next = std::move(next)](bool same) { next(same ? Check::selected : Check::notSelected); });
         return;
     }
     // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
     if (target && pastesTheSelection(*target)) {
         next(Check::selected);
+        return;
+    }
+    // The focus on a page tab or a menu: the copy key may still reach a tab that no longer shows.
+    if (m_accessibility.isTrusted() && m_accessibility.focusedElementHoldsText() == false) {
+        VontelLog::log(QStringLiteral("Paste check: the focused element holds no text"));
+        next(Check::notSelected);
         return;
     }
     // A second copy says what is selected now; the text to paste goes back on the clipboard after it.

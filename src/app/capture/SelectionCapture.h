@@ -25,8 +25,9 @@ namespace vontel {
 // and a synthetic paste to replace the selection. Never types a chord that a terminal reads as a
 // signal. Whatever waits on another process (an application catching up with a selection just made,
 // the user's modifier keys, the copy, the window manager, the selection's return) is a step on the
-// event loop, so input, painting and the shortcuts go on meanwhile; only the accessibility questions
-// and a selection's transfer are asked synchronously.
+// event loop, so input, painting and the shortcuts go on meanwhile. The accessibility questions of a
+// step are read in one go, where the accessibility interface answers them (AccessibilityService::read),
+// and a selection's transfer synchronously.
 //
 // The primary selection is read only for a terminal of the xterm family, which has no copy chord and
 // no accessibility: there it means the text last selected in the terminal, whether or not it is still
@@ -115,6 +116,15 @@ private:
     // calls next with whether it held. Nothing is called once the operation is over.
     void poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
               std::function<bool()> ready, std::function<void(bool)> next);
+    using Reading = AccessibilityService::Reading;
+    // Reads on the accessibility thread and then, on the main thread, goes on with next unless the
+    // operation is over.
+    void readAccessibility(Reading what, std::function<void()> next);
+    // As poll, with the focused element looked for and read afresh before each ask but the first.
+    void pollAccessibility(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
+                           std::function<bool()> ready, std::function<void(bool)> next);
+    void capturedThroughAccessibility(std::optional<platform::WindowId> window, const QString& text,
+                                      const TextDelivery& done);
     // The copy steps of a capture that accessibility gave nothing, with their log lines.
     void fallBackToCopy(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
     void copy(quint64 operation, TextDelivery done);
@@ -132,6 +142,8 @@ private:
     void putBackClipboard();
     void pasteInto(quint64 operation, const std::optional<Captured>& captured, std::optional<platform::WindowId> target,
                    PasteDelivery done);
+    void checkAndPaste(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
+                       PasteDelivery done);
     void confirmSelection(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
                           std::function<void(Check)> next);
     // Claims the clipboard for replacement until the server grants it, within a bound.

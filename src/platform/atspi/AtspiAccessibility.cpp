@@ -4,6 +4,7 @@
 #include "AtspiAccessibility.h"
 
 #include "platform/atspi/AtspiElement.h"
+#include "platform/atspi/AtspiThread.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -266,7 +267,7 @@ public:
         for (Ref& entry : entries) {
             GError* error = nullptr;
             const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
-            // Our own windows would have to answer from the event loop we are blocking.
+            // Our own windows never hold the selection.
             if (failed(error) || pid == ::getpid() || (processId && pid != *processId))
                 continue;
             atspi_accessible_clear_cache(entry.accessible);
@@ -326,7 +327,18 @@ private:
 
 AtspiAccessibility::AtspiAccessibility() : m_focus(std::make_unique<FocusTracker>()) {}
 
-AtspiAccessibility::~AtspiAccessibility() = default;
+AtspiAccessibility::~AtspiAccessibility() {
+    // After the work posted before, which may still use the tracker; its listener goes where it was made.
+    AtspiThread::instance().call([this] { m_focus.reset(); });
+}
+
+void AtspiAccessibility::post(std::function<void()> work) {
+    // At once, on the caller's thread: each call in it waits for the library's thread. Handed to the
+    // library's thread instead, the questions of a capture leave the caller's event loop turning, but a
+    // GTK window at scale 2 started right after another then at times answers for its predecessor; until
+    // that is understood the caller waits.
+    work();
+}
 
 bool AtspiAccessibility::isTrusted() {
     const QDBusMessage address = busCall(kBusService, QStringLiteral("GetAddress"), {});
@@ -340,8 +352,12 @@ bool AtspiAccessibility::isTrusted() {
     const QVariant value = enabled.arguments().front().value<QDBusVariant>().variant();
     const bool trusted = value.typeId() == QMetaType::Bool && value.toBool();
     // From now on applications tell us where their focus goes.
-    if (trusted && ensureInitialised())
-        m_focus->start();
+    if (trusted) {
+        AtspiThread::instance().post([this] {
+            if (ensureInitialised())
+                m_focus->start();
+        });
+    }
     return trusted;
 }
 
@@ -358,17 +374,24 @@ bool AtspiAccessibility::ensureInitialised() {
     static State state = State::NotTried;
     if (state == State::NotTried) {
         state = atspi_init() > 1 ? State::Unavailable : State::Ready;
-        if (state == State::Ready)
+        if (state == State::Ready) {
+            // The bus is handled here, not in the main thread's context, which atspi_init chose.
+            atspi_set_main_context(g_main_context_get_thread_default());
             atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
+        }
     }
     return state == State::Ready;
 }
 
 std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optional<qint64> processId) {
+    return AtspiThread::instance().call([this, processId] { return findFocusedElement(processId); });
+}
+
+std::unique_ptr<AccessibleElement> AtspiAccessibility::findFocusedElement(std::optional<qint64> processId) {
     if (!ensureInitialised())
         return nullptr;
     m_focus->start();
-    // Our own windows never hold the selection, and asking ourselves synchronously would only time out.
+    // Our own windows never hold the selection.
     const qint64 ownProcess = ::getpid();
     if (processId != ownProcess) {
         Ref followed = m_focus->focused(processId);

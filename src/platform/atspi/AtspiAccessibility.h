@@ -6,8 +6,8 @@ namespace vontel::platform {
 
 // Accessibility over AT-SPI 2: trust and its switch on the session bus's org.a11y.Bus, the tree
 // through libatspi. Follows focus events as screen readers do, so the focused element is usually known
-// without walking a tree; the events arrive through the GLib main context that Qt's event loop runs.
-// Main thread.
+// without walking a tree. The tree is read and the events handled on the library's own thread
+// (AtspiThread), which a call waits for; the trust is asked on the caller's.
 class AtspiAccessibility : public Accessibility {
 public:
     AtspiAccessibility();
@@ -15,6 +15,7 @@ public:
     AtspiAccessibility(const AtspiAccessibility&) = delete;
     AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
 
+    void post(std::function<void()> work) override;
     bool isTrusted() override;
     bool enableToolkitAccessibility() override;
     std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override;
@@ -22,7 +23,9 @@ public:
 private:
     class FocusTracker;
 
+    // On the library's thread.
     static bool ensureInitialised();
+    std::unique_ptr<AccessibleElement> findFocusedElement(std::optional<qint64> processId);
 
     std::unique_ptr<FocusTracker> m_focus;
 };

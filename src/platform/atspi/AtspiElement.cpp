@@ -3,11 +3,18 @@
 
 #include "AtspiElement.h"
 
+#include "platform/atspi/AtspiThread.h"
+
 #include <algorithm>
 
 namespace vontel::platform {
 
 namespace {
+
+template <typename Read>
+auto onLibraryThread(Read read) {
+    return AtspiThread::instance().call(std::move(read));
+}
 
 // Frees a GError the call reported and says whether there was one.
 bool failed(GError*& error) {
@@ -73,7 +80,7 @@ AtspiElement::AtspiElement(_AtspiAccessible* accessible, std::chrono::steady_clo
 
 AtspiElement::~AtspiElement() {
     if (m_accessible)
-        g_object_unref(m_accessible);
+        AtspiThread::instance().post([accessible = m_accessible] { g_object_unref(accessible); });
 }
 
 template <typename T, typename Read>
@@ -88,20 +95,27 @@ std::optional<TextRange> AtspiElement::firstSelection() const {
 }
 
 std::optional<QString> AtspiElement::selectedText() const {
-    return remembered(m_selectedText, [this] { return readSelectedText(); });
+    return onLibraryThread([this] { return remembered(m_selectedText, [this] { return readSelectedText(); }); });
 }
 
 std::optional<TextRange> AtspiElement::selectedTextRange() const {
-    return remembered(m_selectedTextRange, [this] { return readSelectedTextRange(); });
+    return onLibraryThread(
+        [this] { return remembered(m_selectedTextRange, [this] { return readSelectedTextRange(); }); });
 }
 
 std::optional<ApplicationRect> AtspiElement::boundsForRange(TextRange range) const {
-    if (!m_boundsForRange || m_boundsForRange->first != range)
-        m_boundsForRange.emplace(range, readBoundsForRange(range));
-    return m_boundsForRange->second;
+    return onLibraryThread([this, range] {
+        if (!m_boundsForRange || m_boundsForRange->first != range)
+            m_boundsForRange.emplace(range, readBoundsForRange(range));
+        return m_boundsForRange->second;
+    });
 }
 
 std::optional<TextRange> AtspiElement::lineAt(int offset) const {
+    return onLibraryThread([this, offset] { return readLineAt(offset); });
+}
+
+std::optional<TextRange> AtspiElement::readLineAt(int offset) const {
     return withText(m_accessible, expired(), [this, offset](AtspiText* text) -> std::optional<TextRange> {
         GError* error = nullptr;
         AtspiTextRange* line = atspi_text_get_string_at_offset(text, offset, ATSPI_TEXT_GRANULARITY_LINE, &error);
@@ -126,17 +140,28 @@ std::optional<TextRange> AtspiElement::lineAt(int offset) const {
 }
 
 std::optional<ApplicationRect> AtspiElement::frame() const {
-    return remembered(m_frame, [this] { return readFrame(); });
+    return onLibraryThread([this] { return remembered(m_frame, [this] { return readFrame(); }); });
 }
 
 std::optional<ApplicationRect> AtspiElement::windowFrame() const {
-    return remembered(m_windowFrame, [this] { return readWindowFrame(); });
+    return onLibraryThread([this] { return remembered(m_windowFrame, [this] { return readWindowFrame(); }); });
 }
 
 bool AtspiElement::isTerminal() const {
-    if (!m_isTerminal)
-        m_isTerminal = readIsTerminal();
-    return *m_isTerminal;
+    return onLibraryThread([this] {
+        if (!m_isTerminal)
+            m_isTerminal = readIsTerminal();
+        return *m_isTerminal;
+    });
+}
+
+bool AtspiElement::holdsText() const {
+    return onLibraryThread([this] {
+        // Once the reading time is up nothing is known: taken as text, which refuses nothing.
+        if (!m_holdsText)
+            m_holdsText = expired() || TextInterface(m_accessible).text != nullptr;
+        return *m_holdsText;
+    });
 }
 
 std::optional<TextRange> AtspiElement::readFirstSelection() const {
@@ -231,6 +256,10 @@ std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::parent() const {
+    return onLibraryThread([this] { return readParent(); });
+}
+
+std::unique_ptr<AccessibleElement> AtspiElement::readParent() const {
     if (expired())
         return nullptr;
     GError* error = nullptr;

@@ -10,7 +10,8 @@ namespace vontel::platform {
 
 // One accessible of another application, read over the AT-SPI bus. Holds a reference to it. Each
 // value is asked for once and then remembered, as the element serves one question at hand. Reads fail
-// without asking once readDeadline has passed; its ancestors share that deadline.
+// without asking once readDeadline has passed; its ancestors share that deadline. Every read is made on
+// the library's own thread; a caller on another thread waits for it.
 class AtspiElement : public AccessibleElement {
 public:
     // Takes over one reference to accessible.
@@ -27,12 +28,15 @@ public:
     std::optional<ApplicationRect> windowFrame() const override;
     std::unique_ptr<AccessibleElement> parent() const override;
     bool isTerminal() const override;
+    bool holdsText() const override;
 
 private:
     template <typename T>
     using Memo = std::optional<std::optional<T>>;
 
     std::optional<TextRange> firstSelection() const;
+    std::optional<TextRange> readLineAt(int offset) const;
+    std::unique_ptr<AccessibleElement> readParent() const;
     std::optional<TextRange> readFirstSelection() const;
     std::optional<QString> readSelectedText() const;
     std::optional<TextRange> readSelectedTextRange() const;
@@ -51,6 +55,7 @@ private:
     mutable Memo<ApplicationRect> m_frame;
     mutable Memo<ApplicationRect> m_windowFrame;
     mutable std::optional<bool> m_isTerminal;
+    mutable std::optional<bool> m_holdsText;
 };
 
 } // namespace vontel::platform

@@ -36,6 +36,7 @@ public:
         return std::make_unique<FakeElement>(m_node->parent, m_reads);
     }
     bool isTerminal() const override { return count(), m_node->terminal; }
+    bool holdsText() const override { return count(), m_node->holdsText; }
 
 private:
     void count() const { ++*m_reads; }

@@ -23,12 +23,15 @@ struct FakeElementNode {
     // The frame of the window that holds the node.
     std::optional<ApplicationRect> windowFrame;
     bool terminal = false;
+    bool holdsText = true;
     std::shared_ptr<FakeElementNode> parent;
 };
 
 // Scripted accessibility for tests: the trust answer, the focused node, and counts of what was asked.
 class FakeAccessibility : public Accessibility {
 public:
+    // At once, on the caller's thread: a test steps through a capture without a second thread.
+    void post(std::function<void()> work) override { work(); }
     bool isTrusted() override;
     bool enableToolkitAccessibility() override;
     std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override;

@@ -13,12 +13,19 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace vontel;
 using namespace vontel::platform;
@@ -113,14 +120,23 @@ TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy)
         std::optional<QString> copied;
         QStringList logTail;
         std::size_t keysSent;
+        // Searches for the focused element by the time the text is delivered: a copied selection is
+        // looked for again for the anchor, twice when it does not show at first.
+        int searches;
+        // No element at the first search, one from the second on.
+        bool foundLater = false;
     };
     const std::vector<Case> cases = {
         {"the application catches up", true, QStringLiteral("brave"), std::nullopt,
-         {"AX selected text, asked again: brave"}, 0},
+         {"AX selected text, asked again: brave"}, 0, 2},
         {"still nothing: copied", true, std::nullopt, QStringLiteral("brave"),
-         {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1},
-        {"no focused element: copied without asking again", false, QStringLiteral("never"), QStringLiteral("brave"),
-         {"AX selected text: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1},
+         {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1, 4},
+        // A GTK editor just clicked in may not be found at once.
+        {"no focused element at first, then one with the selection", false, QStringLiteral("brave"), std::nullopt,
+         {"AX selected text: nil", "AX selected text, asked again: brave"}, 0, 2, true},
+        {"no focused element at all: copied, and looked for again for the anchor", false, std::nullopt,
+         QStringLiteral("brave"),
+         {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,8 +146,12 @@ TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy)
             accessibility.focused.reset();
         accessibility.focusedElementCalls = 0;
         accessibility.onFocusedElement = [&](int calls) {
-            if (calls == 2 && accessibility.focused)
+            if (calls != 2)
+                return;
+            if (accessibility.focused)
                 accessibility.focused->selectedText = c.caughtUp;
+            else if (c.foundLater)
+                focus(c.caughtUp);
         };
         copyGives(c.copied);
         keys.sent.clear();
@@ -143,10 +163,8 @@ TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy)
             delivered = std::move(text);
             ++deliveries;
         });
-        if (c.element) {
-            EXPECT_EQ(deliveries, 0) << "asked again from the event loop, not at once";
-            EXPECT_TRUE(capture.isRunning());
-        }
+        EXPECT_EQ(deliveries, 0) << "asked again from the event loop, not at once";
+        EXPECT_TRUE(capture.isRunning());
         ASSERT_TRUE(settle(capture));
         EXPECT_EQ(deliveries, 1);
         EXPECT_EQ(delivered, QStringLiteral("brave"));
@@ -154,9 +172,65 @@ TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy)
         ASSERT_GE(lines.size(), c.logTail.size());
         EXPECT_EQ(lines.mid(lines.size() - c.logTail.size()), c.logTail);
         EXPECT_EQ(keys.sent.size(), c.keysSent);
-        EXPECT_EQ(accessibility.focusedElementCalls, c.element ? 2 : 1);
+        EXPECT_EQ(accessibility.focusedElementCalls, c.searches);
         capture.selectionAnchorRect();
         accessibility.onFocusedElement = nullptr;
+    }
+}
+
+// An application whose focus is on a page tab or a menu shows no text element: its copy key may still
+// reach the editor of a tab that no longer shows, so it is neither copied from nor pasted into.
+TEST_F(SelectionCaptureTest, AFocusedElementWithoutTextIsNeitherCopiedFromNorPastedInto) {
+    accessibility.trusted = true;
+    struct Case {
+        const char* name;
+        // The focused element at the capture and at Replace; nullopt: none found.
+        std::optional<bool> textAtCapture;
+        std::optional<bool> textAtPaste;
+        std::optional<QString> captured;
+        std::vector<Qt::Key> keys;
+        const char* lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"a page tab at the capture", false, std::nullopt, std::nullopt, {}, "AX focused element holds no text: no copy"},
+        {"a text element at the capture, a page tab at Replace", true, false, QStringLiteral("brave"),
+         {Qt::Key_C}, "Paste skipped: the captured text is no longer selected; the text stays on the clipboard"},
+        {"a text element at both", true, true, QStringLiteral("brave"), {Qt::Key_C, Qt::Key_C, Qt::Key_V},
+         nullptr},
+        {"no element at the capture, none at Replace", std::nullopt, std::nullopt, QStringLiteral("brave"),
+         {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
+    };
+    const auto focusWithText = [this](std::optional<bool> text) {
+        if (!text) {
+            accessibility.focused.reset();
+            return;
+        }
+        focus(std::nullopt);
+        accessibility.focused->holdsText = *text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusWithText(c.textAtCapture);
+        // The copy key reaches the hidden tab's editor, whose selection it copies.
+        copyGives(QStringLiteral("brave"));
+        keys.sent.clear();
+        test::LogCapture caseLog;
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        capture.selectionAnchorRect();
+        if (c.captured) {
+            focusWithText(c.textAtPaste);
+            clipboard.setText(QStringLiteral("bold"));
+            EXPECT_EQ(pasteNow(capture), c.lastLine ? PasteOutcome::noLongerSelected : PasteOutcome::pasted);
+        }
+        std::vector<Qt::Key> sent;
+        for (const auto& chord : keys.sent)
+            sent.push_back(chord.key);
+        EXPECT_EQ(sent, c.keys);
+        if (c.lastLine) {
+            EXPECT_TRUE(caseLog.lines().contains(QString::fromLatin1(c.lastLine)))
+                << caseLog.lines().join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
 
@@ -789,6 +863,80 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
         c.run();
         for (const auto& key : keys.sent)
             EXPECT_FALSE(key.modifiersHeld) << "a key went out before the user let go of the shortcut";
+    }
+}
+
+// Accessibility that answers on a thread of its own, as AT-SPI does, with an application that answers
+// the search for its focused element only once the main thread has turned its event loop.
+class SlowThreadedAccessibility : public FakeAccessibility {
+public:
+    SlowThreadedAccessibility() { m_thread.setMaxThreadCount(1); }
+    ~SlowThreadedAccessibility() override { m_thread.waitForDone(); }
+
+    void post(std::function<void()> work) override { m_thread.start(std::move(work)); }
+    std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            askedOnTheMainThread = true;
+        std::unique_lock lock(m_mutex);
+        // Bounded, so that a capture that blocks the main thread ends and fails instead of hanging.
+        answeredAfterTheLoopTurned =
+            m_turned.wait_for(lock, std::chrono::seconds(5), [this] { return m_loopTurned; }) || answeredAfterTheLoopTurned;
+        return FakeAccessibility::focusedElement(processId);
+    }
+    void loopTurned() {
+        std::lock_guard lock(m_mutex);
+        m_loopTurned = true;
+        m_turned.notify_all();
+    }
+
+    std::atomic<bool> askedOnTheMainThread = false;
+    std::atomic<bool> answeredAfterTheLoopTurned = false;
+
+private:
+    QThreadPool m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_turned;
+    bool m_loopTurned = false;
+};
+
+TEST(SelectionCaptureThreads, AccessibilityQuestionsLeaveTheEventLoopTurning) {
+    struct Case {
+        const char* name;
+        std::optional<QString> selected;
+        std::optional<QString> captured;
+    };
+    const std::vector<Case> cases = {
+        {"the selection read through accessibility", QStringLiteral("brave"), QStringLiteral("brave")},
+        {"a text element without a selection, then the copy", std::nullopt, QStringLiteral("copied")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlowThreadedAccessibility accessibility;
+        accessibility.trusted = true;
+        accessibility.focused = std::make_shared<FakeElementNode>();
+        accessibility.focused->selectedText = c.selected;
+        accessibility.focused->selectedRange = TextRange{6, 11};
+        accessibility.focused->rangeBounds = ApplicationRect{100, 100, 40, 18};
+        FakeClipboard clipboard;
+        FakePrimarySelection primary;
+        FakeKeyInjector keys;
+        keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key == Qt::Key_C)
+                clipboard.setTextFromOtherApplication(QStringLiteral("copied"));
+        };
+        FakeWindowManager windows;
+        windows.active = kEditor;
+        windows.processIds.insert(kEditor.value, 4242);
+        FakeScreenInfo screens;
+        screens.screenList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
+        AccessibilityService service{accessibility, windows, screens};
+        SelectionCapture capture{service, clipboard, primary, keys, windows, screens};
+        QTimer::singleShot(0, [&] { accessibility.loopTurned(); });
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{100, 962, 40, 18}));
+        EXPECT_FALSE(accessibility.askedOnTheMainThread);
+        EXPECT_TRUE(accessibility.answeredAfterTheLoopTurned);
     }
 }
 
