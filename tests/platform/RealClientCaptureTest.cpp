@@ -76,8 +76,8 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     test::LogCapture log;
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
-                                        "AX selected text: nil", "Falling back to clipboard...",
-                                        "Clipboard text: brave"}));
+                                        "AX selected text: nil", "AX selected text, asked again: nil",
+                                        "Falling back to clipboard...", "Clipboard text: brave"}));
     capture.selectionAnchorRect();
     EXPECT_TRUE(keys.sent.empty());
     expectClipboardUntouched();
@@ -343,8 +343,22 @@ protected:
                        accessibleSelectionIs(editor.processId(), QStringLiteral("brave"), std::chrono::seconds(3));
         if (!selected)
             return false;
-        return !otherDocument ||
-               (typeKeys({QStringLiteral("alt+Right")}) && accessibleSelectionIs(editor.processId(), std::nullopt));
+        if (!otherDocument)
+            return true;
+        // The switch is done once the title names the second document; a key that came too early is typed again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!typeKeys({QStringLiteral("alt+Right")}))
+                return false;
+            if (eventually([] { return activeWindowName().contains(QStringLiteral("document1.txt")); },
+                           std::chrono::seconds(3)))
+                return true;
+        }
+        return false;
+    }
+    static QString activeWindowName() {
+        QProcess name;
+        name.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+        return name.waitForFinished(3000) ? QString::fromUtf8(name.readAllStandardOutput()) : QString();
     }
     bool windowSelected(Scene& scene, TextWindowClient::Toolkit toolkit, const QString& text, const QString& select,
                         bool accessible = true, const QStringList& options = {}) {
@@ -398,6 +412,102 @@ TEST_F(RealClientCaseTest, AHiddenTabsSelectionIsNeverCaptured) {
         used.selectionAnchorRect();
     }
     EXPECT_EQ(scene.document(), QStringLiteral("Another document"));
+}
+
+// The program starts at login, before the user's editors, and follows the focus from then on: here the
+// fixture's listener is resident before each FeatherPad starts. After a switch of tab by the keyboard,
+// FeatherPad at times leaves its focus on the tab or the menu bar, where accessibility shows no text
+// element, while its copy key still reaches the hidden tab's editor. Which way it goes is settled at the
+// switch, so each run is a fresh FeatherPad; VONTEL_TEST_HIDDEN_TAB_RUNS asks for more runs than the
+// default, which shows a state met once in six runs almost surely.
+TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeTheEditorStarted) {
+    constexpr int kDefaultRuns = 18;
+    const int runs = qEnvironmentVariableIntValue("VONTEL_TEST_HIDDEN_TAB_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("VONTEL_TEST_HIDDEN_TAB_RUNS")
+                         : kDefaultRuns;
+    int withoutTextElement = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        Scene scene;
+        ASSERT_TRUE(featherPadSelected(scene, QStringLiteral("Another document")));
+        const auto focused = platform.accessibility->focusedElement(scene.featherPad->processId());
+        const bool noTextElement = focused && !focused->holdsText();
+        withoutTextElement += noTextElement;
+        keys.sent.clear();
+        capture.setCopyWait(SelectionCapture::kCopyWait);
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
+        capture.selectionAnchorRect();
+        if (noTextElement) {
+            EXPECT_TRUE(keys.sent.empty()) << "a copy key into a window whose focus holds no text";
+        }
+    }
+    std::printf("FeatherPad's focus held no text element after the switch in %d of %d runs\n", withoutTextElement,
+                runs);
+}
+
+// A GTK editor selected into with the mouse, the capture following at once, again and again: an
+// application may not yet show the selection, or its focused element, when first asked. The text and
+// the anchor still come from the selection itself, not from the copy and the pointer.
+TEST_F(RealClientCaptureTest, MousepadSelectedWithTheMouseIsCapturedAndAnchoredAtTheSelection) {
+    const QString text = QStringLiteral("Hello brave new world\nsecond line here");
+    auto editor = MousepadClient::start(text);
+    ASSERT_TRUE(editor->waitReady(*platform.windows, *platform.accessibility));
+    const auto view = platform.accessibility->focusedElement(editor->processId());
+    ASSERT_NE(view, nullptr);
+    // Character boxes in X's pixels, top-left based; the session's screen is at scale 1.
+    const auto box = [&](int offset) { return view->boundsForRange(TextRange{offset, offset + 1}); };
+    const auto b = box(6), e = box(10), n = box(22 + 6);
+    ASSERT_TRUE(b && e && n);
+    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    const auto points = [&](const ApplicationRect& r) {
+        return toBottomLeft(TopLeftRect{r.x, r.y, r.width, r.height}, screenHeight);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> select;
+        QString selected;
+        // Where the anchor must lie, with a few pixels to spare, and how many lines tall it is at least.
+        BottomLeftRect within;
+        int lines;
+    };
+    const BottomLeftRect word = points(*b).united(points(*e));
+    const std::vector<Case> cases = {
+        {"a double click on a word",
+         [&] { return clickAt(int(b->x + b->width * 2), int(b->y + b->height / 2), 2); }, QStringLiteral("brave"),
+         word, 1},
+        {"a drag from a word to the next line",
+         [&] {
+             return dragFromTo(int(b->x + 1), int(b->y + b->height / 2), int(n->x + 1), int(n->y + n->height / 2));
+         },
+         // From the word to the first line's end, and the second line from its start.
+         text.mid(6, 22), points(*b).united(points(*box(20))).united(points(*box(22))).united(points(*n)), 2},
+    };
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QLatin1String(c.name)).arg(round).toStdString());
+            // A click away from the selection clears it; the next click is not part of a double click.
+            ASSERT_TRUE(clickAt(int(n->x + 60), int(n->y + n->height / 2)));
+            eventually([] { return false; }, 600ms);
+            ASSERT_TRUE(c.select());
+            keys.sent.clear();
+
+            test::LogCapture log;
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.selected);
+            const BottomLeftRect anchor = capture.selectionAnchorRect();
+            EXPECT_TRUE(keys.sent.empty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+            ASSERT_FALSE(log.lines().isEmpty());
+            EXPECT_TRUE(log.lines().back().startsWith(QStringLiteral("Anchor: selection bounds ")))
+                << log.lines().back().toStdString();
+            constexpr double kSpare = 3;
+            EXPECT_GE(anchor.x, c.within.x - kSpare);
+            EXPECT_LE(anchor.maxX(), c.within.maxX() + kSpare);
+            EXPECT_GE(anchor.y, c.within.y - kSpare);
+            EXPECT_LE(anchor.maxY(), c.within.maxY() + kSpare);
+            EXPECT_GE(anchor.height, b->height * c.lines - kSpare);
+        }
+    }
 }
 
 // Each case: the application, how the selection is made and cleared, what the capture gives, and the

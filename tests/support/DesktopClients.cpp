@@ -345,4 +345,53 @@ QString ChromiumClient::document() const {
     return QString::fromUtf8(name.readAllStandardOutput()).chopped(1);
 }
 
+std::unique_ptr<MousepadClient> MousepadClient::start(const QString& text) {
+    auto client = std::unique_ptr<MousepadClient>(new MousepadClient);
+    const QString file = client->m_dir.filePath(QStringLiteral("document.txt"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(text.toUtf8() + '\n');
+    out.close();
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setStandardErrorFile(QProcess::nullDevice());
+    client->m_process.start(QStringLiteral("mousepad"), {QStringLiteral("--disable-server"), file});
+    return client;
+}
+
+MousepadClient::~MousepadClient() { stop(m_process); }
+
+bool MousepadClient::waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
+                               std::chrono::milliseconds limit) {
+    return m_process.waitForStarted() &&
+           eventually(
+               [&] {
+                   if (!isActive(windows, [&](auto w) { return windows.processId(w) == processId(); }))
+                       return false;
+                   const auto view = accessibility.focusedElement(processId());
+                   return view && view->selectedTextRange().has_value();
+               },
+               limit);
+}
+
+bool clickAt(int x, int y, int clicks) {
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                              QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                              QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}) == 0;
+}
+
+bool dragFromTo(int fromX, int fromY, int toX, int toY) {
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(fromX), QString::number(fromY),
+                              QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                              QStringLiteral("0.1"), QStringLiteral("mousemove"), QString::number((fromX + toX) / 2),
+                              QString::number((fromY + toY) / 2), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                              QStringLiteral("mousemove"), QString::number(toX), QString::number(toY),
+                              QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"),
+                              QStringLiteral("1")}) == 0;
+}
+
 } // namespace vontel::test

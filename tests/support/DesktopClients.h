@@ -114,6 +114,27 @@ private:
     quint64 m_windowId = 0;
 };
 
+// Mousepad, the GTK 3 editor of the distribution, showing a document, with throwaway settings.
+class MousepadClient {
+public:
+    static std::unique_ptr<MousepadClient> start(const QString& text);
+    ~MousepadClient();
+
+    // Waits until its window is the active one and its text view holds the focus.
+    bool waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// Clicks the first mouse button clicks times at a place on screen, in X's pixels.
+bool clickAt(int x, int y, int clicks = 1);
+// Presses the first mouse button at one place and lets it go at another.
+bool dragFromTo(int fromX, int fromY, int toX, int toY);
+
 // Types a key combination as xdotool names it ("ctrl+Home").
 bool typeKeys(const QStringList& keys);
 
