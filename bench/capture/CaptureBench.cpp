@@ -3,7 +3,9 @@
 // 200 KB selected in a GTK text view and in FeatherPad, and a word and 200 KB through the copy of a window
 // without accessibility; and a shortcut with nothing selected in a window without accessibility, in
 // xterm and in LXTerminal (VTE), which answers "nothing" as soon as it can. Each repetition is one capture
-// (captureSelectedText, then selectionAnchorRect); read the median.
+// (captureSelectedText, then selectionAnchorRect); read the median. Each row also counts the longest
+// the event loop went without turning during a capture (event_loop_gap_ms, in its "max" row over the
+// repetitions): painting, the tray and a second shortcut wait that long.
 //   scripts/test-session build/default/bench/capture_bench
 #include "capture/SelectionCapture.h"
 
@@ -17,7 +19,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -52,6 +57,43 @@ void settle(WindowId window) {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The longest time between two turns of the event loop while it runs: a timer due every millisecond
+// that comes late by the time the loop was held up.
+class EventLoopGap {
+public:
+    EventLoopGap() {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceTick.restart());
+        });
+        m_sinceTick.start();
+        m_tick.start(1);
+    }
+    ~EventLoopGap() { m_tick.stop(); }
+    // In milliseconds, the time since the last turn included.
+    double longest() const { return double(std::max(m_longest, m_sinceTick.elapsed())); }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+// One capture and its anchor, as the program runs them, timed and with the event loop's longest gap.
+std::optional<QString> timedCapture(benchmark::State& state, SelectionCapture& capture) {
+    EventLoopGap gap;
+    const auto start = std::chrono::steady_clock::now();
+    const auto text = captureNow(capture, QStringLiteral("grammar"));
+    // Nothing captured opens no panel, and asks for no anchor.
+    if (text) {
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        benchmark::DoNotOptimize(anchor);
+    }
+    state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+    state.counters["event_loop_gap_ms"] = gap.longest();
+    return text;
+}
+
 void measure(benchmark::State& state, std::optional<WindowId> window, SelectionCapture& capture,
              const std::optional<QString>& expected = kWord) {
     if (!window) {
@@ -60,14 +102,7 @@ void measure(benchmark::State& state, std::optional<WindowId> window, SelectionC
     }
     for (auto _ : state) {
         settle(*window);
-        const auto start = std::chrono::steady_clock::now();
-        const auto text = captureNow(capture, QStringLiteral("grammar"));
-        // Nothing captured opens no panel, and asks for no anchor.
-        if (text) {
-            const BottomLeftRect anchor = capture.selectionAnchorRect();
-            benchmark::DoNotOptimize(anchor);
-        }
-        state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+        const auto text = timedCapture(state, capture);
         if (text != expected) {
             state.SkipWithError("the capture did not bring the selected text");
             return;
@@ -232,11 +267,7 @@ void BM_CaptureFeatherPadQt5WithoutFocusEvents(benchmark::State& state) {
         AccessibilityService service(fresh, *desktop->platform.windows, *desktop->platform.screens);
         SelectionCapture capture(service, *desktop->platform.clipboard, *desktop->platform.primarySelection,
                                  *desktop->platform.keys, *desktop->platform.windows, *desktop->platform.screens);
-        const auto start = std::chrono::steady_clock::now();
-        const auto text = captureNow(capture, QStringLiteral("grammar"));
-        const BottomLeftRect anchor = capture.selectionAnchorRect();
-        state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
-        benchmark::DoNotOptimize(anchor);
+        const auto text = timedCapture(state, capture);
         if (text != kWord) {
             state.SkipWithError("the capture did not bring the selected word");
             return;
@@ -263,6 +294,9 @@ void BM_CaptureFeatherPadQt5200KB(benchmark::State& state) {
 void configure(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
         benchmark::kMillisecond);
+    b->ComputeStatistics("max", [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    });
 }
 
 BENCHMARK(BM_CaptureGtkWindow)->Apply(configure);
