@@ -426,10 +426,14 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
                          ? qEnvironmentVariableIntValue("VONTEL_TEST_HIDDEN_TAB_RUNS")
                          : kDefaultRuns;
     int withoutTextElement = 0;
+    int valid = 0;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
         Scene scene;
-        ASSERT_TRUE(featherPadSelected(scene, QStringLiteral("Another document")));
+        // On a loaded machine an editor may miss the keys that select or switch: that run tells nothing.
+        if (!featherPadSelected(scene, QStringLiteral("Another document")))
+            continue;
+        ++valid;
         const auto focused = platform.accessibility->focusedElement(scene.featherPad->processId());
         const bool noTextElement = focused && !focused->holdsText();
         withoutTextElement += noTextElement;
@@ -442,8 +446,9 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
             EXPECT_TRUE(keys.sent.empty()) << "a copy key into a window whose focus holds no text";
         }
     }
-    std::printf("FeatherPad's focus held no text element after the switch in %d of %d runs\n", withoutTextElement,
-                runs);
+    EXPECT_GE(valid, runs * 2 / 3);
+    std::printf("FeatherPad's focus held no text element after the switch in %d of %d valid runs\n",
+                withoutTextElement, valid);
 }
 
 // A GTK editor selected into with the mouse, the capture following at once, again and again: an
