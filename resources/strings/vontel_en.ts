@@ -273,7 +273,7 @@
     </message>
     <message id="popup.notReplacedTerminal">
         <source>popup.notReplacedTerminal</source>
-        <translation>Not replaced: a terminal would run a line break or a control character as a command, so only a single line is typed there. %1</translation>
+        <translation>Not replaced: a terminal would run its line breaks or control characters as commands. %1</translation>
     </message>
     <message id="popup.notReplacedTerminalSelection">
         <source>popup.notReplacedTerminalSelection</source>

@@ -273,7 +273,7 @@
     </message>
     <message id="popup.notReplacedTerminal">
         <source>popup.notReplacedTerminal</source>
-        <translation>未替换：终端会把换行符或控制字符当作命令执行，因此只能在终端中输入单行文本。%1</translation>
+        <translation>未替换：终端会把其中的换行符或控制字符当作命令执行。%1</translation>
     </message>
     <message id="popup.notReplacedTerminalSelection">
         <source>popup.notReplacedTerminalSelection</source>

@@ -273,7 +273,7 @@
     </message>
     <message id="popup.notReplacedTerminal">
         <source>popup.notReplacedTerminal</source>
-        <translation>未取代：終端機會把換行字元或控制字元當作命令執行，因此只能在終端機中輸入單行文字。%1</translation>
+        <translation>未取代：終端機會把其中的換行字元或控制字元當作命令執行。%1</translation>
     </message>
     <message id="popup.notReplacedTerminalSelection">
         <source>popup.notReplacedTerminalSelection</source>

@@ -441,11 +441,15 @@ VONTEL_GALLERY_SCENES(kit) {
                 .size = QSize(560, 600),
                 .margins = QMargins(0, 0, 0, 0)});
     scenes.add({.name = QStringLiteral("toast"),
-                .variants = {QStringLiteral("symbol"), QStringLiteral("plain"), QStringLiteral("not-replaced")},
+                .variants = {QStringLiteral("symbol"), QStringLiteral("plain"), QStringLiteral("not-replaced"),
+                             QStringLiteral("not-replaced-terminal")},
                 .build = [](const SceneState& state) {
                     // What Replace says when it could not paste.
-                    if (state.variant == QLatin1String("not-replaced"))
-                        return new ToastView(L("popup.notReplacedSelectionChanged"),
+                    if (state.variant.startsWith(QLatin1String("not-replaced")))
+                        return new ToastView(L(state.variant == QLatin1String("not-replaced")
+                                                   ? "popup.notReplacedSelectionChanged"
+                                                   : "popup.notReplacedTerminal",
+                                               L("popup.resultOnClipboard")),
                                              QStringLiteral("doc.on.clipboard"),
                                              widgets::Theme::Amber::solid().dark());
                     return new ToastView(L("popup.copied"),
