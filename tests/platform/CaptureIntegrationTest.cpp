@@ -7,6 +7,7 @@
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
 #include "platform/atspi/AtspiAccessibility.h"
+#include "platform/atspi/AtspiThread.h"
 #include "platform/x11/XTestKeyInjector.h"
 
 #include <gtest/gtest.h>
@@ -153,8 +154,10 @@ TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     ASSERT_EQ(client->request(QStringLiteral("freeze 20")), QStringLiteral("ok"));
 
 #if defined(__SANITIZE_ADDRESS__)
-    // libatspi leaks the little it set up for each call that timed out.
+    // libatspi leaks the little it set up for each call that timed out, and it is called on a thread
+    // of its own.
     __lsan::ScopedDisabler libraryLeaks;
+    AtspiThread::instance().call([] { __lsan_disable(); });
 #endif
     // As many reads as the walk up twelve elements makes; each would wait for its time-out.
     QElapsedTimer timer;
@@ -164,6 +167,9 @@ TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
         element->boundsForRange(TextRange{6, 11});
         element->frame();
     }
+#if defined(__SANITIZE_ADDRESS__)
+    AtspiThread::instance().call([] { __lsan_enable(); });
+#endif
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_EQ(element->frame(), std::nullopt);
 }
