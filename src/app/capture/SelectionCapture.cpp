@@ -107,7 +107,7 @@ void SelectionCapture::takeWaiting() {
 }
 
 void SelectionCapture::poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
-                            std::function<bool()> ready, std::function<void(bool)> next) {
+                            std::function<bool()> ready, std::function<void(bool)> next, Refresh refresh) {
     if (!current(operation))
         return;
     if (ready()) {
@@ -118,32 +118,26 @@ void SelectionCapture::poll(quint64 operation, Clock::time_point deadline, std::
         next(false);
         return;
     }
-    QTimer::singleShot(interval, this, [this, operation, deadline, interval, ready, next] {
-        poll(operation, deadline, interval, ready, next);
+    QTimer::singleShot(interval, this, [this, operation, deadline, interval, ready, next, refresh] {
+        if (!refresh) {
+            poll(operation, deadline, interval, ready, next);
+            return;
+        }
+        if (!current(operation))
+            return;
+        refresh([this, operation, deadline, interval, ready, next, refresh] {
+            poll(operation, deadline, interval, ready, next, refresh);
+        });
     });
 }
 
 void SelectionCapture::pollAccessibility(quint64 operation, Clock::time_point deadline,
                                          std::chrono::milliseconds interval, std::function<bool()> ready,
                                          std::function<void(bool)> next) {
-    if (!current(operation))
-        return;
-    if (ready()) {
-        next(true);
-        return;
-    }
-    if (Clock::now() >= deadline) {
-        next(false);
-        return;
-    }
-    QTimer::singleShot(interval, this, [this, operation, deadline, interval, ready, next] {
-        if (!current(operation))
-            return;
+    poll(operation, deadline, interval, std::move(ready), std::move(next), [this](std::function<void()> then) {
         // Searched afresh: the application may have had no focused element a moment ago.
         m_accessibility.beginCapture();
-        readAccessibility(Reading::focus, [this, operation, deadline, interval, ready, next] {
-            pollAccessibility(operation, deadline, interval, ready, next);
-        });
+        readAccessibility(Reading::focus, std::move(then));
     });
 }
 

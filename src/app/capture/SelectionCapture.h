@@ -113,9 +113,11 @@ private:
     void takeWaiting();
     bool current(quint64 operation) const { return operation == m_operation; }
     // Asks ready() now and then every interval on the event loop until it holds or limit passes, then
-    // calls next with whether it held. Nothing is called once the operation is over.
+    // calls next with whether it held. Nothing is called once the operation is over. A refresh, when
+    // given, runs before each ask but the first and calls its argument once it is done.
+    using Refresh = std::function<void(std::function<void()> then)>;
     void poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
-              std::function<bool()> ready, std::function<void(bool)> next);
+              std::function<bool()> ready, std::function<void(bool)> next, Refresh refresh = nullptr);
     using Reading = AccessibilityService::Reading;
     // Reads on the accessibility thread and then, on the main thread, goes on with next unless the
     // operation is over.
