@@ -267,6 +267,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>Not replaced: the application that was asked to copy the selection kept the clipboard. %1</translation>
     </message>
+    <message id="popup.notReplacedNoTextField">
+        <source>popup.notReplacedNoTextField</source>
+        <translation>Not replaced: the focus is not in a text field. %1</translation>
+    </message>
     <message id="popup.notReplacedSelectionChanged">
         <source>popup.notReplacedSelectionChanged</source>
         <translation>Not replaced: the text is no longer selected. %1</translation>

@@ -267,6 +267,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未替换：被要求复制所选文本的应用程序占用了剪贴板。%1</translation>
     </message>
+    <message id="popup.notReplacedNoTextField">
+        <source>popup.notReplacedNoTextField</source>
+        <translation>未替换：焦点不在文本框中。%1</translation>
+    </message>
     <message id="popup.notReplacedSelectionChanged">
         <source>popup.notReplacedSelectionChanged</source>
         <translation>未替换：原文本已不再处于选中状态。%1</translation>

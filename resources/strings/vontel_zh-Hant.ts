@@ -267,6 +267,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未取代：被要求複製所選文字的應用程式佔用了剪貼簿。%1</translation>
     </message>
+    <message id="popup.notReplacedNoTextField">
+        <source>popup.notReplacedNoTextField</source>
+        <translation>未取代：焦點不在文字欄位中。%1</translation>
+    </message>
     <message id="popup.notReplacedSelectionChanged">
         <source>popup.notReplacedSelectionChanged</source>
         <translation>未取代：原文字已不再處於選取狀態。%1</translation>

@@ -8,6 +8,8 @@
 #include "platform/x11/X11WindowManager.h"
 #include "platform/x11/XTestKeyInjector.h"
 
+#include <QTimer>
+
 namespace vontel::platform {
 
 namespace {
@@ -30,9 +32,14 @@ public:
 
 class NullPrimarySelection : public PrimarySelection {
 public:
-    std::optional<QString> textOwnedBy(WindowId) override { return std::nullopt; }
+    void readTextOwnedBy(WindowId, QObject* context, std::function<void(std::optional<QString>)> done) override {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(std::nullopt); });
+    }
     // Nothing tells: a copy gets its whole wait.
     bool isOwnedBy(WindowId) override { return true; }
+    std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override {
+        return std::chrono::steady_clock::now();
+    }
     void setText(const QString&) override {}
     bool offersText() override { return false; }
 };

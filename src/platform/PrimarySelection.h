@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace vontel::platform {
 
@@ -16,10 +20,14 @@ public:
 
     // The selected text, only when the application that owns window also owns the selection: a
     // selection left in another application says nothing about this one. Nullopt otherwise, and when
-    // the owner offers no text or does not answer in time.
-    virtual std::optional<QString> textOwnedBy(WindowId window) = 0;
+    // the owner offers no text or does not answer in time. Read without holding the event loop, however
+    // long the owner takes; delivered from the event loop, and not at all once context has gone.
+    virtual void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done) = 0;
     // Whether the application that owns window owns the selection; asks the server only, never the owner.
     virtual bool isOwnedBy(WindowId window) = 0;
+    // When another application last took the selection, a selection of its own made or changed, as the
+    // event loop has brought the news; nullopt when none has since this program started.
+    virtual std::optional<std::chrono::steady_clock::time_point> takenOverAt() const = 0;
     // Offers text as the selection, for a terminal that pastes the selection rather than the clipboard.
     // Served from the event loop. The server refuses the claim while another owner's is newer than the
     // last time this program has seen; a later claim, once the event loop has brought a later time,

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <QGuiApplication>
@@ -249,12 +250,12 @@ TEST_F(CaptureIntegrationTest, ReadsALargePrimarySelectionFromItsOwner) {
     for (const int count : {1, 200000}) {
         SCOPED_TRACE(count);
         ASSERT_EQ(client->request(QStringLiteral("own-primary %1 a\u00e9").arg(count)), QStringLiteral("ok"));
-        const auto text = platform.primarySelection->textOwnedBy(WindowId{client->windowId()});
+        const auto text = test::primaryTextOf(*platform.primarySelection, WindowId{client->windowId()});
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(text->size(), 2 * count);
         EXPECT_EQ(*text, QStringLiteral("a\u00e9").repeated(count));
     }
-    EXPECT_EQ(platform.primarySelection->textOwnedBy(WindowId{0}), std::nullopt);
+    EXPECT_EQ(test::primaryTextOf(*platform.primarySelection, WindowId{0}), std::nullopt);
 }
 
 TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
@@ -441,18 +442,19 @@ TEST(XTestKeyInjector, ADisplayWithoutXTestTypesNothingAndSaysSo) {
 
 namespace {
 
-// Another client that owns the clipboard and hands its text over only after a pause, whole or in
-// pieces (INCR), as a loaded application with a large selection does.
+// Another client that owns the clipboard, or the primary selection, and hands its text over only after
+// a pause, whole or in pieces (INCR), as a loaded application with a large selection does.
 class SlowClipboardOwner {
 public:
-    SlowClipboardOwner(QByteArray text, std::chrono::milliseconds pause, bool inPieces)
+    SlowClipboardOwner(QByteArray text, std::chrono::milliseconds pause, bool inPieces,
+                       const char* selection = "CLIPBOARD")
         : m_text(std::move(text)), m_pause(pause), m_inPieces(inPieces) {
         m_connection = xcb_connect(nullptr, nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        m_clipboard = atom("CLIPBOARD");
+        m_clipboard = atom(selection);
         m_utf8 = atom("UTF8_STRING");
         m_incr = atom("INCR");
         xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
@@ -464,6 +466,7 @@ public:
         m_thread.join();
         xcb_disconnect(m_connection);
     }
+    WindowId window() const { return WindowId{m_window}; }
 
 private:
     xcb_atom_t atom(const char* name) {
@@ -582,6 +585,47 @@ TEST_F(CaptureIntegrationTest, AnotherApplicationsClipboardIsReadWithoutHoldingT
         EXPECT_GT(ticks, 3) << "the event loop stood still while the owner answered";
         ASSERT_TRUE(read->has_value());
         EXPECT_EQ(**read, QString::fromUtf8(c.text));
+    }
+}
+
+// A terminal of the xterm family hands its selection over as slowly: the event loop goes on meanwhile.
+TEST_F(CaptureIntegrationTest, ThePrimarySelectionIsReadWithoutHoldingTheEventLoop) {
+    const QByteArray line = "Hello brave new world, once more. \xe4\xb8\xad\xe6\x96\x87\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool inPieces;
+    };
+    const Case cases[] = {
+        {"a word", QByteArray("brave"), false},
+        {"200 KB at once", line.repeated(200 * 1024 / line.size()), false},
+        {"1 MB in pieces", line.repeated(1024 * 1024 / line.size()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlowClipboardOwner owner(c.text, 200ms, c.inPieces, "PRIMARY");
+        ASSERT_TRUE(eventually([&] { return platform.primarySelection->isOwnedBy(owner.window()); }));
+        QObject context;
+        std::optional<std::optional<QString>> read;
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(20);
+        platform.primarySelection->readTextOwnedBy(owner.window(), &context,
+                                                   [&](std::optional<QString> text) { read = std::move(text); });
+        ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+        EXPECT_GT(ticks, 3) << "the event loop stood still while the owner answered";
+        ASSERT_TRUE(read->has_value());
+        EXPECT_EQ(**read, QString::fromUtf8(c.text));
+
+        // Another application's selection says nothing about a window of ours.
+        QWindow ours;
+        ours.create();
+        read.reset();
+        platform.primarySelection->readTextOwnedBy(WindowId{quint64(ours.winId())}, &context,
+                                                   [&](std::optional<QString> text) { read = std::move(text); });
+        ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+        EXPECT_EQ(*read, std::nullopt);
     }
 }
 

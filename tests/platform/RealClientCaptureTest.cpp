@@ -119,7 +119,7 @@ TEST_F(RealClientCaptureTest, ReplaceIntoAShellInXtermRunsNothing) {
     for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
         ASSERT_TRUE(xterm->doubleClickColumn(8));
         selected = eventually(
-            [&] { return platform.primarySelection->textOwnedBy(WindowId{xterm->windowId()}) == QStringLiteral("brave"); },
+            [&] { return test::primaryTextOf(*platform.primarySelection, WindowId{xterm->windowId()}) == QStringLiteral("brave"); },
             std::chrono::seconds(3));
         eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
     }
@@ -282,7 +282,7 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
         ASSERT_TRUE(xterm->doubleClickColumn(2));
         selected = eventually(
             [&] {
-                return platform.primarySelection->textOwnedBy(WindowId{xterm->windowId()}) ==
+                return test::primaryTextOf(*platform.primarySelection, WindowId{xterm->windowId()}) ==
                        QStringLiteral("elsewhere");
             },
             std::chrono::seconds(3));

@@ -51,6 +51,19 @@ inline std::optional<QString> copyNow(SelectionCapture& capture) {
                                             [&](auto done) { capture.getSelectedTextViaClipboard(std::move(done)); });
 }
 
+// The primary selection's text as its owner hands it over, read to the end.
+inline std::optional<QString> primaryTextOf(platform::PrimarySelection& selection, platform::WindowId window) {
+    QObject context;
+    std::optional<std::optional<QString>> read;
+    selection.readTextOwnedBy(window, &context, [&](std::optional<QString> text) { read = std::move(text); });
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    while (!read && !timer.hasExpired(10000))
+        loop.processEvents(QEventLoop::AllEvents, 10);
+    return read.value_or(std::nullopt);
+}
+
 inline PasteOutcome pasteNow(SelectionCapture& capture) {
     return runToEnd<PasteOutcome>(capture, [&](auto done) { capture.simulatePaste(std::move(done)); });
 }

@@ -14,6 +14,9 @@ enum class PasteOutcome {
     // A terminal of the xterm family kept its own selection, which its paste would have brought instead.
     selectionKept,
     nothingToPaste,
+    // The focus is on something that takes no text (a page tab, a menu): its copy and paste keys may still
+    // reach a text that is not showing.
+    noTextField,
     // A capture or another paste was still running; told once it has ended.
     interrupted,
 };

@@ -90,6 +90,7 @@ SelectionCapture::~SelectionCapture() { putBackClipboard(); }
 void SelectionCapture::begin(Running what) {
     m_running = what;
     ++m_operation;
+    m_operationStarted = Clock::now();
 }
 
 void SelectionCapture::finish() {
@@ -324,11 +325,14 @@ void SelectionCapture::getSelectedTextViaClipboard(TextDelivery done) {
 void SelectionCapture::copy(quint64 operation, TextDelivery done) {
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
     if (window && pastesTheSelection(*window)) {
-        std::optional<QString> selected = m_primarySelection.textOwnedBy(*window);
-        if (selected && !selected->isEmpty())
-            done(withLineFeeds(std::move(*selected)));
-        else
-            done(std::nullopt);
+        m_primarySelection.readTextOwnedBy(*window, this, [this, operation, done](std::optional<QString> selected) {
+            if (!current(operation))
+                return;
+            if (selected && !selected->isEmpty())
+                done(withLineFeeds(std::move(*selected)));
+            else
+                done(std::nullopt);
+        });
         return;
     }
     copySelectionOf(operation, window, [this, done = std::move(done)](std::optional<QString> copied) {
@@ -352,6 +356,8 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
         wait->window = window;
         wait->sent = Clock::now();
         wait->seen = m_clipboard.foreignChanges();
+        wait->shownUnselected = m_accessibility.isTrusted() && m_accessibility.focusedElementHoldsText() == true &&
+                                !m_accessibility.getSelectedText();
         awaitCopy(operation, wait, done);
     }, [this] {
         // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
@@ -374,11 +380,20 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
                 Clock::now() - wait->sent < std::min(m_nothingSelectedWait, m_copyWait))
                 return false;
             wait->ownerAsked = true;
-            if (m_primarySelection.isOwnedBy(*wait->window))
-                return false;
-            VontelLog::log(QStringLiteral("Copy: nothing came and the application owns no selection"));
-            wait->nothing = true;
-            return true;
+            if (!m_primarySelection.isOwnedBy(*wait->window)) {
+                VontelLog::log(QStringLiteral("Copy: nothing came and the application owns no selection"));
+                wait->nothing = true;
+                return true;
+            }
+            // A selection cleared since: its application still owns it, and accessibility has caught up.
+            const std::optional<Clock::time_point> taken = m_primarySelection.takenOverAt();
+            if (wait->shownUnselected && (!taken || *taken <= m_operationStarted - kSelectionShowsWithin)) {
+                VontelLog::log(QStringLiteral("Copy: nothing came, and accessibility shows no selection since the "
+                                              "application took its selection"));
+                wait->nothing = true;
+                return true;
+            }
+            return false;
         },
         // Only a copy that took the clipboard over counts: when the user's clipboard belongs to another
         // application, emptying it is not ours to do, and its text is not the selection.
@@ -458,8 +473,9 @@ void SelectionCapture::pasteInto(quint64 operation, const std::optional<Captured
     // below go by it.
     m_accessibility.beginCapture();
     readAccessibility(Reading::focus, [this, operation, captured, target, done = std::move(done)] {
-        // In a terminal nothing is replaced: the paste types at the prompt.
-        if (target && (pastesTheSelection(*target) || targetIsTerminal(target))) {
+        // In a terminal nothing is replaced: the paste types at the prompt. Without a window, accessibility
+        // may still tell a terminal.
+        if ((target && pastesTheSelection(*target)) || targetIsTerminal(target)) {
             const std::optional<QString> text = m_clipboard.text();
             if (text && holdsControlCharacter(*text)) {
                 VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control "
@@ -469,6 +485,13 @@ void SelectionCapture::pasteInto(quint64 operation, const std::optional<Captured
             }
         }
         if (!captured) {
+            // The focus on a page tab or a menu: the paste key may still reach a tab that no longer shows.
+            if (m_accessibility.isTrusted() && m_accessibility.focusedElementHoldsText() == false) {
+                VontelLog::log(QStringLiteral("Paste skipped: the focused element holds no text; the text stays on "
+                                              "the clipboard"));
+                done(PasteOutcome::noTextField);
+                return;
+            }
             sendPaste(operation, target, done);
             return;
         }

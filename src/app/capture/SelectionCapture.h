@@ -27,7 +27,7 @@ namespace vontel {
 // the user's modifier keys, the copy, the window manager, the selection's return) is a step on the
 // event loop, so input, painting and the shortcuts go on meanwhile. The accessibility questions of a
 // step are read in one go, where the accessibility interface answers them (AccessibilityService::read),
-// and a selection's transfer synchronously.
+// and a selection's transfer on a worker with an X connection of its own.
 //
 // The primary selection is read only for a terminal of the xterm family, which has no copy chord and
 // no accessibility: there it means the text last selected in the terminal, whether or not it is still
@@ -70,11 +70,16 @@ public:
     void setCopyWait(std::chrono::milliseconds wait) { m_copyWait = wait; }
     // Every toolkit takes the primary selection with a selection: an application that has not taken the
     // clipboard over by this time after the copy and owns no selection has nothing to give, and is not
-    // waited for any longer.
+    // waited for any longer. Qt, VTE and Chromium keep the selection once theirs is cleared: one whose
+    // focused element shows text without a selection through accessibility, and that took the selection
+    // at least kSelectionShowsWithin before the shortcut, has nothing to give either.
     static constexpr std::chrono::milliseconds kNothingSelectedWait{200};
+    // How long an application's accessibility may lag behind a selection it has made.
+    static constexpr std::chrono::milliseconds kSelectionShowsWithin{1000};
     void setNothingSelectedWait(std::chrono::milliseconds wait) { m_nothingSelectedWait = wait; }
     // Pastes the clipboard into the window of the capture that opened the panel, or into the active
-    // window when the panel was opened without one. Does nothing when that window cannot be made active
+    // window when the panel was opened without one, which gets the same checks: no paste where the focus
+    // is on something without text (a page tab, a menu), and a terminal's below. Does nothing when that window cannot be made active
     // again, or when the captured text is no longer what is selected there (asked through accessibility
     // for text read that way, otherwise by a second copy whose text is compared and the clipboard put
     // back): a paste would then land at the caret. A terminal of the xterm family is handed the text as
@@ -135,6 +140,8 @@ private:
     struct CopyWait {
         std::optional<platform::WindowId> window;
         Clock::time_point sent;
+        // Accessibility showed the focused element's text without a selection.
+        bool shownUnselected = false;
         quint64 seen = 0;
         bool ownerAsked = false;
         bool nothing = false;
@@ -169,6 +176,7 @@ private:
     std::chrono::milliseconds m_nothingSelectedWait = kNothingSelectedWait;
     Running m_running = Running::nothing;
     quint64 m_operation = 0;
+    Clock::time_point m_operationStarted;
     // The clipboard's content from before a synthetic copy emptied it, until the copy is settled.
     std::unique_ptr<QMimeData> m_clipboardBefore;
     bool m_clipboardEmptied = false;

@@ -110,15 +110,22 @@ void AppState::forgetCapture() {
 
 void AppState::handleTranslateClipboardShortcut() {
     forgetCapture();
-    const QString text = m_services.clipboard ? m_services.clipboard->text().value_or(QString()) : QString();
-    if (text.trimmed().isEmpty()) {
-        openTool(Mode::translation);
+    const auto translate = [this](const QString& text) {
+        if (text.trimmed().isEmpty()) {
+            openTool(Mode::translation);
+            return;
+        }
+        AbstractToolPanelModel& model = toolPanelModel();
+        model.activate(Mode::translation, text, true);
+        showPanel(std::nullopt);
+        model.submit();
+    };
+    if (!m_services.clipboard) {
+        translate(QString());
         return;
     }
-    AbstractToolPanelModel& model = toolPanelModel();
-    model.activate(Mode::translation, text, true);
-    showPanel(std::nullopt);
-    model.submit();
+    // Another application may take its time to hand a large text over; meanwhile the event loop goes on.
+    m_services.clipboard->readText(this, [translate](std::optional<QString> text) { translate(text.value_or(QString())); });
 }
 
 void AppState::openTool(Mode mode) {
@@ -195,6 +202,7 @@ void AppState::tellPasteRefused(PasteOutcome outcome, const QString& result) {
     case Outcome::nothingToPaste: return;
     case Outcome::windowUnreachable: reason = QStringLiteral("popup.notReplacedWindowGone"); break;
     case Outcome::noLongerSelected: reason = QStringLiteral("popup.notReplacedSelectionChanged"); break;
+    case Outcome::noTextField: reason = QStringLiteral("popup.notReplacedNoTextField"); break;
     case Outcome::refusedByTerminal: reason = QStringLiteral("popup.notReplacedTerminal"); break;
     case Outcome::clipboardKept: reason = QStringLiteral("popup.notReplacedClipboardKept"); break;
     case Outcome::selectionKept: reason = QStringLiteral("popup.notReplacedTerminalSelection"); break;

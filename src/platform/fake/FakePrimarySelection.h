@@ -2,6 +2,9 @@
 
 #include "platform/PrimarySelection.h"
 
+#include <QObject>
+#include <QTimer>
+
 #include <vector>
 
 namespace vontel::platform {
@@ -9,13 +12,14 @@ namespace vontel::platform {
 // A primary selection owned by one scripted window, and what we offered as the selection.
 class FakePrimarySelection : public PrimarySelection {
 public:
-    std::optional<QString> textOwnedBy(WindowId window) override {
+    // From the event loop, as the desktop's is.
+    void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done) override {
         ++reads;
-        if (!owner || !(*owner == window))
-            return std::nullopt;
-        return text;
+        std::optional<QString> answer = owner && *owner == window ? text : std::nullopt;
+        QTimer::singleShot(0, context, [answer, done = std::move(done)] { done(answer); });
     }
     bool offersText() override { return !owner && !offered.empty(); }
+    std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override { return takenOver; }
     bool isOwnedBy(WindowId window) override {
         ++ownerQuestions;
         return owner && *owner == window;
@@ -32,6 +36,7 @@ public:
 
     std::optional<WindowId> owner;
     std::optional<QString> text;
+    std::optional<std::chrono::steady_clock::time_point> takenOver;
     std::vector<QString> offered;
     int reads = 0;
     int ownerQuestions = 0;

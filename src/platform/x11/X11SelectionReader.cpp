@@ -45,8 +45,8 @@ public:
         }
     }
 
-    std::optional<QString> read() {
-        if (!m_display.isValid())
+    std::optional<QString> read(std::optional<quint32> ownerOf) {
+        if (!m_display.isValid() || (ownerOf && !ownedByClientOf(*ownerOf)))
             return std::nullopt;
         for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"}) {
             const xcb_atom_t atom = m_display.atom(target);
@@ -59,6 +59,17 @@ public:
     }
 
 private:
+    bool ownedByClientOf(quint32 window) {
+        xcb_connection_t* c = m_display.connection();
+        Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
+        if (!owner || owner->owner == XCB_WINDOW_NONE)
+            return false;
+        // The server hands each client one block of resource ids; the bits above the mask name the client.
+        const uint32_t mask = xcb_get_setup(c)->resource_id_mask;
+        return (owner->owner & ~mask) == (window & ~mask);
+    }
+
     // Waits for the next event that accept takes, at most quiet from now; nullptr then.
     template <typename Accept>
     Reply<xcb_generic_event_t> next(Accept accept) {
@@ -154,8 +165,9 @@ private:
 
 } // namespace
 
-std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet) {
-    return Reader(selection, quiet).read();
+std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet,
+                                         std::optional<quint32> ownerOf) {
+    return Reader(selection, quiet).read(ownerOf);
 }
 
 } // namespace vontel::platform

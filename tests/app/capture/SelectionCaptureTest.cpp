@@ -646,30 +646,59 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
     }
 }
 
-TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplicationOwnsASelection) {
-    // Every toolkit takes the primary selection with a selection; a stale one (Qt, VTE and Chromium
-    // keep it once the selection is cleared) still gets the whole wait.
+TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplicationMayHaveASelection) {
+    // Every toolkit takes the primary selection with a selection, but Qt, VTE and Chromium keep it once
+    // the selection is cleared: a stale one gets the whole wait unless accessibility shows the focused
+    // text without a selection, long enough after the selection was taken to have caught up with it.
+    using namespace std::chrono_literals;
     struct Case {
         const char* name;
         std::optional<WindowId> selectionOwner;
         // When the copy arrives, if at all.
         std::optional<std::chrono::milliseconds> copiedAfter;
         std::optional<QString> captured;
-        bool answeredEarly;
+        const char* answeredEarly;
+        // The focused element through accessibility: none found (or not trusted), or whether it holds text.
+        std::optional<bool> textElement = std::nullopt;
+        // How long before the shortcut the application took its selection; nullopt, before we started.
+        std::optional<std::chrono::milliseconds> takenAgo = std::nullopt;
     };
+    const char* noSelection = "Copy: nothing came and the application owns no selection";
+    const char* stale = "Copy: nothing came, and accessibility shows no selection since the application took "
+                        "its selection";
     const std::vector<Case> cases = {
-        {"owns no selection, copies nothing", std::nullopt, std::nullopt, std::nullopt, true},
-        {"another application owns the selection, copies nothing", kOther, std::nullopt, std::nullopt, true},
-        {"owns a selection, copies nothing", kEditor, std::nullopt, std::nullopt, false},
-        {"owns a selection, copies late", kEditor, std::chrono::milliseconds(600), QStringLiteral("brave"), false},
-        {"owns no selection, copies at once", std::nullopt, std::chrono::milliseconds(0), QStringLiteral("brave"),
-         false},
+        {"owns no selection, copies nothing", std::nullopt, std::nullopt, std::nullopt, noSelection},
+        {"another application owns the selection, copies nothing", kOther, std::nullopt, std::nullopt, noSelection},
+        {"owns a selection, copies nothing", kEditor, std::nullopt, std::nullopt, nullptr},
+        {"owns a selection, copies late", kEditor, 600ms, QStringLiteral("brave"), nullptr},
+        {"owns no selection, copies at once", std::nullopt, 0ms, QStringLiteral("brave"), nullptr},
+        {"owns a selection from before we started, text shown without one", kEditor, std::nullopt, std::nullopt,
+         stale, true},
+        {"owns a selection taken 5 s ago, text shown without one", kEditor, std::nullopt, std::nullopt, stale, true,
+         5000ms},
+        {"owns a selection taken 5 s ago, text shown without one, copies at once", kEditor, 0ms,
+         QStringLiteral("brave"), nullptr, true, 5000ms},
+        // Accessibility may not have caught up with a selection just made; the copy brings it.
+        {"owns a selection taken just now, text shown without one, copies late", kEditor, 600ms,
+         QStringLiteral("brave"), nullptr, true, 50ms},
+        {"owns a selection from before we started, no element found, copies late", kEditor, 600ms,
+         QStringLiteral("brave"), nullptr, std::nullopt},
     };
     capture.setCopyWait(std::chrono::milliseconds(1000));
     QObject copies;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        accessibility.trusted = c.textElement.has_value();
+        if (c.textElement) {
+            focus(std::nullopt);
+            accessibility.focused->holdsText = *c.textElement;
+        } else {
+            accessibility.focused.reset();
+        }
         primary.owner = c.selectionOwner;
+        primary.takenOver.reset();
+        if (c.takenAgo)
+            primary.takenOver = std::chrono::steady_clock::now() - *c.takenAgo;
         primary.ownerQuestions = 0;
         keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C && c.copiedAfter)
@@ -677,10 +706,11 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
         };
         test::LogCapture caseLog;
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
-        EXPECT_EQ(caseLog.lines().contains("Copy: nothing came and the application owns no selection"),
-                  c.answeredEarly);
+        EXPECT_EQ(caseLog.lines().contains(noSelection), c.answeredEarly == noSelection);
+        EXPECT_EQ(caseLog.lines().contains(stale), c.answeredEarly == stale);
         EXPECT_LE(primary.ownerQuestions, 1) << "asked once, not at every look at the clipboard";
         EXPECT_EQ(primary.reads, 0) << "its text is never read";
+        capture.selectionAnchorRect();
         clipboard.synchronize();
     }
 }
@@ -756,6 +786,69 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
     EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
     ASSERT_FALSE(keys.sent.empty());
     EXPECT_EQ(keys.sent.back().key, Qt::Key_V);
+}
+
+// The panel opened by its own shortcut, with the clipboard or a history entry: Replace pastes into
+// whatever is frontmost, and that window gets the checks a captured one gets.
+TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsACapturedOne) {
+    accessibility.trusted = true;
+    struct Case {
+        const char* name;
+        std::optional<WindowId> frontmost;
+        QStringList windowClass;
+        // The focused element: nullopt, none found; otherwise whether it holds text.
+        std::optional<bool> holdsText;
+        bool terminalRole;
+        QString text;
+        PasteOutcome outcome;
+        std::vector<Qt::Key> keys;
+    };
+    const QString twoLines = QStringLiteral("echo one\ntouch created");
+    const QString oneLine = QStringLiteral("ls -la");
+    const QStringList editor{QStringLiteral("gedit"), QStringLiteral("Gedit")};
+    const std::vector<Case> cases = {
+        {"a text field", kEditor, editor, true, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
+        {"no element found", kEditor, editor, std::nullopt, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
+        {"a page tab", kEditor, editor, false, false, oneLine, PasteOutcome::noTextField, {}},
+        {"a menu, without a window", std::nullopt, {}, false, false, oneLine, PasteOutcome::noTextField, {}},
+        {"xterm, two lines", kEditor, {"xterm", "XTerm"}, std::nullopt, false, twoLines,
+         PasteOutcome::refusedByTerminal, {}},
+        {"xterm, one line", kEditor, {"xterm", "XTerm"}, std::nullopt, false, oneLine, PasteOutcome::pasted,
+         {Qt::Key_Insert}},
+        {"VTE by its class, two lines", kEditor, {"lxterminal", "Lxterminal"}, true, false, twoLines,
+         PasteOutcome::refusedByTerminal, {}},
+        {"a terminal by its role, two lines", kEditor, {"myterm", "MyTerm"}, true, true, twoLines,
+         PasteOutcome::refusedByTerminal, {}},
+        {"a terminal by its role, without a window", std::nullopt, {}, true, true, twoLines,
+         PasteOutcome::refusedByTerminal, {}},
+        {"a terminal by its role, one line", kEditor, {"myterm", "MyTerm"}, true, true, oneLine,
+         PasteOutcome::pasted, {Qt::Key_V}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.active = c.frontmost;
+        windows.classes.insert(kEditor.value, c.windowClass);
+        if (c.holdsText) {
+            focus(std::nullopt);
+            accessibility.focused->holdsText = *c.holdsText;
+            accessibility.focused->terminal = c.terminalRole;
+        } else {
+            accessibility.focused.reset();
+        }
+        capture.forgetCapture();
+        primary.owner.reset();
+        primary.offered.clear();
+        clipboard.setText(c.text);
+        keys.sent.clear();
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        std::vector<Qt::Key> sent;
+        for (const auto& chord : keys.sent)
+            sent.push_back(chord.key);
+        EXPECT_EQ(sent, c.keys);
+        EXPECT_EQ(clipboard.text(), c.text) << "the result stays on the clipboard";
+        EXPECT_TRUE(windows.activations.empty()) << "no window is brought forward";
+    }
 }
 
 TEST_F(SelectionCaptureTest, AShortcutOrAReplaceDuringACaptureOrACheckIsTakenWhenThatEnds) {

@@ -279,8 +279,13 @@ TEST_F(AppStateActionsTest, ClipboardShortcutTranslatesTheClipboardOrOpensTheEmp
             panelModel->calls.clear();
         clipboard.clear();
         if (c.clipboardText)
-            clipboard.setText(*c.clipboardText);
+            clipboard.setTextFromOtherApplication(*c.clipboardText);
+        clipboard.synchronize();
+        const int reads = clipboard.reads;
         state().handleTranslateClipboardShortcut();
+        // Another application may take its time to hand a large text over: not on the spot.
+        EXPECT_EQ(clipboard.reads, reads + 1) << "the clipboard was read holding the event loop";
+        QCoreApplication::processEvents();
         EXPECT_EQ(panelModel->calls, c.panelCalls);
         EXPECT_EQ(popup->shows.size(), c.shown ? 1u : 0u);
         if (c.shown) {
@@ -418,6 +423,14 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         {"a terminal, the result of two lines",
          [&] { windows.classes.insert(11, {QStringLiteral("lxterminal"), QStringLiteral("Lxterminal")}); },
          QStringLiteral("She goes home.\nShe goes home."), "popup.notReplacedTerminal", true},
+        {"the panel opened by its shortcut, the focus on a page tab",
+         [&] {
+             state().openTool(ToolPanelMode::grammar);
+             accessibility.trusted = true;
+             accessibility.focused = std::make_shared<platform::FakeElementNode>();
+             accessibility.focused->holdsText = false;
+         },
+         corrected, "popup.notReplacedNoTextField", true},
         {"another capture still running, which copies a new selection",
          [&] {
              selectInOtherApplication(QStringLiteral("new"));
@@ -430,6 +443,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         windows.activatable = {11};
         windows.active = platform::WindowId{11};
         windows.classes.clear();
+        accessibility.trusted = false;
+        accessibility.focused.reset();
         selectInOtherApplication(QStringLiteral("She go home."));
         pressSelectionHotkey(ToolPanelMode::grammar);
         capture.setCopyWait(std::chrono::milliseconds(200));
