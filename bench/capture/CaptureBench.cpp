@@ -2,7 +2,9 @@
 // session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm,
 // 200 KB selected in a GTK text view and in FeatherPad, and a word and 200 KB through the copy of a window
 // without accessibility; and a shortcut with nothing selected in a window without accessibility, in
-// xterm and in LXTerminal (VTE), which answers "nothing" as soon as it can. Each repetition is one capture
+// xterm and in LXTerminal (VTE), which answers "nothing" as soon as it can; and in FeatherPad (Qt 5),
+// LXTerminal and Chromium after a selection was made and cleared, which they keep owning, with
+// LXTerminal's selection captured while it stands. Each repetition is one capture
 // (captureSelectedText, then selectionAnchorRect); read the median. Each row also counts the longest
 // the event loop went without turning during a capture (event_loop_gap_ms, in its "max" row over the
 // repetitions): painting, the tray and a second shortcut wait that long.
@@ -227,6 +229,105 @@ std::optional<WindowId> unselectedLxterminalWindow() {
     return terminal->window();
 }
 
+// Selected, then cleared: the application keeps owning its old selection (Qt, VTE and Chromium do).
+void clearedSelection(benchmark::State& state, std::optional<WindowId> window) {
+    if (window && !desktop->platform.primarySelection->isOwnedBy(*window)) {
+        state.SkipWithError("the application does not keep its cleared selection");
+        return;
+    }
+    // A selection made within this time of the shortcut may not show through accessibility yet, and
+    // gets the whole copy wait: the rows measure one made before.
+    eventually([] { return false; }, SelectionCapture::kSelectionShowsWithin);
+    measure(state, window, desktop->capture, std::nullopt);
+}
+
+std::optional<WindowId> clearedFeatherPadWindow() {
+    static std::unique_ptr<QtApplicationClient> client;
+    static std::optional<WindowId> window;
+    if (!client) {
+        client = QtApplicationClient::start(QtApplicationClient::Application::FeatherPad, kSentence);
+        if (!client->waitReady(*desktop->platform.windows, *desktop->platform.accessibility) ||
+            !client->selectOnFirstLine(6, 11) || !typeKeys({QStringLiteral("Right")}))
+            return std::nullopt;
+        window = desktop->platform.windows->activeWindow();
+        eventually([&] {
+            const auto element = desktop->platform.accessibility->focusedElement(client->processId());
+            return element && !element->selectedText();
+        });
+    }
+    return window;
+}
+
+std::optional<WindowId> clearedChromiumWindow() {
+    static std::unique_ptr<ChromiumClient> client;
+    if (!client) {
+        client = ChromiumClient::start(kSentence, true);
+        if (!client->waitReady(*desktop->platform.windows) || !client->selectOnFirstLine(6, 11) ||
+            !eventually([&] { return primaryTextOf(*desktop->platform.primarySelection, WindowId{client->windowId()}) == kWord; }) ||
+            !typeKeys({QStringLiteral("Right")}))
+            return std::nullopt;
+        eventually([] { return false; }, 500ms);
+    }
+    return WindowId{client->windowId()};
+}
+
+// LXTerminal with a line of its text selected by a drag, and that selection's text; cleared by a click
+// below it when asked.
+struct SelectedTerminal {
+    std::optional<WindowId> window;
+    std::optional<QString> text;
+};
+SelectedTerminal lxterminalWithASelection(bool cleared) {
+    static std::unique_ptr<LxterminalClient> terminals[2];
+    static SelectedTerminal selected[2];
+    auto& terminal = terminals[cleared ? 1 : 0];
+    if (!terminal) {
+        terminal = LxterminalClient::start(kSentence);
+        if (!terminal->waitReady(*desktop->platform.windows))
+            return {};
+        const auto window = terminal->window();
+        const auto frame = window ? desktop->platform.windows->geometry(*window) : std::nullopt;
+        if (!frame)
+            return {};
+        // Down the rows from the top, until a drag across one selects some of the text.
+        for (int y = 20; y < 120 && !selected[cleared ? 1 : 0].text; y += 10) {
+            const int rowY = int(frame->y) + y;
+            if (!dragFromTo(int(frame->x) + 5, rowY, int(frame->x) + 300, rowY))
+                return {};
+            eventually([] { return false; }, 200ms);
+            const auto text = primaryTextOf(*desktop->platform.primarySelection, *window);
+            if (text && !text->trimmed().isEmpty())
+                selected[cleared ? 1 : 0].text = text;
+        }
+        selected[cleared ? 1 : 0].window = window;
+        if (cleared && !clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height - 30)))
+            return {};
+        eventually([] { return false; }, 300ms);
+    }
+    return selected[cleared ? 1 : 0];
+}
+
+void BM_CaptureLxterminal(benchmark::State& state) {
+    const SelectedTerminal terminal = lxterminalWithASelection(false);
+    if (!terminal.text) {
+        state.SkipWithError("nothing could be selected in the terminal");
+        return;
+    }
+    measure(state, terminal.window, desktop->capture, terminal.text);
+}
+
+void BM_NothingSelectedLxterminalAfterASelection(benchmark::State& state) {
+    clearedSelection(state, lxterminalWithASelection(true).window);
+}
+
+void BM_NothingSelectedFeatherPadAfterASelection(benchmark::State& state) {
+    clearedSelection(state, clearedFeatherPadWindow());
+}
+
+void BM_NothingSelectedChromiumAfterASelection(benchmark::State& state) {
+    clearedSelection(state, clearedChromiumWindow());
+}
+
 void BM_NothingSelectedQt6WindowCopy(benchmark::State& state) {
     measure(state, unselectedCopiedWindow(), desktop->capture, std::nullopt);
 }
@@ -312,6 +413,10 @@ BENCHMARK(BM_CaptureFeatherPadQt5200KB)->Apply(configure);
 BENCHMARK(BM_NothingSelectedQt6WindowCopy)->Apply(configure);
 BENCHMARK(BM_NothingSelectedXterm)->Apply(configure);
 BENCHMARK(BM_NothingSelectedLxterminal)->Apply(configure);
+BENCHMARK(BM_CaptureLxterminal)->Apply(configure);
+BENCHMARK(BM_NothingSelectedFeatherPadAfterASelection)->Apply(configure);
+BENCHMARK(BM_NothingSelectedLxterminalAfterASelection)->Apply(configure);
+BENCHMARK(BM_NothingSelectedChromiumAfterASelection)->Apply(configure);
 
 } // namespace
 

@@ -22,7 +22,8 @@ public:
     // selection left in another application says nothing about this one. Nullopt otherwise, and when
     // the owner offers no text or does not answer in time. Read without holding the event loop, however
     // long the owner takes; delivered from the event loop, and not at all once context has gone.
-    virtual void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done) = 0;
+    virtual void readTextOwnedBy(WindowId window, QObject* context,
+                                 std::function<void(std::optional<QString>)> done) = 0;
     // Whether the application that owns window owns the selection; asks the server only, never the owner.
     virtual bool isOwnedBy(WindowId window) = 0;
     // When another application last took the selection, a selection of its own made or changed, as the

@@ -88,6 +88,14 @@ public:
         return focused->holdsText();
     }
 
+    bool showsOnlyCaret() {
+        const auto* focused = element();
+        if (!focused)
+            return false;
+        const auto range = focused->selectedTextRange();
+        return range && range->length() == 0;
+    }
+
     bool isTerminal() {
         const auto* focused = element();
         return focused && focused->isTerminal();
@@ -152,6 +160,9 @@ public:
         if (found.element) {
             found.selectedText = selectedText();
             found.holdsText = holdsText();
+            // Asked only when no selection came: whether there is none.
+            if (!found.selectedText)
+                found.caretOnly = showsOnlyCaret();
             found.terminal = isTerminal();
         }
         if (what != Reading::anchor)
@@ -372,6 +383,13 @@ std::optional<bool> AccessibilityService::focusedElementHoldsText() {
         return m_snapshot->holdsText;
     std::unique_ptr<Session> holder;
     return session(holder).holdsText();
+}
+
+bool AccessibilityService::focusedElementShowsOnlyItsCaret() {
+    if (m_snapshot)
+        return m_snapshot->caretOnly;
+    std::unique_ptr<Session> holder;
+    return session(holder).showsOnlyCaret();
 }
 
 std::optional<BottomLeftRect> AccessibilityService::validatedScreenRect(const ApplicationRect& rect,

@@ -71,6 +71,9 @@ public:
     // application whose focus is on a page tab or a menu has nothing selected to give, whatever its copy
     // key still reaches (a tab no longer showing).
     std::optional<bool> focusedElementHoldsText();
+    // Whether the focused element answers with its caret and no selection: nothing is selected there, as
+    // opposed to a selection that could not be read.
+    bool focusedElementShowsOnlyItsCaret();
 
     // Checks a rectangle from the accessibility interface and converts it to points, screen by screen;
     // nullopt when it is degenerate, not finite, or off every screen. sourceScale: device pixels per pixel
@@ -103,6 +106,7 @@ public:
         bool element = false;
         std::optional<QString> selectedText;
         std::optional<bool> holdsText;
+        bool caretOnly = false;
         bool terminal = false;
         std::optional<platform::BottomLeftRect> selectionBounds;
         std::optional<platform::BottomLeftRect> caretBounds;

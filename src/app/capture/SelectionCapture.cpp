@@ -357,7 +357,7 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
         wait->sent = Clock::now();
         wait->seen = m_clipboard.foreignChanges();
         wait->shownUnselected = m_accessibility.isTrusted() && m_accessibility.focusedElementHoldsText() == true &&
-                                !m_accessibility.getSelectedText();
+                                !m_accessibility.getSelectedText() && m_accessibility.focusedElementShowsOnlyItsCaret();
         awaitCopy(operation, wait, done);
     }, [this] {
         // Every format, so an image or rich text the user had copied survives a copy that brings nothing.

@@ -71,7 +71,7 @@ public:
     // Every toolkit takes the primary selection with a selection: an application that has not taken the
     // clipboard over by this time after the copy and owns no selection has nothing to give, and is not
     // waited for any longer. Qt, VTE and Chromium keep the selection once theirs is cleared: one whose
-    // focused element shows text without a selection through accessibility, and that took the selection
+    // focused element shows its caret and no selection through accessibility, and that took the selection
     // at least kSelectionShowsWithin before the shortcut, has nothing to give either.
     static constexpr std::chrono::milliseconds kNothingSelectedWait{200};
     // How long an application's accessibility may lag behind a selection it has made.
@@ -79,8 +79,8 @@ public:
     void setNothingSelectedWait(std::chrono::milliseconds wait) { m_nothingSelectedWait = wait; }
     // Pastes the clipboard into the window of the capture that opened the panel, or into the active
     // window when the panel was opened without one, which gets the same checks: no paste where the focus
-    // is on something without text (a page tab, a menu), and a terminal's below. Does nothing when that window cannot be made active
-    // again, or when the captured text is no longer what is selected there (asked through accessibility
+    // is on something without text (a page tab, a menu), and a terminal's below. Does nothing when that
+    // window cannot be made active again, or when the captured text is no longer what is selected there (asked through accessibility
     // for text read that way, otherwise by a second copy whose text is compared and the clipboard put
     // back): a paste would then land at the caret. A terminal of the xterm family is handed the text as
     // the primary selection and gets Shift+Insert, which pastes at its cursor: that is what a paste
@@ -140,7 +140,7 @@ private:
     struct CopyWait {
         std::optional<platform::WindowId> window;
         Clock::time_point sent;
-        // Accessibility showed the focused element's text without a selection.
+        // Accessibility showed the focused element's text with its caret and without a selection.
         bool shownUnselected = false;
         quint64 seen = 0;
         bool ownerAsked = false;

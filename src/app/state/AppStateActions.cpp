@@ -125,7 +125,8 @@ void AppState::handleTranslateClipboardShortcut() {
         return;
     }
     // Another application may take its time to hand a large text over; meanwhile the event loop goes on.
-    m_services.clipboard->readText(this, [translate](std::optional<QString> text) { translate(text.value_or(QString())); });
+    m_services.clipboard->readText(this,
+                                   [translate](std::optional<QString> text) { translate(text.value_or(QString())); });
 }
 
 void AppState::openTool(Mode mode) {

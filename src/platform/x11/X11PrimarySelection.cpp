@@ -63,13 +63,15 @@ std::optional<xcb_window_t> X11PrimarySelection::ownerOf(WindowId window) {
 
 void X11PrimarySelection::readTextOwnedBy(WindowId window, QObject* context,
                                           std::function<void(std::optional<QString>)> done) {
-    if (!m_display.isValid() || window.value == 0) {
+    // Asking the server alone takes no time: a worker and its connection only for a selection to read.
+    if (!isOwnedBy(window)) {
         QTimer::singleShot(0, context, [done = std::move(done)] { done(std::nullopt); });
         return;
     }
-    // Whether the window's application owns it is asked on the worker's connection too, right before the read.
-    QtConcurrent::run([window = quint32(window.value)] { return readSelectionText("PRIMARY", kConversionQuiet, window); })
-        .then(context, [done = std::move(done)](std::optional<QString> text) { done(std::move(text)); });
+    // The owner may have changed meanwhile: asked again on the worker's connection, right before the read.
+    QtConcurrent::run([window = quint32(window.value)] {
+        return readSelectionText("PRIMARY", kConversionQuiet, window);
+    }).then(context, [done = std::move(done)](std::optional<QString> text) { done(std::move(text)); });
 }
 
 bool X11PrimarySelection::isOwnedBy(WindowId window) { return ownerOf(window).has_value(); }

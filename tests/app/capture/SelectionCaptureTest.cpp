@@ -658,8 +658,9 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
         std::optional<std::chrono::milliseconds> copiedAfter;
         std::optional<QString> captured;
         const char* answeredEarly;
-        // The focused element through accessibility: none found (or not trusted), or whether it holds text.
-        std::optional<bool> textElement = std::nullopt;
+        // The focused element through accessibility: none found (or not trusted), or whether it answers
+        // with its caret and no selection, rather than with nothing it could read.
+        std::optional<bool> caretShown = std::nullopt;
         // How long before the shortcut the application took its selection; nullopt, before we started.
         std::optional<std::chrono::milliseconds> takenAgo = std::nullopt;
     };
@@ -683,15 +684,19 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
          QStringLiteral("brave"), nullptr, true, 50ms},
         {"owns a selection from before we started, no element found, copies late", kEditor, 600ms,
          QStringLiteral("brave"), nullptr, std::nullopt},
+        // A large selection may not be read in time: that is no answer.
+        {"owns a selection taken 5 s ago, text shown without a readable selection, copies late", kEditor, 600ms,
+         QStringLiteral("brave"), nullptr, false, 5000ms},
     };
     capture.setCopyWait(std::chrono::milliseconds(1000));
     QObject copies;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accessibility.trusted = c.textElement.has_value();
-        if (c.textElement) {
+        accessibility.trusted = c.caretShown.has_value();
+        if (c.caretShown) {
             focus(std::nullopt);
-            accessibility.focused->holdsText = *c.textElement;
+            if (*c.caretShown)
+                accessibility.focused->selectedRange = TextRange{3, 3};
         } else {
             accessibility.focused.reset();
         }
