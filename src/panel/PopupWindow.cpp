@@ -4,6 +4,7 @@
 #include "core/UserDefaults.h"
 #include "kit/screens/ScreenChanges.h"
 #include "kit/screens/ScreenPlacement.h"
+#include "markdown/highlight/HighlightJsEngine.h"
 #include "panel/PopupPanel.h"
 #include "panel/QtPanelClock.h"
 #include "platform/Appearance.h"
@@ -365,9 +366,13 @@ void PopupWindow::dropPanel() {
     panel->disconnect(this);
     panel->hide();
     // The answer's views, documents and parse memory go with the panel; once all of it is gone
-    // (destroyed comes before the children go), what the heap holds free goes back to the system.
+    // (destroyed comes before the children go), what the heap holds free goes back to the system,
+    // and the highlighter's script engine lets go of what its requests left.
     connect(panel, &QObject::destroyed, [] {
-        QTimer::singleShot(0, [] { QThreadPool::globalInstance()->start([] { ProcessHeap::giveBack(); }); });
+        QTimer::singleShot(0, [] {
+            QThreadPool::globalInstance()->start([] { ProcessHeap::giveBack(); });
+            markdown::HighlightJsEngine::collectSharedGarbage();
+        });
     });
     panel->deleteLater();
 }

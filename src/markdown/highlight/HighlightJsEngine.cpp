@@ -2,6 +2,8 @@
 
 #include "markdown/highlight/HighlightMarkup.h"
 
+#include "core/ProcessHeap.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
+
+#include <sys/mman.h>
 
 namespace vontel::markdown {
 
@@ -239,6 +243,14 @@ public:
         return result;
     }
 
+    void collectGarbage() {
+        if (!m_engine)
+            return;
+        m_engine->collectGarbage();
+        // Much of what the engine frees is the heap's: strings' text, compiled expressions.
+        ProcessHeap::giveBack();
+    }
+
 private:
     // Absent when the call fails, or the deadline passes before or during it.
     std::optional<QJSValue> call(QJSValue& function, const QJSValueList& arguments, QDeadlineTimer deadline) {
@@ -270,8 +282,14 @@ private:
         // collection passes a limit that follows the text still alive, 128 KB at the least; each
         // collection marks every grammar. Highlighting a few KB of code makes a few hundred KB of
         // short-lived strings, so a request paid for several full collections. A long string kept
-        // alive raises the limit, and the collections come a few requests apart.
-        m_engine->evaluate(QStringLiteral("var gcBallast = new Array(%1).join(' ');").arg(kGcBallastCharacters + 1));
+        // alive raises the limit, and the collections come a few requests apart. Its text is
+        // pages nothing ever writes or reads, so it counts towards the limit without being
+        // resident: built by the script, it kept 4 MB of the process's memory.
+        if (m_ballast.text != nullptr) {
+            m_engine->globalObject().setProperty(
+                QStringLiteral("gcBallast"),
+                QString::fromRawData(static_cast<const QChar*>(m_ballast.text), kGcBallastCharacters));
+        }
         return true;
     }
 
@@ -284,8 +302,25 @@ private:
         return **m_sheets.insert(css, std::make_shared<const HighlightStyleSheet>(HighlightStyleSheet::parse(css)));
     }
 
+    // Mapped but never touched; it outlives the engine that holds a string over it.
+    struct Ballast {
+        static constexpr std::size_t kBytes = std::size_t(kGcBallastCharacters) * sizeof(QChar);
+        void* text = nullptr;
+        Ballast() {
+            void* pages = mmap(nullptr, kBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            text = pages == MAP_FAILED ? nullptr : pages;
+        }
+        ~Ballast() {
+            if (text != nullptr)
+                munmap(text, kBytes);
+        }
+        Ballast(const Ballast&) = delete;
+        Ballast& operator=(const Ballast&) = delete;
+    };
+
     QString m_scriptPath;
     std::chrono::milliseconds m_requestBudget;
+    Ballast m_ballast;
     std::unique_ptr<QJSEngine> m_engine;
     QJSValue m_detect;
     QJSValue m_highlight;
@@ -398,6 +433,15 @@ void HighlightJsEngine::prepare() {
     post([](Runtime& runtime) { runtime.load(); }, true);
     for (const QString& language : detectionLanguages())
         post([language](Runtime& runtime) { runtime.prepareLanguage(language); }, true);
+}
+
+void HighlightJsEngine::collectGarbage() {
+    post([](Runtime& runtime) { runtime.collectGarbage(); }, true);
+}
+
+void HighlightJsEngine::collectSharedGarbage() {
+    if (sharedEngine != nullptr)
+        sharedEngine->collectGarbage();
 }
 
 void HighlightJsEngine::highlight(HighlightRequest request, QObject* receiver, Completion completion) {

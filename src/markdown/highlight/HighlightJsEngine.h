@@ -45,6 +45,11 @@ public:
 
     void highlight(HighlightRequest request, QObject* receiver, Completion completion) override;
     void prepare();
+    // Once the requests in hand are served, the script engine collects what they left, for when
+    // no code is shown any more (a panel has closed): the engine collects seldom by design.
+    void collectGarbage();
+    // collectGarbage() on the shared highlighter, if it was ever made.
+    static void collectSharedGarbage();
 
 private:
     class Runtime;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace vontel::markdown;
@@ -90,6 +91,28 @@ TEST(HighlightJsEngineTest, CodeComesBackAsColouredRunsOfTheSameCharacters) {
     EXPECT_EQ(covered, code.size());
     EXPECT_GE(colours.size(), 4);
     EXPECT_TRUE(result->baseColor.isValid());
+}
+
+// Collecting the script engine's garbage (when a panel closes) keeps what requests rely on: the
+// grammars, the detection and the engine's settings.
+TEST(HighlightJsEngineTest, RequestsAfterTheEngineCollectedItsGarbageAreAnsweredAsBefore) {
+    HighlightJsEngine engine;
+    const auto runsOf = [](const HighlightedCode& code) {
+        std::vector<std::tuple<int, int, QRgb>> runs;
+        for (const HighlightRun& run : code.runs)
+            runs.emplace_back(run.start, run.length, run.color.rgba());
+        return runs;
+    };
+    for (const QString& code : {repeatedTo(kPython, 1500), repeatedTo(kJavaScript, 900)}) {
+        const auto before = highlightOnce(engine, {code, colors(), QString(), false});
+        engine.collectGarbage();
+        engine.collectGarbage();
+        const auto after = highlightOnce(engine, {code, colors(), QString(), false});
+        ASSERT_TRUE(before.has_value());
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->language, before->language);
+        EXPECT_EQ(runsOf(*after), runsOf(*before));
+    }
 }
 
 TEST(HighlightJsEngineTest, DetectsCommonLanguagesAndKeepsThemWhileTheBlockGrows) {
