@@ -271,7 +271,7 @@ std::optional<WindowId> clearedChromiumWindow() {
     return WindowId{client->windowId()};
 }
 
-// LXTerminal with a line of its text selected by a drag, and that selection's text; cleared by a click
+// LXTerminal with a row of its text selected by a drag, and that selection's text; cleared by a click
 // below it when asked.
 struct SelectedTerminal {
     std::optional<WindowId> window;
@@ -281,30 +281,21 @@ SelectedTerminal lxterminalWithASelection(bool cleared) {
     static std::unique_ptr<LxterminalClient> terminals[2];
     static SelectedTerminal selected[2];
     auto& terminal = terminals[cleared ? 1 : 0];
+    auto& selection = selected[cleared ? 1 : 0];
     if (!terminal) {
         terminal = LxterminalClient::start(kSentence);
-        if (!terminal->waitReady(*desktop->platform.windows))
+        if (!terminal->waitReady(*desktop->platform.windows) || !terminal->window())
             return {};
-        const auto window = terminal->window();
-        const auto frame = window ? desktop->platform.windows->geometry(*window) : std::nullopt;
-        if (!frame)
-            return {};
-        // Down the rows from the top, until a drag across one selects some of the text.
-        for (int y = 20; y < 120 && !selected[cleared ? 1 : 0].text; y += 10) {
-            const int rowY = int(frame->y) + y;
-            if (!dragFromTo(int(frame->x) + 5, rowY, int(frame->x) + 300, rowY))
-                return {};
-            eventually([] { return false; }, 200ms);
-            const auto text = primaryTextOf(*desktop->platform.primarySelection, *window);
-            if (text && !text->trimmed().isEmpty())
-                selected[cleared ? 1 : 0].text = text;
-        }
-        selected[cleared ? 1 : 0].window = window;
-        if (cleared && !clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height - 30)))
+        const WindowId window = *terminal->window();
+        selection.text = terminal->selectARow(*desktop->platform.windows, [window] {
+            return primaryTextOf(*desktop->platform.primarySelection, window);
+        });
+        selection.window = window;
+        if (cleared && !terminal->clickBelowTheText(*desktop->platform.windows))
             return {};
         eventually([] { return false; }, 300ms);
     }
-    return selected[cleared ? 1 : 0];
+    return selection;
 }
 
 void BM_CaptureLxterminal(benchmark::State& state) {

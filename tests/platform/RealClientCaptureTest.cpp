@@ -517,6 +517,64 @@ TEST_F(RealClientCaptureTest, MousepadSelectedWithTheMouseIsCapturedAndAnchoredA
 
 // Each case: the application, how the selection is made and cleared, what the capture gives, and the
 // document after Replace with "bold" (for the cases that capture nothing, the document as it stays).
+// Qt, VTE and Chromium keep owning a selection once it is cleared, and their copy key then brings
+// nothing: accessibility showing the caret and no selection answers "nothing selected" without the
+// copy's whole wait.
+TEST_F(RealClientCaseTest, ASelectionClearedInAnApplicationThatKeepsOwningItIsNothingSelected) {
+    struct Case {
+        const char* name;
+        // Selects and clears; the window, which must still own the primary selection.
+        std::function<std::optional<WindowId>(Scene&)> selectAndClear;
+    };
+    std::unique_ptr<LxterminalClient> terminal;
+    const std::vector<Case> cases = {
+        {"FeatherPad, cleared with End",
+         [&](Scene& s) -> std::optional<WindowId> {
+             if (!featherPadSelected(s) || !typeKeys({QStringLiteral("End")}) ||
+                 !accessibleSelectionIs(s.featherPad->processId(), std::nullopt))
+                 return std::nullopt;
+             return platform.windows->activeWindow();
+         }},
+        {"Chromium with its accessibility, cleared with End",
+         [&](Scene& s) -> std::optional<WindowId> {
+             if (!chromiumSelected(s, true) || !typeKeys({QStringLiteral("End")}) ||
+                 !accessibleSelectionIs(s.chromium->processId(), std::nullopt))
+                 return std::nullopt;
+             return WindowId{s.chromium->windowId()};
+         }},
+        {"LXTerminal, a row dragged over, cleared with a click",
+         [&](Scene&) -> std::optional<WindowId> {
+             terminal = LxterminalClient::start(kSentence);
+             if (!terminal->waitReady(*platform.windows) || !terminal->window())
+                 return std::nullopt;
+             const WindowId window = *terminal->window();
+             if (!terminal->selectARow(*platform.windows,
+                                       [&] { return test::primaryTextOf(*platform.primarySelection, window); }) ||
+                 !terminal->clickBelowTheText(*platform.windows))
+                 return std::nullopt;
+             return window;
+         }},
+    };
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const std::optional<WindowId> window = c.selectAndClear(scene);
+        ASSERT_TRUE(window.has_value());
+        ASSERT_TRUE(platform.primarySelection->isOwnedBy(*window)) << "the application let its selection go";
+        // A selection made just before the shortcut may not show through accessibility yet.
+        eventually([] { return false; }, SelectionCapture::kSelectionShowsWithin);
+        test::LogCapture log;
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
+        EXPECT_TRUE(log.lines().contains(QStringLiteral(
+            "Copy: nothing came, and accessibility shows no selection since the application took its selection")))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        expectClipboardUntouched();
+    }
+}
+
 TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
     using Toolkit = TextWindowClient::Toolkit;
     const auto endClears = [&](Scene& s) {

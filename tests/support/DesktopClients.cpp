@@ -129,6 +129,28 @@ bool LxterminalClient::waitReady(platform::WindowManager& windows, std::chrono::
                           limit);
 }
 
+std::optional<QString> LxterminalClient::selectARow(platform::WindowManager& windows,
+                                                    const std::function<std::optional<QString>()>& selected) {
+    const auto frame = m_window ? windows.geometry(*m_window) : std::nullopt;
+    if (!frame)
+        return std::nullopt;
+    for (int y = 20; y < 120; y += 10) {
+        const int rowY = int(frame->y) + y;
+        if (!dragFromTo(int(frame->x) + 5, rowY, int(frame->x) + 300, rowY))
+            return std::nullopt;
+        eventually([] { return false; }, std::chrono::milliseconds(200));
+        const auto text = selected();
+        if (text && !text->trimmed().isEmpty())
+            return text;
+    }
+    return std::nullopt;
+}
+
+bool LxterminalClient::clickBelowTheText(platform::WindowManager& windows) {
+    const auto frame = m_window ? windows.geometry(*m_window) : std::nullopt;
+    return frame && clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height - 30));
+}
+
 XtermClient::~XtermClient() {
     if (m_programPid > 0)
         ::kill(pid_t(m_programPid), SIGKILL);

@@ -52,6 +52,12 @@ public:
     bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
     std::optional<platform::WindowId> window() const { return m_window; }
     QString directory() const { return m_dir.path(); }
+    // Drags across the rows from the top until one of them selects some of the text, as selected()
+    // reads it (the primary selection the terminal offers); that text, or nullopt.
+    std::optional<QString> selectARow(platform::WindowManager& windows,
+                                      const std::function<std::optional<QString>()>& selected);
+    // Clears the selection with a click into the empty rows at the bottom; the terminal keeps owning it.
+    bool clickBelowTheText(platform::WindowManager& windows);
 
 private:
     QTemporaryDir m_dir;
