@@ -207,7 +207,8 @@ TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
         {"realistic", realistic.repeated(kSize / realistic.size())},
         {"open brackets", QStringLiteral("[[[[ ").repeated(kSize / 5)},
     };
-    for (const char* name : {"deep_quotes", "quote_runs", "quotes_after_less_than", "many_blocks"}) {
+    for (const char* name : {"deep_quotes", "quote_runs", "quotes_after_less_than", "many_blocks", "quotes_and_emphasis",
+                              "strike_through_quotes", "unmatched_delimiters"}) {
         for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses()) {
             if (std::strcmp(hostileClass.name, name) == 0)
                 texts.emplace_back(name, hostileClass.make(kSize).text);
@@ -227,6 +228,21 @@ TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
     }
 }
 #endif
+
+// The inline parser's delimiters are gone before the tree is read: a run of emphasis
+// characters, each one a delimiter, leaves its tree no larger than the same characters escaped.
+TEST(ParseArenaTest, ATreeHoldsNoMemoryOfItsDelimiters) {
+    std::thread([] {
+        const auto chunksHeld = [](const QString& text) {
+            const MarkdownNode tree = MarkdownTree::parse(text);
+            return ParseArena::chunksInUse();
+        };
+        const std::size_t delimiters = chunksHeld(QStringLiteral("a* ").repeated(8192));
+        const std::size_t escaped = chunksHeld(QStringLiteral("a\\* ").repeated(8192));
+        EXPECT_GT(escaped, 8u);
+        EXPECT_LE(delimiters, escaped + 1);
+    }).join();
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // The arena keeps the memory of trees that are gone and of blocks freed in a parse, so the

@@ -2,6 +2,7 @@
 
 #include "core/ProcessHeap.h"
 
+#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 #include <sanitizer/asan_interface.h>
@@ -182,7 +183,11 @@ struct ArenaCalls {
     }
 
     static void* take(std::size_t bytes) {
-        if (current == nullptr || bytes > ParseArena::kLargestBlock)
+        // The inline parser's delimiters die before the tree is read, most of them at once at the
+        // end of a paragraph. Cut from the arena, their blocks would stay with the tree until it
+        // goes (2 MB for a 64 KB run of emphasis characters); from the heap, what the conversion
+        // of the tree allocates next takes them again.
+        if (current == nullptr || bytes > ParseArena::kLargestBlock || bytes == sizeof(delimiter))
             return heapBlock(bytes);
         return current->allocate(rounded(bytes));
     }
