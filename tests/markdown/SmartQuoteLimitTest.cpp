@@ -115,6 +115,8 @@ TEST(SmartQuoteLimitTest, CurlsHostileBlocksAsCmarkWould) {
         {"quotes after an unpaired backtick", QStringLiteral("`a\n# ") + repeated("'", 300) + QStringLiteral("`")},
         {"quotes after a less-than sign", QStringLiteral("<3\n") + repeated("'", 300)},
         {"quotes between single tildes", repeated("~'~\"", 300)},
+        {"quotes beside letters and punctuation past ASCII",
+         repeated("\u00ab'\u00e9'\u00bb \u4e2d\"\u6587\" \U0001F600'x' \u2014\"y\"\u3002 --- ... ", 40)},
         {"a heading and a quote block", QStringLiteral("# 'h' \"i\"\n> 'q'\nlazy'\n\n- 'l'\n  \"m\"")},
         {"quotes just before a table", QStringLiteral("```\n'c'\n```\n'a' ''\n| 'h' |\n|-|\n| 'b' |\n\n`'d'`")},
     };

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <cctype>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vontel::markdown {
@@ -32,6 +35,9 @@ constexpr char16_t kLeftSingle = u'\u2018';
 constexpr char16_t kRightSingle = u'\u2019';
 constexpr char16_t kLeftDouble = u'\u201C';
 constexpr char16_t kRightDouble = u'\u201D';
+constexpr char16_t kEnDash = u'\u2013';
+constexpr char16_t kEmDash = u'\u2014';
+constexpr char16_t kEllipsis = u'\u2026';
 
 // cmark-gfm's classes of characters.
 bool isSpace(char32_t c) {
@@ -70,22 +76,27 @@ struct Item {
     char32_t c;
     Role role;
     char16_t shown = 0; // a quote as smart punctuation shows it
-    int text = -1;      // the text node it is in
-    int at = 0;         // its place in that node's literal
 };
 
 struct Text {
     cmark_node* node;
+    // Its items, one for each character of its literal.
+    std::uint32_t firstItem;
+    std::uint32_t endItem;
     bool asWritten;
+    bool quotes;
     // Runs of hyphens or periods that smart punctuation turns into dashes or ellipses.
     bool dashesOrEllipses;
 };
 
-// One paragraph, heading or table cell of the parse without smart punctuation.
+// One paragraph, heading or table cell of the parse without smart punctuation: its items and
+// texts are ranges of the reading's.
 struct Container {
     cmark_node* node = nullptr;
-    std::vector<Text> texts;
-    std::vector<Item> items;
+    std::uint32_t firstItem = 0;
+    std::uint32_t endItem = 0;
+    std::uint32_t firstText = 0;
+    std::uint32_t endText = 0;
     int firstLine = INT_MAX;
     int lastLine = 0;
     // Escapes or entities in its lines: its text no longer says which quotes were written as such.
@@ -100,13 +111,16 @@ bool isInlineContainer(cmark_node* node) {
            kind == MarkdownNodeKind::tableCell;
 }
 
+// Their inline content is stepped over: a hostile block has a node for every few characters.
 std::vector<cmark_node*> inlineContainers(cmark_node* root) {
     std::vector<cmark_node*> out;
     cmark_iter* iter = cmark_iter_new(root);
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
         cmark_node* node = cmark_iter_get_node(iter);
-        if (event == CMARK_EVENT_ENTER && isInlineContainer(node))
+        if (event == CMARK_EVENT_ENTER && isInlineContainer(node)) {
             out.push_back(node);
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+        }
     }
     cmark_iter_free(iter);
     return out;
@@ -123,28 +137,66 @@ bool isAutolink(cmark_node* link) {
     return url == text || url == "mailto:" + text;
 }
 
-void appendText(Container& container, cmark_node* node, bool asWritten) {
-    const int index = int(container.texts.size());
-    const QString literal = QString::fromUtf8(cmark_node_get_literal(node));
-    container.texts.push_back(
-        {node, asWritten, literal.contains(QLatin1String("--")) || literal.contains(QLatin1String("..."))});
-    for (int i = 0; i < int(literal.size()); ++i) {
-        char32_t c = literal[i].unicode();
-        const int at = i;
-        if (QChar::isHighSurrogate(c) && i + 1 < literal.size() && literal[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(literal[i], literal[i + 1]);
-            ++i;
+// The code point that starts at `at`, and where the next one starts. Literals are UTF-8 as
+// cmark-gfm checked it; a stray byte stands for itself as a replacement character.
+char32_t decodeUtf8(const unsigned char* bytes, size_t size, size_t& at) {
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + size_t(length) > size) {
+        ++at;
+        return QChar::ReplacementCharacter;
+    }
+    char32_t c = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = bytes[at + size_t(k)];
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return QChar::ReplacementCharacter;
         }
+        c = (c << 6) | (next & 0x3F);
+    }
+    at += size_t(length);
+    return c;
+}
+
+// Every container of a text, read in one walk over its tree: a hostile block has a node for every
+// few characters, and each pass over them costs more in memory traffic than in work.
+struct Reading {
+    std::vector<Container> containers;
+    std::vector<Item> items;
+    std::vector<Text> texts;
+};
+
+void appendText(Reading& reading, Container& container, cmark_node* node, bool asWritten) {
+    const char* literal = cmark_node_get_literal(node);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(literal == nullptr ? "" : literal);
+    const size_t size = std::strlen(reinterpret_cast<const char*>(bytes));
+    Text text{node, std::uint32_t(reading.items.size()), 0, asWritten, false, false};
+    char32_t previous = 0;
+    int sameAsPrevious = 0;
+    for (size_t at = 0; at < size;) {
+        const char32_t c = decodeUtf8(bytes, size, at);
+        sameAsPrevious = c == previous ? sameAsPrevious + 1 : 0;
         Role role = Role::character;
         if (isQuote(c)) {
             role = Role::quote;
             ++container.quotes;
-        } else if (isRunCharacter(c) && (at == 0 || literal[at - 1] != literal[at])) {
+            text.quotes = true;
+        } else if (isRunCharacter(c) && sameAsPrevious == 0) {
             role = Role::run;
             ++container.runs;
+        } else if ((c == U'-' && sameAsPrevious >= 1) || (c == U'.' && sameAsPrevious >= 2)) {
+            text.dashesOrEllipses = true;
         }
-        container.items.push_back({c, role, 0, index, at});
+        reading.items.push_back({c, role, 0});
+        previous = c;
     }
+    text.endItem = std::uint32_t(reading.items.size());
+    reading.texts.push_back(text);
 }
 
 // The table extension gives the head row the lines of the whole paragraph it came from, and the
@@ -173,49 +225,66 @@ void placeNextToTables(Container& container) {
     }
 }
 
-// Room for a container's items and texts, made once: a hostile block has an item for nearly every
-// character, and vectors that double on the way there held half as much again at their last step.
-void reserveFor(Container& container, cmark_node* node) {
-    size_t items = 0;
-    size_t texts = 0;
-    cmark_iter* iter = cmark_iter_new(node);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node* current = cmark_iter_get_node(iter);
-        if (cmark_node_get_type(current) == CMARK_NODE_TEXT) {
-            items += std::strlen(cmark_node_get_literal(current));
-            ++texts;
-        } else {
-            ++items;
-        }
+// The strike-through extension's node type, learned from the first such node.
+class StrikethroughType {
+public:
+    bool matches(cmark_node* node, cmark_node_type type) {
+        if (type == m_type)
+            return true;
+        if (m_type != CMARK_NODE_NONE || MarkdownNode::kindOf(node) != MarkdownNodeKind::strikethrough)
+            return false;
+        m_type = type;
+        return true;
     }
-    cmark_iter_free(iter);
-    container.items.reserve(items);
-    container.texts.reserve(texts);
-}
 
-Container read(cmark_node* node) {
-    Container out;
-    out.node = node;
-    reserveFor(out, node);
-    cmark_iter* iter = cmark_iter_new(node);
+private:
+    cmark_node_type m_type = CMARK_NODE_NONE;
+};
+
+// Reads every paragraph, heading and table cell of the tree for smart punctuation.
+Reading readAll(cmark_node* root, qsizetype textBytes) {
+    Reading out;
+    // Every item stands for at least one byte of the text (an entity may stand for two
+    // characters, but takes four bytes or more), so this is room for all of them, made once.
+    out.items.reserve(size_t(textBytes) + 1);
+    StrikethroughType strikethrough;
+    Container* container = nullptr;
     cmark_node* autolink = nullptr;
+    cmark_iter* iter = cmark_iter_new(root);
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
         cmark_node* current = cmark_iter_get_node(iter);
-        if (current == node)
-            continue;
-        if (const int line = cmark_node_get_start_line(current); line > 0) {
-            out.firstLine = std::min(out.firstLine, line);
-            out.lastLine = std::max(out.lastLine, std::max(line, cmark_node_get_end_line(current)));
-        }
         const bool enter = event == CMARK_EVENT_ENTER;
-        switch (cmark_node_get_type(current)) {
-        case CMARK_NODE_TEXT: appendText(out, current, cmark_node_parent(current) == autolink); break;
+        if (container == nullptr) {
+            if (enter && isInlineContainer(current)) {
+                container = &out.containers.emplace_back();
+                container->node = current;
+                container->firstItem = std::uint32_t(out.items.size());
+                container->firstText = std::uint32_t(out.texts.size());
+            }
+            continue;
+        }
+        if (current == container->node) {
+            container->endItem = std::uint32_t(out.items.size());
+            container->endText = std::uint32_t(out.texts.size());
+            placeNextToTables(*container);
+            container = nullptr;
+            autolink = nullptr;
+            continue;
+        }
+        if (const int line = cmark_node_get_start_line(current); line > 0) {
+            container->firstLine = std::min(container->firstLine, line);
+            container->lastLine = std::max(container->lastLine, std::max(line, cmark_node_get_end_line(current)));
+        }
+        std::vector<Item>& items = out.items;
+        const cmark_node_type type = cmark_node_get_type(current);
+        switch (type) {
+        case CMARK_NODE_TEXT: appendText(out, *container, current, cmark_node_parent(current) == autolink); break;
         case CMARK_NODE_SOFTBREAK:
-        case CMARK_NODE_LINEBREAK: out.items.push_back({kLineEnd, Role::character}); break;
-        case CMARK_NODE_CODE: out.items.push_back({kCodeMark, Role::character}); break;
+        case CMARK_NODE_LINEBREAK: items.push_back({kLineEnd, Role::character}); break;
+        case CMARK_NODE_CODE: items.push_back({kCodeMark, Role::character}); break;
         case CMARK_NODE_EMPH:
         case CMARK_NODE_STRONG:
-            out.items.push_back({kEmphasisMark, enter ? Role::enterEmphasis : Role::exitEmphasis});
+            items.push_back({kEmphasisMark, enter ? Role::enterEmphasis : Role::exitEmphasis});
             break;
         case CMARK_NODE_LINK:
         case CMARK_NODE_IMAGE:
@@ -225,22 +294,21 @@ Container read(cmark_node* node) {
             if (enter && isAutolink(current))
                 autolink = current;
             if (current == autolink)
-                out.items.push_back({kTagMark, enter ? Role::enterLink : Role::exitLink});
+                items.push_back({kTagMark, enter ? Role::enterLink : Role::exitLink});
             else
-                out.items.push_back(enter ? Item{kLinkOpen, Role::enterLink} : Item{kLinkClose, Role::exitLink});
+                items.push_back(enter ? Item{kLinkOpen, Role::enterLink} : Item{kLinkClose, Role::exitLink});
             if (!enter && current == autolink)
                 autolink = nullptr;
             break;
         default:
-            if (MarkdownNode::kindOf(current) == MarkdownNodeKind::strikethrough)
-                out.items.push_back({kSkipped, enter ? Role::enterEmphasis : Role::exitEmphasis});
+            if (strikethrough.matches(current, type))
+                items.push_back({kSkipped, enter ? Role::enterEmphasis : Role::exitEmphasis});
             else
-                out.items.push_back({kTagMark, Role::character});
+                items.push_back({kTagMark, Role::character});
             break;
         }
     }
     cmark_iter_free(iter);
-    placeNextToTables(out);
     return out;
 }
 
@@ -387,7 +455,7 @@ private:
 // its walks back over the open delimiters take. Every delimiter here is one cmark-gfm also
 // keeps: quotes and the runs of emphasis characters that can open, with the delimiters inside an
 // emphasis dropped when it closes and those inside a link when the link closes.
-qint64 resolve(Container& container) {
+qint64 resolve(std::span<Item> items) {
     struct Delimiter {
         std::uint32_t item;
     };
@@ -411,7 +479,6 @@ qint64 resolve(Container& container) {
         }
     };
 
-    std::vector<Item>& items = container.items;
     std::vector<char32_t> afterItem(items.size() + 1, kLineEnd);
     for (size_t k = items.size(); k > 0; --k)
         afterItem[k - 1] = items[k - 1].c == kSkipped ? afterItem[k] : items[k - 1].c;
@@ -478,20 +545,34 @@ qint64 resolve(Container& container) {
     return steps;
 }
 
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
 // Dashes and ellipses as cmark-gfm's smart punctuation makes them from runs of hyphens and periods.
-QString withDashesAndEllipses(const QString& text) {
-    if (!text.contains(QLatin1String("--")) && !text.contains(QLatin1String("..")))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar c = text[i];
-        qsizetype run = 1;
-        while ((c == u'-' || c == u'.') && i + run < text.size() && text[i + run] == c)
+void appendWithDashesAndEllipses(std::string& out, std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        size_t run = 1;
+        while ((c == '-' || c == '.') && i + run < text.size() && text[i + run] == c)
             ++run;
-        if (c == u'-' && run > 1) {
-            qsizetype em = 0;
-            qsizetype en = 0;
+        if (c == '-' && run > 1) {
+            size_t em = 0;
+            size_t en = 0;
             if (run % 3 == 0) {
                 em = run / 3;
             } else if (run % 2 == 0) {
@@ -503,46 +584,50 @@ QString withDashesAndEllipses(const QString& text) {
                 en = 2;
                 em = (run - 4) / 3;
             }
-            out += QString(em, QChar(u'\u2014')) + QString(en, QChar(u'\u2013'));
-        } else if (c == u'.' && run > 1) {
-            out += QString(run / 3, QChar(u'\u2026')) + QString(run % 3, QLatin1Char('.'));
+            for (size_t k = 0; k < em; ++k)
+                appendUtf8(out, kEmDash);
+            for (size_t k = 0; k < en; ++k)
+                appendUtf8(out, kEnDash);
+        } else if (c == '.' && run > 1) {
+            for (size_t k = 0; k < run / 3; ++k)
+                appendUtf8(out, kEllipsis);
+            out.append(run % 3, '.');
         } else {
-            out += QStringView(text).sliced(i, run);
+            out.append(text.substr(i, run));
         }
         i += run;
     }
-    return out;
 }
 
-// Writes the container's smart punctuation into the text nodes it changes. A text's items
-// follow one another.
-void curl(const Container& container) {
-    const std::vector<Item>& items = container.items;
-    for (size_t first = 0; first < items.size();) {
-        size_t end = first + 1;
-        while (end < items.size() && items[end].text == items[first].text)
-            ++end;
-        if (items[first].text >= 0) {
-            const Text& text = container.texts[size_t(items[first].text)];
-            const bool quotes = std::any_of(items.begin() + qsizetype(first), items.begin() + qsizetype(end),
-                                            [](const Item& item) { return item.role == Role::quote; });
-            if (!text.asWritten && (quotes || text.dashesOrEllipses)) {
-                QString literal = QString::fromUtf8(cmark_node_get_literal(text.node));
-                for (size_t k = first; k < end; ++k) {
-                    if (items[k].role == Role::quote)
-                        literal[items[k].at] = QChar(items[k].shown);
-                }
-                cmark_node_set_literal(text.node, withDashesAndEllipses(literal).toUtf8().constData());
-            }
+// Writes the container's smart punctuation into the text nodes it changes. A text is written
+// again from its items, which hold every character of its literal, so its old literal is not read.
+void curl(const Reading& reading, const Container& container) {
+    std::string quoted;
+    std::string shown;
+    for (std::uint32_t t = container.firstText; t < container.endText; ++t) {
+        const Text& text = reading.texts[t];
+        if (text.asWritten || !(text.quotes || text.dashesOrEllipses))
+            continue;
+        quoted.clear();
+        for (std::uint32_t k = text.firstItem; k < text.endItem; ++k) {
+            const Item& item = reading.items[k];
+            appendUtf8(quoted, item.role == Role::quote ? char32_t(item.shown) : item.c);
         }
-        first = end;
+        const std::string* out = &quoted;
+        if (text.dashesOrEllipses) {
+            shown.clear();
+            appendWithDashesAndEllipses(shown, quoted);
+            out = &shown;
+        }
+        cmark_node_set_literal(text.node, out->c_str());
     }
 }
 
 // Whether cmark-gfm's smart punctuation would show the container otherwise than as written.
-bool smartPunctuationChanges(const Container& container) {
-    return container.quotes > 0 || std::any_of(container.texts.begin(), container.texts.end(),
-                                               [](const Text& text) { return text.dashesOrEllipses; });
+bool smartPunctuationChanges(const Reading& reading, const Container& container) {
+    return container.quotes > 0 ||
+           std::any_of(reading.texts.begin() + container.firstText, reading.texts.begin() + container.endText,
+                       [](const Text& text) { return text.dashesOrEllipses; });
 }
 
 std::vector<QByteArray> leafBlockTexts(cmark_node* root) {
@@ -588,19 +673,19 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
 
     MarkdownNode asWritten = MarkdownTree::parseAsIs(utf8, memory, MarkdownTree::Punctuation::asWritten);
     const Source source(utf8);
-    std::vector<Container> containers;
-    for (cmark_node* node : inlineContainers(asWritten.raw()))
-        containers.push_back(read(node));
+    Reading reading = readAll(asWritten.raw(), utf8.size());
+    std::vector<Container>& containers = reading.containers;
     std::vector<bool> escaped(size_t(source.lineCount()), false);
     bool anyOver = false;
     bool anyUncertain = false;
     for (Container& container : containers) {
         container.uncertain = container.uncertain || source.anyUncertain(container.firstLine, container.lastLine);
         anyUncertain = anyUncertain || container.uncertain;
-        const qint64 limit = budget.of(qint64(container.items.size()));
+        const std::span<Item> items(reading.items.data() + container.firstItem, container.endItem - container.firstItem);
+        const qint64 limit = budget.of(qint64(items.size()));
         // Without a sure reading of its quotes, a container is judged by the most its walks can take.
         const bool over = container.uncertain ? container.quotes * (container.quotes + container.runs) > limit
-                                              : resolve(container) > limit;
+                                              : resolve(items) > limit;
         if (!over)
             continue;
         anyOver = true;
@@ -613,13 +698,13 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
         // The curled literals take the blocks of those they replace.
         asWritten.editInArena([&] {
             for (const Container& container : containers)
-                curl(container);
+                curl(reading, container);
         });
         return asWritten;
     }
     if (!anyOver) {
         // One tree at a time: this one has said all it had to.
-        containers.clear();
+        reading = Reading();
         asWritten = MarkdownNode();
         return MarkdownTree::parseAsIs(utf8, memory);
     }
@@ -635,13 +720,13 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
     // the parse without smart punctuation is the answer, and a hostile block's text (a node for
     // every escaped quote) is never parsed.
     if (std::none_of(containers.begin(), containers.end(), [&](const Container& container) {
-            return !onEscapedLine(container) && smartPunctuationChanges(container);
+            return !onEscapedLine(container) && smartPunctuationChanges(reading, container);
         })) {
         // The curled literals take the blocks of those they replace.
         asWritten.editInArena([&] {
             for (const Container& container : containers) {
                 if (onEscapedLine(container) && !container.uncertain)
-                    curl(container);
+                    curl(reading, container);
             }
         });
         return asWritten;
@@ -659,7 +744,7 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
         if (paired && !onEscapedLine(container))
             continue;
         if (!container.uncertain)
-            asWritten.editInArena([&] { curl(container); });
+            asWritten.editInArena([&] { curl(reading, container); });
         if (paired)
             smart.handle(targets[i]).takeChildrenOf(asWritten.handle(container.node));
     }
