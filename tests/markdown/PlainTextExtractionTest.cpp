@@ -39,6 +39,8 @@ TEST(PlainTextExtractionTest, WritesOutBlocks) {
         {"quote joins its paragraphs", "> a\n>\n> b", "ab"},
         {"table with tabs after every cell", "| A | B |\n|---|---|\n| 1 | 2 |", "A\tB\t\n1\t2\t\n"},
         {"thematic break", "---", "---"},
+        {"text past ASCII and smart punctuation", "\xEF\xBB\xBF\u00e9 \u4e2d\u6587 \U0001F600 *'a'* \"b\"",
+         "\xEF\xBB\xBF\u00e9 \u4e2d\u6587 \U0001F600 \u2018a\u2019 \u201Cb\u201D"},
         {"soft break", "a\nb", "a b"},
         {"hard break", "a  \nb", "a\nb"},
         {"emphasis, strong and strikethrough", "*a* **b** ~~c~~", "a b c"},

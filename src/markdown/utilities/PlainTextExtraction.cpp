@@ -3,6 +3,12 @@
 #include "markdown/inline/InlineConversion.h"
 #include "markdown/utilities/MixedEncodingUrl.h"
 
+#include <cmark-gfm.h>
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
 namespace vontel::markdown {
 
 namespace {
@@ -11,102 +17,133 @@ const QString kBullet = QStringLiteral("\u2022 ");
 const QString kThematicBreak = QStringLiteral("---");
 const QString kBlockSeparator = QStringLiteral("\n\n");
 
+// A text's string, decoded straight into the output.
+void appendLiteral(const MarkdownNode& text, QString& out) {
+    const char* literal = cmark_node_get_literal(text.raw());
+    const QByteArrayView bytes = literal == nullptr ? QByteArrayView() : QByteArrayView(literal);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out += QLatin1StringView(bytes);
+        return;
+    }
+    // UTF-16 never needs more units than UTF-8 has bytes; a mark at the start is a character here,
+    // as with QString::fromUtf8.
+    const qsizetype before = out.size();
+    out.resize(before + bytes.size());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* end = decoder.appendToBuffer(out.data() + before, bytes);
+    out.truncate(end - out.constData());
+}
+
+// Appends every node straight into one output, so a deep tree's text is not copied once per level.
 class Extractor {
 public:
     Extractor(bool removeHeading, const CitationCoder& coder) : m_removeHeading(removeHeading), m_coder(coder) {}
 
-    QString node(const MarkdownNode& node, int depth) const {
-        if (depth >= PlainTextExtraction::kMaxDepth)
-            return node.plainText();
+    void node(const MarkdownNode& node, int depth, QString& out) const {
+        if (depth >= PlainTextExtraction::kMaxDepth) {
+            out += node.plainText();
+            return;
+        }
         switch (node.kind()) {
         case MarkdownNodeKind::text:
         case MarkdownNodeKind::codeBlock:
-            return node.literal();
+            appendLiteral(node, out);
+            return;
         case MarkdownNodeKind::inlineCode:
-            return InlineConversion::copiedCode(node.literal());
+            out += InlineConversion::copiedCode(node.literal());
+            return;
         case MarkdownNodeKind::heading:
-            return m_removeHeading ? QString() : node.plainText();
+            if (!m_removeHeading)
+                out += node.plainText();
+            return;
         case MarkdownNodeKind::link:
-            return link(node, depth);
+            link(node, depth, out);
+            return;
         case MarkdownNodeKind::orderedList:
-            return list(node, depth, true);
+            list(node, depth, true, out);
+            return;
         case MarkdownNodeKind::unorderedList:
-            return list(node, depth, false);
+            list(node, depth, false, out);
+            return;
         case MarkdownNodeKind::table:
-            return table(node, depth);
+            table(node, depth, out);
+            return;
         case MarkdownNodeKind::thematicBreak:
-            return kThematicBreak;
+            out += kThematicBreak;
+            return;
         case MarkdownNodeKind::lineBreak:
-            return QStringLiteral("\n");
+            out += QLatin1Char('\n');
+            return;
         case MarkdownNodeKind::softBreak:
-            return QStringLiteral(" ");
+            out += QLatin1Char(' ');
+            return;
         default:
             // HTML nodes have no children, so they give nothing; an image gives its alternative text.
-            return children(node, depth);
+            children(node, depth, out);
+            return;
         }
     }
 
     QString document(const MarkdownNode& document) const {
         QString out;
         for (MarkdownNode child = document.firstChild(); child; child = child.nextSibling()) {
-            out += node(child, 1);
+            node(child, 1, out);
             out += kBlockSeparator;
         }
         return out.trimmed();
     }
 
 private:
-    QString children(const MarkdownNode& parent, int depth) const {
-        QString out;
+    void children(const MarkdownNode& parent, int depth, QString& out) const {
         for (MarkdownNode child = parent.firstChild(); child; child = child.nextSibling())
-            out += node(child, depth + 1);
-        return out;
+            node(child, depth + 1, out);
     }
 
-    QString link(const MarkdownNode& link, int depth) const {
+    void link(const MarkdownNode& link, int depth, QString& out) const {
         const std::optional<QString> destination = link.linkDestination();
         if (destination) {
             const std::optional<QUrl> url = urlFromMixedEncodingString(*destination);
             if (url && link.plainText() == m_coder.citationMarker && m_coder.isCitationURL(*url)) {
-                if (const std::optional<InlineAttachmentData> data = m_coder.decode(*destination))
-                    return data->title;
+                if (const std::optional<InlineAttachmentData> data = m_coder.decode(*destination)) {
+                    out += data->title;
+                    return;
+                }
             }
         }
-        const QString text = children(link, depth);
-        if (!text.isEmpty())
-            return text;
-        return destination.value_or(QString());
+        const qsizetype before = out.size();
+        children(link, depth, out);
+        if (out.size() == before && destination)
+            out += *destination;
     }
 
-    QString list(const MarkdownNode& list, int depth, bool ordered) const {
-        QString out;
+    void list(const MarkdownNode& list, int depth, bool ordered, QString& out) const {
         int position = 0;
         for (MarkdownNode item = list.firstChild(); item; item = item.nextSibling(), ++position) {
             if (item.kind() != MarkdownNodeKind::listItem)
                 continue;
-            out += ordered ? QString::number(position + 1) + QStringLiteral(". ") : kBullet;
-            out += children(item, depth + 1);
+            if (ordered)
+                out += QString::number(position + 1) + QStringLiteral(". ");
+            else
+                out += kBullet;
+            children(item, depth + 1, out);
             out += QLatin1Char('\n');
         }
-        return out;
     }
 
-    QString row(const MarkdownNode& row, int depth) const {
-        QString out;
+    void row(const MarkdownNode& row, int depth, QString& out) const {
         for (MarkdownNode cell = row.firstChild(); cell; cell = cell.nextSibling()) {
             if (cell.kind() != MarkdownNodeKind::tableCell)
                 continue;
-            out += children(cell, depth + 2);
+            children(cell, depth + 2, out);
             out += QLatin1Char('\t');
         }
-        return out + QLatin1Char('\n');
+        out += QLatin1Char('\n');
     }
 
-    QString table(const MarkdownNode& table, int depth) const {
-        QString out = row(table.tableHead(), depth);
+    void table(const MarkdownNode& table, int depth, QString& out) const {
+        row(table.tableHead(), depth, out);
         for (const MarkdownNode& body : table.tableBodyRows())
-            out += row(body, depth);
-        return out;
+            row(body, depth, out);
     }
 
     bool m_removeHeading;
@@ -119,7 +156,9 @@ QString PlainTextExtraction::extract(const MarkdownNode& node, bool removeHeadin
     const Extractor extractor(removeHeading, coder);
     if (node.kind() == MarkdownNodeKind::document)
         return extractor.document(node);
-    return extractor.node(node, 0);
+    QString out;
+    extractor.node(node, 0, out);
+    return out;
 }
 
 }  // namespace vontel::markdown
