@@ -157,7 +157,8 @@ MarkdownNode MarkdownTree::parseWithinCellBudget(const QString& text, TreeMemory
     return SmartQuoteLimit::parse(text, memory);
 }
 
-MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, Punctuation punctuation) {
+MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, Punctuation punctuation,
+                                     Literals literals) {
     ensureExtensionsRegistered();
     cmark_node* root = nullptr;
     // Without an arena the same allocator takes every block from the heap, so that nodes made
@@ -177,7 +178,8 @@ MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, 
         cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
         root = cmark_parser_finish(parser);
         cmark_parser_free(parser);
-        copyLiterals(root);
+        if (literals == Literals::copied)
+            copyLiterals(root);
     }
     std::shared_ptr<MarkdownTree> tree(new MarkdownTree(root, std::move(arena)));
     return MarkdownNode(std::move(tree), root);

@@ -149,8 +149,13 @@ public:
     // The same parse of the text exactly as given: only for text already held to the budget,
     // whose lines must stay where they are. Smart punctuation here has no limit: where only the
     // structure matters, ask for the punctuation as written.
+    // The strings of a parse's text, code and HTML nodes stay in their block's buffer until first
+    // asked for, and are copied then. The parse asks for all of them while its arena is in scope,
+    // unless a caller that reads every node of the tree at once in that arena
+    // (MarkdownNode::editInArena) asks itself.
+    enum class Literals { copied, askedByCaller };
     static MarkdownNode parseAsIs(const QByteArray& utf8, TreeMemory memory = TreeMemory::arena,
-                                  Punctuation punctuation = Punctuation::smart);
+                                  Punctuation punctuation = Punctuation::smart, Literals literals = Literals::copied);
 
 private:
     friend class MarkdownNode;

@@ -241,7 +241,13 @@ private:
     cmark_node_type m_type = CMARK_NODE_NONE;
 };
 
-// Reads every paragraph, heading and table cell of the tree for smart punctuation.
+bool holdsLiteral(cmark_node_type type) {
+    return type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE ||
+           type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK;
+}
+
+// Reads every paragraph, heading and table cell of the tree for smart punctuation, and asks for
+// every node's string on the way (MarkdownTree::Literals::askedByCaller): run in the tree's arena.
 Reading readAll(cmark_node* root, qsizetype textBytes) {
     Reading out;
     // Every item stands for at least one byte of the text (an entity may stand for two
@@ -254,6 +260,9 @@ Reading readAll(cmark_node* root, qsizetype textBytes) {
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
         cmark_node* current = cmark_iter_get_node(iter);
         const bool enter = event == CMARK_EVENT_ENTER;
+        const cmark_node_type type = cmark_node_get_type(current);
+        if (enter && type != CMARK_NODE_TEXT && holdsLiteral(type))
+            cmark_node_get_literal(current);
         if (container == nullptr) {
             if (enter && isInlineContainer(current)) {
                 container = &out.containers.emplace_back();
@@ -276,7 +285,6 @@ Reading readAll(cmark_node* root, qsizetype textBytes) {
             container->lastLine = std::max(container->lastLine, std::max(line, cmark_node_get_end_line(current)));
         }
         std::vector<Item>& items = out.items;
-        const cmark_node_type type = cmark_node_get_type(current);
         switch (type) {
         case CMARK_NODE_TEXT: appendText(out, *container, current, cmark_node_parent(current) == autolink); break;
         case CMARK_NODE_SOFTBREAK:
@@ -671,9 +679,11 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
     if (!mayPassBudget(text, budget))
         return MarkdownTree::parseAsIs(utf8, memory);
 
-    MarkdownNode asWritten = MarkdownTree::parseAsIs(utf8, memory, MarkdownTree::Punctuation::asWritten);
+    MarkdownNode asWritten = MarkdownTree::parseAsIs(utf8, memory, MarkdownTree::Punctuation::asWritten,
+                                                     MarkdownTree::Literals::askedByCaller);
     const Source source(utf8);
-    Reading reading = readAll(asWritten.raw(), utf8.size());
+    Reading reading;
+    asWritten.editInArena([&] { reading = readAll(asWritten.raw(), utf8.size()); });
     std::vector<Container>& containers = reading.containers;
     std::vector<bool> escaped(size_t(source.lineCount()), false);
     bool anyOver = false;
