@@ -227,6 +227,8 @@ TEST(MarkdownNodeTest, PrintsTablesBackAsMarkdown) {
         {"tildes and a bang before a link stay text", "| a |\n|---|\n| \\~\\~x\\~\\~ wow\\![l](u) |",
          "| a                     |\n| --------------------- |\n| \\~\\~x\\~\\~ wow\\![l](u) |"},
         {"short rows are padded", "| a | b |\n|---|---|\n| 1 |", "| a   | b   |\n| --- | --- |\n| 1   |     |"},
+        {"text beyond ASCII is escaped too", "| \u540d | b |\n|---|---|\n| \u4e2d\\*\u6587 | \u00e9\\_x |",
+         "| \u540d    | b    |\n| ---- | ---- |\n| \u4e2d\\*\u6587 | \u00e9\\_x |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

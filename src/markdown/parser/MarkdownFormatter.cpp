@@ -4,6 +4,8 @@
 
 #include <cmark-gfm.h>
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -42,14 +44,31 @@ void appendEscaped(QString& out, QStringView text) {
     out += text.sliced(plain);
 }
 
-// The same for a text node, escaped straight from the tree's bytes when they are ASCII, as
-// nearly all table text is.
+// Text beyond ASCII, decoded straight into the output and escaped there: only its few
+// characters that need a backslash move the rest.
+void appendEscapedUtf8(QString& out, QByteArrayView bytes) {
+    const qsizetype before = out.size();
+    // UTF-16 never needs more units than UTF-8 has bytes; a mark at the start is a character here,
+    // as with QString::fromUtf8.
+    out.resize(before + bytes.size());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* end = decoder.appendToBuffer(out.data() + before, bytes);
+    out.truncate(end - out.constData());
+    const QStringView decoded = QStringView(out).sliced(before);
+    if (std::none_of(decoded.begin(), decoded.end(), [](QChar c) { return needsEscape(c.unicode()); }))
+        return;
+    const QString text = decoded.toString();
+    out.truncate(before);
+    appendEscaped(out, text);
+}
+
+// The same for a text node, escaped straight from the tree's bytes.
 void appendEscapedLiteral(QString& out, cmark_node* node) {
     const char* const literal = cmark_node_get_literal(node);
     const QByteArrayView bytes = literal == nullptr ? QByteArrayView() : QByteArrayView(literal);
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) {
-            appendEscaped(out, QString::fromUtf8(bytes));
+            appendEscapedUtf8(out, bytes);
             return;
         }
     }
