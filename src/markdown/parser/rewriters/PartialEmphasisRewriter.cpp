@@ -24,7 +24,6 @@ MarkdownNode PartialEmphasisRewriter::rewriteContainer(const MarkdownNode& conta
 bool PartialEmphasisRewriter::rewriteIfNeeded(MarkdownNode container) {
     if (!container.hasChildren())
         return false;
-    const int count = container.childCount();
     if (!(container.lastChild() == m_targetNode))
         return rewriteEmphasisToStrongIfNeeded(container);
 
@@ -46,13 +45,12 @@ bool PartialEmphasisRewriter::rewriteIfNeeded(MarkdownNode container) {
     const MarkdownNode inner = container.makeText(content);
     replacement.push_back(markerLength == kStrongMarkerLength ? container.makeStrong({inner})
                                                               : container.makeEmphasis({inner}));
+    // Counted only now: a paragraph may have thousands of children, and most are left as they are.
+    const int count = container.childCount();
     return container.replaceChildren(count - 1, count, replacement);
 }
 
 bool PartialEmphasisRewriter::rewriteEmphasisToStrongIfNeeded(MarkdownNode container) {
-    const int count = container.childCount();
-    if (count < 2)
-        return false;
     const MarkdownNode emphasis = container.lastChild();
     if (emphasis.kind() != MarkdownNodeKind::emphasis || !(emphasis.firstChild() == m_targetNode))
         return false;
@@ -68,6 +66,7 @@ bool PartialEmphasisRewriter::rewriteEmphasisToStrongIfNeeded(MarkdownNode conta
     if (!remaining.isEmpty())
         replacement.push_back(container.makeText(remaining));
     replacement.push_back(container.makeStrong({m_targetNode}));
+    const int count = container.childCount();
     return container.replaceChildren(count - 2, count, replacement);
 }
 
