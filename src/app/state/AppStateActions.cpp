@@ -4,6 +4,7 @@
 
 #include "capture/SelectionCapture.h"
 #include "core/Localization.h"
+#include "core/ProcessHeap.h"
 #include "core/VontelLog.h"
 #include "platform/Clipboard.h"
 #include "platform/ShortcutRegistry.h"
@@ -11,6 +12,7 @@
 #include "shortcuts/ShortcutNames.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vontel {
@@ -60,6 +62,8 @@ void AppState::prepareFirstPanel() {
         self->toolPanelModel();
         self->m_popupWindow = self->m_services.makePopupWindow(*self);
         self->m_popupWindow->prepare();
+        // The launch is over: what its passing work freed need not stay resident while idle.
+        QThreadPool::globalInstance()->start([] { ProcessHeap::giveBack(); });
     });
 }
 
