@@ -147,6 +147,29 @@ TEST_F(CaptureIntegrationTest, KeepsAnsweringWhileTheSelectionChanges) {
     EXPECT_EQ(answers, 400);
 }
 
+// GTK applications answer over a connection of their own, which the library opens as it first meets
+// them: the questions asked on the library's thread get their answers while the main thread's event
+// loop turns, as it does through every capture.
+TEST_F(CaptureIntegrationTest, AnswersReachTheLibrarysThreadWhileTheEventLoopTurns) {
+    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
+    ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }));
+    constexpr int kRounds = 60;
+    std::atomic<int> answered = 0;
+    std::atomic<bool> done = false;
+    const qint64 processId = client->processId();
+    platform.accessibility->post([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            const auto element = platform.accessibility->focusedElement(processId);
+            answered += element && element->selectedText() == QStringLiteral("brave") &&
+                        element->boundsForRange(TextRange{6, 11}).has_value();
+        }
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(answered, kRounds);
+}
+
 TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
     ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }));

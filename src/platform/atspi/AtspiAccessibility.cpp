@@ -265,6 +265,7 @@ public:
         for (const Entry& entry : m_entries)
             entries.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(entry.accessible)));
         for (Ref& entry : entries) {
+            AtspiThread::instance().keepConnectionOf(entry.accessible);
             GError* error = nullptr;
             const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
             // Our own windows never hold the selection.
@@ -333,11 +334,7 @@ AtspiAccessibility::~AtspiAccessibility() {
 }
 
 void AtspiAccessibility::post(std::function<void()> work) {
-    // At once, on the caller's thread: each call in it waits for the library's thread. Handed to the
-    // library's thread instead, the questions of a capture leave the caller's event loop turning, but a
-    // GTK window at scale 2 started right after another then at times answers for its predecessor; until
-    // that is understood the caller waits.
-    work();
+    AtspiThread::instance().ask(std::move(work));
 }
 
 bool AtspiAccessibility::isTrusted() {
@@ -376,7 +373,7 @@ bool AtspiAccessibility::ensureInitialised() {
         state = atspi_init() > 1 ? State::Unavailable : State::Ready;
         if (state == State::Ready) {
             // The bus is handled here, not in the main thread's context, which atspi_init chose.
-            atspi_set_main_context(g_main_context_get_thread_default());
+            AtspiThread::instance().handleConnectionsHere();
             atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
         }
     }
@@ -425,6 +422,7 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::findFocusedElement(std::o
         return std::make_unique<AtspiElement>(element.take(), std::chrono::steady_clock::now() + kReadLimit);
     };
     for (const Ref& app : candidates) {
+        AtspiThread::instance().keepConnectionOf(app.accessible);
         std::vector<Ref> windows = children(app.accessible, deadline);
         bool marksActive = false;
         for (const Ref& window : windows) {

@@ -7,7 +7,8 @@ namespace vontel::platform {
 // Accessibility over AT-SPI 2: trust and its switch on the session bus's org.a11y.Bus, the tree
 // through libatspi. Follows focus events as screen readers do, so the focused element is usually known
 // without walking a tree. The tree is read and the events handled on the library's own thread
-// (AtspiThread), which a call waits for; the trust is asked on the caller's.
+// (AtspiThread): work handed to post() runs there while the caller goes on, and a call made elsewhere
+// waits for it; the trust is asked on the caller's.
 class AtspiAccessibility : public Accessibility {
 public:
     AtspiAccessibility();

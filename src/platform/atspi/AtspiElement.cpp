@@ -11,9 +11,13 @@ namespace vontel::platform {
 
 namespace {
 
+// Read on the library's thread, with the connection to the element's application handled there.
 template <typename Read>
-auto onLibraryThread(Read read) {
-    return AtspiThread::instance().call(std::move(read));
+auto onLibraryThread(AtspiAccessible* accessible, Read read) {
+    return AtspiThread::instance().call([accessible, read = std::move(read)] {
+        AtspiThread::instance().keepConnectionOf(accessible);
+        return read();
+    });
 }
 
 // Frees a GError the call reported and says whether there was one.
@@ -95,16 +99,16 @@ std::optional<TextRange> AtspiElement::firstSelection() const {
 }
 
 std::optional<QString> AtspiElement::selectedText() const {
-    return onLibraryThread([this] { return remembered(m_selectedText, [this] { return readSelectedText(); }); });
+    return onLibraryThread(m_accessible, [this] { return remembered(m_selectedText, [this] { return readSelectedText(); }); });
 }
 
 std::optional<TextRange> AtspiElement::selectedTextRange() const {
     return onLibraryThread(
-        [this] { return remembered(m_selectedTextRange, [this] { return readSelectedTextRange(); }); });
+        m_accessible, [this] { return remembered(m_selectedTextRange, [this] { return readSelectedTextRange(); }); });
 }
 
 std::optional<ApplicationRect> AtspiElement::boundsForRange(TextRange range) const {
-    return onLibraryThread([this, range] {
+    return onLibraryThread(m_accessible, [this, range] {
         if (!m_boundsForRange || m_boundsForRange->first != range)
             m_boundsForRange.emplace(range, readBoundsForRange(range));
         return m_boundsForRange->second;
@@ -112,7 +116,7 @@ std::optional<ApplicationRect> AtspiElement::boundsForRange(TextRange range) con
 }
 
 std::optional<TextRange> AtspiElement::lineAt(int offset) const {
-    return onLibraryThread([this, offset] { return readLineAt(offset); });
+    return onLibraryThread(m_accessible, [this, offset] { return readLineAt(offset); });
 }
 
 std::optional<TextRange> AtspiElement::readLineAt(int offset) const {
@@ -140,15 +144,15 @@ std::optional<TextRange> AtspiElement::readLineAt(int offset) const {
 }
 
 std::optional<ApplicationRect> AtspiElement::frame() const {
-    return onLibraryThread([this] { return remembered(m_frame, [this] { return readFrame(); }); });
+    return onLibraryThread(m_accessible, [this] { return remembered(m_frame, [this] { return readFrame(); }); });
 }
 
 std::optional<ApplicationRect> AtspiElement::windowFrame() const {
-    return onLibraryThread([this] { return remembered(m_windowFrame, [this] { return readWindowFrame(); }); });
+    return onLibraryThread(m_accessible, [this] { return remembered(m_windowFrame, [this] { return readWindowFrame(); }); });
 }
 
 bool AtspiElement::isTerminal() const {
-    return onLibraryThread([this] {
+    return onLibraryThread(m_accessible, [this] {
         if (!m_isTerminal)
             m_isTerminal = readIsTerminal();
         return *m_isTerminal;
@@ -156,7 +160,7 @@ bool AtspiElement::isTerminal() const {
 }
 
 bool AtspiElement::holdsText() const {
-    return onLibraryThread([this] {
+    return onLibraryThread(m_accessible, [this] {
         // Once the reading time is up nothing is known: taken as text, which refuses nothing.
         if (!m_holdsText)
             m_holdsText = expired() || TextInterface(m_accessible).text != nullptr;
@@ -256,7 +260,7 @@ std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::parent() const {
-    return onLibraryThread([this] { return readParent(); });
+    return onLibraryThread(m_accessible, [this] { return readParent(); });
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::readParent() const {
