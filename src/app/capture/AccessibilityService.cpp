@@ -20,6 +20,9 @@ constexpr int kMaxAncestorWalk = 12;
 // A larger focused element is a whole document or web area: its frame says nothing about the selection.
 constexpr double kMaxFocusedFrameWidth = 800;
 constexpr double kMaxFocusedFrameHeight = 600;
+// Lines counted down a selection whose application reports them all at one height, when its text area
+// does not tell how many show.
+constexpr int kMaxCountedLines = 60;
 // Every Chromium build ships this resource next to its executable.
 const QString kChromiumMarkerFile = QStringLiteral("chrome_100_percent.pak");
 // Scales an application can run at: GTK's are whole numbers, Qt's any factor; a measured ratio is taken
@@ -103,15 +106,21 @@ public:
 
     std::optional<BottomLeftRect> selectionBounds() {
         const platform::AccessibleElement* focused = element();
-        const platform::AccessibleElement* current = focused;
+        if (!focused)
+            return std::nullopt;
+        if (auto bounds = boundsForSelectedTextRange(*focused, *focused))
+            return bounds;
+        // In a web page a text field is one character of its parents' text: their selection is the whole
+        // field, whatever part of it is selected. The field's caret, at one end of its selection, is nearer.
+        if (caretBounds())
+            return std::nullopt;
         // The focused element may be a leaf inside the text that holds the selection (a paragraph of a web
-        // page): look for the nearest element with a selection, the focused one first.
-        std::unique_ptr<platform::AccessibleElement> ancestor;
-        for (int tried = 0; tried < kMaxAncestorWalk && current; ++tried) {
-            if (auto bounds = boundsForSelectedTextRange(*current, *focused))
+        // page): look for the nearest ancestor with a selection.
+        std::unique_ptr<platform::AccessibleElement> ancestor = focused->parent();
+        for (int tried = 1; tried < kMaxAncestorWalk && ancestor; ++tried) {
+            if (auto bounds = boundsForSelectedTextRange(*ancestor, *focused))
                 return bounds;
-            ancestor = current->parent();
-            current = ancestor.get();
+            ancestor = ancestor->parent();
         }
         return std::nullopt;
     }
@@ -219,12 +228,16 @@ private:
             if (box)
                 bounds = bounds ? bounds->united(*box) : *box;
         };
-        unite(characterBounds(element, range->start, focused));
+        const auto first = characterBounds(element, range->start, focused);
+        unite(first);
         if (range->length() < 2)
             return bounds;
-        unite(characterBounds(element, range->end - 1, focused));
-        // Over several lines, the first runs on to its end and the last starts at the left: either may be
-        // wider than the ends show. A line break at the end of a line may have no extents of its own.
+        const auto last = characterBounds(element, range->end - 1, focused);
+        unite(last);
+        // Over several lines, the first runs on to its end and the last starts at the text's edge, where
+        // the first line starts: either may be wider than the ends show. Only the first line is asked for:
+        // an application may take time in the offset to find a line (Chromium, over half a second at the
+        // end of 200 KB). A line break at the end of a line may have no extents of its own.
         const auto firstLine = element.lineAt(range->start);
         if (!firstLine || firstLine->end >= range->end)
             return bounds;
@@ -232,9 +245,39 @@ private:
         if (!firstLineEnd && firstLine->end - 2 > range->start)
             firstLineEnd = characterBounds(element, firstLine->end - 2, focused);
         unite(firstLineEnd);
-        const auto lastLine = element.lineAt(range->end - 1);
-        if (lastLine && lastLine->start > range->start && lastLine->start < range->end - 1)
-            unite(characterBounds(element, lastLine->start, focused));
+        if (firstLine->start < range->start)
+            unite(characterBounds(element, firstLine->start, focused));
+        // Qt 5's plain text views report every character at the first line's height: the lines the
+        // selection covers are counted then, as far down as the text shows, and the anchor made that tall.
+        if (bounds && first && last && last->y >= first->y)
+            bounds = downOverTheLines(element, *range, *firstLine, *bounds, *first, focused);
+        return bounds;
+    }
+
+    BottomLeftRect downOverTheLines(const platform::AccessibleElement& element, platform::TextRange range,
+                                    platform::TextRange firstLine, BottomLeftRect bounds,
+                                    const BottomLeftRect& first, const platform::AccessibleElement& focused) {
+        const auto reportedFrame = element.frame();
+        const auto frame = reportedFrame ? validated(*reportedFrame, focused) : std::nullopt;
+        const double top = first.maxY();
+        const double lowest = frame ? std::max(frame->y, top - kMaxCountedLines * first.height)
+                                    : top - kMaxCountedLines * first.height;
+        double bottom = first.y;
+        for (platform::TextRange line = firstLine; line.end < range.end && bottom > lowest;) {
+            // Qt's lines leave out the break that ends them.
+            auto next = element.lineAt(line.end);
+            if (!next && line.end + 1 < range.end)
+                next = element.lineAt(line.end + 1);
+            if (!next || next->start < line.end)
+                break;
+            bottom -= first.height;
+            line = *next;
+        }
+        bottom = std::max(bottom, lowest);
+        if (bottom < bounds.y) {
+            bounds.height = bounds.maxY() - bottom;
+            bounds.y = bottom;
+        }
         return bounds;
     }
 

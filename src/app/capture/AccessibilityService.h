@@ -60,7 +60,9 @@ public:
     std::optional<QString> getSelectedText();
     bool hasFocusedElement();
     // Of the selection's first and last lines where they are known, the part selected: a selection over
-    // several lines is as wide as the wider of them, not only as its ends.
+    // several lines is as wide as the wider of them, not only as its ends, and as tall as its lines.
+    // Nullopt when the focused element shows its caret and no selection: its ancestors' selection is
+    // looked at only when it has neither.
     std::optional<platform::BottomLeftRect> getSelectionBounds();
     // The character at the focused element's caret, when it has a caret and no selection.
     std::optional<platform::BottomLeftRect> getCaretBounds();

@@ -200,7 +200,9 @@ std::optional<QString> AtspiElement::readSelectedText() const {
 }
 
 std::optional<TextRange> AtspiElement::readSelectedTextRange() const {
-    if (auto range = firstSelection())
+    // An empty selection says nothing of the caret: Chromium's text field reports 0-0 with an emoji
+    // selected and its caret after it.
+    if (auto range = firstSelection(); range && range->length() > 0)
         return range;
     return withText(m_accessible, expired(), [](AtspiText* text) -> std::optional<TextRange> {
         GError* error = nullptr;

@@ -21,6 +21,7 @@ public:
     }
     std::optional<TextRange> lineAt(int offset) const override {
         count();
+        m_node->askedLines.push_back(offset);
         for (const TextRange& line : m_node->lines) {
             if (offset >= line.start && offset < line.end)
                 return line;

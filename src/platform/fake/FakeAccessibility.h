@@ -19,6 +19,7 @@ struct FakeElementNode {
     std::vector<TextRange> askedRanges;
     // Lines as laid out on screen; an offset outside them has no line.
     std::vector<TextRange> lines;
+    std::vector<int> askedLines;
     std::optional<ApplicationRect> frame;
     // The frame of the window that holds the node.
     std::optional<ApplicationRect> windowFrame;

@@ -133,48 +133,70 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsComeFromTheFirstAndLastCharacter
     }
 }
 
-// A paragraph of 80 characters laid out as two lines, [0, 40) and [40, 80), 8 pixels a character from
-// x = 10, the first line at y = 100 and the second at y = 120 (top-left); line 0's last character is the
-// space the line wraps at.
-std::map<std::pair<int, int>, ApplicationRect> wrappedParagraph(double secondLineY = 120) {
+// A paragraph of 40 characters a line, 8 pixels a character from x = 10, the first line at y = 100 and
+// each next one lineStep lower (top-left), 20 high; each line's last character is the space it wraps at.
+std::map<std::pair<int, int>, ApplicationRect> wrappedParagraph(double lineStep = 20, int lines = 2) {
     std::map<std::pair<int, int>, ApplicationRect> boxes;
-    for (int i = 0; i < 80; ++i)
-        boxes[{i, i + 1}] = ApplicationRect{10.0 + 8 * (i % 40), i < 40 ? 100 : secondLineY, 8, 20};
+    for (int i = 0; i < 40 * lines; ++i)
+        boxes[{i, i + 1}] = ApplicationRect{10.0 + 8 * (i % 40), 100 + lineStep * (i / 40), 8, 20};
     return boxes;
 }
 
-TEST_F(AccessibilityServiceTest, SelectionBoundsOverTwoLinesSpanTheWiderOfThem) {
+TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsWideAsTheWidest) {
     struct Case {
         const char* name;
         TextRange selection;
-        std::vector<TextRange> lines;
+        int lineCount;
         std::map<std::pair<int, int>, ApplicationRect> characters;
+        std::optional<ApplicationRect> frame;
         std::optional<BottomLeftRect> expected;
+        // Qt's lines leave out the break that ends them.
+        int lineLength = 40;
     };
-    // Bottom-left on the 1080-high primary: the first line from y = 960, the second from y = 940.
+    // Bottom-left on the 1080-high primary: the first line from y = 960, the second from 940, the third from 920.
     auto withoutBreakBox = wrappedParagraph();
     withoutBreakBox.erase({39, 40}); // a line break that has no extents of its own
+    // Qt 5's plain text views report every character at the first line's height.
+    const auto oneHeight = wrappedParagraph(0, 3);
     const std::vector<Case> cases = {
-        {"a wrapped line and the start of the next", {0, 45}, {{0, 40}, {40, 80}}, wrappedParagraph(),
+        {"a wrapped line and the start of the next", {0, 45}, 2, wrappedParagraph(), std::nullopt,
          BottomLeftRect{10, 940, 320, 40}},
-        {"from the middle of a line to the middle of the next", {20, 45}, {{0, 40}, {40, 80}}, wrappedParagraph(),
+        {"from the middle of a line to the middle of the next", {20, 45}, 2, wrappedParagraph(), std::nullopt,
          BottomLeftRect{10, 940, 320, 40}},
-        {"every character reported at the first line's height", {0, 45}, {{0, 40}, {40, 80}},
-         wrappedParagraph(100), BottomLeftRect{10, 960, 320, 20}},
-        {"the first line ending in a break without extents", {0, 45}, {{0, 40}, {40, 80}}, withoutBreakBox,
+        {"from the middle of a line to the middle of the third", {20, 85}, 3, wrappedParagraph(20, 3), std::nullopt,
+         BottomLeftRect{10, 920, 320, 60}},
+        {"the first line ending in a break without extents", {0, 45}, 2, withoutBreakBox, std::nullopt,
          BottomLeftRect{10, 940, 312, 40}},
-        {"lines unknown: the ends only", {20, 45}, {}, wrappedParagraph(), BottomLeftRect{42, 940, 136, 40}},
-        {"within one line", {20, 30}, {{0, 40}, {40, 80}}, wrappedParagraph(), BottomLeftRect{170, 960, 80, 20}},
+        {"lines unknown: the ends only", {20, 45}, 0, wrappedParagraph(), std::nullopt,
+         BottomLeftRect{42, 940, 136, 40}},
+        {"within one line", {20, 30}, 2, wrappedParagraph(), std::nullopt, BottomLeftRect{170, 960, 80, 20}},
+        {"every character at the first line's height, over two lines", {0, 45}, 3, oneHeight, std::nullopt,
+         BottomLeftRect{10, 940, 320, 40}},
+        {"every character at the first line's height, over three lines", {20, 85}, 3, oneHeight, std::nullopt,
+         BottomLeftRect{10, 920, 320, 60}},
+        {"every character at the first line's height, within one line", {20, 30}, 3, oneHeight, std::nullopt,
+         BottomLeftRect{170, 960, 80, 20}},
+        {"every character at the first line's height, the text area two lines high", {20, 85}, 3, oneHeight,
+         ApplicationRect{0, 95, 400, 45}, BottomLeftRect{10, 940, 320, 40}},
+        {"every character at the first line's height, lines without their breaks", {20, 85}, 3, oneHeight,
+         std::nullopt, BottomLeftRect{10, 920, 312, 60}, 39},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         accessibility.focused = std::make_shared<FakeElementNode>();
         accessibility.focused->selectedRange = c.selection;
-        accessibility.focused->lines = c.lines;
+        for (int line = 0; line < c.lineCount; ++line)
+            accessibility.focused->lines.push_back(TextRange{40 * line, 40 * line + c.lineLength});
         accessibility.focused->boundsOf = c.characters;
+        accessibility.focused->frame = c.frame;
         EXPECT_EQ(service.getSelectionBounds(), c.expected);
         for (const TextRange& asked : accessibility.focused->askedRanges)
             EXPECT_EQ(asked.length(), 1) << "characters only, never a range whose cost grows with its length";
+        // An application may take time in the offset to find a line (Chromium: over half a second at the end
+        // of 200 KB): one that reports each line at its height is asked for the first line only.
+        if (c.characters != oneHeight && c.lineCount > 0) {
+            EXPECT_EQ(accessibility.focused->askedLines, std::vector<int>{c.selection.start});
+        }
     }
 }
 
@@ -221,15 +243,39 @@ TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement
     EXPECT_EQ(service.getSelectedText(), QStringLiteral("another window's selection"));
 }
 
-TEST_F(AccessibilityServiceTest, SelectionBoundsWalkUpPastACaretAndUnusableBounds) {
-    accessibility.focused = chain(4);
-    accessibility.focused->selectedRange = TextRange{3, 3}; // a caret, no selection
-    accessibility.focused->rangeBounds = ApplicationRect{0, 0, 50, 50};
-    nth(accessibility.focused, 1)->selectedRange = TextRange{0, 4};
-    nth(accessibility.focused, 1)->rangeBounds = ApplicationRect{10, 10, 0, 20}; // zero width
-    nth(accessibility.focused, 2)->selectedRange = TextRange{0, 4};
-    nth(accessibility.focused, 2)->rangeBounds = ApplicationRect{10, 80, 40, 20};
-    EXPECT_EQ(service.getSelectionBounds(), (BottomLeftRect{10, 980, 40, 20}));
+// In a web page the focused text field is one character of its parents' text, and their selection is the
+// whole field whatever part of it is selected (Chromium, an emoji selected: the field shows a caret only,
+// its parents select the field). The field's own selection, else its caret, comes first.
+TEST_F(AccessibilityServiceTest, TheFocusedElementsCaretComesBeforeAnAncestorsSelection) {
+    struct Case {
+        const char* name;
+        std::optional<TextRange> focusedRange;
+        std::optional<ApplicationRect> caretBox;
+        std::optional<BottomLeftRect> selection;
+        std::optional<BottomLeftRect> caret;
+    };
+    const ApplicationRect field{10, 80, 400, 20};
+    const ApplicationRect caretBox{60, 80, 8, 20};
+    const std::vector<Case> cases = {
+        {"a caret", TextRange{7, 7}, caretBox, std::nullopt, BottomLeftRect{60, 980, 8, 20}},
+        {"no caret nor selection of its own: the nearest ancestor's with usable bounds", std::nullopt, caretBox,
+         BottomLeftRect{10, 980, 400, 20}, std::nullopt},
+        {"a caret without usable bounds: the ancestor's", TextRange{7, 7}, ApplicationRect{60, 80, 0, 20},
+         BottomLeftRect{10, 980, 400, 20}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused = chain(4);
+        accessibility.focused->selectedRange = c.focusedRange;
+        if (c.caretBox)
+            accessibility.focused->boundsOf = {{{7, 8}, *c.caretBox}};
+        nth(accessibility.focused, 1)->selectedRange = TextRange{0, 1};
+        nth(accessibility.focused, 1)->rangeBounds = ApplicationRect{10, 10, 0, 20}; // zero width
+        nth(accessibility.focused, 2)->selectedRange = TextRange{0, 1};
+        nth(accessibility.focused, 2)->rangeBounds = field;
+        EXPECT_EQ(service.getSelectionBounds(), c.selection);
+        EXPECT_EQ(service.getCaretBounds(), c.caret);
+    }
 }
 
 TEST_F(AccessibilityServiceTest, SelectionBoundsTryTwelveElementsAtMost) {
