@@ -28,6 +28,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kSentence = QStringLiteral("Hello brave new world");
+const QString kTwoLines = QStringLiteral("Hello brave new world\nsecond line here");
+const QString kEmoji = QStringLiteral("\U0001F600");
+const QString kEmojiSentence = QStringLiteral("Hello ") + kEmoji + QStringLiteral(" world");
 using Chord = RecordingKeyInjector::Chord;
 
 class RealClientCaptureTest : public ::testing::Test {
@@ -774,7 +777,8 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
          },
          [&](Scene& s, const BottomLeftRect& anchor) {
              // FeatherPad reports every character at the first line's height: across, the anchor still
-             // runs from the text's left edge to near its right, where the first line ends.
+             // runs from the text's left edge to near its right, where the first line ends, and down over
+             // both lines.
              const auto area = platform.accessibility->focusedElement(s.featherPad->processId());
              ASSERT_NE(area, nullptr);
              const auto frame = area->frame();
@@ -786,8 +790,67 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
              EXPECT_GT(anchor.maxX(), text.x + text.width * 3 / 4) << "the first line's end, not the last's";
              EXPECT_LE(anchor.maxX(), text.maxX());
              EXPECT_TRUE(anchor.intersects(text));
+             const auto character = area->boundsForRange(TextRange{0, 1});
+             ASSERT_TRUE(character.has_value());
+             EXPECT_GE(anchor.height, 2 * character->height - 3) << "both lines";
+             EXPECT_LE(anchor.height, 3 * character->height);
+             EXPECT_LE(anchor.maxY(), text.maxY());
+             EXPECT_GE(anchor.y, text.y);
          },
          "Anchor: selection bounds "},
+        {"FeatherPad, from a word to the next line",
+         [&](Scene& s) -> std::optional<QString> {
+             // Each line a block of its own, every one reported at the first's height.
+             s.featherPad = QtApplicationClient::startFeatherPad({kTwoLines});
+             if (!s.featherPad->waitReady(*platform.windows, *platform.accessibility) ||
+                 !s.featherPad->selectOnFirstLine(6, 6) || !typeKeys({QStringLiteral("shift+Down")}))
+                 return std::nullopt;
+             const QString expected = kTwoLines.mid(6, 22);
+             if (!accessibleSelectionIs(s.featherPad->processId(), expected, std::chrono::seconds(5)))
+                 return std::nullopt;
+             return expected;
+         },
+         [&](Scene& s, const BottomLeftRect& anchor) {
+             const auto area = platform.accessibility->focusedElement(s.featherPad->processId());
+             ASSERT_NE(area, nullptr);
+             const auto frame = area->frame();
+             const auto character = area->boundsForRange(TextRange{0, 1});
+             ASSERT_TRUE(frame && character);
+             const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+             const BottomLeftRect text =
+                 toBottomLeft(TopLeftRect{frame->x, frame->y, frame->width, frame->height}, screenHeight);
+             const BottomLeftRect firstLine = toBottomLeft(
+                 TopLeftRect{character->x, character->y, character->width, character->height}, screenHeight);
+             EXPECT_NEAR(anchor.maxY(), firstLine.maxY(), 2) << "from the first line";
+             EXPECT_GE(anchor.height, 2 * character->height - 3) << "down over the second";
+             EXPECT_LE(anchor.height, 3 * character->height);
+             EXPECT_GE(anchor.x, text.x);
+             EXPECT_LE(anchor.maxX(), text.maxX());
+         },
+         "Anchor: selection bounds "},
+        {"Chromium text area with its accessibility tree, an emoji alone selected",
+         [&](Scene& s) -> std::optional<QString> {
+             // Chromium shows the field's selection as 0-0 then, and its parents select the whole field.
+             s.chromium = ChromiumClient::start(kEmojiSentence, true);
+             if (!s.chromium->waitReady(*platform.windows) || !s.chromium->selectOnFirstLine(6, 7))
+                 return std::nullopt;
+             return kEmoji;
+         },
+         [&](Scene& s, const BottomLeftRect& anchor) {
+             const auto area = platform.accessibility->focusedElement(s.chromium->processId());
+             ASSERT_NE(area, nullptr);
+             const auto emoji = area->boundsForRange(TextRange{6, 7});
+             ASSERT_TRUE(emoji.has_value());
+             const BottomLeftRect box = toBottomLeft(TopLeftRect{emoji->x, emoji->y, emoji->width, emoji->height},
+                                                     QGuiApplication::primaryScreen()->geometry().height());
+             // At the emoji or the character beside it, where the caret is; not the field's line.
+             EXPECT_GE(anchor.x, box.x - 2);
+             EXPECT_LE(anchor.x, box.maxX() + 2);
+             EXPECT_LE(anchor.width, 2 * box.width);
+             EXPECT_NEAR(anchor.y, box.y, 2);
+             EXPECT_NEAR(anchor.height, box.height, 2);
+         },
+         "Anchor: caret "},
         {"GTK entry whose selection shows only once copied",
          [&](Scene& s) -> std::optional<QString> {
              if (!windowSelected(s, Toolkit::Gtk, kSentence, "0 0", true,

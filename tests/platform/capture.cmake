@@ -43,14 +43,21 @@ vontel_add_test(capture_real_client_tests
   LABELS xvfb)
 vontel_use_real_clients(capture_real_client_tests)
 
-# The same capture with the program at Qt's scale 2, against GTK windows at scale 1 and 2.
-vontel_add_test(capture_hidpi_tests
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/HiDpiAnchorTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-  LIBS vontel_app
-  LABELS xvfb
-  ENVIRONMENT QT_SCALE_FACTOR=2)
-vontel_use_real_clients(capture_hidpi_tests)
+# The same capture with the program at Qt's scale 2 and 1.5, against GTK windows at scale 1 and 2.
+foreach(scale 2 1.5)
+  string(REPLACE "." "_" suffix ${scale})
+  set(target capture_hidpi_tests)
+  if(NOT scale STREQUAL "2")
+    set(target capture_hidpi_${suffix}_tests)
+  endif()
+  vontel_add_test(${target}
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/HiDpiAnchorTest.cpp
+      ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
+      ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
+      ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
+    LIBS vontel_app
+    LABELS xvfb
+    ENVIRONMENT QT_SCALE_FACTOR=${scale})
+  vontel_use_real_clients(${target})
+endforeach()

@@ -367,7 +367,7 @@ QString ChromiumClient::document() const {
     return QString::fromUtf8(name.readAllStandardOutput()).chopped(1);
 }
 
-std::unique_ptr<MousepadClient> MousepadClient::start(const QString& text) {
+std::unique_ptr<MousepadClient> MousepadClient::start(const QString& text, const QStringList& environment) {
     auto client = std::unique_ptr<MousepadClient>(new MousepadClient);
     const QString file = client->m_dir.filePath(QStringLiteral("document.txt"));
     QFile out(file);
@@ -376,6 +376,8 @@ std::unique_ptr<MousepadClient> MousepadClient::start(const QString& text) {
     out.close();
     QProcessEnvironment env = clientEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
+    for (const QString& variable : environment)
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     client->m_process.setProcessEnvironment(env);
     client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     client->m_process.setStandardErrorFile(QProcess::nullDevice());

@@ -120,10 +120,11 @@ private:
     quint64 m_windowId = 0;
 };
 
-// Mousepad, the GTK 3 editor of the distribution, showing a document, with throwaway settings.
+// Mousepad, the GTK 3 editor of the distribution, showing a document, with throwaway settings;
+// environment adds variables of the form NAME=value (GDK_SCALE=2).
 class MousepadClient {
 public:
-    static std::unique_ptr<MousepadClient> start(const QString& text);
+    static std::unique_ptr<MousepadClient> start(const QString& text, const QStringList& environment = {});
     ~MousepadClient();
 
     // Waits until its window is the active one and its text view holds the focus.
