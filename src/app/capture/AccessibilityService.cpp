@@ -167,7 +167,9 @@ public:
             return found;
         found.element = hasElement();
         if (found.element) {
-            found.selectedText = selectedText();
+            // The capture has the text by the time it asks for the anchor; it may be long.
+            if (what == Reading::focus)
+                found.selectedText = selectedText();
             found.holdsText = holdsText();
             // Asked only when no selection came: whether there is none.
             if (!found.selectedText)

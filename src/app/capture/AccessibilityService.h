@@ -41,8 +41,8 @@ public:
         // The trust, and of the focused element whether there is one, its selected text, whether it holds
         // text and whether it is a terminal.
         focus,
-        // That, and where the selection, or else the caret, is; else the element's frame, once a Chromium
-        // application has been nudged.
+        // That but the selected text, which the capture has by then, and where the selection, or else the
+        // caret, is; else the element's frame, once a Chromium application has been nudged.
         anchor,
     };
     // Within a capture, asks what reads where the accessibility interface takes its work (on a thread of

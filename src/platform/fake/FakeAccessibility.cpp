@@ -9,7 +9,11 @@ public:
     FakeElement(std::shared_ptr<FakeElementNode> node, std::shared_ptr<int> reads)
         : m_node(std::move(node)), m_reads(std::move(reads)) {}
 
-    std::optional<QString> selectedText() const override { return count(), m_node->selectedText; }
+    std::optional<QString> selectedText() const override {
+        count();
+        ++m_node->selectedTextReads;
+        return m_node->selectedText;
+    }
     std::optional<TextRange> selectedTextRange() const override { return count(), m_node->selectedRange; }
     std::optional<ApplicationRect> boundsForRange(TextRange range) const override {
         count();

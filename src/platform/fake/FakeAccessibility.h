@@ -12,6 +12,7 @@ namespace vontel::platform {
 // One node of a scripted accessibility tree; unset values read as failures.
 struct FakeElementNode {
     std::optional<QString> selectedText;
+    int selectedTextReads = 0;
     std::optional<TextRange> selectedRange;
     // The bounds of any range, unless boundsOf names the range's own.
     std::optional<ApplicationRect> rangeBounds;

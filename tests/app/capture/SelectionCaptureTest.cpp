@@ -264,6 +264,26 @@ TEST_F(SelectionCaptureTest, ACopiedSelectionIsAnchoredAtTheFocusedElementsCaret
     EXPECT_EQ(anchorLog.lines(), QStringList({"Anchor: caret (236.0, 690.0, 8.0, 18.0)"}));
 }
 
+// The selected text may be long (200 KB take an application milliseconds to hand over): the reads for the
+// anchor, once the text is known, ask where the selection is and not for its text again.
+TEST_F(SelectionCaptureTest, TheAnchorIsReadWithoutTheSelectedText) {
+    accessibility.trusted = true;
+    focus(std::nullopt);
+    // Accessibility shows the selection only once the copy has brought it.
+    keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
+        if (key != Qt::Key_C)
+            return;
+        clipboard.setTextFromOtherApplication(QStringLiteral("brave"));
+        accessibility.focused->selectedText = QStringLiteral("brave");
+        accessibility.focused->selectedRange = TextRange{6, 11};
+        accessibility.focused->rangeBounds = ApplicationRect{100, 40, 40, 18};
+    };
+
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{100, 1022, 40, 18}));
+    EXPECT_EQ(accessibility.focused->selectedTextReads, 2) << "the first ask and the second, not the anchor's";
+}
+
 TEST_F(SelectionCaptureTest, ACopyThatBringsNothingPutsBackEveryFormat) {
     struct Case {
         const char* name;
