@@ -1,13 +1,15 @@
 // Shortcut to captured text and anchor, in a running program, against real clients under the test
 // session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm,
-// 200 KB selected in a GTK text view and in FeatherPad, and a word and 200 KB through the copy of a window
-// without accessibility; and a shortcut with nothing selected in a window without accessibility, in
-// xterm and in LXTerminal (VTE), which answers "nothing" as soon as it can; and in FeatherPad (Qt 5),
-// LXTerminal and Chromium after a selection was made and cleared, which they keep owning, with
-// LXTerminal's selection captured while it stands. Each repetition is one capture
-// (captureSelectedText, then selectionAnchorRect); read the median. Each row also counts the longest
-// the event loop went without turning during a capture (event_loop_gap_ms, in its "max" row over the
-// repetitions): painting, the tray and a second shortcut wait that long.
+// 200 KB selected in a GTK text view, in FeatherPad and in Chromium (with its accessibility tree), and a
+// word and 200 KB through the copy of a window without accessibility; and a shortcut with nothing
+// selected in a window without accessibility, in xterm and in LXTerminal (VTE), which answers "nothing"
+// as soon as it can; and in FeatherPad (Qt 5), LXTerminal and Chromium after a selection was made and
+// cleared, which they keep owning, with LXTerminal's selection captured while it stands. Each repetition
+// is one capture (captureSelectedText, then selectionAnchorRect); read the median. Each row also counts
+// the longest the event loop went without turning during a capture (event_loop_gap_ms, in its "max" row
+// over the repetitions): painting, the tray and a second shortcut wait that long; and the anchor step
+// (anchor_ms): the capture's last accessibility read, which finds where the selection is, with the
+// anchor made from it.
 //   scripts/test-session build/default/bench/capture_bench
 #include "capture/SelectionCapture.h"
 
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 using namespace vontel;
 using namespace vontel::platform;
@@ -43,9 +46,39 @@ constexpr int kRepetitions = 30;
 // About 200 KB of lines.
 const QString kLargeDocument = QStringLiteral("Hello brave new world, once more.\n").repeated(6000);
 
+// Passes every call on, and times each piece of work posted, where it runs.
+class TimedAccessibility : public Accessibility {
+public:
+    explicit TimedAccessibility(Accessibility& inner) : m_inner(inner) {}
+    void post(std::function<void()> work) override {
+        m_inner.post([this, work = std::move(work)] {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            const auto took = std::chrono::steady_clock::now() - start;
+            std::lock_guard lock(m_mutex);
+            m_lastWork = took;
+        });
+    }
+    bool isTrusted() override { return m_inner.isTrusted(); }
+    bool enableToolkitAccessibility() override { return m_inner.enableToolkitAccessibility(); }
+    std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override {
+        return m_inner.focusedElement(processId);
+    }
+    std::chrono::steady_clock::duration lastWork() const {
+        std::lock_guard lock(m_mutex);
+        return m_lastWork;
+    }
+
+private:
+    Accessibility& m_inner;
+    mutable std::mutex m_mutex;
+    std::chrono::steady_clock::duration m_lastWork{};
+};
+
 struct Desktop {
     CapturePlatform platform = CapturePlatform::create();
-    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
+    TimedAccessibility accessibility{*platform.accessibility};
+    AccessibilityService service{accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys,
                              *platform.windows, *platform.screens};
 };
@@ -82,14 +115,19 @@ private:
 };
 
 // One capture and its anchor, as the program runs them, timed and with the event loop's longest gap.
-std::optional<QString> timedCapture(benchmark::State& state, SelectionCapture& capture) {
+std::optional<QString> timedCapture(benchmark::State& state, SelectionCapture& capture,
+                                    const TimedAccessibility* timed = nullptr) {
     EventLoopGap gap;
     const auto start = std::chrono::steady_clock::now();
     const auto text = captureNow(capture, QStringLiteral("grammar"));
     // Nothing captured opens no panel, and asks for no anchor.
     if (text) {
+        const auto anchorStart = std::chrono::steady_clock::now();
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         benchmark::DoNotOptimize(anchor);
+        if (timed)
+            state.counters["anchor_ms"] =
+                1000 * seconds(timed->lastWork() + (std::chrono::steady_clock::now() - anchorStart));
     }
     state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
     state.counters["event_loop_gap_ms"] = gap.longest();
@@ -104,7 +142,7 @@ void measure(benchmark::State& state, std::optional<WindowId> window, SelectionC
     }
     for (auto _ : state) {
         settle(*window);
-        const auto text = timedCapture(state, capture);
+        const auto text = timedCapture(state, capture, &capture == &desktop->capture ? &desktop->accessibility : nullptr);
         if (text != expected) {
             state.SkipWithError("the capture did not bring the selected text");
             return;
@@ -184,6 +222,20 @@ std::optional<WindowId> largeEditorWindow() {
         });
     }
     return window;
+}
+
+std::optional<WindowId> largeChromiumWindow() {
+    static std::unique_ptr<ChromiumClient> client;
+    if (!client) {
+        client = ChromiumClient::start(kLargeDocument, true);
+        if (!client->waitReady(*desktop->platform.windows) || !typeKeys({QStringLiteral("ctrl+a")}))
+            return std::nullopt;
+        eventually([&] {
+            const auto element = desktop->platform.accessibility->focusedElement(client->processId());
+            return element && element->selectedText() == kLargeDocument;
+        });
+    }
+    return WindowId{client->windowId()};
 }
 
 std::optional<WindowId> editorWindow() { return qtApplicationWindow(QtApplicationClient::Application::FeatherPad); }
@@ -383,6 +435,10 @@ void BM_CaptureFeatherPadQt5200KB(benchmark::State& state) {
     measure(state, largeEditorWindow(), desktop->capture, kLargeDocument);
 }
 
+void BM_CaptureChromium200KB(benchmark::State& state) {
+    measure(state, largeChromiumWindow(), desktop->capture, kLargeDocument);
+}
+
 void configure(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
         benchmark::kMillisecond);
@@ -401,6 +457,7 @@ BENCHMARK(BM_CaptureQt6WindowCopy)->Apply(configure);
 BENCHMARK(BM_CaptureGtkTextView200KB)->Apply(configure);
 BENCHMARK(BM_CaptureGtkTextView200KBCopy)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5200KB)->Apply(configure);
+BENCHMARK(BM_CaptureChromium200KB)->Apply(configure);
 BENCHMARK(BM_NothingSelectedQt6WindowCopy)->Apply(configure);
 BENCHMARK(BM_NothingSelectedXterm)->Apply(configure);
 BENCHMARK(BM_NothingSelectedLxterminal)->Apply(configure);
