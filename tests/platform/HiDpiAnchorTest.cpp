@@ -136,6 +136,8 @@ struct MousepadSetup {
     double gtkScale;
 };
 
+void PrintTo(const MousepadSetup& setup, std::ostream* out) { *out << setup.name; }
+
 class MousepadHiDpiTest : public ScaledCaptureTest<MousepadSetup> {};
 
 // A double click on a word and a drag from it to the next line, made with the mouse as a user would.
