@@ -266,8 +266,9 @@ TEST(SmartQuoteLimitTest, AQuoteDenseTextHoldsOneTreeAtATime) {
                 result = ParseArena::chunksInUse();
             }
             EXPECT_LE(ParseArena::idleChunkCount(), std::max(result, asWritten)) << "held at once";
-            if (c.answeredAsWritten)
+            if (c.answeredAsWritten) {
                 EXPECT_LE(result, asWritten);
+            }
         }).join();
     }
 }
