@@ -170,6 +170,22 @@ TEST_F(CaptureIntegrationTest, AnswersReachTheLibrarysThreadWhileTheEventLoopTur
     EXPECT_EQ(answered, kRounds);
 }
 
+// A question handed to the library's thread, and then, from within the event loop, one the main thread
+// waits for: the first must not wait for the event loop in turn.
+TEST_F(CaptureIntegrationTest, AQuestionAskedWhileAnotherIsOutIsAnswered) {
+    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
+    ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }));
+    std::atomic<int> asked = 0;
+    std::optional<QString> answer;
+    QTimer::singleShot(0, [&] {
+        platform.accessibility->post([&] { ++asked; });
+        const auto element = platform.accessibility->focusedElement(client->processId());
+        answer = element ? element->selectedText() : std::nullopt;
+    });
+    ASSERT_TRUE(eventually([&] { return answer.has_value() && asked == 1; }));
+    EXPECT_EQ(answer, QStringLiteral("brave"));
+}
+
 TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
     ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }));

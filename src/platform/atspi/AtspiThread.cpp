@@ -22,8 +22,6 @@ GMainContext* parkingContext() {
 
 // The main thread, stopped between two of its sources while this thread moves connections away from it.
 struct Stop {
-    std::mutex mutex;
-    std::condition_variable changed;
     bool stopped = false;
     bool moved = false;
 };
@@ -125,20 +123,28 @@ void AtspiThread::keepConnections() {
         source,
         [](gpointer data) -> gboolean {
             Stop& stop = **static_cast<std::shared_ptr<Stop>*>(data);
-            std::unique_lock lock(stop.mutex);
+            AtspiThread& thread = AtspiThread::instance();
+            std::unique_lock lock(thread.m_stopMutex);
             stop.stopped = true;
-            stop.changed.notify_all();
-            stop.changed.wait(lock, [&stop] { return stop.moved; });
+            thread.m_stopChanged.notify_all();
+            thread.m_stopChanged.wait(lock, [&stop] { return stop.moved; });
             return G_SOURCE_REMOVE;
         },
         stop, [](gpointer data) { delete static_cast<std::shared_ptr<Stop>*>(data); });
     g_source_attach(source, shared);
     g_source_unref(source);
-    std::unique_lock lock(own->mutex);
-    own->changed.wait(lock, [&own] { return own->stopped; });
+    std::unique_lock lock(m_stopMutex);
+    // The main thread may instead come to wait for this thread, which stops it as well.
+    m_stopChanged.wait(lock, [this, &own] { return own->stopped || m_mainLoopWaiters > 0; });
     moveConnectionsHere();
     own->moved = true;
-    own->changed.notify_all();
+    m_stopChanged.notify_all();
+}
+
+void AtspiThread::holdMainLoop(int change) {
+    std::lock_guard lock(m_stopMutex);
+    m_mainLoopWaiters += change;
+    m_stopChanged.notify_all();
 }
 
 void AtspiThread::moveConnectionsHere() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <unordered_set>
@@ -35,12 +37,22 @@ public:
         std::packaged_task<std::invoke_result_t<Work>()> task(std::forward<Work>(work));
         auto result = task.get_future();
         const bool holdsMainLoop = callerHoldsTheMainLoop();
+        if (holdsMainLoop)
+            holdMainLoop(+1);
         post([this, &task, holdsMainLoop] {
             m_mainLoopHeld = holdsMainLoop;
             keepConnections();
             task();
             m_mainLoopHeld = false;
         });
+        struct Release {
+            AtspiThread* thread;
+            bool held;
+            ~Release() {
+                if (held)
+                    thread->holdMainLoop(-1);
+            }
+        } release{this, holdsMainLoop};
         return result.get();
     }
 
@@ -55,6 +67,8 @@ private:
     // Whether the calling thread is the one that turns GLib's global default context, which then
     // stands still while it waits for this thread.
     static bool callerHoldsTheMainLoop();
+    // Counts the callers that turn GLib's global default context and wait for this thread.
+    void holdMainLoop(int change);
     // On the thread: brings back here the connections libatspi has opened since on GLib's global
     // default context, with that context standing still meanwhile.
     void keepConnections();
@@ -66,6 +80,10 @@ private:
     bool m_handling = false;
     // While the thread that turns GLib's global default context waits for the work at hand.
     bool m_mainLoopHeld = false;
+    // Guards the callers counted by holdMainLoop and the stops of the main loop.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopChanged;
+    int m_mainLoopWaiters = 0;
     // Connections known to be handled here.
     std::unordered_set<DBusConnection*> m_kept;
 };
