@@ -485,9 +485,11 @@ namespace {
 // a pause, whole or in pieces (INCR), as a loaded application with a large selection does.
 class SlowClipboardOwner {
 public:
+    // `asString`: when set, a request for STRING is answered at once with these bytes (some
+    // applications answer it with their UTF-8 text); an empty `text` then refuses every other target.
     SlowClipboardOwner(QByteArray text, std::chrono::milliseconds pause, bool inPieces,
-                       const char* selection = "CLIPBOARD")
-        : m_text(std::move(text)), m_pause(pause), m_inPieces(inPieces) {
+                       const char* selection = "CLIPBOARD", QByteArray asString = {})
+        : m_text(std::move(text)), m_asString(std::move(asString)), m_pause(pause), m_inPieces(inPieces) {
         m_connection = xcb_connect(nullptr, nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
@@ -527,9 +529,14 @@ private:
         }
     }
     void answer(const xcb_selection_request_event_t& request) {
-        std::this_thread::sleep_for(m_pause);
+        const bool asString = request.target == XCB_ATOM_STRING && !m_asString.isEmpty();
+        if (!asString)
+            std::this_thread::sleep_for(m_pause);
         xcb_atom_t property = request.property;
-        if (request.target != m_utf8) {
+        if (asString) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_STRING, 8,
+                                m_asString.size(), m_asString.constData());
+        } else if (request.target != m_utf8 || m_text.isEmpty()) {
             property = XCB_ATOM_NONE;
         } else if (!m_inPieces) {
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_utf8, 8,
@@ -549,7 +556,7 @@ private:
         notify.property = property;
         xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
         xcb_flush(m_connection);
-        if (!m_inPieces || property == XCB_ATOM_NONE)
+        if (!m_inPieces || property == XCB_ATOM_NONE || asString)
             return;
         // Each piece once the requestor has deleted the last, then an empty one.
         constexpr qsizetype kPiece = 64 * 1024;
@@ -587,6 +594,7 @@ private:
     }
 
     QByteArray m_text;
+    QByteArray m_asString;
     std::chrono::milliseconds m_pause;
     bool m_inPieces;
     xcb_connection_t* m_connection = nullptr;
@@ -665,6 +673,38 @@ TEST_F(CaptureIntegrationTest, ThePrimarySelectionIsReadWithoutHoldingTheEventLo
                                                    [&](std::optional<QString> text) { read = std::move(text); });
         ASSERT_TRUE(eventually([&] { return read.has_value(); }));
         EXPECT_EQ(*read, std::nullopt);
+    }
+}
+
+// STRING is Latin-1, but some applications answer it with their UTF-8 text; neither may come out garbled,
+// nor a slow owner's late answer to one ask be taken for the answer to another.
+TEST_F(CaptureIntegrationTest, TextAnsweredAsStringIsReadInTheEncodingItIsIn) {
+    const QByteArray emoji = "\xf0\x9f\x98\x80";
+    struct Case {
+        const char* name;
+        QByteArray utf8Answer;
+        std::chrono::milliseconds pause;
+        QByteArray stringAnswer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"UTF-8 only as STRING", {}, 0ms, emoji, QString::fromUtf8(emoji)},
+        {"Latin-1 only as STRING", {}, 0ms, "caf\xe9", QStringLiteral(u"caf\u00e9")},
+        {"UTF-8 too late, then as STRING", emoji, 600ms, emoji, QString::fromUtf8(emoji)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlowClipboardOwner owner(c.utf8Answer, c.pause, false, "PRIMARY", c.stringAnswer);
+        ASSERT_TRUE(eventually([&] { return platform.primarySelection->isOwnedBy(owner.window()); }));
+        QObject context;
+        std::optional<std::optional<QString>> read;
+        platform.primarySelection->readTextOwnedBy(owner.window(), &context,
+                                                   [&](std::optional<QString> text) { read = std::move(text); });
+        ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+        // A slow owner may be given up on, but what is read is never garbled.
+        if (c.pause == 0ms || read->has_value()) {
+            EXPECT_EQ(*read, std::optional<QString>(c.expected));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/x11/CaptureDisplay.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <cstdlib>
 #include <memory>
@@ -53,12 +54,20 @@ public:
             std::optional<QByteArray> bytes = convert(atom);
             if (!bytes)
                 continue;
-            return atom == XCB_ATOM_STRING ? QString::fromLatin1(*bytes) : QString::fromUtf8(*bytes);
+            return atom == XCB_ATOM_STRING ? stringText(*bytes) : QString::fromUtf8(*bytes);
         }
         return std::nullopt;
     }
 
 private:
+    // STRING is Latin-1, yet some applications (Chromium among them) answer it with UTF-8. Latin-1
+    // text beyond ASCII is almost never valid UTF-8, so valid UTF-8 is taken as such.
+    static QString stringText(const QByteArray& bytes) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    }
+
     bool ownedByClientOf(quint32 window) {
         xcb_connection_t* c = m_display.connection();
         Reply<xcb_get_selection_owner_reply_t> owner(
@@ -121,9 +130,12 @@ private:
         xcb_delete_property(c, m_window, m_property);
         xcb_convert_selection(c, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
         xcb_flush(c);
-        const auto notified = next([this](const xcb_generic_event_t* event) {
-            return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                   reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor == m_window;
+        // A late answer to an earlier ask that timed out names that ask's target: it is not this one's.
+        const auto notified = next([this, target](const xcb_generic_event_t* event) {
+            if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                return false;
+            const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+            return notify->requestor == m_window && notify->target == target;
         });
         if (!notified || reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
             return std::nullopt;
