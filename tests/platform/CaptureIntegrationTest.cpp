@@ -604,8 +604,9 @@ private:
     std::thread m_thread;
 };
 
-// The owner takes its time over a large text: the event loop goes on meanwhile, and the text comes whole.
-TEST_F(CaptureIntegrationTest, AnotherApplicationsClipboardIsReadWithoutHoldingTheEventLoop) {
+// The owner takes its time over a large text, of the clipboard or of the primary selection (the xterm
+// family hands its selection over as slowly): the event loop goes on meanwhile, and the text comes whole.
+TEST_F(CaptureIntegrationTest, ASlowOwnersTextIsReadWithoutHoldingTheEventLoop) {
     const QByteArray line = "Hello brave new world, once more. \xe4\xb8\xad\xe6\x96\x87\n";
     struct Case {
         const char* name;
@@ -617,62 +618,42 @@ TEST_F(CaptureIntegrationTest, AnotherApplicationsClipboardIsReadWithoutHoldingT
         {"200 KB at once", line.repeated(200 * 1024 / line.size()), false},
         {"1 MB in pieces", line.repeated(1024 * 1024 / line.size()), true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SlowClipboardOwner owner(c.text, 300ms, c.inPieces);
-        ASSERT_TRUE(eventually([&] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
-        QObject context;
-        std::optional<std::optional<QString>> read;
-        platform.clipboard->readText(&context, [&](std::optional<QString> text) { read = std::move(text); });
-        int ticks = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-        tick.start(20);
-        ASSERT_TRUE(eventually([&] { return read.has_value(); }));
-        EXPECT_GT(ticks, 3) << "the event loop stood still while the owner answered";
-        ASSERT_TRUE(read->has_value());
-        EXPECT_EQ(**read, QString::fromUtf8(c.text));
-    }
-}
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
+        const bool primary = std::string_view(selection) == "PRIMARY";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(selection) + ", " + c.name);
+            // The primary selection's owner is given less time to answer: a terminal answers at once.
+            SlowClipboardOwner owner(c.text, primary ? 200ms : 300ms, c.inPieces, selection);
+            ASSERT_TRUE(eventually([&] {
+                return primary ? platform.primarySelection->isOwnedBy(owner.window())
+                               : !QGuiApplication::clipboard()->ownsClipboard();
+            }));
+            QObject context;
+            std::optional<std::optional<QString>> read;
+            const auto done = [&](std::optional<QString> text) { read = std::move(text); };
+            int ticks = 0;
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(20);
+            if (primary)
+                platform.primarySelection->readTextOwnedBy(owner.window(), &context, done);
+            else
+                platform.clipboard->readText(&context, done);
+            ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+            EXPECT_GT(ticks, 3) << "the event loop stood still while the owner answered";
+            ASSERT_TRUE(read->has_value());
+            EXPECT_EQ(**read, QString::fromUtf8(c.text));
+            if (!primary)
+                continue;
 
-// A terminal of the xterm family hands its selection over as slowly: the event loop goes on meanwhile.
-TEST_F(CaptureIntegrationTest, ThePrimarySelectionIsReadWithoutHoldingTheEventLoop) {
-    const QByteArray line = "Hello brave new world, once more. \xe4\xb8\xad\xe6\x96\x87\n";
-    struct Case {
-        const char* name;
-        QByteArray text;
-        bool inPieces;
-    };
-    const Case cases[] = {
-        {"a word", QByteArray("brave"), false},
-        {"200 KB at once", line.repeated(200 * 1024 / line.size()), false},
-        {"1 MB in pieces", line.repeated(1024 * 1024 / line.size()), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SlowClipboardOwner owner(c.text, 200ms, c.inPieces, "PRIMARY");
-        ASSERT_TRUE(eventually([&] { return platform.primarySelection->isOwnedBy(owner.window()); }));
-        QObject context;
-        std::optional<std::optional<QString>> read;
-        int ticks = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-        tick.start(20);
-        platform.primarySelection->readTextOwnedBy(owner.window(), &context,
-                                                   [&](std::optional<QString> text) { read = std::move(text); });
-        ASSERT_TRUE(eventually([&] { return read.has_value(); }));
-        EXPECT_GT(ticks, 3) << "the event loop stood still while the owner answered";
-        ASSERT_TRUE(read->has_value());
-        EXPECT_EQ(**read, QString::fromUtf8(c.text));
-
-        // Another application's selection says nothing about a window of ours.
-        QWindow ours;
-        ours.create();
-        read.reset();
-        platform.primarySelection->readTextOwnedBy(WindowId{quint64(ours.winId())}, &context,
-                                                   [&](std::optional<QString> text) { read = std::move(text); });
-        ASSERT_TRUE(eventually([&] { return read.has_value(); }));
-        EXPECT_EQ(*read, std::nullopt);
+            // Another application's selection says nothing about a window of ours.
+            QWindow ours;
+            ours.create();
+            read.reset();
+            platform.primarySelection->readTextOwnedBy(WindowId{quint64(ours.winId())}, &context, done);
+            ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+            EXPECT_EQ(*read, std::nullopt);
+        }
     }
 }
 
