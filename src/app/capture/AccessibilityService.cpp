@@ -234,7 +234,10 @@ private:
         unite(first);
         if (range->length() < 2)
             return bounds;
-        const auto last = characterBounds(element, range->end - 1, focused);
+        // A selection that takes in the break ending its last line: the break may have no extents.
+        auto last = characterBounds(element, range->end - 1, focused);
+        if (!last && range->end - 2 > range->start)
+            last = characterBounds(element, range->end - 2, focused);
         unite(last);
         // Over several lines, the first runs on to its end and the last starts at the text's edge, where
         // the first line starts: either may be wider than the ends show. Only the first line is asked for:

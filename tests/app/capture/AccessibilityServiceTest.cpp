@@ -128,8 +128,10 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsComeFromTheFirstAndLastCharacter
         accessibility.focused->selectedRange = TextRange{0, 200000};
         accessibility.focused->boundsOf = c.characters;
         EXPECT_EQ(service.getSelectionBounds(), c.expected);
-        EXPECT_EQ(accessibility.focused->askedRanges, (std::vector<TextRange>{{0, 1}, {199999, 200000}}))
-            << "never the extents of the whole range";
+        // The character before the last stands in for a last one without extents (a line break).
+        for (const TextRange& asked : accessibility.focused->askedRanges)
+            EXPECT_TRUE(asked == TextRange({0, 1}) || (asked.start >= 199998 && asked.length() == 1))
+                << "never the extents of the whole range";
     }
 }
 
@@ -158,6 +160,8 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsW
     withoutBreakBox.erase({39, 40}); // a line break that has no extents of its own
     // Qt 5's plain text views report every character at the first line's height.
     const auto oneHeight = wrappedParagraph(0, 3);
+    auto oneHeightEndingInABreak = oneHeight;
+    oneHeightEndingInABreak.erase({79, 80}); // the selection's last character: a break without extents
     const std::vector<Case> cases = {
         {"a wrapped line and the start of the next", {0, 45}, 2, wrappedParagraph(), std::nullopt,
          BottomLeftRect{10, 940, 320, 40}},
@@ -180,6 +184,8 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsW
          ApplicationRect{0, 95, 400, 45}, BottomLeftRect{10, 940, 320, 40}},
         {"every character at the first line's height, lines without their breaks", {20, 85}, 3, oneHeight,
          std::nullopt, BottomLeftRect{10, 920, 312, 60}, 39},
+        {"every character at the first line's height, two whole lines with the break that ends them", {0, 80}, 3,
+         oneHeightEndingInABreak, std::nullopt, BottomLeftRect{10, 940, 312, 40}, 39},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +200,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsW
             EXPECT_EQ(asked.length(), 1) << "characters only, never a range whose cost grows with its length";
         // An application may take time in the offset to find a line (Chromium: over half a second at the end
         // of 200 KB): one that reports each line at its height is asked for the first line only.
-        if (c.characters != oneHeight && c.lineCount > 0) {
+        if (c.characters != oneHeight && c.characters != oneHeightEndingInABreak && c.lineCount > 0) {
             EXPECT_EQ(accessibility.focused->askedLines, std::vector<int>{c.selection.start});
         }
     }
