@@ -442,16 +442,19 @@ VONTEL_GALLERY_SCENES(kit) {
                 .margins = QMargins(0, 0, 0, 0)});
     scenes.add({.name = QStringLiteral("toast"),
                 .variants = {QStringLiteral("symbol"), QStringLiteral("plain"), QStringLiteral("not-replaced"),
-                             QStringLiteral("not-replaced-terminal")},
+                             QStringLiteral("not-replaced-terminal"), QStringLiteral("not-replaced-no-text-field")},
                 .build = [](const SceneState& state) {
                     // What Replace says when it could not paste.
-                    if (state.variant.startsWith(QLatin1String("not-replaced")))
-                        return new ToastView(L(state.variant == QLatin1String("not-replaced")
-                                                   ? "popup.notReplacedSelectionChanged"
-                                                   : "popup.notReplacedTerminal",
-                                               L("popup.resultOnClipboard")),
+                    if (state.variant.startsWith(QLatin1String("not-replaced"))) {
+                        const char* reason = state.variant == QLatin1String("not-replaced")
+                                                 ? "popup.notReplacedSelectionChanged"
+                                             : state.variant == QLatin1String("not-replaced-terminal")
+                                                 ? "popup.notReplacedTerminal"
+                                                 : "popup.notReplacedNoTextField";
+                        return new ToastView(L(reason, L("popup.resultOnClipboard")),
                                              QStringLiteral("doc.on.clipboard"),
                                              widgets::Theme::Amber::solid().dark());
+                    }
                     return new ToastView(L("popup.copied"),
                                          state.variant == QLatin1String("symbol")
                                              ? std::optional(QStringLiteral("checkmark.circle"))
