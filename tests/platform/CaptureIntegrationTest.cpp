@@ -8,6 +8,7 @@
 #include "platform/CapturePlatform.h"
 #include "platform/atspi/AtspiAccessibility.h"
 #include "platform/atspi/AtspiThread.h"
+#include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/XTestKeyInjector.h"
 
 #include <gtest/gtest.h>
@@ -508,6 +509,11 @@ public:
         xcb_disconnect(m_connection);
     }
     WindowId window() const { return WindowId{m_window}; }
+    // In pieces of this size, each this long after the requestor took the last.
+    void drip(qsizetype pieceBytes, std::chrono::milliseconds every) {
+        m_pieceBytes = pieceBytes;
+        m_dripEvery = every;
+    }
 
 private:
     xcb_atom_t atom(const char* name) {
@@ -559,11 +565,12 @@ private:
         if (!m_inPieces || property == XCB_ATOM_NONE || asString)
             return;
         // Each piece once the requestor has deleted the last, then an empty one.
-        constexpr qsizetype kPiece = 64 * 1024;
-        for (qsizetype offset = 0; offset <= m_text.size(); offset += kPiece) {
+        const qsizetype piece = m_pieceBytes;
+        for (qsizetype offset = 0; offset <= m_text.size(); offset += piece) {
             if (!waitForDeletion(request.requestor, property))
                 return;
-            const qsizetype length = std::min(kPiece, m_text.size() - offset);
+            std::this_thread::sleep_for(m_dripEvery.load());
+            const qsizetype length = std::min(piece, m_text.size() - offset);
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, m_utf8, 8,
                                 std::max<qsizetype>(length, 0), m_text.constData() + std::min(offset, m_text.size()));
             xcb_flush(m_connection);
@@ -595,6 +602,8 @@ private:
 
     QByteArray m_text;
     QByteArray m_asString;
+    std::atomic<qsizetype> m_pieceBytes{64 * 1024};
+    std::atomic<std::chrono::milliseconds> m_dripEvery{0ms};
     std::chrono::milliseconds m_pause;
     bool m_inPieces;
     xcb_connection_t* m_connection = nullptr;
@@ -687,6 +696,20 @@ TEST_F(CaptureIntegrationTest, TextAnsweredAsStringIsReadInTheEncodingItIsIn) {
             EXPECT_EQ(*read, std::optional<QString>(c.expected));
         }
     }
+}
+
+// An owner that hands its text over a byte at a time, each piece just within the read's patience, would
+// hold a capture for as long as it likes: the whole read has a bound of its own.
+TEST_F(CaptureIntegrationTest, AnOwnerThatDripsItsTextIsGivenUpOnAsAWhole) {
+    SlowClipboardOwner owner(QByteArray(1024, 'x'), 0ms, true, "PRIMARY");
+    owner.drip(1, 100ms);
+    std::optional<std::optional<QString>> read;
+    std::thread reader([&] { read = platform::readSelectionText("PRIMARY", 250ms, std::nullopt, 1s); });
+    // About 100 s at the owner's pace.
+    const bool ended = eventually([&] { return read.has_value(); }, 8s);
+    reader.join();
+    EXPECT_TRUE(ended) << "the read went on at the owner's pace";
+    EXPECT_EQ(*read, std::nullopt);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
@@ -27,7 +28,8 @@ using Reply = std::unique_ptr<T, Freed>;
 
 class Reader {
 public:
-    Reader(const char* selection, std::chrono::milliseconds quiet) : m_quiet(quiet) {
+    Reader(const char* selection, std::chrono::milliseconds quiet, std::chrono::milliseconds whole)
+        : m_quiet(quiet), m_giveUpAt(Clock::now() + whole) {
         if (!m_display.isValid())
             return;
         xcb_connection_t* c = m_display.connection();
@@ -79,11 +81,13 @@ private:
         return (owner->owner & ~mask) == (window & ~mask);
     }
 
-    // Waits for the next event that accept takes, at most quiet from now; nullptr then.
+    // Waits for the next event that accept takes, at most quiet from now and never past the whole
+    // read's end (an owner handing tiny pieces over just within quiet would otherwise set the pace);
+    // nullptr then.
     template <typename Accept>
     Reply<xcb_generic_event_t> next(Accept accept) {
         xcb_connection_t* c = m_display.connection();
-        const Clock::time_point deadline = Clock::now() + m_quiet;
+        const Clock::time_point deadline = std::min(Clock::now() + m_quiet, m_giveUpAt);
         while (true) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
                 Reply<xcb_generic_event_t> held(event);
@@ -169,6 +173,7 @@ private:
 
     CaptureDisplay m_display;
     std::chrono::milliseconds m_quiet;
+    Clock::time_point m_giveUpAt;
     xcb_atom_t m_selection = XCB_ATOM_NONE;
     xcb_atom_t m_property = XCB_ATOM_NONE;
     xcb_atom_t m_incr = XCB_ATOM_NONE;
@@ -178,8 +183,8 @@ private:
 } // namespace
 
 std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet,
-                                         std::optional<quint32> ownerOf) {
-    return Reader(selection, quiet).read(ownerOf);
+                                         std::optional<quint32> ownerOf, std::chrono::milliseconds whole) {
+    return Reader(selection, quiet, whole).read(ownerOf);
 }
 
 } // namespace vontel::platform
