@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -129,6 +130,53 @@ TEST(ParseArenaTest, NodesEditedAfterTheParseAreFreedWithTheirTree) {
         const MarkdownNode added = document.makeText(QString::fromStdString(longText));
         ASSERT_TRUE(document.firstChild().replaceChildren(0, 1, {added}));
         EXPECT_EQ(document.firstChild().plainText(), QString::fromStdString(longText) + QStringLiteral("b c"));
+    }
+}
+
+// The heap blocks a parse takes are listed in its arena, which frees them without a walk over
+// the tree; a block moved by the heap as it grows, or freed before the arena, must leave the
+// list whole.
+TEST(ParseArenaTest, TheArenaFreesTheHeapBlocksOfItsScope) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> sizes;
+        // Grown (and so moved) or freed before the arena goes, by index.
+        std::vector<std::size_t> grown;
+        std::vector<std::size_t> freed;
+    };
+    constexpr std::size_t large = ParseArena::kLargestBlock * 4;
+    const Case cases[] = {
+        {"none freed", {large, large, large}, {}, {}},
+        {"the newest grown", {large, large, large}, {2}, {}},
+        {"the oldest grown", {large, large, large}, {0}, {}},
+        {"the only one grown", {large}, {0}, {}},
+        {"one in the middle freed", {large, large, large}, {}, {1}},
+        {"all freed", {large, large}, {}, {0, 1}},
+        {"grown, then freed", {large, large, large}, {1}, {1}},
+        {"small blocks grown into the heap", {64, 200, 64}, {0, 1}, {1}},
+    };
+    cmark_mem* const mem = ParseArena::allocator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<void*> blocks;
+        {
+            ParseArena arena;
+            const ParseArena::Scope scope(arena);
+            for (std::size_t size : c.sizes) {
+                blocks.push_back(mem->calloc(1, size));
+                fill(blocks.back(), size, 5);
+            }
+            for (std::size_t index : c.grown) {
+                // Large enough that the heap cannot grow it in place behind its neighbours.
+                blocks[index] = mem->realloc(blocks[index], 64 * large);
+                EXPECT_TRUE(holds(blocks[index], c.sizes[index], 5));
+            }
+            for (std::size_t index : c.freed)
+                mem->free(blocks[index]);
+        }
+        // Outside any scope the same allocator still serves the heap alone.
+        void* loose = mem->calloc(1, large);
+        mem->free(loose);
     }
 }
 
@@ -282,4 +330,78 @@ TEST(ParseArenaDeathTest, TheSanitizerReportsReadsIntoFreeBytes) {
         },
         "use-after-poison");
 }
+// A tree goes without a walk over its nodes while its arena holds all their memory. A block
+// taken from the heap, in the parse or by an edit after it, must still go with the tree: read
+// after it, the sanitizer reports it freed (not leaked, nor freed twice).
+TEST(ParseArenaDeathTest, HeapBlocksOfATreeGoWithIt) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const std::string longText(3 * ParseArena::kLargestBlock, 'x');
+    const QString longString = QString::fromStdString(longText);
+    const auto firstText = [](const MarkdownNode& document) {
+        return cmark_node_first_child(cmark_node_first_child(document.raw()));
+    };
+    struct Case {
+        const char* name;
+        // Makes a tree and returns a block of it, once the tree is gone.
+        std::function<const char*()> blockOfAGoneTree;
+    };
+    const Case cases[] = {
+        {"a long code block of the parse",
+         [&] {
+             const MarkdownNode document = MarkdownTree::parse(QStringLiteral("```\n") + longString + QStringLiteral("\n```\n"));
+             return cmark_node_get_literal(cmark_node_first_child(document.raw()));
+         }},
+        {"a literal set after the parse",
+         [&] {
+             const MarkdownNode document = MarkdownTree::parse(QStringLiteral("a *b* c\n"));
+             cmark_node_set_literal(firstText(document), longText.c_str());
+             return cmark_node_get_literal(firstText(document));
+         }},
+        {"a literal set in the tree's arena",
+         [&] {
+             const MarkdownNode document = MarkdownTree::parse(QStringLiteral("a *b* c\n"));
+             document.editInArena([&] { cmark_node_set_literal(firstText(document), longText.c_str()); });
+             return cmark_node_get_literal(firstText(document));
+         }},
+        {"a node made after the parse, left loose",
+         [&] {
+             const MarkdownNode document = MarkdownTree::parse(QStringLiteral("a *b* c\n"));
+             return cmark_node_get_literal(document.makeText(longString).raw());
+         }},
+        {"a node made after the parse, put in the tree",
+         [&] {
+             const MarkdownNode document = MarkdownTree::parse(QStringLiteral("a *b* c\n"));
+             const MarkdownNode added = document.makeText(longString);
+             EXPECT_TRUE(document.firstChild().replaceChildren(0, 1, {added}));
+             return cmark_node_get_literal(added.raw());
+         }},
+        {"children taken from a tree in the heap",
+         [&] {
+             MarkdownNode document = MarkdownTree::parse(QStringLiteral("a *b* c\n"));
+             const MarkdownNode donor = MarkdownTree::parse(longString, TreeMemory::heap);
+             MarkdownNode paragraph = document.firstChild();
+             paragraph.takeChildrenOf(donor.firstChild());
+             return cmark_node_get_literal(paragraph.firstChild().raw());
+         }},
+        {"children taken from a tree edited after the parse",
+         [&] {
+             const MarkdownNode donor = MarkdownTree::parse(QStringLiteral("a *b* c\n"));
+             cmark_node_set_literal(firstText(donor), longText.c_str());
+             MarkdownNode document = MarkdownTree::parse(QStringLiteral("d *e* f\n"));
+             MarkdownNode paragraph = document.firstChild();
+             paragraph.takeChildrenOf(donor.firstChild());
+             return cmark_node_get_literal(paragraph.firstChild().raw());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                const volatile char byte = c.blockOfAGoneTree()[longText.size() / 2];
+                static_cast<void>(byte);
+            },
+            "heap-use-after-free");
+    }
+}
+
 #endif

@@ -138,6 +138,13 @@ MarkdownTree::MarkdownTree(cmark_node* root, std::unique_ptr<ParseArena> arena)
     : m_arena(std::move(arena)), m_root(root) {}
 
 MarkdownTree::~MarkdownTree() {
+    // The arena gives all the nodes back at once; a walk to free them one by one cost a pass over
+    // a hostile text's whole tree. It is needed while some heap block is known to no arena (a node
+    // edited outside editInArena, a tree without an arena that gave this one nodes): cmark-gfm's
+    // extensions free their data on the nodes through the tree's allocator, and no user data with
+    // a function to free it is set on our nodes.
+    if (m_arena && ParseArena::blocksOutsideArenas() == 0)
+        return;
     // Free loose nodes that are still roots of their own subtree; decide all before freeing any.
     std::unordered_set<cmark_node*> roots;
     for (cmark_node* node : m_loose) {
@@ -387,9 +394,13 @@ std::vector<TableColumnAlignment> MarkdownNode::tableAlignments() const {
 MarkdownNode MarkdownNode::makeText(const QString& text) const {
     if (!m_tree)
         return {};
-    // The parser links only nodes of one allocator.
-    cmark_node* node = cmark_node_new_with_mem(CMARK_NODE_TEXT, ParseArena::allocator());
-    cmark_node_set_literal(node, text.toUtf8().constData());
+    // The parser links only nodes of one allocator. Made in the tree's arena, the node keeps the
+    // tree free to go without a walk.
+    cmark_node* node = nullptr;
+    editInArena([&] {
+        node = cmark_node_new_with_mem(CMARK_NODE_TEXT, ParseArena::allocator());
+        cmark_node_set_literal(node, text.toUtf8().constData());
+    });
     m_tree->adopt(node);
     return wrap(node);
 }
@@ -397,7 +408,8 @@ MarkdownNode MarkdownNode::makeText(const QString& text) const {
 MarkdownNode MarkdownNode::makeContainer(int type, const std::vector<MarkdownNode>& children) const {
     if (!m_tree)
         return {};
-    cmark_node* node = cmark_node_new_with_mem(static_cast<cmark_node_type>(type), ParseArena::allocator());
+    cmark_node* node = nullptr;
+    editInArena([&] { node = cmark_node_new_with_mem(static_cast<cmark_node_type>(type), ParseArena::allocator()); });
     m_tree->adopt(node);
     for (const MarkdownNode& child : children) {
         // Appending moves the child; a child the container cannot hold stays where it was.

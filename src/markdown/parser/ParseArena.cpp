@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,8 @@ std::size_t rounded(std::size_t bytes) {
 }
 
 thread_local ParseArena* current = nullptr;
+
+std::atomic<std::size_t> blocksOutside{0};
 
 Header* headerOf(void* block) {
     return static_cast<Header*>(block) - 1;
@@ -174,10 +177,48 @@ thread_local bool ChunkPool::gone = false;
 
 // cmark-gfm's allocator. Like the library's own, it aborts when the system has no memory left.
 struct ArenaCalls {
+    using HeapLink = ParseArena::HeapLink;
+    static_assert(sizeof(HeapLink) % ParseArena::kGranule == 0);
+
+    static HeapLink* linkOf(Header* header) {
+        return reinterpret_cast<HeapLink*>(header) - 1;
+    }
+
+    // A heap block outside any arena's scope is linked to nothing.
+    static void link(HeapLink* block, ParseArena* owner) {
+        if (owner == nullptr) {
+            *block = {nullptr, nullptr};
+            blocksOutside.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        HeapLink* ring = &owner->m_heapBlocks;
+        *block = {ring, ring->next};
+        ring->next->previous = block;
+        ring->next = block;
+    }
+
+    static void relink(HeapLink* block) {
+        if (block->next != nullptr) {
+            block->next->previous = block;
+            block->previous->next = block;
+        }
+    }
+
+    static void unlink(HeapLink* block) {
+        if (block->next == nullptr) {
+            blocksOutside.fetch_sub(1, std::memory_order_relaxed);
+            return;
+        }
+        block->next->previous = block->previous;
+        block->previous->next = block->next;
+    }
+
     static void* heapBlock(std::size_t bytes) {
-        auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + bytes));
-        if (header == nullptr)
+        auto* block = static_cast<HeapLink*>(std::malloc(sizeof(HeapLink) + sizeof(Header) + bytes));
+        if (block == nullptr)
             std::abort();
+        link(block, current);
+        auto* header = reinterpret_cast<Header*>(block + 1);
         *header = {nullptr, bytes};
         return header + 1;
     }
@@ -193,7 +234,7 @@ struct ArenaCalls {
     }
 
     static void* calloc(std::size_t count, std::size_t size) {
-        if (size != 0 && count > (std::size_t(-1) - 2 * ParseArena::kGranule) / size)
+        if (size != 0 && count > (std::size_t(-1) - 4 * ParseArena::kGranule) / size)
             std::abort();
         const std::size_t bytes = count * size;
         void* block = take(bytes);
@@ -206,11 +247,16 @@ struct ArenaCalls {
             return take(bytes);
         Header* header = headerOf(block);
         if (header->arena == nullptr) {
-            auto* grown = static_cast<Header*>(std::realloc(header, sizeof(Header) + bytes));
+            if (bytes > std::size_t(-1) - 4 * ParseArena::kGranule)
+                std::abort();
+            auto* grown = static_cast<HeapLink*>(
+                std::realloc(linkOf(header), sizeof(HeapLink) + sizeof(Header) + bytes));
             if (grown == nullptr)
                 std::abort();
-            grown->room = bytes;
-            return grown + 1;
+            relink(grown);
+            auto* moved = reinterpret_cast<Header*>(grown + 1);
+            moved->room = bytes;
+            return moved + 1;
         }
         if (bytes <= header->room)
             return block;
@@ -224,16 +270,34 @@ struct ArenaCalls {
         if (block == nullptr)
             return;
         Header* header = headerOf(block);
-        if (header->arena == nullptr)
-            std::free(header);
-        else if (header->arena == current)
+        if (header->arena == nullptr) {
+            HeapLink* heap = linkOf(header);
+            unlink(heap);
+            std::free(heap);
+        } else if (header->arena == current) {
             current->release(block, header->room);
+        }
         // Otherwise the block goes with its arena.
+    }
+
+    static void freeHeapBlocks(ParseArena& arena) {
+        HeapLink* ring = &arena.m_heapBlocks;
+        for (HeapLink* block = ring->next; block != ring;) {
+            HeapLink* next = block->next;
+            std::free(block);
+            block = next;
+        }
+        *ring = {ring, ring};
     }
 };
 
 ParseArena::~ParseArena() {
+    ArenaCalls::freeHeapBlocks(*this);
     ChunkPool::give(m_chunks, m_pool);
+}
+
+std::size_t ParseArena::blocksOutsideArenas() {
+    return blocksOutside.load(std::memory_order_relaxed);
 }
 
 void ParseArena::releaseIdleChunks() {

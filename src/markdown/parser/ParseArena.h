@@ -16,7 +16,9 @@ namespace vontel::markdown {
 // than the parse itself. The allocator that cmark-gfm calls has no context, so a parse names its
 // arena for the calling thread (Scope). Large blocks, and whatever the tree allocates outside a
 // parse (when a node is edited later), come from the heap and are freed to it; a header in front
-// of each block tells the kinds apart. Under AddressSanitizer the bytes that are free (freed
+// of each block tells the kinds apart. The heap blocks taken in the arena's scope are listed in
+// it and freed with it, so a tree all of whose memory is the arena's goes without a walk over its
+// nodes. Under AddressSanitizer the bytes that are free (freed
 // blocks, the unused rest of a chunk, the chunks of a tree that is gone) are poisoned, so reads
 // into them are still reported.
 class ParseArena {
@@ -35,6 +37,9 @@ public:
     // The chunks the calling thread keeps for its next parse, and those its live trees hold.
     static std::size_t idleChunkCount();
     static std::size_t chunksInUse();
+    // The heap blocks taken outside any arena's scope and not yet freed. While there are none,
+    // every block of a tree with an arena is its arena's or a donor tree's.
+    static std::size_t blocksOutsideArenas();
 
     // Makes the arena the current thread's for cmark-gfm's allocations while it lives.
     class Scope {
@@ -58,6 +63,12 @@ private:
     void* allocate(std::size_t bytes);
     void release(void* block, std::size_t bytes);
 
+    // Links the heap blocks taken in the arena's scope, in front of their headers.
+    struct HeapLink {
+        HeapLink* previous;
+        HeapLink* next;
+    };
+
     std::vector<char*> m_chunks;
     // The chunk pool they came from.
     const void* m_pool = nullptr;
@@ -65,6 +76,8 @@ private:
     char* m_end = nullptr;
     // Freed blocks by size, each list threaded through the blocks themselves.
     std::array<void*, kLargestBlock / kGranule> m_free{};
+    // The ring of its heap blocks, which never moves (the arena can be neither copied nor moved).
+    HeapLink m_heapBlocks{&m_heapBlocks, &m_heapBlocks};
 };
 
 }  // namespace vontel::markdown
