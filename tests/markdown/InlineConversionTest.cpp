@@ -42,6 +42,47 @@ TextAttributes at(const AttributedString& text, const char* word) {
     return text.attributesAt(index);
 }
 
+// The first text of any block, however nested, that holds the word.
+std::optional<AttributedString> textWith(const std::vector<Block>& blocks, const QString& word) {
+    const auto holds = [&](const AttributedString& text) { return text.string().contains(word); };
+    for (const Block& block : blocks) {
+        std::vector<AttributedString> texts;
+        if (const auto* paragraph = block.as<Block::Paragraph>())
+            texts.push_back(paragraph->content);
+        else if (const auto* heading = block.as<Block::Heading>())
+            texts.push_back(heading->content);
+        else if (const auto* table = block.as<Block::Table>()) {
+            texts.insert(texts.end(), table->headers.begin(), table->headers.end());
+            for (const QList<AttributedString>& row : table->rows)
+                texts.insert(texts.end(), row.begin(), row.end());
+        } else {
+            const std::vector<MarkdownListItem>* items = nullptr;
+            if (const auto* list = block.as<Block::UnorderedList>())
+                items = &list->items;
+            else if (const auto* ordered = block.as<Block::OrderedList>())
+                items = &ordered->items;
+            for (const MarkdownListItem& item : items ? *items : std::vector<MarkdownListItem>{}) {
+                if (auto found = textWith(item.children, word))
+                    return found;
+            }
+        }
+        for (const AttributedString& text : texts) {
+            if (holds(text))
+                return text;
+        }
+    }
+    return std::nullopt;
+}
+
+// The attributes of a word wherever it stands in the converted answer.
+TextAttributes attributesOf(const char* markdown, const char* word, const MarkdownRenderConfig& with = config()) {
+    const QString needle = QString::fromUtf8(word);
+    const std::optional<AttributedString> text =
+        textWith(MarkdownParserImpl().parse(QString::fromUtf8(markdown), with).result().renderables, needle);
+    EXPECT_TRUE(text.has_value()) << word;
+    return text ? text->attributesAt(text->string().indexOf(needle)) : TextAttributes{};
+}
+
 std::optional<LatexAttachmentData> formulaAt(const AttributedString& text, qsizetype index) {
     const TextAttributes attributes = text.attributesAt(index);
     if (!attributes.attachment || attributes.attachment->fileType() != QLatin1String(TextAttachment::kGenericDataType))
@@ -138,6 +179,48 @@ TEST(InlineConversionTest, LinksStrikethroughAndCode) {
 
     EXPECT_FALSE(at(text, "none").link.has_value());
     EXPECT_FALSE(at(text, "bad").link.has_value());
+}
+
+// A nested style is the same whatever styles of the same kind came before it in other containers:
+// a word styled after others reads as it does alone.
+TEST(InlineConversionTest, NestedStylesDependOnlyOnTheirOwnContainer) {
+    MarkdownInlineTextStyle red = config().inlineStyle;
+    red.boldTextColor = Color(QColor(Qt::red));
+    const MarkdownRenderConfig leadIn = config().withInlineStyle(red);
+    struct Case {
+        const char* name;
+        const char* after;
+        const char* alone;
+        const MarkdownRenderConfig& config;
+    };
+    const Case cases[] = {
+        {"strike-through after one in a link", "[~~a~~](http://x.org) ~~word~~", "~~word~~", config()},
+        {"strike-through in a link after a plain one", "~~a~~ [~~word~~](http://x.org)", "[~~word~~](http://x.org)",
+         config()},
+        {"strike-through in strong after one in emphasis", "*~~a~~* **~~word~~**", "**~~word~~**", config()},
+        {"emphasis after one in strong", "***a*** *word*", "*word*", config()},
+        {"emphasis in strong after a plain one", "*a* **b *word***", "**b *word***", config()},
+        {"code after code in a link", "[`a`](http://x.org) `word`", "`word`", config()},
+        {"code in a link after plain code", "`a` [`word`](http://x.org)", "[`word`](http://x.org)", config()},
+        {"paragraph after a heading", "# ~~a~~ *b* `c`\n\n~~word~~ *word2* `word3`", "~~word~~ *word2* `word3`",
+         config()},
+        {"body cell after a head cell", "| *a* ~~b~~ |\n|---|\n| *word* ~~word2~~ |", "| h |\n|---|\n| *word* ~~word2~~ |",
+         config()},
+        {"later strong after a lead-in", "- **a** then **word**", "- then **word**", leadIn},
+        {"lead-in after a strong elsewhere", "**a**\n\n- **word**", "- **word**", leadIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* word : {"word", "word2", "word3"}) {
+            if (!QByteArray(c.alone).contains(word))
+                continue;
+            SCOPED_TRACE(word);
+            EXPECT_EQ(attributesOf(c.after, word, c.config), attributesOf(c.alone, word, c.config));
+        }
+    }
+    // The alone forms are what they claim to be.
+    EXPECT_EQ(attributesOf("[~~word~~](http://x.org)", "word").strikethroughColor, config().inlineStyle.linkTextColor);
+    EXPECT_EQ(attributesOf("- **word**", "word", leadIn).foregroundColor, Color(QColor(Qt::red)));
 }
 
 TEST(InlineConversionTest, FormulasBecomeAttachmentsWithTheirJson) {

@@ -80,6 +80,18 @@ public:
         return markdown::styled(container, fonts, typography(fonts), color);
     }
 
+    // The style of a block's text, one shared object for all the blocks of one kind.
+    AttributedString::Style blockStyle(const TextAttributes& container, const TextFonts& fonts,
+                                       const Color& color) const {
+        for (const BlockStyle& known : m_blockStyles) {
+            if (known.fonts == &fonts && known.color == &color && known.container == container)
+                return AttributedString::Style(known.style, &m_styles);
+        }
+        const BlockStyle& made = m_blockStyles.emplace_back(
+            BlockStyle{&fonts, &color, container, m_styles.shared(styled(container, fonts, color))});
+        return AttributedString::Style(made.style, &m_styles);
+    }
+
     // `id` is the node's positional identifier, `listLevel` the number of unordered lists above it.
     std::optional<MarkdownRenderable> block(const MarkdownNode& node, const QString& id,
                                             const TextAttributes& container, int depth, int listLevel) const {
@@ -89,8 +101,8 @@ public:
         case MarkdownNodeKind::paragraph: {
             const MarkdownTextStyle& style = m_config.paragraphStyle;
             return MarkdownRenderable::Paragraph{
-                id, BlockConversion::buildParagraphContent(node, styled(container, style.textFonts, style.textColor),
-                                                           m_config, &m_styles)};
+                id, BlockConversion::buildParagraphContent(
+                        node, blockStyle(container, style.textFonts, style.textColor), m_config)};
         }
         case MarkdownNodeKind::heading: {
             const int level = node.headingLevel();
@@ -98,7 +110,7 @@ public:
             return MarkdownRenderable::Heading{
                 id, level,
                 BlockConversion::buildParagraphContent(
-                    node, styled(container, fonts, m_config.headingStyle.textColor), m_config, &m_styles)};
+                    node, blockStyle(container, fonts, m_config.headingStyle.textColor), m_config)};
         }
         case MarkdownNodeKind::codeBlock: {
             const std::optional<QString> language = node.language();
@@ -213,9 +225,17 @@ private:
                                  styled(container, style.textFonts, style.textColor))};
     }
 
+    struct BlockStyle {
+        const TextFonts* fonts;
+        const Color* color;
+        TextAttributes container;
+        AttributedString::SharedAttributes style;
+    };
+
     const MarkdownRenderConfig& m_config;
     mutable std::vector<std::pair<const TextFonts*, SharedTextFonts>> m_typography;
     mutable AttributedString::StyleCache m_styles;
+    mutable std::vector<BlockStyle> m_blockStyles;
 };
 
 // The top-level ancestor's index last: walk up to the document.
@@ -278,22 +298,24 @@ QString BlockConversion::positionalId(const MarkdownNode& node) {
     return idOf(node);
 }
 
-AttributedString BlockConversion::buildParagraphContent(const MarkdownNode& block, const TextAttributes& container,
-                                                        const MarkdownRenderConfig& config,
-                                                        AttributedString::StyleCache* styles) {
+AttributedString BlockConversion::buildParagraphContent(const MarkdownNode& block, const AttributedString::Style& style,
+                                                        const MarkdownRenderConfig& config) {
     AttributedString content;
-    // A block on one line holds at most as many text units as its source has bytes.
     cmark_node* const raw = block.raw();
-    if (raw != nullptr && cmark_node_get_start_line(raw) == cmark_node_get_end_line(raw))
+    if (raw == nullptr)
+        return content;
+    // A block on one line holds at most as many text units as its source has bytes.
+    if (cmark_node_get_start_line(raw) == cmark_node_get_end_line(raw))
         content.reserve(std::max(0, cmark_node_get_end_column(raw) - cmark_node_get_start_column(raw) + 1));
     const CitationConfig& citation = config.citationConfig;
-    const AttributedString::Style style(container, styles);
-    for (MarkdownNode child = block.firstChild(); child; child = child.nextSibling()) {
-        if (!InlineConversion::isInlineConvertible(child.kind()))
+    for (cmark_node* node = cmark_node_first_child(raw); node != nullptr; node = cmark_node_next(node)) {
+        const MarkdownNodeKind kind = MarkdownNode::kindOf(node);
+        if (!InlineConversion::isInlineConvertible(kind))
             continue;
-        if (citation.isEnabled && child.kind() == MarkdownNodeKind::link &&
-            InlineConversion::isInlineCitation(child, citation.coder)) {
-            const std::optional<InlineAttachmentData> data = citation.coder.decode(*child.linkDestination());
+        if (citation.isEnabled && kind == MarkdownNodeKind::link &&
+            InlineConversion::isInlineCitation(block.handle(node), citation.coder)) {
+            const std::optional<InlineAttachmentData> data =
+                citation.coder.decode(*block.handle(node).linkDestination());
             if (!data)
                 continue;
             const QByteArray payload = data->toJson();
@@ -306,7 +328,7 @@ AttributedString BlockConversion::buildParagraphContent(const MarkdownNode& bloc
                 std::make_shared<InlineCitationAttachment>(payload, citation), attributes));
             continue;
         }
-        InlineConversion::appendConverted(content, child, style, config, 1);
+        InlineConversion::appendConverted(content, block, node, kind, style, config, 1);
     }
     return content;
 }

@@ -32,9 +32,8 @@ public:
                                                      const MarkdownRenderConfig& config);
 
     static QString positionalId(const MarkdownNode& node);
-    static AttributedString buildParagraphContent(const MarkdownNode& block, const TextAttributes& container,
-                                                  const MarkdownRenderConfig& config,
-                                                  AttributedString::StyleCache* styles = nullptr);
+    static AttributedString buildParagraphContent(const MarkdownNode& block, const AttributedString::Style& style,
+                                                  const MarkdownRenderConfig& config);
     // Always a nested level: paragraphs and headings as text, nested quotes as levels.
     static BlockQuoteType quoteTypes(const MarkdownNode& blockQuote);
     static bool startsWithBold(const MarkdownNode& listItem);

@@ -19,6 +19,9 @@ const QString kLineFeed = QStringLiteral("\n");
 const QString kAttachmentCharacter(TextAttachment::kCharacter);
 const QString kGenericDataType = QString::fromLatin1(TextAttachment::kGenericDataType);
 
+// The styles a container hands its nested content, each derived once per container style.
+enum DerivedStyle : int { kEmphasis, kStrong, kLeadIn, kStrikethrough, kCode };
+
 // Picks the face of a nested style: `paired` is the face that, together with the new style,
 // makes bold-italic (bold for emphasis, italic for strong).
 void chooseFace(TextAttributes& container, const std::optional<QFont>& paired, const std::optional<QFont>& face,
@@ -32,6 +35,36 @@ void chooseFace(TextAttributes& container, const std::optional<QFont>& paired, c
                            (fonts->boldItalic && *container.font == *fonts->boldItalic));
     const std::optional<QFont>& chosen = combines ? fonts->boldItalic : face;
     container.font = chosen;
+}
+
+void emphasize(TextAttributes& container, const MarkdownRenderConfig& config) {
+    const TextFonts* fonts = container.typography ? &*container.typography : nullptr;
+    const TextFonts& paragraph = config.paragraphStyle.textFonts;
+    chooseFace(container, fonts ? fonts->bold : std::nullopt, fonts ? fonts->italic : std::nullopt, paragraph.italic,
+               paragraph.normal, fonts);
+}
+
+void strengthen(TextAttributes& container, const MarkdownRenderConfig& config, bool leadIn) {
+    const TextFonts* fonts = container.typography ? &*container.typography : nullptr;
+    const TextFonts& paragraph = config.paragraphStyle.textFonts;
+    chooseFace(container, fonts ? fonts->italic : std::nullopt, fonts ? fonts->bold : std::nullopt, paragraph.bold,
+               paragraph.normal, fonts);
+    if (leadIn)
+        container.foregroundColor = config.inlineStyle.boldTextColor;
+}
+
+void strikeThrough(TextAttributes& container) {
+    container.strikethroughStyle = TextAttributes::kStrikethroughStyleSingle;
+    container.strikethroughColor = container.foregroundColor;
+}
+
+void codeStyle(TextAttributes& container, const MarkdownRenderConfig& config) {
+    const MarkdownInlineTextStyle& style = config.inlineStyle;
+    container.font = style.codeTextFont;
+    container.foregroundColor = style.codeTextColor;
+    container.backgroundColor = style.codeBackgroundColor;
+    container.underlineStyle = TextAttributes::kUnderlinePatternDot;
+    container.underlineColor = style.codeUnderlineColor;
 }
 
 // A text node's string as the tree holds it, without a copy of our own.
@@ -92,7 +125,7 @@ public:
 
     using Style = AttributedString::Style;
 
-    void node(cmark_node* node, MarkdownNodeKind kind, const Style& container, int depth) const {
+    void node(cmark_node* node, MarkdownNodeKind kind, const Style& container, int depth) {
         if (depth >= InlineConversion::kMaxDepth) {
             m_out.append(m_tree.handle(node).plainText(), container);
             return;
@@ -109,19 +142,24 @@ public:
             children(node, container, depth);
             return;
         case MarkdownNodeKind::emphasis:
-            emphasis(node, container.attributes(), depth);
+            children(node, derived(container, kEmphasis, [&](TextAttributes& a) { emphasize(a, m_config); }), depth);
             return;
-        case MarkdownNodeKind::strong:
-            strong(node, container.attributes(), depth);
+        case MarkdownNodeKind::strong: {
+            const bool leadIn = isListLeadIn(node);
+            children(node,
+                     derived(container, leadIn ? kLeadIn : kStrong,
+                             [&](TextAttributes& a) { strengthen(a, m_config, leadIn); }),
+                     depth);
             return;
+        }
         case MarkdownNodeKind::strikethrough:
-            strikethrough(node, container.attributes(), depth);
+            children(node, derived(container, kStrikethrough, strikeThrough), depth);
             return;
         case MarkdownNodeKind::link:
             link(m_tree.handle(node), container, depth);
             return;
         case MarkdownNodeKind::inlineCode:
-            code(QString::fromUtf8(cmarkLiteral(node)), container.attributes());
+            code(QString::fromUtf8(cmarkLiteral(node)), container);
             return;
         default:
             return;
@@ -129,7 +167,7 @@ public:
     }
 
 private:
-    void children(cmark_node* parent, const Style& container, int depth) const {
+    void children(cmark_node* parent, const Style& container, int depth) {
         for (cmark_node* child = cmark_node_first_child(parent); child != nullptr; child = cmark_node_next(child)) {
             const MarkdownNodeKind kind = MarkdownNode::kindOf(child);
             if (InlineConversion::isInlineConvertible(kind))
@@ -137,35 +175,19 @@ private:
         }
     }
 
-    void children(cmark_node* parent, const TextAttributes& container, int depth) const {
-        children(parent, Style(container, m_styles), depth);
+    AttributedString::StyleCache& styles() {
+        if (m_styles == nullptr)
+            m_styles = &m_ownStyles.emplace();
+        return *m_styles;
     }
 
-    void emphasis(cmark_node* emphasis, TextAttributes container, int depth) const {
-        const TextFonts* fonts = container.typography ? &*container.typography : nullptr;
-        const TextFonts& paragraph = m_config.paragraphStyle.textFonts;
-        chooseFace(container, fonts ? fonts->bold : std::nullopt, fonts ? fonts->italic : std::nullopt,
-                   paragraph.italic, paragraph.normal, fonts);
-        children(emphasis, container, depth);
+    template <typename Derive>
+    Style derived(const Style& container, DerivedStyle kind, Derive&& derive) {
+        AttributedString::StyleCache& cache = styles();
+        return Style(cache.derived(container.shared(), kind, std::forward<Derive>(derive)), &cache);
     }
 
-    void strong(cmark_node* strong, TextAttributes container, int depth) const {
-        const TextFonts* fonts = container.typography ? &*container.typography : nullptr;
-        const TextFonts& paragraph = m_config.paragraphStyle.textFonts;
-        chooseFace(container, fonts ? fonts->italic : std::nullopt, fonts ? fonts->bold : std::nullopt,
-                   paragraph.bold, paragraph.normal, fonts);
-        if (isListLeadIn(strong))
-            container.foregroundColor = m_config.inlineStyle.boldTextColor;
-        children(strong, container, depth);
-    }
-
-    void strikethrough(cmark_node* node, TextAttributes container, int depth) const {
-        container.strikethroughStyle = TextAttributes::kStrikethroughStyleSingle;
-        container.strikethroughColor = container.foregroundColor;
-        children(node, container, depth);
-    }
-
-    void link(const MarkdownNode& link, const Style& style, int depth) const {
+    void link(const MarkdownNode& link, const Style& style, int depth) {
         const std::optional<QString> destination = link.linkDestination();
         const std::optional<QUrl> url = destination ? urlFromMixedEncodingString(*destination) : std::nullopt;
         if (!url) {
@@ -185,30 +207,35 @@ private:
         container.font = m_config.inlineStyle.linkTextFont;
         container.foregroundColor = m_config.inlineStyle.linkTextColor;
         container.underlineStyle = TextAttributes::kUnderlineStyleNone;
-        children(link.raw(), container, depth);
+        children(link.raw(), Style(container, m_styles), depth);
     }
 
-    void code(const QString& code, const TextAttributes& container) const {
+    void code(const QString& code, const Style& container) {
         if (InlineConversion::isFormula(code)) {
-            if (auto attachment = formula(code, container, m_config)) {
+            if (auto attachment = formula(code, container.attributes(), m_config)) {
                 // What fromAttachment would make, appended without a string of its own.
                 TextAttributes attributes;
                 attributes.attachment = std::move(attachment);
                 m_out.append(kAttachmentCharacter, attributes);
                 return;
             }
-            InlineConversion::appendCodeSpan(m_out,
-                           code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size()),
-                           container, m_config, m_styles);
+            m_out.append(code.mid(kFormulaOpen.size(), code.size() - kFormulaOpen.size() - kFormulaClose.size()),
+                         codeSpan(container));
             return;
         }
-        InlineConversion::appendCodeSpan(m_out, code, container, m_config, m_styles);
+        m_out.append(code, codeSpan(container));
+    }
+
+    Style codeSpan(const Style& container) {
+        return derived(container, kCode, [&](TextAttributes& a) { codeStyle(a, m_config); });
     }
 
     const MarkdownRenderConfig& m_config;
     AttributedString& m_out;
     const MarkdownNode& m_tree;
     AttributedString::StyleCache* m_styles;
+    // For a conversion handed no cache: the derived styles need one.
+    std::optional<AttributedString::StyleCache> m_ownStyles;
 };
 
 }  // namespace
@@ -261,8 +288,19 @@ void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode
                                        const AttributedString::Style& container, const MarkdownRenderConfig& config,
                                        int depth) {
     const MarkdownNodeKind kind = node.kind();
-    if (isInlineConvertible(kind))
-        Converter(config, out, node, container.cache()).node(node.raw(), kind, container, depth);
+    if (isInlineConvertible(kind)) {
+        Converter converter(config, out, node, container.cache());
+        converter.node(node.raw(), kind, container, depth);
+    }
+}
+
+void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode& parent, cmark_node* child,
+                                       MarkdownNodeKind kind, const AttributedString::Style& container,
+                                       const MarkdownRenderConfig& config, int depth) {
+    if (isInlineConvertible(kind)) {
+        Converter converter(config, out, parent, container.cache());
+        converter.node(child, kind, container, depth);
+    }
 }
 
 bool InlineConversion::isInlineCitation(const MarkdownNode& link, const CitationCoder& coder) {
@@ -279,14 +317,9 @@ bool InlineConversion::isInlineCitation(const MarkdownNode& link, const Citation
 }
 
 void InlineConversion::appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
-                                      const MarkdownRenderConfig& config, AttributedString::StyleCache* styles) {
-    const MarkdownInlineTextStyle& style = config.inlineStyle;
-    container.font = style.codeTextFont;
-    container.foregroundColor = style.codeTextColor;
-    container.backgroundColor = style.codeBackgroundColor;
-    container.underlineStyle = TextAttributes::kUnderlinePatternDot;
-    container.underlineColor = style.codeUnderlineColor;
-    out.append(code, AttributedString::Style(container, styles));
+                                      const MarkdownRenderConfig& config) {
+    codeStyle(container, config);
+    out.append(code, container);
 }
 
 QString InlineConversion::copiedCode(const QString& code) {

@@ -34,12 +34,17 @@ public:
                                 const AttributedString::Style& container, const MarkdownRenderConfig& config,
                                 int depth = 0);
 
+    // The same for a child given by the tree's own node, whose kind is known, of `parent`.
+    static void appendConverted(AttributedString& out, const MarkdownNode& parent, cmark_node* child,
+                                MarkdownNodeKind kind, const AttributedString::Style& container,
+                                const MarkdownRenderConfig& config, int depth);
+
     // A link whose text is the coder's marker and whose destination is a citation URL.
     static bool isInlineCitation(const MarkdownNode& link, const CitationCoder& coder);
 
     // Appends a code span's text in the inline code style over the container's attributes.
     static void appendCodeSpan(AttributedString& out, const QString& code, TextAttributes container,
-                               const MarkdownRenderConfig& config, AttributedString::StyleCache* styles = nullptr);
+                               const MarkdownRenderConfig& config);
 
     // True for a code span text of the form \( … \), which the LaTeX pre-processor writes.
     static bool isFormula(const QString& code);

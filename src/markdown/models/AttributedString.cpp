@@ -82,7 +82,7 @@ void AttributedString::appendRun(qsizetype length, const Style& style) {
             return;
         }
     }
-    appendRun(length, style.shared());
+    pushRun(length, style.shared());
 }
 
 void AttributedString::appendRun(qsizetype length, const SharedAttributes& attributes) {
@@ -95,6 +95,10 @@ void AttributedString::appendRun(qsizetype length, const SharedAttributes& attri
             return;
         }
     }
+    pushRun(length, attributes);
+}
+
+void AttributedString::pushRun(qsizetype length, const SharedAttributes& attributes) {
     const qsizetype start = m_runs.isEmpty() ? 0 : m_runs.constLast().start + m_runs.constLast().length;
     // A text with a second run usually gets a few more; growing one run at a time reallocates often.
     if (m_runs.size() == 1 && m_runs.capacity() < kRunsAfterTheFirst)

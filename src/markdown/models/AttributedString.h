@@ -33,9 +33,37 @@ public:
     public:
         const SharedAttributes& shared(const TextAttributes& attributes);
 
+        // What `derive` makes of a copy of `base`, shared, and made again only once the pair has
+        // dropped out of those asked for last: a conversion derives the same few styles (emphasis,
+        // strike-through, …) from the same few containers over and over. `kind` names the
+        // derivation, which must depend on nothing but the base and what stays the same for the
+        // cache's life (one conversion's configuration). Holding the base keeps its address from
+        // naming another object.
+        template <typename Derive>
+        SharedAttributes derived(const SharedAttributes& base, int kind, Derive&& derive) {
+            for (const Derived& entry : m_derived) {
+                if (entry.base == base && entry.kind == kind)
+                    return entry.made;
+            }
+            TextAttributes attributes = *base;
+            derive(attributes);
+            Derived& entry = m_derived[m_nextDerived];
+            m_nextDerived = (m_nextDerived + 1) % m_derived.size();
+            entry = Derived{base, kind, shared(attributes)};
+            return entry.made;
+        }
+
     private:
+        struct Derived {
+            SharedAttributes base;
+            int kind = 0;
+            SharedAttributes made;
+        };
+
         std::array<SharedAttributes, 8> m_recent;
         size_t m_next = 0;
+        std::array<Derived, 8> m_derived;
+        size_t m_nextDerived = 0;
     };
 
     // Attributes that become shared the first time a run needs them, so that all the runs a
@@ -45,6 +73,9 @@ public:
     public:
         explicit Style(const TextAttributes& attributes, StyleCache* cache = nullptr)
             : m_attributes(attributes), m_cache(cache) {}
+        // Attributes already shared.
+        explicit Style(SharedAttributes shared, StyleCache* cache = nullptr)
+            : m_attributes(*shared), m_cache(cache), m_shared(std::move(shared)) {}
         const TextAttributes& attributes() const { return m_attributes; }
         StyleCache* cache() const { return m_cache; }
         const SharedAttributes& shared() const;
@@ -87,6 +118,8 @@ public:
 private:
     void appendRun(qsizetype length, const Style& style);
     void appendRun(qsizetype length, const SharedAttributes& attributes);
+    // A run of its own, with no look at the last one.
+    void pushRun(qsizetype length, const SharedAttributes& attributes);
     // Decodes into the text; the number of units added.
     qsizetype decodeUtf8(QByteArrayView utf8);
     void normalize();
