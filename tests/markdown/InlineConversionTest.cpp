@@ -315,6 +315,45 @@ TEST(InlineConversionTest, FormulaJsonNeedsEveryMemberWithItsType) {
     EXPECT_FALSE((LatexAttachmentData{QStringLiteral("x"), std::nan(""), {}, {}, std::nullopt}.toJson().has_value()));
 }
 
+// Attachments compare by their bytes, so the text a formula writes stays the same to the byte.
+TEST(InlineConversionTest, FormulaJsonIsWrittenToTheByte) {
+    const QString black = QStringLiteral("#000000");
+    const QString white = QStringLiteral("#FFFFFF");
+    struct Case {
+        const char* name;
+        LatexAttachmentData data;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"plain", {QStringLiteral("x^2"), 17, black, white, std::nullopt},
+         R"({"latex":"x^2","fontSize":17,"lightTextColor":"#000000","darkTextColor":"#FFFFFF"})"},
+        {"escaped ASCII", {QStringLiteral("\\frac{\"a\"}{b}\n\r\t\x01\x1f\x7f"), 17, black, white, std::nullopt},
+         "{\"latex\":\"\\\\frac{\\\"a\\\"}{b}\\n\\r\\t\\u0001\\u001f\x7f\",\"fontSize\""
+         R"(:17,"lightTextColor":"#000000","darkTextColor":"#FFFFFF"})"},
+        {"beyond ASCII", {QString::fromUtf8("\"\xE4\xB8\xAD\" \xF0\x9D\x90\x80\x7f\t\x02"), 17, black, white, std::nullopt},
+         "{\"latex\":\"\\\"\xE4\xB8\xAD\\\" \xF0\x9D\x90\x80\x7f\\t\\u0002\",\"fontSize\":17,"
+         "\"lightTextColor\":\"#000000\",\"darkTextColor\":\"#FFFFFF\"}"},
+        {"written as well", {QStringLiteral("f^\\prime"), 17, black, white, QStringLiteral("f'")},
+         R"({"latex":"f^\\prime","fontSize":17,"lightTextColor":"#000000","darkTextColor":"#FFFFFF","writtenLatex":"f'"})"},
+        {"empty", {QString(), 0, QString(), QString(), QString()},
+         R"({"latex":"","fontSize":0,"lightTextColor":"","darkTextColor":"","writtenLatex":""})"},
+        {"fractional size", {QStringLiteral("x"), 12.5, black, white, std::nullopt},
+         R"({"latex":"x","fontSize":12.5,"lightTextColor":"#000000","darkTextColor":"#FFFFFF"})"},
+        {"negative size", {QStringLiteral("x"), -3, black, white, std::nullopt},
+         R"({"latex":"x","fontSize":-3,"lightTextColor":"#000000","darkTextColor":"#FFFFFF"})"},
+        {"negative zero", {QStringLiteral("x"), -0.0, black, white, std::nullopt},
+         R"({"latex":"x","fontSize":0,"lightTextColor":"#000000","darkTextColor":"#FFFFFF"})"},
+        {"large size", {QStringLiteral("x"), 123456, black, white, std::nullopt},
+         R"({"latex":"x","fontSize":123456,"lightTextColor":"#000000","darkTextColor":"#FFFFFF"})"},
+        {"tiny size", {QStringLiteral("x"), 1e-7, black, white, std::nullopt},
+         R"({"latex":"x","fontSize":1e-07,"lightTextColor":"#000000","darkTextColor":"#FFFFFF"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.data.toJson(), QByteArray(c.json));
+    }
+}
+
 TEST(InlineConversionTest, TextKeepsEveryCharacterOfTheTree) {
     // A byte-order mark inside the text is a character like any other; so are CJK and astral ones.
     const char* markdown = "a *\xEF\xBB\xBF" "b* \xE4\xB8\xAD \xF0\x9D\x90\x80";

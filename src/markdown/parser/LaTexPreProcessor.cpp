@@ -103,13 +103,11 @@ bool namesRewrittenCommand(const QString& latex) {
         QLatin1StringView("dots"),    QLatin1StringView("big"),
         QLatin1StringView("Big"),
     };
-    for (qsizetype at = latex.indexOf(u'\\'); at >= 0; at = latex.indexOf(u'\\', at + 1)) {
-        // Every name starts with one of these; most commands are ruled out by their first letter.
-        if (at + 1 >= latex.size() || !QStringView(u"bdtoirB").contains(latex[at + 1]))
-            continue;
+    for (qsizetype at = latex.indexOf(u'\\'); at >= 0 && at + 1 < latex.size(); at = latex.indexOf(u'\\', at + 1)) {
+        // Most commands are ruled out by their first letter, without a call.
         const QStringView rest = QStringView(latex).sliced(at + 1);
         for (const QLatin1StringView name : kNames) {
-            if (rest.startsWith(name))
+            if (rest.front() == QLatin1Char(name.front()) && rest.startsWith(name))
                 return true;
         }
     }
