@@ -183,12 +183,16 @@ private:
         return result;
     }
 
-    QList<AttributedString> rowContent(const MarkdownNode& row, const TextAttributes& container) const {
+    QList<AttributedString> rowContent(const MarkdownNode& row, const AttributedString::Style& style,
+                                       int columns) const {
         QList<AttributedString> cells;
-        const AttributedString::Style style(container, &m_styles);
-        for (MarkdownNode cell = row.firstChild(); cell; cell = cell.nextSibling()) {
-            if (cell.kind() == MarkdownNodeKind::tableCell)
-                cells.append(InlineConversion::convert(cell, style, m_config));
+        cells.reserve(columns);
+        for (cmark_node* cell = cmark_node_first_child(row.raw()); cell != nullptr; cell = cmark_node_next(cell)) {
+            const MarkdownNodeKind kind = MarkdownNode::kindOf(cell);
+            if (kind != MarkdownNodeKind::tableCell)
+                continue;
+            AttributedString& text = cells.emplace_back();
+            InlineConversion::appendConverted(text, row, cell, kind, style, m_config, 0);
         }
         return cells;
     }
@@ -203,14 +207,16 @@ private:
 
         const MarkdownNode head = table.tableHead();
         const int columns = cellCount(head);
-        MarkdownRenderable::Table result{id, rowContent(head, header), {}, {}};
+        MarkdownRenderable::Table result{id, rowContent(head, AttributedString::Style(header, &m_styles), columns), {}, {}};
+        // One style for all the body rows, shared once.
+        const AttributedString::Style bodyStyle(body, &m_styles);
         bool uniform = true;
         for (const MarkdownNode& row : table.tableBodyRows()) {
             if (cellCount(row) != columns) {
                 uniform = false;
                 continue;
             }
-            result.rows.append(rowContent(row, body));
+            result.rows.append(rowContent(row, bodyStyle, columns));
         }
         if (uniform)
             result.rawMarkdown = MarkdownFormatter::formatTable(table);

@@ -48,9 +48,8 @@ const AttributedString::SharedAttributes& AttributedString::StyleCache::shared(c
     return made;
 }
 
-const AttributedString::SharedAttributes& AttributedString::Style::shared() const {
-    if (!m_shared)
-        m_shared = m_cache != nullptr ? m_cache->shared(m_attributes) : std::make_shared<const TextAttributes>(m_attributes);
+const AttributedString::SharedAttributes& AttributedString::Style::makeShared() const {
+    m_shared = m_cache != nullptr ? m_cache->shared(m_attributes) : std::make_shared<const TextAttributes>(m_attributes);
     return m_shared;
 }
 

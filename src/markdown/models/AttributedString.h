@@ -78,11 +78,13 @@ public:
             : m_attributes(*shared), m_cache(cache), m_shared(std::move(shared)) {}
         const TextAttributes& attributes() const { return m_attributes; }
         StyleCache* cache() const { return m_cache; }
-        const SharedAttributes& shared() const;
+        const SharedAttributes& shared() const { return m_shared ? m_shared : makeShared(); }
         // The shared object, when it has been made.
         const TextAttributes* sharedObject() const { return m_shared.get(); }
 
     private:
+        const SharedAttributes& makeShared() const;
+
         const TextAttributes& m_attributes;
         StyleCache* m_cache;
         mutable SharedAttributes m_shared;
