@@ -17,6 +17,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace vontel::markdown;
@@ -274,6 +276,67 @@ TEST(ParseArenaTest, AThreadKeepsOnlyTheChunksItsRecentParsesNeeded) {
             EXPECT_EQ(ParseArena::idleChunkCount(), 0u);
         }).join();
     }
+}
+
+// A document is often dropped on another thread than the one that parsed it. Its chunks still
+// go back to the parsing thread, which counts them as no longer in a tree, so that its idle
+// chunks are trimmed once small answers follow a large one.
+TEST(ParseArenaTest, ATreeFreedOnAnotherThreadGoesBackToTheThreadThatParsedIt) {
+    const QString small = QStringLiteral("# Title\n\nSome *emphasis* and `code`.\n");
+    const QString large = QStringLiteral("Text with *emphasis* and `code`.\n\n").repeated(2048);
+    std::thread([&] {
+        static_cast<void>(MarkdownTree::parse(small));
+        const std::size_t smallNeeds = ParseArena::idleChunkCount();
+        MarkdownNode tree = MarkdownTree::parse(large);
+        const std::size_t held = ParseArena::chunksInUse();
+        ASSERT_GT(held, 4 * std::max<std::size_t>(smallNeeds, 1));
+        std::thread([tree = std::move(tree)]() mutable { tree = MarkdownNode(); }).join();
+        EXPECT_EQ(ParseArena::chunksInUse(), 0u);
+        EXPECT_GE(ParseArena::idleChunkCount(), held) << "the next snapshot takes them again";
+        for (int answer = 0; answer < 8; ++answer)
+            static_cast<void>(MarkdownTree::parse(small));
+        EXPECT_EQ(ParseArena::idleChunkCount(), smallNeeds);
+    }).join();
+}
+
+// Once no answer is shown, the chunks that threads keep for their next parse all go, from
+// whichever thread asks, while a tree still in use keeps its own.
+TEST(ParseArenaTest, EveryThreadsIdleChunksGoAtOnce) {
+    const QString large = QStringLiteral("Text with *emphasis* and `code`.\n\n").repeated(512);
+    const QString text = QStringLiteral("# Title\n\nSome *emphasis* and `code`.\n");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    const auto waitFor = [&](int wanted) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return step >= wanted; });
+    };
+    const auto advance = [&] {
+        const std::lock_guard lock(mutex);
+        ++step;
+        changed.notify_all();
+    };
+    std::size_t idleBefore = 0;
+    std::size_t idleAfter = 0;
+    std::size_t inUseAfter = 0;
+    std::thread parsing([&] {
+        static_cast<void>(MarkdownTree::parse(large));
+        const MarkdownNode kept = MarkdownTree::parse(text);
+        idleBefore = ParseArena::idleChunkCount();
+        advance();
+        waitFor(2);
+        idleAfter = ParseArena::idleChunkCount();
+        inUseAfter = ParseArena::chunksInUse();
+        EXPECT_EQ(BlockConversion::convert(kept, MarkdownRenderConfig::defaultConfig()).size(),
+                  BlockConversion::convert(MarkdownTree::parse(text), MarkdownRenderConfig::defaultConfig()).size());
+    });
+    waitFor(1);
+    ParseArena::releaseIdleChunksOfEveryThread();
+    advance();
+    parsing.join();
+    EXPECT_GT(idleBefore, 0u);
+    EXPECT_EQ(idleAfter, 0u);
+    EXPECT_GT(inUseAfter, 0u);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

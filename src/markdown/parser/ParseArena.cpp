@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace vontel::markdown {
 
@@ -70,25 +72,35 @@ void unmapChunk(char* chunk) {
     munmap(chunk, kChunk);
 }
 
-// The chunks of trees gone on this thread, waiting for the next parse. Under AddressSanitizer a
-// chunk is poisoned from the moment it leaves a tree until its bytes are handed out again, so a
-// read through a node of a freed tree is still reported.
+// The chunks a thread's trees gave back, waiting for its next parse. A tree freed on another
+// thread (a document dropped on a worker) still gives its chunks back to the pool of the thread
+// that parsed it, whose count of chunks in trees would otherwise never fall and whose idle
+// chunks would never be trimmed. Under AddressSanitizer a chunk is poisoned from the moment it
+// leaves a tree until its bytes are handed out again, so a read through a node of a freed tree
+// is still reported.
 class ChunkPool {
 public:
-    ChunkPool() = default;
+    ChunkPool() {
+        const std::lock_guard lock(registry().mutex);
+        registry().pools.push_back(this);
+    }
     ~ChunkPool() {
-        gone = true;
+        {
+            const std::lock_guard lock(registry().mutex);
+            std::erase(registry().pools, this);
+        }
         releaseAll();
     }
     ChunkPool(const ChunkPool&) = delete;
     ChunkPool& operator=(const ChunkPool&) = delete;
 
-    // `owner` names the pool of the thread that made the tree.
-    static char* take(const void*& owner) {
-        ChunkPool* self = live();
+    // `owner` becomes the pool of the calling thread, which the tree gives its chunks back to.
+    static char* take(std::shared_ptr<void>& owner) {
+        const std::shared_ptr<ChunkPool> self = live();
         owner = self;
-        if (self == nullptr)
+        if (!self)
             return mapChunk();
+        const std::lock_guard lock(self->m_mutex);
         ++self->m_inTrees;
         self->m_heldAtOnce = std::max(self->m_heldAtOnce, self->m_inTrees);
         if (self->m_idle.empty())
@@ -98,59 +110,111 @@ public:
         return chunk;
     }
 
-    // A tree's chunks, all at once.
-    static void give(const std::vector<char*>& chunks, const void* owner) {
+    // A tree's chunks, all at once, from whichever thread frees it.
+    static void give(const std::vector<char*>& chunks, const std::shared_ptr<void>& owner) {
         for (char* chunk : chunks)
             ASAN_POISON_MEMORY_REGION(chunk, kChunk);
-        ChunkPool* self = live();
-        if (self == nullptr) {
+        auto* self = static_cast<ChunkPool*>(owner.get());
+        if (self == nullptr || chunks.empty()) {
             for (char* chunk : chunks)
                 unmapChunk(chunk);
             return;
         }
-        self->m_idle.insert(self->m_idle.end(), chunks.begin(), chunks.end());
-        // A tree made on another thread counts against nothing here.
-        if (owner == self)
+        bool many = false;
+        {
+            const std::lock_guard lock(self->m_mutex);
             self->m_inTrees -= std::min(self->m_inTrees, chunks.size());
-        if (self->m_inTrees > 0 || chunks.empty())
-            return;
-        self->m_recentPeaks[self->m_nextPeak] = self->m_heldAtOnce;
-        self->m_nextPeak = (self->m_nextPeak + 1) % kRecentPeaks;
-        self->m_heldAtOnce = 0;
-        const std::size_t kept = *std::max_element(self->m_recentPeaks.begin(), self->m_recentPeaks.end());
-        if (self->m_idle.size() <= kept)
-            return;
-        const bool many = self->m_idle.size() - kept >= kManyChunks;
-        while (self->m_idle.size() > kept) {
-            unmapChunk(self->m_idle.back());
-            self->m_idle.pop_back();
+            // The thread is gone: nobody parses with these again.
+            if (self->m_retired) {
+                for (char* chunk : chunks)
+                    unmapChunk(chunk);
+                return;
+            }
+            self->m_idle.insert(self->m_idle.end(), chunks.begin(), chunks.end());
+            if (self->m_inTrees > 0)
+                return;
+            self->m_recentPeaks[self->m_nextPeak] = self->m_heldAtOnce;
+            self->m_nextPeak = (self->m_nextPeak + 1) % kRecentPeaks;
+            self->m_heldAtOnce = 0;
+            const std::size_t kept = *std::max_element(self->m_recentPeaks.begin(), self->m_recentPeaks.end());
+            if (self->m_idle.size() <= kept)
+                return;
+            many = self->m_idle.size() - kept >= kManyChunks;
+            while (self->m_idle.size() > kept) {
+                unmapChunk(self->m_idle.back());
+                self->m_idle.pop_back();
+            }
         }
         if (many)
             ProcessHeap::giveBack();
     }
 
     static void releaseIdle() {
-        if (ChunkPool* self = live()) {
-            self->releaseAll();
-            self->m_recentPeaks.fill(0);
-        }
+        if (const std::shared_ptr<ChunkPool> self = live())
+            self->forgetRecentNeeds();
+    }
+
+    static void releaseIdleEverywhere() {
+        const std::lock_guard lock(registry().mutex);
+        for (ChunkPool* pool : registry().pools)
+            pool->forgetRecentNeeds();
     }
 
     static std::size_t idleCount() {
-        ChunkPool* self = live();
-        return self == nullptr ? 0 : self->m_idle.size();
+        const std::shared_ptr<ChunkPool> self = live();
+        if (!self)
+            return 0;
+        const std::lock_guard lock(self->m_mutex);
+        return self->m_idle.size();
     }
 
     static std::size_t inUse() {
-        ChunkPool* self = live();
-        return self == nullptr ? 0 : self->m_inTrees;
+        const std::shared_ptr<ChunkPool> self = live();
+        if (!self)
+            return 0;
+        const std::lock_guard lock(self->m_mutex);
+        return self->m_inTrees;
     }
 
 private:
-    // A tree can outlive its thread's pool (one held in a static goes at exit, after it).
-    static ChunkPool* live() {
-        static thread_local ChunkPool pool;
-        return gone ? nullptr : &pool;
+    struct Registry {
+        std::mutex mutex;
+        std::vector<ChunkPool*> pools;
+    };
+
+    // Never destroyed: pools go at thread exit, some after static destruction has begun.
+    static Registry& registry() {
+        static auto* const instance = new Registry;
+        return *instance;
+    }
+
+    // The thread's handle on its pool; trees it parses share the pool, which outlives the thread
+    // as long as one of them does.
+    struct Handle {
+        std::shared_ptr<ChunkPool> pool = std::make_shared<ChunkPool>();
+        ~Handle() {
+            gone = true;
+            const std::lock_guard lock(pool->m_mutex);
+            pool->m_retired = true;
+            for (char* chunk : pool->m_idle)
+                unmapChunk(chunk);
+            pool->m_idle.clear();
+        }
+    };
+
+    static std::shared_ptr<ChunkPool> live() {
+        if (gone)
+            return nullptr;
+        static thread_local Handle handle;
+        return gone ? nullptr : handle.pool;
+    }
+
+    void forgetRecentNeeds() {
+        const std::lock_guard lock(m_mutex);
+        for (char* chunk : m_idle)
+            unmapChunk(chunk);
+        m_idle.clear();
+        m_recentPeaks.fill(0);
     }
 
     void releaseAll() {
@@ -159,9 +223,10 @@ private:
         m_idle.clear();
     }
 
-    // Plain data, so it can still be read once the pool is gone.
+    // Plain data, so it can still be read once the thread's handle is gone.
     static thread_local bool gone;
 
+    std::mutex m_mutex;
     std::vector<char*> m_idle;
     // Chunks taken from this pool that trees still hold, and the most they held at once since
     // they last held none.
@@ -169,6 +234,7 @@ private:
     std::size_t m_heldAtOnce = 0;
     std::array<std::size_t, kRecentPeaks> m_recentPeaks{};
     std::size_t m_nextPeak = 0;
+    bool m_retired = false;
 };
 
 thread_local bool ChunkPool::gone = false;
@@ -303,6 +369,10 @@ std::size_t ParseArena::blocksOutsideArenas() {
 
 void ParseArena::releaseIdleChunks() {
     ChunkPool::releaseIdle();
+}
+
+void ParseArena::releaseIdleChunksOfEveryThread() {
+    ChunkPool::releaseIdleEverywhere();
 }
 
 std::size_t ParseArena::idleChunkCount() {

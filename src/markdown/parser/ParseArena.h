@@ -38,6 +38,8 @@ public:
     // Gives the calling thread's idle chunks back to the system, for when it parses no more for
     // a while (a streamed answer has ended).
     static void releaseIdleChunks();
+    // The same for every thread's idle chunks, for when no answer is shown any more.
+    static void releaseIdleChunksOfEveryThread();
     // The chunks the calling thread keeps for its next parse, and those its live trees hold.
     static std::size_t idleChunkCount();
     static std::size_t chunksInUse();
@@ -75,8 +77,8 @@ private:
     };
 
     std::vector<char*> m_chunks;
-    // The chunk pool they came from.
-    const void* m_pool = nullptr;
+    // The pool of the thread that parsed, which they go back to.
+    std::shared_ptr<void> m_pool;
     char* m_cursor = nullptr;
     char* m_end = nullptr;
     // Freed blocks by size, each list threaded through the blocks themselves.
