@@ -5,6 +5,7 @@
 #include "kit/screens/ScreenChanges.h"
 #include "kit/screens/ScreenPlacement.h"
 #include "markdown/highlight/HighlightJsEngine.h"
+#include "markdown/parser/ParseArena.h"
 #include "panel/PopupPanel.h"
 #include "panel/QtPanelClock.h"
 #include "platform/Appearance.h"
@@ -366,10 +367,12 @@ void PopupWindow::dropPanel() {
     panel->disconnect(this);
     panel->hide();
     // The answer's views, documents and parse memory go with the panel; once all of it is gone
-    // (destroyed comes before the children go), what the heap holds free goes back to the system,
-    // and the highlighter's script engine lets go of what its requests left.
+    // (destroyed comes before the children go), what the heap holds free and the chunks the
+    // parsing threads kept for a next snapshot go back to the system, and the highlighter's
+    // script engine lets go of what its requests left.
     connect(panel, &QObject::destroyed, [] {
         QTimer::singleShot(0, [] {
+            markdown::ParseArena::releaseIdleChunksOfEveryThread();
             QThreadPool::globalInstance()->start([] { ProcessHeap::giveBack(); });
             markdown::HighlightJsEngine::collectSharedGarbage();
         });

@@ -6,6 +6,8 @@
 #include "platform/fake/FakeOutsideClickMonitor.h"
 #include "platform/fake/FakeScreenInfo.h"
 #include "state/AppState.h"
+#include "markdown/parser/MarkdownNode.h"
+#include "markdown/parser/ParseArena.h"
 
 #include "FakePanelClock.h"
 #include "SamplePanelContent.h"
@@ -13,6 +15,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace vontel;
 using namespace vontel::panel;
@@ -97,4 +103,38 @@ TEST_F(PopupWindowStateTest, WideLayoutWidensTheShownPanel) {
     state->toggleWideLayout();
     clock->advance(0.25);
     EXPECT_EQ(popup->frame()->width, 440);
+}
+
+// The threads that parsed the answer keep chunks for its next snapshot; once the panel is gone
+// there is no next snapshot, and they go back to the system.
+TEST_F(PopupWindowStateTest, ClosingThePanelGivesBackTheParsingThreadsMemory) {
+    state->openTool(ToolPanelMode::grammar);
+    ASSERT_TRUE(popup);
+    const std::size_t before = markdown::ParseArena::idleChunkCountOfEveryThread();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool parsed = false;
+    bool done = false;
+    // Still alive when the panel closes, as a pool's thread is.
+    std::thread parsing([&] {
+        static_cast<void>(markdown::MarkdownTree::parse(QStringLiteral("Some *text* and `code`.\n\n").repeated(1024)));
+        std::unique_lock lock(mutex);
+        parsed = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return done; });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return parsed; });
+    }
+    EXPECT_GT(markdown::ParseArena::idleChunkCountOfEveryThread(), before);
+    clickMonitor->clickOutside();
+    ASSERT_FALSE(popup->isPanelVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return markdown::ParseArena::idleChunkCountOfEveryThread() == 0; }));
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
+    }
+    parsing.join();
 }

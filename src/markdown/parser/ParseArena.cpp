@@ -160,6 +160,16 @@ public:
             pool->forgetRecentNeeds();
     }
 
+    static std::size_t idleCountEverywhere() {
+        const std::lock_guard lock(registry().mutex);
+        std::size_t count = 0;
+        for (ChunkPool* pool : registry().pools) {
+            const std::lock_guard poolLock(pool->m_mutex);
+            count += pool->m_idle.size();
+        }
+        return count;
+    }
+
     static std::size_t idleCount() {
         const std::shared_ptr<ChunkPool> self = live();
         if (!self)
@@ -372,6 +382,10 @@ void ParseArena::releaseIdleChunks() {
 
 void ParseArena::releaseIdleChunksOfEveryThread() {
     ChunkPool::releaseIdleEverywhere();
+}
+
+std::size_t ParseArena::idleChunkCountOfEveryThread() {
+    return ChunkPool::idleCountEverywhere();
 }
 
 std::size_t ParseArena::idleChunkCount() {

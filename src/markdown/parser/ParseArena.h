@@ -39,6 +39,7 @@ public:
     static void releaseIdleChunksOfEveryThread();
     // The chunks the calling thread keeps for its next parse, and those its live trees hold.
     static std::size_t idleChunkCount();
+    static std::size_t idleChunkCountOfEveryThread();
     static std::size_t chunksInUse();
     // The heap blocks taken outside any arena's scope and not yet freed. While there are none,
     // every block of a tree with an arena is its arena's or a donor tree's.
