@@ -339,11 +339,12 @@ protected:
         scene.document = [&editor, current = int(documents.size()) - 1] { return editor.savedDocument(current); };
         if (!editor.waitReady(*platform.windows, *platform.accessibility))
             return false;
-        // An editor that has just come up may not take keys yet: select again until it has.
+        // An editor that has just come up may not take keys yet, for seconds on a loaded machine:
+        // select again until it has.
         bool selected = false;
-        for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+        for (int attempt = 0; attempt < 5 && !selected; ++attempt)
             selected = editor.selectOnFirstLine(6, 11) &&
-                       accessibleSelectionIs(editor.processId(), QStringLiteral("brave"), std::chrono::seconds(3));
+                       accessibleSelectionIs(editor.processId(), QStringLiteral("brave"), std::chrono::seconds(4));
         if (!selected)
             return false;
         if (!otherDocument)
