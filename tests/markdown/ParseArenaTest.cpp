@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 #include <sys/resource.h>
@@ -179,6 +180,47 @@ TEST(ParseArenaTest, TheArenaFreesTheHeapBlocksOfItsScope) {
         // Outside any scope the same allocator still serves the heap alone.
         void* loose = mem->calloc(1, large);
         mem->free(loose);
+    }
+}
+
+// The inline parser's delimiters have chunks of their own, given back when the parse ends; a
+// block of theirs still held then keeps them with the arena.
+TEST(ParseArenaTest, DelimiterChunksGoAtTheEndOfTheParseUnlessABlockIsHeld) {
+    struct Case {
+        const char* name;
+        bool holdOne;
+    };
+    const Case cases[] = {{"all freed", false}, {"one held", true}};
+    cmark_mem* const mem = ParseArena::allocator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread([&] {
+            ParseArena arena;
+            const ParseArena::Scope scope(arena);
+            std::vector<void*> delimiters;
+            for (int i = 0; i < 4096; ++i)
+                delimiters.push_back(mem->calloc(1, sizeof(delimiter)));
+            void* held = delimiters[100];
+            fill(held, sizeof(delimiter), 4);
+            for (void* block : delimiters) {
+                if (!c.holdOne || block != held)
+                    mem->free(block);
+            }
+            const std::size_t inUse = ParseArena::chunksInUse();
+            arena.endParse();
+            if (!c.holdOne) {
+                EXPECT_LT(ParseArena::chunksInUse(), inUse);
+                return;
+            }
+            EXPECT_EQ(ParseArena::chunksInUse(), inUse);
+            // Another arena takes what the pool has and writes over it.
+            ParseArena other;
+            const ParseArena::Scope otherScope(other);
+            for (int i = 0; i < 4096; ++i)
+                fill(mem->calloc(1, sizeof(delimiter)), sizeof(delimiter), 9);
+            EXPECT_TRUE(holds(held, sizeof(delimiter), 4));
+            mem->free(held);
+        }).join();
     }
 }
 
