@@ -257,43 +257,6 @@ bool InlineConversion::isInlineConvertible(MarkdownNodeKind kind) {
     }
 }
 
-std::vector<MarkdownNode> InlineConversion::inlineConvertibleChildren(const MarkdownNode& node) {
-    std::vector<MarkdownNode> result;
-    for (MarkdownNode child = node.firstChild(); child; child = child.nextSibling()) {
-        if (isInlineConvertible(child.kind()))
-            result.push_back(child);
-    }
-    return result;
-}
-
-AttributedString InlineConversion::convert(const MarkdownNode& node, const TextAttributes& container,
-                                           const MarkdownRenderConfig& config, int depth) {
-    return convert(node, AttributedString::Style(container), config, depth);
-}
-
-AttributedString InlineConversion::convert(const MarkdownNode& node, const AttributedString::Style& container,
-                                           const MarkdownRenderConfig& config, int depth) {
-    AttributedString out;
-    appendConverted(out, node, container, config, depth);
-    return out;
-}
-
-void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode& node,
-                                       const TextAttributes& container, const MarkdownRenderConfig& config,
-                                       int depth) {
-    appendConverted(out, node, AttributedString::Style(container), config, depth);
-}
-
-void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode& node,
-                                       const AttributedString::Style& container, const MarkdownRenderConfig& config,
-                                       int depth) {
-    const MarkdownNodeKind kind = node.kind();
-    if (isInlineConvertible(kind)) {
-        Converter converter(config, out, node, container.cache());
-        converter.node(node.raw(), kind, container, depth);
-    }
-}
-
 void InlineConversion::appendConverted(AttributedString& out, const MarkdownNode& parent, cmark_node* child,
                                        MarkdownNodeKind kind, const AttributedString::Style& container,
                                        const MarkdownRenderConfig& config, int depth) {

@@ -19,22 +19,9 @@ public:
     static constexpr int kMaxDepth = 64;
 
     static bool isInlineConvertible(MarkdownNodeKind kind);
-    static std::vector<MarkdownNode> inlineConvertibleChildren(const MarkdownNode& node);
 
-    // Empty text for a node that is not inline-convertible.
-    static AttributedString convert(const MarkdownNode& node, const TextAttributes& container,
-                                    const MarkdownRenderConfig& config, int depth = 0);
-    static AttributedString convert(const MarkdownNode& node, const AttributedString::Style& container,
-                                    const MarkdownRenderConfig& config, int depth = 0);
-    // The same, appended to an existing text.
-    static void appendConverted(AttributedString& out, const MarkdownNode& node, const TextAttributes& container,
-                                const MarkdownRenderConfig& config, int depth = 0);
-    // The same with the container's attributes shared by all the runs that keep them.
-    static void appendConverted(AttributedString& out, const MarkdownNode& node,
-                                const AttributedString::Style& container, const MarkdownRenderConfig& config,
-                                int depth = 0);
-
-    // The same for a child given by the tree's own node, whose kind is known, of `parent`.
+    // Appends a child of `parent`, given by the tree's own node and its kind; nothing for a node
+    // that is not inline-convertible.
     static void appendConverted(AttributedString& out, const MarkdownNode& parent, cmark_node* child,
                                 MarkdownNodeKind kind, const AttributedString::Style& container,
                                 const MarkdownRenderConfig& config, int depth);
