@@ -206,9 +206,7 @@ private:
             gone = true;
             const std::lock_guard lock(pool->m_mutex);
             pool->m_retired = true;
-            for (char* chunk : pool->m_idle)
-                unmapChunk(chunk);
-            pool->m_idle.clear();
+            pool->releaseAll();
         }
     };
 
@@ -221,9 +219,7 @@ private:
 
     void forgetRecentNeeds() {
         const std::lock_guard lock(m_mutex);
-        for (char* chunk : m_idle)
-            unmapChunk(chunk);
-        m_idle.clear();
+        releaseAll();
         m_recentPeaks.fill(0);
     }
 
