@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 #include <sys/resource.h>
@@ -183,47 +182,6 @@ TEST(ParseArenaTest, TheArenaFreesTheHeapBlocksOfItsScope) {
     }
 }
 
-// The inline parser's delimiters have chunks of their own, given back when the parse ends; a
-// block of theirs still held then keeps them with the arena.
-TEST(ParseArenaTest, DelimiterChunksGoAtTheEndOfTheParseUnlessABlockIsHeld) {
-    struct Case {
-        const char* name;
-        bool holdOne;
-    };
-    const Case cases[] = {{"all freed", false}, {"one held", true}};
-    cmark_mem* const mem = ParseArena::allocator();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::thread([&] {
-            ParseArena arena;
-            const ParseArena::Scope scope(arena);
-            std::vector<void*> delimiters;
-            for (int i = 0; i < 4096; ++i)
-                delimiters.push_back(mem->calloc(1, sizeof(delimiter)));
-            void* held = delimiters[100];
-            fill(held, sizeof(delimiter), 4);
-            for (void* block : delimiters) {
-                if (!c.holdOne || block != held)
-                    mem->free(block);
-            }
-            const std::size_t inUse = ParseArena::chunksInUse();
-            arena.endParse();
-            if (!c.holdOne) {
-                EXPECT_LT(ParseArena::chunksInUse(), inUse);
-                return;
-            }
-            EXPECT_EQ(ParseArena::chunksInUse(), inUse);
-            // Another arena takes what the pool has and writes over it.
-            ParseArena other;
-            const ParseArena::Scope otherScope(other);
-            for (int i = 0; i < 4096; ++i)
-                fill(mem->calloc(1, sizeof(delimiter)), sizeof(delimiter), 9);
-            EXPECT_TRUE(holds(held, sizeof(delimiter), 4));
-            mem->free(held);
-        }).join();
-    }
-}
-
 // Where the nodes live changes nothing that is shown: texts whose trees fit the arena, and texts
 // with a node every few bytes whose trees fill it and take the rest from the heap, parsed again
 // and again so that trees reuse the chunks of those before them.
@@ -386,14 +344,27 @@ TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
 // characters, each one a delimiter, leaves its tree no larger than the same characters escaped.
 TEST(ParseArenaTest, ATreeHoldsNoMemoryOfItsDelimiters) {
     std::thread([] {
-        const auto chunksHeld = [](const QString& text) {
-            const MarkdownNode tree = MarkdownTree::parse(text);
-            return ParseArena::chunksInUse();
+        struct Chunks {
+            std::size_t held;  // while the tree lives
+            std::size_t kept;  // for the next parse, once it has gone
         };
-        const std::size_t delimiters = chunksHeld(QStringLiteral("a* ").repeated(8192));
-        const std::size_t escaped = chunksHeld(QStringLiteral("a\\* ").repeated(8192));
-        EXPECT_GT(escaped, 8u);
-        EXPECT_LE(delimiters, escaped + 1);
+        const auto chunksOf = [](const QString& text) {
+            Chunks chunks{};
+            {
+                const MarkdownNode tree = MarkdownTree::parse(text);
+                chunks.held = ParseArena::chunksInUse();
+            }
+            chunks.kept = ParseArena::idleChunkCount();
+            ParseArena::releaseIdleChunks();
+            return chunks;
+        };
+        const Chunks delimiters = chunksOf(QStringLiteral("a* ").repeated(8192));
+        const Chunks escaped = chunksOf(QStringLiteral("a\\* ").repeated(8192));
+        EXPECT_GT(escaped.held, 8u);
+        EXPECT_LE(delimiters.held, escaped.held + 1);
+        // Nor what the thread keeps resident for its next parse: megabytes of delimiters kept
+        // beside the tree raised the peak of every later parse of a long paragraph.
+        EXPECT_LE(delimiters.kept, delimiters.held + 1);
     }).join();
 }
 

@@ -185,8 +185,6 @@ MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, 
         cmark_parser_feed(parser, utf8.constData(), static_cast<size_t>(utf8.size()));
         root = cmark_parser_finish(parser);
         cmark_parser_free(parser);
-        if (arena)
-            arena->endParse();
         if (literals == Literals::copied)
             copyLiterals(root);
     }

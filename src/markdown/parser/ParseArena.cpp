@@ -296,7 +296,11 @@ struct ArenaCalls {
     }
 
     static void* take(std::size_t bytes) {
-        if (current == nullptr || bytes > ParseArena::kLargestBlock)
+        // The inline parser's delimiters die before the tree is read, most of them at once at the
+        // end of a paragraph. Cut from the arena, their blocks would stay with the tree until it
+        // goes (2 MB for a 64 KB run of emphasis characters); from the heap, what the conversion
+        // of the tree allocates next takes them again.
+        if (current == nullptr || bytes > ParseArena::kLargestBlock || bytes == sizeof(delimiter))
             return heapBlock(bytes);
         return current->allocate(rounded(bytes));
     }
@@ -305,9 +309,7 @@ struct ArenaCalls {
         if (size != 0 && count > (std::size_t(-1) - 4 * ParseArena::kGranule) / size)
             std::abort();
         const std::size_t bytes = count * size;
-        void* block = count == 1 && size == sizeof(delimiter) && current != nullptr
-                          ? current->allocateDelimiter(rounded(bytes))
-                          : take(bytes);
+        void* block = take(bytes);
         std::memset(block, 0, bytes);
         return block;
     }
@@ -346,9 +348,6 @@ struct ArenaCalls {
             std::free(heap);
         } else if (header->arena == current) {
             current->release(block, header->room);
-        } else if (current != nullptr && header->arena == current->m_delimiters.get()) {
-            current->m_delimiters->release(block, header->room);
-            --current->m_delimitersHeld;
         }
         // Otherwise the block goes with its arena.
     }
@@ -426,18 +425,6 @@ void* ParseArena::allocate(std::size_t bytes) {
     *header = {this, bytes};
     m_cursor += needed;
     return header + 1;
-}
-
-void* ParseArena::allocateDelimiter(std::size_t bytes) {
-    if (!m_delimiters)
-        m_delimiters = std::make_unique<ParseArena>();
-    ++m_delimitersHeld;
-    return m_delimiters->allocate(bytes);
-}
-
-void ParseArena::endParse() {
-    if (m_delimitersHeld == 0)
-        m_delimiters.reset();
 }
 
 void ParseArena::release(void* block, std::size_t bytes) {

@@ -31,9 +31,6 @@ public:
 
     // The allocator to hand the parser.
     static cmark_mem* allocator();
-    // The parse is over: the chunks of its delimiters go back to the pool, unless some block
-    // cut from them is still held.
-    void endParse();
 
     // Gives the calling thread's idle chunks back to the system, for when it parses no more for
     // a while (a streamed answer has ended).
@@ -69,7 +66,6 @@ private:
     // `bytes` is a multiple of kGranule, at most kLargestBlock.
     void* allocate(std::size_t bytes);
     void release(void* block, std::size_t bytes);
-    void* allocateDelimiter(std::size_t bytes);
 
     // Links the heap blocks taken in the arena's scope, in front of their headers.
     struct HeapLink {
@@ -84,13 +80,6 @@ private:
     char* m_end = nullptr;
     // Freed blocks by size, each list threaded through the blocks themselves.
     std::array<void*, kLargestBlock / kGranule> m_free{};
-    // The inline parser's delimiters die before the parse ends, most of them at once at the end
-    // of a paragraph. Cut from the tree's chunks, their blocks would stay with the tree until it
-    // goes (2 MB for a 64 KB run of emphasis characters); taken from the heap, a malloc and a
-    // free each cost a hostile text's parse more than the arena's blocks together. They have
-    // chunks of their own, which go when the parse ends.
-    std::unique_ptr<ParseArena> m_delimiters;
-    std::size_t m_delimitersHeld = 0;
     // The ring of its heap blocks, which never moves (the arena can be neither copied nor moved).
     HeapLink m_heapBlocks{&m_heapBlocks, &m_heapBlocks};
 };
