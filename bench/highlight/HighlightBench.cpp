@@ -106,6 +106,18 @@ void BM_FirstRequest(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
+// A panel's first code block when the highlighter has let go of its script engine: the script
+// loaded, the detection languages prepared, then the request.
+void BM_FirstRequestOfAFreshEngine(benchmark::State& state) {
+    const QString code = codeOfSize(int(state.range(0)));
+    for (auto _ : state) {
+        HighlightJsEngine engine;
+        HighlightTaskManager manager(engine);
+        if (!highlightAndWait(manager, code))
+            state.SkipWithError("no answer");
+    }
+}
+
 void BM_GrowingBlock(benchmark::State& state) {
     const int size = int(state.range(0));
     const QString code = codeOfSize(size + 64);
@@ -231,6 +243,7 @@ void BM_MainThreadShareOfARequest(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirstRequest)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstRequestOfAFreshEngine)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrowingBlock)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NestedTemplateLiteral)->Arg(8192)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NestedInterpolation)->Apply(nestedCases)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -368,13 +368,14 @@ void PopupWindow::dropPanel() {
     panel->hide();
     // The answer's views, documents and parse memory go with the panel; once all of it is gone
     // (destroyed comes before the children go), what the heap holds free and the chunks the
-    // parsing threads kept for a next snapshot go back to the system, and the highlighter's
-    // script engine lets go of what its requests left.
-    connect(panel, &QObject::destroyed, [] {
-        QTimer::singleShot(0, [] {
+    // parsing threads kept for a next snapshot go back to the system, and the highlighter lets go
+    // of its script engine unless a panel that took this one's place shows an answer already.
+    connect(panel, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
             markdown::ParseArena::releaseIdleChunksOfEveryThread();
             QThreadPool::globalInstance()->start([] { ProcessHeap::giveBack(); });
-            markdown::HighlightJsEngine::collectSharedGarbage();
+            if (!m_panel)
+                markdown::HighlightJsEngine::unloadShared();
         });
     });
     panel->deleteLater();

@@ -243,11 +243,17 @@ public:
         return result;
     }
 
-    void collectGarbage() {
+    void unload() {
         if (!m_engine)
             return;
-        m_engine->collectGarbage();
-        // Much of what the engine frees is the heap's: strings' text, compiled expressions.
+        // Values of the engine's go before it.
+        m_detect = QJSValue();
+        m_highlight = QJSValue();
+        m_languages = QJSValue();
+        m_engine.reset();
+        m_loaded = false;
+        m_prepared.clear();
+        // Much of what the engine held is the heap's: strings' text, compiled expressions.
         ProcessHeap::giveBack();
     }
 
@@ -341,8 +347,9 @@ HighlightJsEngine& HighlightJsEngine::shared() {
 }
 
 void HighlightJsEngine::warmUp() {
-    static std::once_flag once;
-    std::call_once(once, [] { shared().prepare(); });
+    HighlightJsEngine& engine = shared();
+    if (!engine.m_warm.exchange(true))
+        engine.prepare();
 }
 
 QString HighlightJsEngine::bundleWithLanguages(const QString& bundle, const QStringList& languages) {
@@ -435,13 +442,14 @@ void HighlightJsEngine::prepare() {
         post([language](Runtime& runtime) { runtime.prepareLanguage(language); }, true);
 }
 
-void HighlightJsEngine::collectGarbage() {
-    post([](Runtime& runtime) { runtime.collectGarbage(); }, true);
+void HighlightJsEngine::unload() {
+    m_warm = false;
+    post([](Runtime& runtime) { runtime.unload(); }, true);
 }
 
-void HighlightJsEngine::collectSharedGarbage() {
+void HighlightJsEngine::unloadShared() {
     if (sharedEngine != nullptr)
-        sharedEngine->collectGarbage();
+        sharedEngine->unload();
 }
 
 void HighlightJsEngine::highlight(HighlightRequest request, QObject* receiver, Completion completion) {

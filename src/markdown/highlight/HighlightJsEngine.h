@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -30,7 +31,8 @@ public:
 
     static HighlightJsEngine& shared();
     // Loads the script and prepares the detection languages off the main thread, so that the first
-    // code block does not wait for it. Only the first call does anything; it returns at once.
+    // code block does not wait for it. Nothing is done again while the script stays loaded; it
+    // returns at once.
     static void warmUp();
     // The languages detection chooses among, in order of preference when they score alike.
     static const QStringList& detectionLanguages();
@@ -45,11 +47,12 @@ public:
 
     void highlight(HighlightRequest request, QObject* receiver, Completion completion) override;
     void prepare();
-    // Once the requests in hand are served, the script engine collects what they left, for when
-    // no code is shown any more (a panel has closed): the engine collects seldom by design.
-    void collectGarbage();
-    // collectGarbage() on the shared highlighter, if it was ever made.
-    static void collectSharedGarbage();
+    // Once the requests in hand are served, the script engine and all it made go, for when no code
+    // is shown any more (a panel has closed): the engine collects seldom by design, and its heap
+    // keeps the pages it grew to. The next request, or prepare(), loads the script again.
+    void unload();
+    // unload() on the shared highlighter, if it was ever made.
+    static void unloadShared();
 
 private:
     class Runtime;
@@ -67,6 +70,7 @@ private:
     std::deque<Job> m_jobs;
     std::deque<Job> m_background;
     bool m_stopping = false;
+    std::atomic<bool> m_warm{false};  // warmUp() has prepared the script since it was last unloaded
     std::thread m_thread;
 };
 

@@ -72,6 +72,24 @@ const QString kYaml = QStringLiteral(
     "services:\n  web:\n    image: nginx:1.25\n    ports:\n      - \"8080:80\"\n    volumes:\n"
     "      - ./site:/usr/share/nginx/html:ro\n  cache:\n    image: redis:7\n    restart: always\n");
 
+// What the process's script engines hold resident in their heaps, which lie in mappings of their
+// own, in kB; -1 when the process's maps cannot be read.
+long scriptHeapResidentKb() {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    long total = 0;
+    bool inHeap = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const qsizetype dash = line.indexOf('-');
+        if (dash > 0 && dash < line.indexOf(' '))
+            inHeap = line.contains("JSGCHeap");
+        else if (inHeap && line.startsWith("Rss:"))
+            total += line.mid(4).trimmed().split(' ').front().toLong();
+    }
+    return total;
+}
+
 }  // namespace
 
 TEST(HighlightJsEngineTest, CodeComesBackAsColouredRunsOfTheSameCharacters) {
@@ -93,9 +111,11 @@ TEST(HighlightJsEngineTest, CodeComesBackAsColouredRunsOfTheSameCharacters) {
     EXPECT_TRUE(result->baseColor.isValid());
 }
 
-// Collecting the script engine's garbage (when a panel closes) keeps what requests rely on: the
-// grammars, the detection and the engine's settings.
-TEST(HighlightJsEngineTest, RequestsAfterTheEngineCollectedItsGarbageAreAnsweredAsBefore) {
+// When a panel has closed the highlighter lets go of its script engine: the engine's heap goes
+// back to the system, and the next request loads the script again and is answered as before.
+TEST(HighlightJsEngineTest, LettingGoOfTheScriptEngineGivesItsHeapBackAndRequestsAreAnsweredAsBefore) {
+    const long before = scriptHeapResidentKb();
+    ASSERT_GE(before, 0);
     HighlightJsEngine engine;
     const auto runsOf = [](const HighlightedCode& code) {
         std::vector<std::tuple<int, int, QRgb>> runs;
@@ -104,14 +124,15 @@ TEST(HighlightJsEngineTest, RequestsAfterTheEngineCollectedItsGarbageAreAnswered
         return runs;
     };
     for (const QString& code : {repeatedTo(kPython, 1500), repeatedTo(kJavaScript, 900)}) {
-        const auto before = highlightOnce(engine, {code, colors(), QString(), false});
-        engine.collectGarbage();
-        engine.collectGarbage();
-        const auto after = highlightOnce(engine, {code, colors(), QString(), false});
-        ASSERT_TRUE(before.has_value());
-        ASSERT_TRUE(after.has_value());
-        EXPECT_EQ(after->language, before->language);
-        EXPECT_EQ(runsOf(*after), runsOf(*before));
+        const auto first = highlightOnce(engine, {code, colors(), QString(), false});
+        ASSERT_GT(scriptHeapResidentKb(), before);
+        engine.unload();
+        EXPECT_TRUE(waitForHighlight([&] { return scriptHeapResidentKb() <= before; }, std::chrono::seconds(20)));
+        const auto again = highlightOnce(engine, {code, colors(), QString(), false});
+        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->language, first->language);
+        EXPECT_EQ(runsOf(*again), runsOf(*first));
     }
 }
 
