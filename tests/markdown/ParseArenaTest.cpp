@@ -13,11 +13,11 @@
 
 #include <sys/resource.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <string>
-#include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace vontel::markdown;
@@ -406,6 +406,7 @@ TEST(ParseArenaDeathTest, TheSanitizerReportsReadsIntoFreeBytes) {
         },
         "use-after-poison");
 }
+
 // A tree goes without a walk over its nodes while its arena holds all their memory. A block
 // taken from the heap, in the parse or by an edit after it, must still go with the tree: read
 // after it, the sanitizer reports it freed (not leaked, nor freed twice).

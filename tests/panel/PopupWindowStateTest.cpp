@@ -7,9 +7,11 @@
 #include "platform/fake/FakeScreenInfo.h"
 #include "state/AppState.h"
 #include "markdown/parser/MarkdownNode.h"
+#include "markdown/highlight/HighlightJsEngine.h"
 #include "markdown/parser/ParseArena.h"
 
 #include "FakePanelClock.h"
+#include "ScriptHeap.h"
 #include "SamplePanelContent.h"
 
 #include <QTest>
@@ -137,4 +139,32 @@ TEST_F(PopupWindowStateTest, ClosingThePanelGivesBackTheParsingThreadsMemory) {
         changed.notify_all();
     }
     parsing.join();
+}
+
+// Once the panel has closed no code is shown, and the highlighter lets go of its script engine;
+// a panel that takes another's place keeps it for the answer it is about to show.
+TEST_F(PopupWindowStateTest, ClosingThePanelLetsTheHighlighterGoOfItsScriptEngine) {
+    const long before = test::scriptHeapResidentKb();
+    ASSERT_GE(before, 0);
+    state->openTool(ToolPanelMode::translation);
+    ASSERT_TRUE(popup);
+    // A request loads the script and prepares every language before it is answered.
+    QObject receiver;
+    bool answered = false;
+    markdown::HighlightJsEngine::shared().highlight(
+        {QStringLiteral("def total(items):\n    return sum(i.price for i in items)\n"), {}, QString(), false},
+        &receiver, [&](const std::optional<markdown::HighlightedCode>&) { answered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000));
+    const long loaded = test::scriptHeapResidentKb();
+    ASSERT_GT(loaded, before);
+
+    state->openTool(ToolPanelMode::grammar);
+    ASSERT_TRUE(popup->isPanelVisible());
+    // Time for the replaced panel to go, and for anything it asked of the highlighter to be done.
+    QTest::qWait(1000);
+    EXPECT_GE(test::scriptHeapResidentKb(), loaded);
+
+    clickMonitor->clickOutside();
+    ASSERT_FALSE(popup->isPanelVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::scriptHeapResidentKb() <= before; }, 20000));
 }

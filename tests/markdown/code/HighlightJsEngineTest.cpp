@@ -4,6 +4,7 @@
 #include "markdown/ui/code/HighlightTaskManager.h"
 
 #include "QtPrinters.h"
+#include "ScriptHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -72,24 +73,6 @@ const QString kYaml = QStringLiteral(
     "services:\n  web:\n    image: nginx:1.25\n    ports:\n      - \"8080:80\"\n    volumes:\n"
     "      - ./site:/usr/share/nginx/html:ro\n  cache:\n    image: redis:7\n    restart: always\n");
 
-// What the process's script engines hold resident in their heaps, which lie in mappings of their
-// own, in kB; -1 when the process's maps cannot be read.
-long scriptHeapResidentKb() {
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
-    if (!smaps.open(QIODevice::ReadOnly))
-        return -1;
-    long total = 0;
-    bool inHeap = false;
-    for (const QByteArray& line : smaps.readAll().split('\n')) {
-        const qsizetype dash = line.indexOf('-');
-        if (dash > 0 && dash < line.indexOf(' '))
-            inHeap = line.contains("JSGCHeap");
-        else if (inHeap && line.startsWith("Rss:"))
-            total += line.mid(4).trimmed().split(' ').front().toLong();
-    }
-    return total;
-}
-
 }  // namespace
 
 TEST(HighlightJsEngineTest, CodeComesBackAsColouredRunsOfTheSameCharacters) {
@@ -114,7 +97,7 @@ TEST(HighlightJsEngineTest, CodeComesBackAsColouredRunsOfTheSameCharacters) {
 // When a panel has closed the highlighter lets go of its script engine: the engine's heap goes
 // back to the system, and the next request loads the script again and is answered as before.
 TEST(HighlightJsEngineTest, LettingGoOfTheScriptEngineGivesItsHeapBackAndRequestsAreAnsweredAsBefore) {
-    const long before = scriptHeapResidentKb();
+    const long before = vontel::test::scriptHeapResidentKb();
     ASSERT_GE(before, 0);
     HighlightJsEngine engine;
     const auto runsOf = [](const HighlightedCode& code) {
@@ -125,9 +108,9 @@ TEST(HighlightJsEngineTest, LettingGoOfTheScriptEngineGivesItsHeapBackAndRequest
     };
     for (const QString& code : {repeatedTo(kPython, 1500), repeatedTo(kJavaScript, 900)}) {
         const auto first = highlightOnce(engine, {code, colors(), QString(), false});
-        ASSERT_GT(scriptHeapResidentKb(), before);
+        ASSERT_GT(vontel::test::scriptHeapResidentKb(), before);
         engine.unload();
-        EXPECT_TRUE(waitForHighlight([&] { return scriptHeapResidentKb() <= before; }, std::chrono::seconds(20)));
+        EXPECT_TRUE(waitForHighlight([&] { return vontel::test::scriptHeapResidentKb() <= before; }, std::chrono::seconds(20)));
         const auto again = highlightOnce(engine, {code, colors(), QString(), false});
         ASSERT_TRUE(first.has_value());
         ASSERT_TRUE(again.has_value());
