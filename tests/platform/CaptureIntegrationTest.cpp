@@ -409,22 +409,49 @@ TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
     EXPECT_EQ(other->request(QStringLiteral("text")), QStringLiteral("text other window"));
 }
 
-TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
-    auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
-    ASSERT_TRUE(eventually([&] { return service.getSelectedText().has_value(); }));
-    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
-    source.reset();
-    auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
-    ASSERT_TRUE(other->waitReady());
+namespace {
 
-    platform.clipboard->setText(QStringLiteral("bold"));
-    test::LogCapture log;
-    pasteNow(capture);
-    EXPECT_EQ(log.lines(), QStringList({"Paste skipped: the window of the captured selection could not be made "
-                                        "active again; the text stays on the clipboard"}));
-    QThread::msleep(200);
-    EXPECT_EQ(other->request(QStringLiteral("text")), QStringLiteral("text other window"));
-    EXPECT_EQ(platform.clipboard->text(), QStringLiteral("bold"));
+// Writes the root window's active window as a window manager does; a window manager that has not yet
+// read that a window went away still names it there.
+void nameActiveWindow(xcb_window_t window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_WINDOW, 32, 1, &window);
+    free(atom);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
+} // namespace
+
+TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
+    for (const bool stillNamedActive : {false, true}) {
+        SCOPED_TRACE(stillNamedActive ? "the window manager still names the window active" : "");
+        auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
+        ASSERT_TRUE(eventually([&] { return service.getSelectedText().has_value(); }));
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        const auto gone = static_cast<xcb_window_t>(source->windowId());
+        source.reset();
+        auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
+        ASSERT_TRUE(other->waitReady());
+        if (stillNamedActive) {
+            ASSERT_TRUE(becomesActive(*other));
+            nameActiveWindow(gone);
+        }
+
+        platform.clipboard->setText(QStringLiteral("bold"));
+        test::LogCapture log;
+        pasteNow(capture);
+        EXPECT_EQ(log.lines(), QStringList({"Paste skipped: the window of the captured selection could not be made "
+                                            "active again; the text stays on the clipboard"}));
+        if (stillNamedActive)
+            nameActiveWindow(static_cast<xcb_window_t>(other->windowId()));
+        QThread::msleep(200);
+        EXPECT_EQ(other->request(QStringLiteral("text")), QStringLiteral("text other window"));
+        EXPECT_EQ(platform.clipboard->text(), QStringLiteral("bold"));
+    }
 }
 
 TEST_F(CaptureIntegrationTest, ChordTerminalsGetCopyAndPasteWithShiftAndNeverAnInterrupt) {

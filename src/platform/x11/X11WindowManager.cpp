@@ -24,7 +24,11 @@ std::optional<WindowId> X11WindowManager::activeWindow() {
     const auto values = m_display.cardinals(m_display.root(), m_display.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (!values || values->empty() || values->front() == XCB_WINDOW_NONE)
         return std::nullopt;
-    return WindowId{values->front()};
+    // Until the window manager has read that the active window was destroyed, it still names it.
+    const WindowId window{values->front()};
+    if (!exists(window))
+        return std::nullopt;
+    return window;
 }
 
 std::optional<qint64> X11WindowManager::processId(WindowId window) {
