@@ -187,6 +187,46 @@ TEST_F(EndToEnd, TranslateShortcutOpensThePanelBesideTheSelectionAndStreamsTheTr
     EXPECT_TRUE(s->vontel->isRunning());
 }
 
+// The window the selection was in closes while the panel is open: Replace types nothing, not even
+// into the window that comes to the front in its place.
+TEST_F(EndToEnd, ReplaceAfterTheWindowOfTheSelectionClosedTypesNowhere) {
+    s->server.enqueue(pacedChatStream(kTranslationPieces, 0ms));
+    if (panelShown())
+        dismissPanel();
+    auto closing = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSourceText);
+    ASSERT_TRUE(closing->waitReady());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                            QString::number(closing->windowId())}),
+              0);
+    ASSERT_EQ(closing->request(QStringLiteral("select 0 %1").arg(kSourceText.size())), QStringLiteral("ok"));
+    s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+    const auto replaceShown = [] {
+        for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+            if (node.showing && node.name == QStringLiteral("Replace"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually(replaceShown, 20s)) << describeTree(s->vontel->accessibleTree()).toStdString();
+
+    closing.reset();
+    const QString before = s->window->request(QStringLiteral("text"));
+    ASSERT_TRUE(s->vontel->pressAccessible(QStringLiteral("Replace")));
+    EXPECT_TRUE(eventually(
+        [] {
+            return s->vontel->logText().contains(QStringLiteral("Paste skipped: the window of the captured selection "
+                                                                "could not be made active again"));
+        },
+        15s))
+        << s->vontel->logText().toStdString();
+    EXPECT_EQ(s->window->request(QStringLiteral("text")), before);
+    EXPECT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kTranslation; }, 5s))
+        << "the translation stays on the clipboard";
+    EXPECT_TRUE(s->vontel->isRunning());
+    if (panelShown())
+        dismissPanel();
+}
+
 TEST_F(EndToEnd, GrammarShortcutShowsTheCorrectionsAsChips) {
     s->server.enqueue(grammarAnswer());
     const qsizetype before = s->server.requests().size();
