@@ -369,7 +369,7 @@ void PopupWindow::dropPanel() {
     // The answer's views, documents and parse memory go with the panel; once all of it is gone
     // (destroyed comes before the children go), what the heap holds free and the chunks the
     // parsing threads kept for a next snapshot go back to the system, and the highlighter lets go
-    // of its script engine unless a panel that took this one's place shows an answer already.
+    // of its script engine unless another panel has taken this one's place.
     connect(panel, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
             markdown::ParseArena::releaseIdleChunksOfEveryThread();

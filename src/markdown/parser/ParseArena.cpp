@@ -296,11 +296,7 @@ struct ArenaCalls {
     }
 
     static void* take(std::size_t bytes) {
-        // The inline parser's delimiters die before the tree is read, most of them at once at the
-        // end of a paragraph. Cut from the arena, their blocks would stay with the tree until it
-        // goes (2 MB for a 64 KB run of emphasis characters); from the heap, what the conversion
-        // of the tree allocates next takes them again.
-        if (current == nullptr || bytes > ParseArena::kLargestBlock || bytes == sizeof(delimiter))
+        if (current == nullptr || bytes > ParseArena::kLargestBlock)
             return heapBlock(bytes);
         return current->allocate(rounded(bytes));
     }
@@ -309,7 +305,12 @@ struct ArenaCalls {
         if (size != 0 && count > (std::size_t(-1) - 4 * ParseArena::kGranule) / size)
             std::abort();
         const std::size_t bytes = count * size;
-        void* block = take(bytes);
+        // The inline parser's delimiters die before the tree is read, most of them at once at the
+        // end of a paragraph. Cut from the arena, their blocks would stay with the tree until it
+        // goes (2 MB for a 64 KB run of emphasis characters); from the heap, what the conversion
+        // of the tree allocates next takes them again.
+        const bool delimiterBlock = count == 1 && size == sizeof(delimiter);
+        void* block = delimiterBlock ? heapBlock(bytes) : take(bytes);
         std::memset(block, 0, bytes);
         return block;
     }
