@@ -210,7 +210,12 @@ TEST_F(EndToEnd, ReplaceAfterTheWindowOfTheSelectionClosedTypesNowhere) {
     ASSERT_TRUE(eventually(replaceShown, 20s)) << describeTree(s->vontel->accessibleTree()).toStdString();
 
     closing.reset();
+    // The window left on the desktop is the one in front, where the paste keys would land.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                            QString::number(s->window->windowId())}),
+              0);
     const QString before = s->window->request(QStringLiteral("text"));
+    ASSERT_TRUE(eventually(replaceShown, 5s)) << describeTree(s->vontel->accessibleTree()).toStdString();
     ASSERT_TRUE(s->vontel->pressAccessible(QStringLiteral("Replace")));
     EXPECT_TRUE(eventually(
         [] {
