@@ -38,7 +38,6 @@ using namespace vontel;
 using namespace vontel::platform;
 using test::TextWindowClient;
 using test::captureNow;
-using test::copyNow;
 using test::pasteNow;
 using namespace std::chrono_literals;
 
@@ -457,13 +456,17 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
 }
 
 TEST_F(CaptureIntegrationTest, ChordTerminalsGetCopyAndPasteWithShiftAndNeverAnInterrupt) {
-    auto terminal = TextWindowClient::startTerminal(kSentence);
+    // Off the accessibility bus, so the selection can only come through the copy.
+    auto terminal = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false,
+                                            {QStringLiteral("--terminal")});
     ASSERT_TRUE(terminal->waitReady());
     ASSERT_EQ(terminal->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
     ASSERT_TRUE(becomesActive(*terminal));
     ASSERT_TRUE(platform.windows->windowClass(WindowId{terminal->windowId()}).contains(QStringLiteral("gnome-terminal-server")));
 
-    EXPECT_EQ(copyNow(capture), QStringLiteral("brave"));
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Falling back to clipboard..."))) << log.lines().join('\n').toStdString();
     platform.clipboard->setText(QStringLiteral("bold"));
     pasteNow(capture);
     EXPECT_TRUE(eventually(

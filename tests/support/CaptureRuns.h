@@ -46,11 +46,6 @@ inline std::optional<QString> captureNow(SelectionCapture& capture, const QStrin
         capture, [&](auto done) { capture.captureSelectedText(modeName, std::move(done)); });
 }
 
-inline std::optional<QString> copyNow(SelectionCapture& capture) {
-    return runToEnd<std::optional<QString>>(capture,
-                                            [&](auto done) { capture.getSelectedTextViaClipboard(std::move(done)); });
-}
-
 // The primary selection's text as its owner hands it over, read to the end.
 inline std::optional<QString> primaryTextOf(platform::PrimarySelection& selection, platform::WindowId window) {
     QObject context;

@@ -234,7 +234,7 @@ void SelectionCapture::capturedThroughAccessibility(std::optional<platform::Wind
 
 void SelectionCapture::fallBackToCopy(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done) {
     VontelLog::log(QStringLiteral("Falling back to clipboard..."));
-    copy(operation, [this, window, done = std::move(done)](std::optional<QString> text) {
+    getSelectedTextViaClipboard(operation, [this, window, done = std::move(done)](std::optional<QString> text) {
         VontelLog::log(QStringLiteral("Clipboard text: ") + textOrNil(text));
         // White space counts as text here; the tools decide what to do with it. Nothing captured
         // leaves the panel, and with it the target of its paste, as it was.
@@ -304,25 +304,7 @@ BottomLeftRect SelectionCapture::anchorRect() {
     return {pointer.x - kPointerHalfWidth, pointer.y - kPointerLineHalfHeight, kPointerWidth, kPointerLineHeight};
 }
 
-void SelectionCapture::getSelectedTextViaClipboard(TextDelivery done) {
-    if (m_running != Running::nothing) {
-        done(std::nullopt);
-        return;
-    }
-    begin(Running::capture);
-    const quint64 operation = m_operation;
-    // Whether the focus is in a terminal, asked off the main thread.
-    m_accessibility.beginCapture();
-    readAccessibility(Reading::focus, [this, operation, done = std::move(done)] {
-        copy(operation, [this, done](std::optional<QString> text) {
-            finish();
-            m_accessibility.endCapture();
-            done(std::move(text));
-        });
-    });
-}
-
-void SelectionCapture::copy(quint64 operation, TextDelivery done) {
+void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelivery done) {
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
     if (window && pastesTheSelection(*window)) {
         m_primarySelection.readTextOwnedBy(*window, this, [this, operation, done](std::optional<QString> selected) {

@@ -59,10 +59,6 @@ public:
     // Where the panel should appear; never fails. A selection the capture copied is looked for through
     // accessibility too, and the caret where the element shows none, before the element or the pointer.
     platform::BottomLeftRect selectionAnchorRect();
-    // A copy through the clipboard, whose earlier content is put back when the copy brought nothing;
-    // line ends come as LF whatever the copy's format used. A terminal of the xterm family gets no copy
-    // chord, it has none: its primary selection instead, when it owns it.
-    void getSelectedTextViaClipboard(TextDelivery done);
     // The longest the target application gets to take the clipboard over after a synthetic copy. The
     // copy is read as soon as it has, so only a copy that brings nothing waits this long; a large
     // selection of a loaded application needs well over the 100 ms a small one takes.
@@ -134,7 +130,10 @@ private:
                                       const TextDelivery& done);
     // The copy steps of a capture that accessibility gave nothing, with their log lines.
     void fallBackToCopy(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
-    void copy(quint64 operation, TextDelivery done);
+    // A copy through the clipboard, whose earlier content is put back when the copy brought nothing;
+    // line ends come as LF whatever the copy's format used. A terminal of the xterm family gets no copy
+    // chord, it has none: its primary selection instead, when it owns it.
+    void getSelectedTextViaClipboard(quint64 operation, TextDelivery done);
     // Empties the clipboard, keeping what it held to put back, then copies and waits for the copy.
     void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
     struct CopyWait {
