@@ -120,7 +120,13 @@ void GeneralPane::hideEvent(QHideEvent* event) {
     kit::SettingsPage::hideEvent(event);
 }
 
-void GeneralPane::readTrust() { setAccessibilityEnabled(m_accessibility && m_accessibility->isTrusted()); }
+void GeneralPane::readTrust() {
+    if (!m_accessibility) {
+        setAccessibilityEnabled(false);
+        return;
+    }
+    m_accessibility->readTrust(this, [this](bool trusted) { setAccessibilityEnabled(trusted); });
+}
 
 void GeneralPane::setAccessibilityEnabled(bool enabled) {
     if (enabled == m_accessibilityEnabled)

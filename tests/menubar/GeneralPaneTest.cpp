@@ -21,7 +21,13 @@ protected:
         m_pane = std::make_unique<menubar::GeneralPane>(state(), &accessibilityService);
         m_pane->resize(520, 400);
         m_pane->show();
+        QCoreApplication::processEvents();
         return *m_pane;
+    }
+    // The trust is read off the main thread and comes back through the event loop.
+    void advance(std::chrono::milliseconds by) {
+        clock.advance(by);
+        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<menubar::GeneralPane> m_pane;
@@ -53,7 +59,7 @@ TEST_F(GeneralPaneTest, OpeningShowsTheStoredChoicesAndWritesNothing) {
         QSignalSpy languageChanges(&L10n::shared(), &L10n::changed);
 
         menubar::GeneralPane& pane = shownPane();
-        clock.advance(2s);
+        advance(2s);
 
         EXPECT_EQ(pane.languageMenu()->selection().toString(), c.shownLanguage);
         EXPECT_EQ(pane.sceneMenu()->selection().toString(), c.shownScene);
@@ -121,9 +127,9 @@ TEST_F(GeneralPaneTest, PermissionRowFollowsTheTrustPolledWhileShown) {
     ASSERT_NE(pane.grantButton(), nullptr);
 
     accessibility.trusted = true;
-    clock.advance(1999ms);
+    advance(1999ms);
     EXPECT_FALSE(pane.accessibilityEnabled());
-    clock.advance(1ms);
+    advance(1ms);
     EXPECT_TRUE(pane.accessibilityEnabled());
     EXPECT_EQ(pane.permissionRow()->title(), L("settings.permissions.granted"));
     EXPECT_FALSE(pane.permissionRow()->detail().has_value());
@@ -132,14 +138,14 @@ TEST_F(GeneralPaneTest, PermissionRowFollowsTheTrustPolledWhileShown) {
 
     // Revoked: back to required at the next poll.
     accessibility.trusted = false;
-    clock.advance(2s);
+    advance(2s);
     EXPECT_FALSE(pane.accessibilityEnabled());
 
     // No poll while the pane is off screen.
     pane.hide();
     EXPECT_FALSE(pane.isPolling());
     const int asked = accessibility.trustCalls;
-    clock.advance(10s);
+    advance(10s);
     EXPECT_EQ(accessibility.trustCalls, asked);
     pane.show();
     EXPECT_TRUE(pane.isPolling());
@@ -148,13 +154,13 @@ TEST_F(GeneralPaneTest, PermissionRowFollowsTheTrustPolledWhileShown) {
 TEST_F(GeneralPaneTest, GrantAsksForTrustAndReadsItASecondLater) {
     accessibility.trusted = false;
     menubar::GeneralPane& pane = shownPane();
-    clock.advance(500ms);
+    advance(500ms);
     pane.grantButton()->click();
     EXPECT_EQ(accessibility.enableCalls, 1);
     accessibility.trusted = true;
-    clock.advance(999ms);
+    advance(999ms);
     EXPECT_FALSE(pane.accessibilityEnabled());
-    clock.advance(1ms);
+    advance(1ms);
     EXPECT_TRUE(pane.accessibilityEnabled());
 }
 

@@ -94,6 +94,11 @@ protected:
         return client;
     }
 
+    // The selected text as a capture's first read finds it now.
+    std::optional<QString> selectedNow() {
+        return test::readNow(service, AccessibilityService::Reading::focus) ? service.getSelectedText() : std::nullopt;
+    }
+
     CapturePlatform platform = CapturePlatform::create();
     AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys, *platform.windows, *platform.screens};
@@ -104,18 +109,21 @@ class AccessibleWindowTest : public CaptureIntegrationTest,
 
 TEST_P(AccessibleWindowTest, ReadsTheSelectionAndWhereItIs) {
     auto client = startWithSelection(GetParam());
-    ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }))
-        << "selected text: " << service.getSelectedText().value_or(QStringLiteral("nil")).toStdString();
+    ASSERT_TRUE(eventually([&] { return selectedNow() == QStringLiteral("brave"); }))
+        << "selected text: " << selectedNow().value_or(QStringLiteral("nil")).toStdString();
 
     const BottomLeftRect field = bottomLeft(client->fieldFrame());
+    ASSERT_TRUE(test::readNow(service));
     const auto bounds = service.getSelectionBounds();
     ASSERT_TRUE(bounds.has_value());
     EXPECT_TRUE(inside(*bounds, field)) << describe(*bounds).toStdString() << " in " << describe(field).toStdString();
     EXPECT_LT(bounds->width, field.width) << "the selected word, not the whole field";
 
-    const auto frame = service.getFocusedElementFrame();
+    const auto element = platform.accessibility->focusedElement(client->processId());
+    ASSERT_NE(element, nullptr);
+    const auto frame = element->frame();
     ASSERT_TRUE(frame.has_value());
-    EXPECT_TRUE(frame->intersects(field));
+    EXPECT_TRUE(QRectF(frame->x, frame->y, frame->width, frame->height).intersects(QRectF(client->fieldFrame())));
 
     const auto window = platform.windows->activeWindow();
     ASSERT_TRUE(window.has_value());
@@ -140,9 +148,8 @@ TEST_F(CaptureIntegrationTest, KeepsAnsweringWhileTheSelectionChanges) {
     ASSERT_EQ(client->request(QStringLiteral("flicker")), QStringLiteral("ok"));
     int answers = 0;
     for (int i = 0; i < 200; ++i) {
-        answers += service.getSelectedText().has_value();
-        answers += service.getSelectionBounds().has_value();
-        QCoreApplication::processEvents();
+        answers += selectedNow().has_value();
+        answers += test::readNow(service) && service.getSelectionBounds().has_value();
     }
     EXPECT_EQ(answers, 400);
 }
@@ -152,7 +159,7 @@ TEST_F(CaptureIntegrationTest, KeepsAnsweringWhileTheSelectionChanges) {
 // loop turns, as it does through every capture.
 TEST_F(CaptureIntegrationTest, AnswersReachTheLibrarysThreadWhileTheEventLoopTurns) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
-    ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }));
+    ASSERT_TRUE(eventually([&] { return selectedNow() == QStringLiteral("brave"); }));
     constexpr int kRounds = 60;
     std::atomic<int> answered = 0;
     std::atomic<bool> done = false;
@@ -174,7 +181,7 @@ TEST_F(CaptureIntegrationTest, AnswersReachTheLibrarysThreadWhileTheEventLoopTur
 // waits for: the first must not wait for the event loop in turn.
 TEST_F(CaptureIntegrationTest, AQuestionAskedWhileAnotherIsOutIsAnswered) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
-    ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }));
+    ASSERT_TRUE(eventually([&] { return selectedNow() == QStringLiteral("brave"); }));
     std::atomic<int> asked = 0;
     std::optional<QString> answer;
     QTimer::singleShot(0, [&] {
@@ -188,7 +195,7 @@ TEST_F(CaptureIntegrationTest, AQuestionAskedWhileAnotherIsOutIsAnswered) {
 
 TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
-    ASSERT_TRUE(eventually([&] { return service.getSelectedText() == QStringLiteral("brave"); }));
+    ASSERT_TRUE(eventually([&] { return selectedNow() == QStringLiteral("brave"); }));
     const auto element = platform.accessibility->focusedElement(client->processId());
     ASSERT_NE(element, nullptr);
     ASSERT_EQ(client->request(QStringLiteral("freeze 20")), QStringLiteral("ok"));
@@ -394,7 +401,7 @@ TEST_F(CaptureIntegrationTest, TheClipboardIsTakenBackFromAnOwnerOfALaterTime) {
 
 TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
     auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
-    ASSERT_TRUE(eventually([&] { return service.getSelectedText().has_value(); }));
+    ASSERT_TRUE(eventually([&] { return selectedNow().has_value(); }));
     ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
 
     auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
@@ -431,7 +438,7 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
     for (const bool stillNamedActive : {false, true}) {
         SCOPED_TRACE(stillNamedActive ? "the window manager still names the window active" : "");
         auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
-        ASSERT_TRUE(eventually([&] { return service.getSelectedText().has_value(); }));
+        ASSERT_TRUE(eventually([&] { return selectedNow().has_value(); }));
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         const auto gone = static_cast<xcb_window_t>(source->windowId());
         source.reset();

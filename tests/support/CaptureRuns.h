@@ -26,6 +26,39 @@ inline bool settle(const SelectionCapture& capture, std::chrono::milliseconds li
     return true;
 }
 
+// Turns the event loop until done() or limit passes; what done() says then.
+template <typename Done>
+bool turnUntil(Done done, std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && !timer.hasExpired(limit.count()))
+        loop.processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Reads afresh what accessibility says now, as a capture's step does, and waits until it has come;
+// the service's getters then answer from it. False when nothing came within limit.
+inline bool readNow(AccessibilityService& service,
+                    AccessibilityService::Reading what = AccessibilityService::Reading::anchor,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    QObject context;
+    bool ready = false;
+    service.beginCapture();
+    service.read(what, &context, [&ready] { ready = true; });
+    return turnUntil([&ready] { return ready; }, limit);
+}
+
+// The trust as a read off the main thread finds it; nullopt when no answer came within limit.
+inline std::optional<bool> readTrustNow(AccessibilityService& service,
+                                        std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    QObject context;
+    std::optional<bool> trusted;
+    service.readTrust(&context, [&trusted](bool answer) { trusted = answer; });
+    turnUntil([&trusted] { return trusted.has_value(); }, limit);
+    return trusted;
+}
+
 // Each runs one operation to its end and gives what it delivered; an operation that never ends or
 // delivers other than once is a fault no test goes on from.
 template <typename Result, typename Start>

@@ -43,8 +43,8 @@ bool chromiumBased(const QString& procRoot, qint64 processId) {
 
 } // namespace
 
-// The questions of one capture, or of one question outside a capture, with what they found. Touched by
-// one thread at a time: the main thread for the synchronous questions, the accessibility thread for a read.
+// The questions of one capture, with what they found. Touched only where the accessibility interface takes
+// its work, one read after another.
 class AccessibilityService::Session {
 public:
     Session(platform::Accessibility& accessibility, Desktop desktop)
@@ -314,13 +314,6 @@ AccessibilityService::Desktop AccessibilityService::desktop() const {
     return desktop;
 }
 
-AccessibilityService::Session& AccessibilityService::session(std::unique_ptr<Session>& holder) {
-    if (m_capture)
-        return *m_capture;
-    holder = std::make_unique<Session>(m_accessibility, desktop());
-    return *holder;
-}
-
 void AccessibilityService::beginCapture() {
     endCapture();
     m_capture = std::make_shared<Session>(m_accessibility, desktop());
@@ -334,14 +327,9 @@ void AccessibilityService::endCapture() {
 }
 
 void AccessibilityService::refreshFocusedElement() {
-    if (!m_capture)
-        return;
-    if (!m_snapshot) {
-        m_capture->refresh();
-        return;
-    }
-    // Applied by the next read, on the thread that reads.
-    m_refresh = true;
+    // Applied by the next read, on the thread that reads: one may be out now.
+    if (m_capture)
+        m_refresh = true;
 }
 
 void AccessibilityService::read(Reading what, QObject* context, std::function<void()> ready) {
@@ -368,6 +356,7 @@ void AccessibilityService::read(Reading what, QObject* context, std::function<vo
                 const auto current = alive.lock();
                 if (!current || *current != generation || !receiver)
                     return;
+                m_trusted = found.trusted;
                 m_snapshot = found;
                 ready();
             },
@@ -375,70 +364,45 @@ void AccessibilityService::read(Reading what, QObject* context, std::function<vo
     });
 }
 
-bool AccessibilityService::isTrusted() {
-    if (m_snapshot)
-        return m_snapshot->trusted;
-    std::unique_ptr<Session> holder;
-    return session(holder).isTrusted();
+bool AccessibilityService::isTrusted() const { return m_snapshot ? m_snapshot->trusted : m_trusted; }
+
+void AccessibilityService::readTrust(QObject* context, std::function<void(bool)> ready) {
+    QPointer<QObject> receiver(context);
+    std::weak_ptr<quint64> alive = m_alive;
+    platform::Accessibility& accessibility = m_accessibility;
+    m_accessibility.post([this, &accessibility, receiver, alive, ready = std::move(ready)] {
+        const bool trusted = accessibility.isTrusted();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, receiver, alive, ready, trusted] {
+                if (!alive.lock() || !receiver)
+                    return;
+                m_trusted = trusted;
+                ready(trusted);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AccessibilityService::requestTrust() { m_accessibility.enableToolkitAccessibility(); }
 
-std::optional<QString> AccessibilityService::getSelectedText() {
-    if (m_snapshot)
-        return m_snapshot->selectedText;
-    std::unique_ptr<Session> holder;
-    return session(holder).selectedText();
+std::optional<QString> AccessibilityService::getSelectedText() const { return found(&Snapshot::selectedText); }
+
+bool AccessibilityService::hasFocusedElement() const { return found(&Snapshot::element); }
+
+std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() const {
+    return found(&Snapshot::selectionBounds);
 }
 
-bool AccessibilityService::hasFocusedElement() {
-    if (m_snapshot)
-        return m_snapshot->element;
-    std::unique_ptr<Session> holder;
-    return session(holder).hasElement();
-}
+std::optional<BottomLeftRect> AccessibilityService::getCaretBounds() const { return found(&Snapshot::caretBounds); }
 
-std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() {
-    if (m_snapshot)
-        return m_snapshot->selectionBounds;
-    std::unique_ptr<Session> holder;
-    return session(holder).selectionBounds();
-}
+std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() const { return found(&Snapshot::frame); }
 
-std::optional<BottomLeftRect> AccessibilityService::getCaretBounds() {
-    if (m_snapshot)
-        return m_snapshot->caretBounds;
-    std::unique_ptr<Session> holder;
-    return session(holder).caretBounds();
-}
+bool AccessibilityService::focusedElementIsTerminal() const { return found(&Snapshot::terminal); }
 
-std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() {
-    if (m_snapshot)
-        return m_snapshot->frame;
-    std::unique_ptr<Session> holder;
-    return session(holder).frame();
-}
+std::optional<bool> AccessibilityService::focusedElementHoldsText() const { return found(&Snapshot::holdsText); }
 
-bool AccessibilityService::focusedElementIsTerminal() {
-    if (m_snapshot)
-        return m_snapshot->terminal;
-    std::unique_ptr<Session> holder;
-    return session(holder).isTerminal();
-}
-
-std::optional<bool> AccessibilityService::focusedElementHoldsText() {
-    if (m_snapshot)
-        return m_snapshot->holdsText;
-    std::unique_ptr<Session> holder;
-    return session(holder).holdsText();
-}
-
-bool AccessibilityService::focusedElementShowsOnlyItsCaret() {
-    if (m_snapshot)
-        return m_snapshot->caretOnly;
-    std::unique_ptr<Session> holder;
-    return session(holder).showsOnlyCaret();
-}
+bool AccessibilityService::focusedElementShowsOnlyItsCaret() const { return found(&Snapshot::caretOnly); }
 
 std::optional<BottomLeftRect> AccessibilityService::validatedScreenRect(const ApplicationRect& rect,
                                                                        double sourceScale,
@@ -472,11 +436,6 @@ double AccessibilityService::sourceScale(const std::optional<ApplicationRect>& o
 
 bool AccessibilityService::isChromiumBased(qint64 processId) const { return chromiumBased(m_procRoot, processId); }
 
-bool AccessibilityService::wakeChromiumAccessibilityIfNeeded() {
-    if (m_snapshot)
-        return m_snapshot->chromiumNudged;
-    std::unique_ptr<Session> holder;
-    return session(holder).wakeChromium();
-}
+bool AccessibilityService::wakeChromiumAccessibilityIfNeeded() const { return found(&Snapshot::chromiumNudged); }
 
 } // namespace vontel

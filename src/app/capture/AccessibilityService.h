@@ -15,9 +15,9 @@
 namespace vontel {
 
 // Reads the selection and the focused element of the frontmost application through the accessibility
-// interface and turns what it reports into checked bottom-left screen rectangles. Outside a capture every
-// question goes to the platform again; within one, each is asked once. Main thread; the questions of a
-// capture that read() asks go where the accessibility interface takes its work.
+// interface and turns what it reports into checked bottom-left screen rectangles. Within a capture each
+// question is asked once. Main thread; the questions go where the accessibility interface takes its work,
+// and what they found comes back to the main thread as plain values (a Snapshot), which the getters give.
 class AccessibilityService {
 public:
     AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
@@ -47,35 +47,40 @@ public:
     };
     // Within a capture, asks what reads where the accessibility interface takes its work (on a thread of
     // its own, an application slow to answer holds up nothing else), then calls ready on the main
-    // thread, once, unless the capture has ended first or context has gone. Until the next read, the questions
-    // below are answered from what it found without asking the platform; one it did not ask has no
-    // answer. After refreshFocusedElement(), the element is looked for again.
+    // thread, once, unless the capture has ended first or context has gone. The questions below are
+    // answered from what the last read of the capture found, without asking the platform; one it did not
+    // ask, or any outside a read, has no answer. After refreshFocusedElement(), the element is looked for
+    // again.
     void read(Reading what, QObject* context, std::function<void()> ready);
 
-    bool isTrusted();
+    // The trust as the last read or readTrust() found it; false before either. Never asks.
+    bool isTrusted() const;
+    // Asks for the trust where the accessibility interface takes its work, then calls ready with it on
+    // the main thread unless context has gone; captures go on meanwhile.
+    void readTrust(QObject* context, std::function<void(bool)> ready);
     // The prompt of a desktop that asks the user: here it switches toolkit accessibility on.
     void requestTrust();
 
     // Nullopt when nothing or an empty string is selected.
-    std::optional<QString> getSelectedText();
-    bool hasFocusedElement();
+    std::optional<QString> getSelectedText() const;
+    bool hasFocusedElement() const;
     // Of the selection's first and last lines where they are known, the part selected: a selection over
     // several lines is as wide as the wider of them, not only as its ends, and as tall as its lines.
     // Nullopt when the focused element shows its caret and no selection: its ancestors' selection is
     // looked at only when it has neither.
-    std::optional<platform::BottomLeftRect> getSelectionBounds();
+    std::optional<platform::BottomLeftRect> getSelectionBounds() const;
     // The character at the focused element's caret, when it has a caret and no selection.
-    std::optional<platform::BottomLeftRect> getCaretBounds();
+    std::optional<platform::BottomLeftRect> getCaretBounds() const;
     // Refused when larger than the largest element worth anchoring to.
-    std::optional<platform::BottomLeftRect> getFocusedElementFrame();
-    bool focusedElementIsTerminal();
+    std::optional<platform::BottomLeftRect> getFocusedElementFrame() const;
+    bool focusedElementIsTerminal() const;
     // Whether the focused element has text of its own; nullopt when there is no focused element. An
     // application whose focus is on a page tab or a menu has nothing selected to give, whatever its copy
     // key still reaches (a tab no longer showing).
-    std::optional<bool> focusedElementHoldsText();
+    std::optional<bool> focusedElementHoldsText() const;
     // Whether the focused element answers with its caret and no selection: nothing is selected there, as
     // opposed to a selection that could not be read.
-    bool focusedElementShowsOnlyItsCaret();
+    bool focusedElementShowsOnlyItsCaret() const;
 
     // Checks a rectangle from the accessibility interface and converts it to points, screen by screen;
     // nullopt when it is degenerate, not finite, or off every screen. sourceScale: device pixels per pixel
@@ -89,8 +94,9 @@ public:
                               const std::optional<platform::DeviceRect>& onServer);
 
     bool isChromiumBased(qint64 processId) const;
-    // True when the frontmost application is built on Chromium and was asked to build its tree.
-    bool wakeChromiumAccessibilityIfNeeded();
+    // True when the frontmost application is built on Chromium and the anchor's read asked it to build
+    // its tree.
+    bool wakeChromiumAccessibilityIfNeeded() const;
 
     // What the desktop says besides accessibility, read on the main thread for the questions of one capture.
     struct Desktop {
@@ -118,8 +124,11 @@ public:
 
 private:
     Desktop desktop() const;
-    // The capture's session, or a new one for one question outside a capture.
-    Session& session(std::unique_ptr<Session>& holder);
+    // What the last read found of value; the value's default without one.
+    template <typename Value>
+    Value found(Value Snapshot::*value) const {
+        return m_snapshot ? (*m_snapshot).*value : Value{};
+    }
 
     platform::Accessibility& m_accessibility;
     platform::WindowManager& m_windows;
@@ -129,6 +138,7 @@ private:
     std::shared_ptr<Session> m_capture;
     bool m_refresh = false;
     std::optional<Snapshot> m_snapshot;
+    bool m_trusted = false;
     // The capture's generation, counted up as each ends; its reads hold it weakly, so that one that
     // comes back after the service has gone delivers nothing.
     std::shared_ptr<quint64> m_alive;

@@ -52,8 +52,12 @@ AppState::AppState(Services services, QObject* parent) : QObject(parent), m_serv
 
     registerShortcuts();
 
-    if (m_services.accessibility && !m_services.accessibility->isTrusted())
-        m_services.accessibility->requestTrust();
+    if (AccessibilityService* accessibility = m_services.accessibility) {
+        accessibility->readTrust(this, [accessibility](bool trusted) {
+            if (!trusted)
+                accessibility->requestTrust();
+        });
+    }
 }
 
 AppState::~AppState() {

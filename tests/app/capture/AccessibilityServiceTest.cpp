@@ -1,5 +1,7 @@
 #include "capture/AccessibilityService.h"
 
+#include "CaptureRuns.h"
+
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeScreenInfo.h"
 #include "platform/fake/FakeWindowManager.h"
@@ -57,6 +59,13 @@ protected:
         return node;
     }
 
+    // The service once a read has asked the platform afresh: the anchor's, or the focus's, which
+    // alone reads the selected text.
+    const AccessibilityService& asked(AccessibilityService::Reading what = AccessibilityService::Reading::anchor) {
+        EXPECT_TRUE(test::readNow(service, what));
+        return service;
+    }
+
     FakeAccessibility accessibility;
     FakeWindowManager windows;
     FakeScreenInfo screens;
@@ -90,13 +99,13 @@ TEST(ValidatedScreenRect, ChecksAndConverts) {
 }
 
 TEST_F(AccessibilityServiceTest, SelectedTextIsNilWhenMissingOrEmptyAndUntrimmedOtherwise) {
-    EXPECT_EQ(service.getSelectedText(), std::nullopt);
+    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), std::nullopt);
     accessibility.focused = std::make_shared<FakeElementNode>();
-    EXPECT_EQ(service.getSelectedText(), std::nullopt);
+    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), std::nullopt);
     accessibility.focused->selectedText = QString();
-    EXPECT_EQ(service.getSelectedText(), std::nullopt);
+    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), std::nullopt);
     accessibility.focused->selectedText = QStringLiteral("   ");
-    EXPECT_EQ(service.getSelectedText(), QStringLiteral("   "));
+    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), QStringLiteral("   "));
     EXPECT_EQ(accessibility.lastProcessId, 4242) << "the active window's process is looked up";
 }
 
@@ -104,7 +113,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOfTheFocusedElement) {
     accessibility.focused = std::make_shared<FakeElementNode>();
     accessibility.focused->selectedRange = TextRange{6, 11};
     accessibility.focused->rangeBounds = ApplicationRect{100, 0, 300, 20};
-    EXPECT_EQ(service.getSelectionBounds(), (BottomLeftRect{100, 1060, 300, 20}));
+    EXPECT_EQ(asked().getSelectionBounds(), (BottomLeftRect{100, 1060, 300, 20}));
 }
 
 TEST_F(AccessibilityServiceTest, SelectionBoundsComeFromTheFirstAndLastCharactersWhateverTheLength) {
@@ -127,7 +136,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsComeFromTheFirstAndLastCharacter
         accessibility.focused = std::make_shared<FakeElementNode>();
         accessibility.focused->selectedRange = TextRange{0, 200000};
         accessibility.focused->boundsOf = c.characters;
-        EXPECT_EQ(service.getSelectionBounds(), c.expected);
+        EXPECT_EQ(asked().getSelectionBounds(), c.expected);
         // The character before the last stands in for a last one without extents (a line break).
         for (const TextRange& asked : accessibility.focused->askedRanges)
             EXPECT_TRUE(asked == TextRange({0, 1}) || (asked.start >= 199998 && asked.length() == 1))
@@ -195,7 +204,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsW
             accessibility.focused->lines.push_back(TextRange{40 * line, 40 * line + c.lineLength});
         accessibility.focused->boundsOf = c.characters;
         accessibility.focused->frame = c.frame;
-        EXPECT_EQ(service.getSelectionBounds(), c.expected);
+        EXPECT_EQ(asked().getSelectionBounds(), c.expected);
         for (const TextRange& asked : accessibility.focused->askedRanges)
             EXPECT_EQ(asked.length(), 1) << "characters only, never a range whose cost grows with its length";
         // An application may take time in the offset to find a line (Chromium: over half a second at the end
@@ -224,10 +233,10 @@ TEST_F(AccessibilityServiceTest, CaretBoundsAreTheCharacterAtTheCaret) {
         accessibility.focused = std::make_shared<FakeElementNode>();
         accessibility.focused->selectedRange = c.range;
         accessibility.focused->boundsOf = wrappedParagraph();
-        EXPECT_EQ(service.getCaretBounds(), c.expected);
+        EXPECT_EQ(asked().getCaretBounds(), c.expected);
     }
     accessibility.focused.reset();
-    EXPECT_EQ(service.getCaretBounds(), std::nullopt);
+    EXPECT_EQ(asked().getCaretBounds(), std::nullopt);
 }
 
 TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement) {
@@ -239,14 +248,14 @@ TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement
     accessibility.focused->frame = ApplicationRect{0, 0, 300, 100};
     windows.processIds.clear();
 
-    EXPECT_EQ(service.getSelectedText(), std::nullopt);
-    EXPECT_EQ(service.getSelectionBounds(), std::nullopt);
-    EXPECT_EQ(service.getFocusedElementFrame(), std::nullopt);
+    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), std::nullopt);
+    EXPECT_EQ(asked().getSelectionBounds(), std::nullopt);
+    EXPECT_EQ(asked().getFocusedElementFrame(), std::nullopt);
     EXPECT_EQ(accessibility.focusedElementCalls, 0);
 
     // Without a window manager to ask, there is no window to mismatch.
     windows.active.reset();
-    EXPECT_EQ(service.getSelectedText(), QStringLiteral("another window's selection"));
+    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), QStringLiteral("another window's selection"));
 }
 
 // In a web page the focused text field is one character of its parents' text, and their selection is the
@@ -279,8 +288,8 @@ TEST_F(AccessibilityServiceTest, TheFocusedElementsCaretComesBeforeAnAncestorsSe
         nth(accessibility.focused, 1)->rangeBounds = ApplicationRect{10, 10, 0, 20}; // zero width
         nth(accessibility.focused, 2)->selectedRange = TextRange{0, 1};
         nth(accessibility.focused, 2)->rangeBounds = field;
-        EXPECT_EQ(service.getSelectionBounds(), c.selection);
-        EXPECT_EQ(service.getCaretBounds(), c.caret);
+        EXPECT_EQ(asked().getSelectionBounds(), c.selection);
+        EXPECT_EQ(asked().getCaretBounds(), c.caret);
     }
 }
 
@@ -290,11 +299,11 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsTryTwelveElementsAtMost) {
         accessibility.focused = chain(14);
         nth(accessibility.focused, holder)->selectedRange = TextRange{0, 1};
         nth(accessibility.focused, holder)->rangeBounds = ApplicationRect{10, 80, 40, 20};
-        const auto bounds = service.getSelectionBounds();
+        const auto bounds = asked().getSelectionBounds();
         EXPECT_EQ(bounds.has_value(), holder == 11);
     }
     accessibility.focused.reset();
-    EXPECT_EQ(service.getSelectionBounds(), std::nullopt);
+    EXPECT_EQ(asked().getSelectionBounds(), std::nullopt);
 }
 
 TEST_F(AccessibilityServiceTest, FocusedElementFrameUpTo800By600) {
@@ -315,7 +324,7 @@ TEST_F(AccessibilityServiceTest, FocusedElementFrameUpTo800By600) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         accessibility.focused->frame = c.frame;
-        EXPECT_EQ(service.getFocusedElementFrame(), c.expected);
+        EXPECT_EQ(asked().getFocusedElementFrame(), c.expected);
     }
 }
 
@@ -405,7 +414,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsLandOnTheSelectionAtAnyScale) {
             window.width += 2;
             window.height += 21;
             accessibility.focused->windowFrame = window;
-            expectNear(service.getSelectionBounds(), c.expected);
+            expectNear(asked().getSelectionBounds(), c.expected);
         }
     }
 }
@@ -417,9 +426,9 @@ TEST_F(AccessibilityServiceTest, AFocusedElementFrameIsMeasuredInPoints) {
     accessibility.focused->windowFrame = ApplicationRect{0, 0, 3840, 2100};
     // 1400 device pixels wide is 700 points: small enough to anchor to.
     accessibility.focused->frame = ApplicationRect{200, 400, 1400, 60};
-    expectNear(service.getFocusedElementFrame(), BottomLeftRect{100, 850, 700, 30});
+    expectNear(asked().getFocusedElementFrame(), BottomLeftRect{100, 850, 700, 30});
     accessibility.focused->frame = ApplicationRect{0, 400, 1700, 60};
-    EXPECT_EQ(service.getFocusedElementFrame(), std::nullopt);
+    EXPECT_EQ(asked().getFocusedElementFrame(), std::nullopt);
 }
 
 TEST(SourceScale, ComesFromTheWindowOnTheBusAgainstTheWindowOnTheServer) {
@@ -473,14 +482,14 @@ TEST_F(ChromiumDetectionTest, LooksForTheResourceNextToTheExecutable) {
 
 TEST_F(ChromiumDetectionTest, WakesOnlyAChromiumFrontmostApplication) {
     addProcess(4242, QStringLiteral("opt/chromium"), true);
-    EXPECT_TRUE(service.wakeChromiumAccessibilityIfNeeded());
+    EXPECT_TRUE(asked().wakeChromiumAccessibilityIfNeeded());
     EXPECT_EQ(accessibility.enableCalls, 1);
 
     windows.processIds.insert(7, 5151);
     addProcess(5151, QStringLiteral("usr/bin"), false);
-    EXPECT_FALSE(service.wakeChromiumAccessibilityIfNeeded());
+    EXPECT_FALSE(asked().wakeChromiumAccessibilityIfNeeded());
     windows.active.reset();
-    EXPECT_FALSE(service.wakeChromiumAccessibilityIfNeeded());
+    EXPECT_FALSE(asked().wakeChromiumAccessibilityIfNeeded());
     EXPECT_EQ(accessibility.enableCalls, 1);
 }
 

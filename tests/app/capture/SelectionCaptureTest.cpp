@@ -496,10 +496,14 @@ TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("new"));
     EXPECT_EQ(accessibility.trustCalls, 2);
     EXPECT_EQ(accessibility.focusedElementCalls, 2);
-    // Outside a capture, as when the settings poll the trust, every question is asked again.
+    // Outside a capture, as when the settings poll the trust, the trust is asked again.
     capture.selectionAnchorRect();
     accessibility.trusted = false;
+    EXPECT_TRUE(service.isTrusted()) << "as last found, without asking";
+    EXPECT_EQ(accessibility.trustCalls, 2);
+    EXPECT_EQ(test::readTrustNow(service), false);
     EXPECT_FALSE(service.isTrusted());
+    EXPECT_EQ(accessibility.trustCalls, 3);
 }
 
 TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
@@ -1087,6 +1091,7 @@ TEST_F(SelectionCaptureTest, AnchorFallsBackInOrder) {
         accessibility.focused->rangeBounds = c.selectionBounds;
         accessibility.focused->frame = c.frame;
         test::LogCapture caseLog;
+        ASSERT_TRUE(test::readNow(service));
         EXPECT_EQ(capture.selectionAnchorRect(), c.expected);
         EXPECT_EQ(caseLog.lines(), QStringList({c.logLine}));
     }
@@ -1106,11 +1111,12 @@ TEST_F(SelectionCaptureTest, AnchorNudgesChromiumOnceAndDoesNotReadTheBoundsAgai
     focus(std::nullopt);
     accessibility.focused->selectedRange = TextRange{0, 5};
     accessibility.focused->frame = ApplicationRect{0, 0, 1200, 800};
+    ASSERT_TRUE(test::readNow(chromiumAware));
     EXPECT_EQ(chromiumCapture.selectionAnchorRect(), (BottomLeftRect{639, 488, 2, 24}));
     EXPECT_EQ(accessibility.enableCalls, 1);
     EXPECT_EQ(log.lines(), QStringList({"Anchor: no geometry, nudged Chromium accessibility",
                                         "Anchor: pointer (640.0, 500.0)"}));
-    EXPECT_EQ(accessibility.focusedElementCalls, 3) << "bounds, caret and frame once each";
+    EXPECT_EQ(accessibility.focusedElementCalls, 1) << "one search for bounds, caret and frame";
 }
 
 } // namespace

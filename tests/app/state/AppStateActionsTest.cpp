@@ -644,6 +644,8 @@ TEST(AppStateStartTest, RegistersTheFiveShortcutsInOrderAndAsksForTrustOnlyWhenU
             return made;
         };
         auto state = std::make_unique<AppState>(services);
+        // The trust is read off the main thread; the request follows its answer.
+        QCoreApplication::processEvents();
 
         QStringList expected;
         for (const auto& name : ShortcutNames::all())
