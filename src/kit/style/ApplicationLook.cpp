@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QToolTip>
 #include <QWidget>
 

@@ -3,6 +3,7 @@
 #include "core/CjkFaces.h"
 
 #include <QFontInfo>
+#include <QRawFont>
 #include <QHash>
 #include <QStringList>
 
