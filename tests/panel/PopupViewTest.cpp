@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "PopupViewFixture.h"
 
 #include "core/Localization.h"
@@ -8,6 +9,7 @@
 #include "widgets/selector/GlassModeSelector.h"
 #include "widgets/theme/GhostButton.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -210,6 +212,58 @@ TEST_F(PopupViewTest, ALanguageSwitchRetitlesThePanel) {
 TEST_F(PopupViewTest, TheFactoryBuildsContentForTheStatesOwnPanelModelOnly) {
     // The fixture's state holds a fake model, which the real content cannot show.
     EXPECT_EQ(panel::PopupView::factory(state())({}), nullptr);
+}
+
+// A part of the result that is tall in a short result area and short in a tall one (as a
+// view that shows more when it has less room would be): each measure of the result resizes the
+// area, which makes the next measure undo it, at the same width, and the result and the panel
+// would resize each other for as long as the panel is open.
+class FlippingHeight final : public QWidget {
+public:
+    explicit FlippingHeight(QWidget* area) {
+        area->installEventFilter(this);
+    }
+    int flips = 0;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return m_tall ? 240 : 120; }
+    QSize sizeHint() const override { return {100, heightForWidth(100)}; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            ++flips;
+            m_tall = !m_tall;
+            updateGeometry();
+        }
+        return false;
+    }
+
+private:
+    bool m_tall = false;
+};
+
+TEST_F(PopupViewTest, AResultThatFlipsItsHeightAsItIsLaidOutIsMeasuredOnlyAFewTimes) {
+    submitGrammar();
+    answerGrammar(corrected("They're going home.", "Their", "They're"));
+    const LogCapture log;
+    auto* flipping = new FlippingHeight(&area());
+    area().grammarScrollArea()->widget()->layout()->addWidget(flipping);
+    const auto turns = [] {
+        for (int turn = 0; turn < 100; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    };
+    turns();
+    EXPECT_GT(flipping->flips, 2) << "the part never flipped";
+    EXPECT_EQ(log.lines().filter(QStringLiteral("back and forth")).size(), 1) << log.lines().join(u'\n').toStdString();
+    // At rest: neither the part nor the panel moves any more.
+    const int flips = flipping->flips;
+    const size_t reports = reported.size();
+    turns();
+    EXPECT_EQ(flipping->flips, flips);
+    EXPECT_EQ(reported.size(), reports);
+    EXPECT_EQ(view().contentHeight(), reported.back());
 }
 
 } // namespace
