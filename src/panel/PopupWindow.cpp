@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -367,15 +366,16 @@ void PopupWindow::dropPanel() {
     panel->disconnect(this);
     panel->hide();
     // The answer's views, documents and parse memory go with the panel; once all of it is gone
-    // (destroyed comes before the children go), what the heap holds free and the chunks the
-    // parsing threads kept for a next snapshot go back to the system, and the highlighter lets go
-    // of its script engine unless another panel has taken this one's place.
+    // (destroyed comes before the children go), the highlighter lets go of its script engine
+    // unless another panel has taken this one's place, and the chunks the parsing threads kept for
+    // a next snapshot and what the heap holds free go back to the system, once, on the process
+    // heap's background thread.
     connect(panel, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            markdown::ParseArena::releaseIdleChunksOfEveryThread();
-            QThreadPool::globalInstance()->start([] { ProcessHeap::giveBack(); });
             if (!m_panel)
                 markdown::HighlightJsEngine::unloadShared();
+            markdown::ParseArena::releaseIdleChunksOfEveryThread();
+            ProcessHeap::giveBackSoon();
         });
     });
     panel->deleteLater();

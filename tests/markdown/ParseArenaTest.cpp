@@ -12,7 +12,10 @@
 #include <cmark-gfm.h>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -47,6 +50,11 @@ bool isZero(const void* block, std::size_t bytes) {
     }
     return true;
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+thread_local long unmapsOnThisThread = 0;
+std::atomic<long> unmapsInAll{0};
+#endif
 
 }  // namespace
 
@@ -230,7 +238,7 @@ TEST(ParseArenaTest, AThreadKeepsOnlyTheChunksItsRecentParsesNeeded) {
             for (int answer = 0; answer < 8; ++answer)
                 static_cast<void>(MarkdownTree::parse(small));
             EXPECT_EQ(ParseArena::idleChunkCount(), smallNeeds);
-            ParseArena::releaseIdleChunks();
+            ParseArena::releaseIdleChunksOfEveryThread();
             EXPECT_EQ(ParseArena::idleChunkCount(), 0u);
         }).join();
     }
@@ -298,6 +306,14 @@ TEST(ParseArenaTest, EveryThreadsIdleChunksGoAtOnce) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// Every call of munmap the process makes, counted per thread and in all, then made as the system
+// call it stands for. (The sanitizer has its own.)
+extern "C" int munmap(void* address, std::size_t length) noexcept {
+    ++unmapsOnThisThread;
+    ++unmapsInAll;
+    return int(syscall(SYS_munmap, address, length));
+}
+
 long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -338,6 +354,38 @@ TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
         EXPECT_LE(minorFaults() - before, kFewPages);
     }
 }
+
+// After a hostile answer's spike, the small answers that follow give back the chunks it left idle:
+// never on the thread that parses them, whose snapshot paid hundreds of unmaps (one a chunk,
+// 140 ms and more under load), but on the process heap's background thread, many chunks a call;
+// and the heap stays as it is until it is asked for.
+TEST(ParseArenaTest, ASpikesChunksGoBackOffTheParsingThreadInLargePieces) {
+    const QString small = QStringLiteral("# Title\n\nSome *emphasis* and `code`.\n");
+    const QString hostile = vontel::testing::hostile::quotesAndEmphasis(64 * 1024).text;
+    vontel::ProcessHeap::waitUntilGivenBack();
+    const std::size_t heapGiveBacks = vontel::ProcessHeap::heapGiveBacks();
+    std::size_t spike = 0;
+    long onParsingThread = -1;
+    long inAll = 0;
+    std::thread([&] {
+        static_cast<void>(MarkdownTree::parse(small));
+        static_cast<void>(MarkdownTree::parse(hostile));
+        spike = ParseArena::idleChunkCount();
+        const long here = unmapsOnThisThread;
+        const long all = unmapsInAll;
+        for (int answer = 0; answer < 8; ++answer)
+            static_cast<void>(MarkdownTree::parse(small));
+        onParsingThread = unmapsOnThisThread - here;
+        EXPECT_LT(ParseArena::idleChunkCount(), spike / 4) << "the spike's chunks stayed with the thread";
+        vontel::ProcessHeap::waitUntilGivenBack();
+        inAll = unmapsInAll - all;
+    }).join();
+    ASSERT_GT(spike, 64u);
+    EXPECT_EQ(onParsingThread, 0);
+    EXPECT_GT(inAll, 0);
+    EXPECT_LE(inAll * 8, long(spike)) << inAll << " calls for " << spike << " chunks";
+    EXPECT_EQ(vontel::ProcessHeap::heapGiveBacks(), heapGiveBacks);
+}
 #endif
 
 // The inline parser's delimiters are gone before the tree is read: a run of emphasis
@@ -355,7 +403,7 @@ TEST(ParseArenaTest, ATreeHoldsNoMemoryOfItsDelimiters) {
                 chunks.held = ParseArena::chunksInUse();
             }
             chunks.kept = ParseArena::idleChunkCount();
-            ParseArena::releaseIdleChunks();
+            ParseArena::releaseIdleChunksOfEveryThread();
             return chunks;
         };
         const Chunks delimiters = chunksOf(QStringLiteral("a* ").repeated(8192));

@@ -259,7 +259,7 @@ TEST(SmartQuoteLimitTest, AQuoteDenseTextHoldsOneTreeAtATime) {
             const QByteArray utf8 = TableCellLimit::apply(c.text).toUtf8();
             MarkdownTree::parseAsIs(utf8, TreeMemory::arena, MarkdownTree::Punctuation::asWritten);
             const std::size_t asWritten = ParseArena::idleChunkCount();
-            ParseArena::releaseIdleChunks();
+            ParseArena::releaseIdleChunksOfEveryThread();
             std::size_t result = 0;
             {
                 const MarkdownNode document = MarkdownTree::parse(c.text);

@@ -1,5 +1,6 @@
 #include "panel/PopupPanel.h"
 #include "panel/PopupWindow.h"
+#include "core/ProcessHeap.h"
 #include "core/UserDefaults.h"
 #include "platform/Appearance.h"
 #include "platform/fake/FakeOutsideClickMonitor.h"
@@ -13,8 +14,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <mutex>
+#include <vector>
 
 using namespace vontel;
 using namespace vontel::panel;
@@ -185,6 +192,29 @@ TEST_F(PopupWindowTest, ClosingOrReplacingRemembersTheHeight) {
     EXPECT_EQ(window->growthEdge(), GrowthEdge::top);
     window->close();
     window->close();
+}
+
+// What the closed panel's answer held goes back to the system once per close, and neither on the
+// main thread nor at its priority: on the process heap's background thread, at the lowest.
+TEST_F(PopupWindowTest, ClosingGivesMemoryBackOnceOffTheMainThread) {
+    std::mutex mutex;
+    std::vector<std::pair<Qt::HANDLE, int>> giveBacks;
+    ProcessHeap::setObserver([&] {
+        const std::lock_guard lock(mutex);
+        giveBacks.emplace_back(QThread::currentThreadId(), sched_getscheduler(0));
+    });
+    for (int close = 1; close <= 2; ++close) {
+        window->show(BottomLeftRect{600, 700, 200, 20});
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ProcessHeap::waitUntilGivenBack();
+        const std::lock_guard lock(mutex);
+        ASSERT_EQ(giveBacks.size(), size_t(close));
+        EXPECT_NE(giveBacks.back().first, QThread::currentThreadId());
+        EXPECT_EQ(giveBacks.back().second, SCHED_IDLE);
+    }
+    ProcessHeap::setObserver(nullptr);
 }
 
 TEST_F(PopupWindowTest, OnlyTheUsersMovesAreRemembered) {

@@ -6,7 +6,8 @@
 namespace vontel::test {
 
 // What the process's script engines hold resident in their heaps, which lie in mappings of their
-// own, in kB; -1 when the process's maps cannot be read.
+// own ("JSGCHeap", the name Qt 6.4's engine gives them), in kB; -1 when the process's maps cannot
+// be read.
 inline long scriptHeapResidentKb() {
     QFile smaps(QStringLiteral("/proc/self/smaps"));
     if (!smaps.open(QIODevice::ReadOnly))

@@ -12,7 +12,6 @@
 #include "shortcuts/ShortcutNames.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vontel {
@@ -63,7 +62,7 @@ void AppState::prepareFirstPanel() {
         self->m_popupWindow = self->m_services.makePopupWindow(*self);
         self->m_popupWindow->prepare();
         // The launch is over: what its passing work freed need not stay resident while idle.
-        QThreadPool::globalInstance()->start([] { ProcessHeap::giveBack(); });
+        ProcessHeap::giveBackSoon();
     });
 }
 

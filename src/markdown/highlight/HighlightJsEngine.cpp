@@ -2,7 +2,6 @@
 
 #include "markdown/highlight/HighlightMarkup.h"
 
-#include "core/ProcessHeap.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -253,8 +252,8 @@ public:
         m_engine.reset();
         m_loaded = false;
         m_prepared.clear();
-        // Much of what the engine held is the heap's: strings' text, compiled expressions.
-        ProcessHeap::giveBack();
+        // Much of what the engine held is the heap's (strings' text, compiled expressions): the
+        // panel's close, which unloads it, gives the heap back a moment later.
     }
 
 private:
@@ -290,7 +289,9 @@ private:
         // short-lived strings, so a request paid for several full collections. A long string kept
         // alive raises the limit, and the collections come a few requests apart. Its text is
         // pages nothing ever writes or reads, so it counts towards the limit without being
-        // resident: built by the script, it kept 4 MB of the process's memory.
+        // resident: built by the script, it kept 4 MB of the process's memory. This follows the
+        // collector of Qt 6.4 (checked against 6.4.2): on another Qt, rerun the highlight bench
+        // (BM_GrowingBlock, BM_MainThreadShareOfARequest) and HighlightJsEngineTest's heap rows.
         if (m_ballast.text != nullptr) {
             m_engine->globalObject().setProperty(
                 QStringLiteral("gcBallast"),

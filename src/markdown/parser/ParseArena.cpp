@@ -29,9 +29,6 @@ constexpr std::size_t kChunk = std::size_t(64) << 10;
 // after the other) faults in no fresh memory, and a few small answers after a hostile one give
 // its memory back.
 constexpr std::size_t kRecentPeaks = 8;
-// Letting go of this many chunks at once means a large text's trees are no longer needed: the
-// heap's share of that text (its copies, the conversion's blocks) goes back to the system too.
-constexpr std::size_t kManyChunks = 32;
 
 // In front of every block: the arena it was cut from (none for a heap block) and its room.
 struct alignas(ParseArena::kGranule) Header {
@@ -64,12 +61,34 @@ char* mapChunk() {
     return static_cast<char*>(chunk);
 }
 
-void unmapChunk(char* chunk) {
+void forgetChunk(char* chunk) {
     ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_unregister_root_region(chunk, kChunk);
 #endif
-    munmap(chunk, kChunk);
+}
+
+// Chunks mapped one after the other mostly lie side by side: each run of neighbours goes in one
+// call, where one call a chunk made hundreds after a hostile answer.
+void unmapInRuns(std::vector<char*> chunks) {
+    std::sort(chunks.begin(), chunks.end());
+    for (std::size_t start = 0; start < chunks.size();) {
+        std::size_t end = start + 1;
+        while (end < chunks.size() && chunks[end] == chunks[end - 1] + kChunk)
+            ++end;
+        for (std::size_t i = start; i < end; ++i)
+            forgetChunk(chunks[i]);
+        munmap(chunks[start], (end - start) * kChunk);
+        start = end;
+    }
+}
+
+// Neither the thread that parses nor the main thread unmaps: the background thread of the
+// process heap does, at the lowest priority.
+void unmapLater(std::vector<char*> chunks) {
+    if (chunks.empty())
+        return;
+    ProcessHeap::giveBackWith([chunks = std::move(chunks)]() mutable { unmapInRuns(std::move(chunks)); });
 }
 
 // The chunks a thread's trees gave back, waiting for its next parse. A tree freed on another
@@ -116,48 +135,42 @@ public:
             ASAN_POISON_MEMORY_REGION(chunk, kChunk);
         auto* self = static_cast<ChunkPool*>(owner.get());
         if (self == nullptr || chunks.empty()) {
-            for (char* chunk : chunks)
-                unmapChunk(chunk);
+            unmapLater(chunks);
             return;
         }
-        bool many = false;
+        std::vector<char*> unneeded;
         {
             const std::lock_guard lock(self->m_mutex);
             self->m_inTrees -= std::min(self->m_inTrees, chunks.size());
             // The thread is gone: nobody parses with these again.
             if (self->m_retired) {
-                for (char* chunk : chunks)
-                    unmapChunk(chunk);
-                return;
-            }
-            self->m_idle.insert(self->m_idle.end(), chunks.begin(), chunks.end());
-            if (self->m_inTrees > 0)
-                return;
-            self->m_recentPeaks[self->m_nextPeak] = self->m_heldAtOnce;
-            self->m_nextPeak = (self->m_nextPeak + 1) % kRecentPeaks;
-            self->m_heldAtOnce = 0;
-            const std::size_t kept = *std::max_element(self->m_recentPeaks.begin(), self->m_recentPeaks.end());
-            if (self->m_idle.size() <= kept)
-                return;
-            many = self->m_idle.size() - kept >= kManyChunks;
-            while (self->m_idle.size() > kept) {
-                unmapChunk(self->m_idle.back());
-                self->m_idle.pop_back();
+                unneeded = chunks;
+            } else {
+                self->m_idle.insert(self->m_idle.end(), chunks.begin(), chunks.end());
+                if (self->m_inTrees > 0)
+                    return;
+                self->m_recentPeaks[self->m_nextPeak] = self->m_heldAtOnce;
+                self->m_nextPeak = (self->m_nextPeak + 1) % kRecentPeaks;
+                self->m_heldAtOnce = 0;
+                const std::size_t kept =
+                    *std::max_element(self->m_recentPeaks.begin(), self->m_recentPeaks.end());
+                if (self->m_idle.size() <= kept)
+                    return;
+                unneeded.assign(self->m_idle.begin() + std::ptrdiff_t(kept), self->m_idle.end());
+                self->m_idle.resize(kept);
             }
         }
-        if (many)
-            ProcessHeap::giveBack();
-    }
-
-    static void releaseIdle() {
-        if (const std::shared_ptr<ChunkPool> self = live())
-            self->forgetRecentNeeds();
+        unmapLater(std::move(unneeded));
     }
 
     static void releaseIdleEverywhere() {
-        const std::lock_guard lock(registry().mutex);
-        for (ChunkPool* pool : registry().pools)
-            pool->forgetRecentNeeds();
+        std::vector<char*> idle;
+        {
+            const std::lock_guard lock(registry().mutex);
+            for (ChunkPool* pool : registry().pools)
+                pool->forgetRecentNeeds(idle);
+        }
+        unmapLater(std::move(idle));
     }
 
     static std::size_t idleCountEverywhere() {
@@ -217,15 +230,17 @@ private:
         return gone ? nullptr : handle.pool;
     }
 
-    void forgetRecentNeeds() {
+    // Hands over the idle chunks.
+    void forgetRecentNeeds(std::vector<char*>& idle) {
         const std::lock_guard lock(m_mutex);
-        releaseAll();
+        idle.insert(idle.end(), m_idle.begin(), m_idle.end());
+        m_idle.clear();
         m_recentPeaks.fill(0);
     }
 
+    // As its thread ends, on that thread.
     void releaseAll() {
-        for (char* chunk : m_idle)
-            unmapChunk(chunk);
+        unmapInRuns(std::move(m_idle));
         m_idle.clear();
     }
 
@@ -248,6 +263,10 @@ thread_local bool ChunkPool::gone = false;
 }  // namespace
 
 // cmark-gfm's allocator. Like the library's own, it aborts when the system has no memory left.
+// It follows cmark-gfm 0.29.0.gfm.6: the three calls of its cmark_mem, the size of the inline
+// parser's delimiter, and a tree whose every block comes through them. On another version, rerun
+// ParseArenaTest (trees in the arena against the heap) and markdown_pipeline's BM_Parse,
+// BM_Hostile and BM_TreeMemory.
 struct ArenaCalls {
     using HeapLink = ParseArena::HeapLink;
     static_assert(sizeof(HeapLink) % ParseArena::kGranule == 0);
@@ -371,10 +390,6 @@ ParseArena::~ParseArena() {
 
 std::size_t ParseArena::blocksOutsideArenas() {
     return blocksOutside.load(std::memory_order_relaxed);
-}
-
-void ParseArena::releaseIdleChunks() {
-    ChunkPool::releaseIdle();
 }
 
 void ParseArena::releaseIdleChunksOfEveryThread() {

@@ -12,7 +12,7 @@ namespace vontel::markdown {
 // The memory of one cmark-gfm tree: small blocks are cut from large chunks, freed ones are
 // taken again by the same parse, and all of them go back at once with the tree, to a pool of the
 // thread's that the next parse takes them from and that gives back to the system what recent
-// parses no longer need. A parse makes thousands of small
+// parses no longer need (on the process heap's background thread, never on the parsing one). A parse makes thousands of small
 // allocations that mostly live as long as its tree; the general-purpose heap spent more on them
 // than the parse itself. The allocator that cmark-gfm calls has no context, so a parse names its
 // arena for the calling thread (Scope). Large blocks, and whatever the tree allocates outside a
@@ -32,10 +32,8 @@ public:
     // The allocator to hand the parser.
     static cmark_mem* allocator();
 
-    // Gives the calling thread's idle chunks back to the system, for when it parses no more for
-    // a while (a streamed answer has ended).
-    static void releaseIdleChunks();
-    // The same for every thread's idle chunks, for when no answer is shown any more.
+    // Gives every thread's idle chunks back to the system, for when no answer is shown any more.
+    // They are unmapped later, on the process heap's background thread (ProcessHeap).
     static void releaseIdleChunksOfEveryThread();
     // The chunks the calling thread keeps for its next parse, and those its live trees hold.
     static std::size_t idleChunkCount();
