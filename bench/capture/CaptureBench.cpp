@@ -18,6 +18,7 @@
 #include "LogCapture.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
+#include "platform/MainLoopWithoutGlib.h"
 #include "platform/atspi/AtspiAccessibility.h"
 
 #include <benchmark/benchmark.h>
@@ -469,7 +470,9 @@ BENCHMARK(BM_NothingSelectedChromiumAfterASelection)->Apply(configure);
 } // namespace
 
 int main(int argc, char** argv) {
+    vontel::platform::MainLoopWithoutGlib withoutGlib;
     QApplication app(argc, argv);
+    withoutGlib.end();
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fprintf(stderr, "capture_bench: needs an X display; run it through scripts/test-session\n");
         return 1;

@@ -48,7 +48,7 @@ public:
 
 CapturePlatform CapturePlatform::create() {
     CapturePlatform platform;
-    platform.accessibility = std::make_unique<AtspiAccessibility>();
+    platform.accessibility = std::make_shared<AtspiAccessibility>();
     platform.clipboard = std::make_unique<QtClipboard>();
     platform.screens = std::make_unique<QtScreenInfo>();
     if (hasX11Display()) {

@@ -61,3 +61,20 @@ foreach(scale 2 1.5)
     ENVIRONMENT QT_SCALE_FACTOR=${scale})
   vontel_use_real_clients(${target})
 endforeach()
+
+# Where and when libatspi runs, against real clients. The program's own definitions of libdbus's handlers
+# stand in front of the library's (see the test), so they are exported.
+pkg_check_modules(VONTEL_THREADING_TEST_DEPS REQUIRED IMPORTED_TARGET dbus-1 glib-2.0)
+vontel_add_test(atspi_threading_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AtspiThreadingTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
+  LIBS vontel_app PkgConfig::VONTEL_THREADING_TEST_DEPS ${CMAKE_DL_LIBS}
+  LABELS xvfb)
+target_link_options(atspi_threading_tests PRIVATE
+  "LINKER:--export-dynamic-symbol=dbus_watch_handle"
+  "LINKER:--export-dynamic-symbol=dbus_timeout_handle"
+  "LINKER:--export-dynamic-symbol=dbus_connection_dispatch")
+vontel_use_real_clients(atspi_threading_tests)

@@ -265,7 +265,6 @@ public:
         for (const Entry& entry : m_entries)
             entries.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(entry.accessible)));
         for (Ref& entry : entries) {
-            AtspiThread::instance().keepConnectionOf(entry.accessible);
             GError* error = nullptr;
             const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
             // Our own windows never hold the selection.
@@ -329,12 +328,14 @@ private:
 AtspiAccessibility::AtspiAccessibility() : m_focus(std::make_unique<FocusTracker>()) {}
 
 AtspiAccessibility::~AtspiAccessibility() {
-    // After the work posted before, which may still use the tracker; its listener goes where it was made.
-    AtspiThread::instance().call([this] { m_focus.reset(); });
+    // Without waiting: the thread may be held up by an application that does not answer. The tracker's
+    // listener goes where it was made, after the work posted before, which may still use the tracker.
+    AtspiThread::instance().post([focus = std::shared_ptr<FocusTracker>(std::move(m_focus))] {});
 }
 
 void AtspiAccessibility::post(std::function<void()> work) {
-    AtspiThread::instance().ask(std::move(work));
+    // Work still out when the owner lets go of this object keeps it alive until it is done.
+    AtspiThread::instance().post([self = weak_from_this().lock(), work = std::move(work)] { work(); });
 }
 
 bool AtspiAccessibility::isTrusted() {
@@ -350,7 +351,7 @@ bool AtspiAccessibility::isTrusted() {
     const bool trusted = value.typeId() == QMetaType::Bool && value.toBool();
     // From now on applications tell us where their focus goes.
     if (trusted) {
-        AtspiThread::instance().post([this] {
+        AtspiThread::instance().post([this, self = weak_from_this().lock()] {
             if (ensureInitialised())
                 m_focus->start();
         });
@@ -370,12 +371,16 @@ bool AtspiAccessibility::ensureInitialised() {
     enum class State { NotTried, Ready, Unavailable };
     static State state = State::NotTried;
     if (state == State::NotTried) {
-        state = atspi_init() > 1 ? State::Unavailable : State::Ready;
-        if (state == State::Ready) {
-            // The bus is handled here, not in the main thread's context, which atspi_init chose.
-            AtspiThread::instance().handleConnectionsHere();
-            atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
+        if (!AtspiThread::instance().ownsDefaultContext()) {
+            // The library's connections would be handled by the main thread's event loop as well.
+            qWarning("Accessibility is not read: the main event loop turns GLib's default context "
+                     "(start with QT_NO_GLIB=1)");
+            state = State::Unavailable;
+        } else {
+            state = atspi_init() > 1 ? State::Unavailable : State::Ready;
         }
+        if (state == State::Ready)
+            atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
     }
     return state == State::Ready;
 }
@@ -422,7 +427,6 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::findFocusedElement(std::o
         return std::make_unique<AtspiElement>(element.take(), std::chrono::steady_clock::now() + kReadLimit);
     };
     for (const Ref& app : candidates) {
-        AtspiThread::instance().keepConnectionOf(app.accessible);
         std::vector<Ref> windows = children(app.accessible, deadline);
         bool marksActive = false;
         for (const Ref& window : windows) {

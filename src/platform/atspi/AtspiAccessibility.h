@@ -2,14 +2,17 @@
 
 #include "platform/Accessibility.h"
 
+#include <memory>
+
 namespace vontel::platform {
 
 // Accessibility over AT-SPI 2: trust and its switch on the session bus's org.a11y.Bus, the tree
 // through libatspi. Follows focus events as screen readers do, so the focused element is usually known
 // without walking a tree. The tree is read and the events handled on the library's own thread
 // (AtspiThread): work handed to post() runs there while the caller goes on, and a call made elsewhere
-// waits for it; the trust is asked on the caller's.
-class AtspiAccessibility : public Accessibility {
+// waits for it; the trust is asked on the caller's. Owned through a shared pointer, it lives on until
+// the work posted is done, so that letting go of it never waits for an application that does not answer.
+class AtspiAccessibility : public Accessibility, public std::enable_shared_from_this<AtspiAccessibility> {
 public:
     AtspiAccessibility();
     ~AtspiAccessibility() override;

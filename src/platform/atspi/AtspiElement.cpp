@@ -11,13 +11,10 @@ namespace vontel::platform {
 
 namespace {
 
-// Read on the library's thread, with the connection to the element's application handled there.
+// Read on the library's thread.
 template <typename Read>
-auto onLibraryThread(AtspiAccessible* accessible, Read read) {
-    return AtspiThread::instance().call([accessible, read = std::move(read)] {
-        AtspiThread::instance().keepConnectionOf(accessible);
-        return read();
-    });
+auto onLibraryThread(AtspiAccessible*, Read read) {
+    return AtspiThread::instance().call(std::move(read));
 }
 
 // Frees a GError the call reported and says whether there was one.
