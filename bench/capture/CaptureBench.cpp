@@ -28,11 +28,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace vontel;
 using namespace vontel::platform;
@@ -384,6 +386,36 @@ void BM_NothingSelectedLxterminal(benchmark::State& state) {
     measure(state, unselectedLxterminalWindow(), desktop->capture, std::nullopt);
 }
 
+// The focus's read of the GTK window asked while the main thread is busy for 200 ms and turns no event
+// loop: the time until the answer is there, on the reader's thread.
+void BM_ReadWhileTheMainThreadIsBusy(benchmark::State& state) {
+    const auto window = textWindow(TextWindowClient::Toolkit::Gtk);
+    if (!window) {
+        state.SkipWithError("the client did not start");
+        return;
+    }
+    for (auto _ : state) {
+        settle(*window);
+        std::atomic<bool> found = false;
+        std::atomic<std::chrono::steady_clock::time_point::rep> answeredAt = 0;
+        const qint64 processId = desktop->platform.windows->processId(*window).value_or(0);
+        const auto start = std::chrono::steady_clock::now();
+        desktop->platform.accessibility->post([&found, &answeredAt, processId] {
+            const auto element = desktop->platform.accessibility->focusedElement(processId);
+            found = element && element->selectedText() == kWord;
+            answeredAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        });
+        std::this_thread::sleep_for(200ms);
+        eventually([&] { return answeredAt.load() != 0; });
+        if (!found) {
+            state.SkipWithError("the read did not bring the selected text");
+            return;
+        }
+        const std::chrono::steady_clock::time_point answered{std::chrono::steady_clock::duration(answeredAt.load())};
+        state.SetIterationTime(seconds(answered - start));
+    }
+}
+
 void BM_CaptureGtkWindow(benchmark::State& state) {
     measure(state, textWindow(TextWindowClient::Toolkit::Gtk), desktop->capture);
 }
@@ -448,6 +480,7 @@ void configure(benchmark::internal::Benchmark* b) {
     });
 }
 
+BENCHMARK(BM_ReadWhileTheMainThreadIsBusy)->Apply(configure);
 BENCHMARK(BM_CaptureGtkWindow)->Apply(configure);
 BENCHMARK(BM_CaptureQt6Window)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5)->Apply(configure);
