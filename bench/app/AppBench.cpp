@@ -15,6 +15,9 @@
 //                         streamed one after the other in one process
 //   MemoryOncePanelCloses resident memory idle, after a 16 KB answer, and after a hostile 64 KB
 //                         answer followed by a small one, each once the panel has closed
+//   AfterPanelClose/...   right after a panel closes, after a 16 KB and after a hostile 64 KB
+//                         answer: main-thread processor time per snapshot of the next answer, and
+//                         the selection shortcut's panel
 // --program=PATH runs another build of the program (the one before a change) under the same figures.
 #include "DesktopClients.h"
 #include "HostileMarkdown.h"
@@ -475,6 +478,64 @@ void MemoryOncePanelCloses(benchmark::State& state) {
         state.counters[name] = percentile(values, 0.5);
 }
 BENCHMARK(MemoryOncePanelCloses)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Right after a panel closes, while what its answer held goes back to the system: the main
+// thread's processor time per snapshot of the next answer (1 KB, from the clipboard shortcut) and
+// the selection shortcut's panel, once after a 16 KB answer and once after a hostile 64 KB one
+// (quotes and emphasis, the class whose trees take the most). After the hostile one they must be
+// no slower. Medians of three processes.
+void AfterPanelClose(benchmark::State& state, bool hostile) {
+    Setup setup;
+    XTestKeyboard keyboard;
+    const std::unique_ptr<TextWindowClient> window = startSelectionWindow(state);
+    if (!window)
+        return;
+    QStringList pieces;
+    setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 45ms, 1024); });
+    const QStringList before = hostile ? textPieces(vontel::testing::hostile::quotesAndEmphasis(64 * 1024).text, 128)
+                                       : answerPieces(128);
+    const QStringList small = answerPieces(128, VONTEL_BENCH_ANSWER_1K);
+    MapWatcher watcher;
+    std::vector<double> snapshots;
+    std::vector<double> shortcuts;
+    for (auto _ : state) {
+        VontelProcess vontel(setup.home.path(), program);
+        if (!startAndSettle(vontel, state))
+            return;
+        QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
+        vontel::test::eventually([] { return false; }, 200ms);
+        const auto answerThenClose = [&](const QStringList& answer) {
+            pieces = answer;
+            if (streamedAnswerMs(vontel, setup.server, pieces.size(), state) < 0)
+                return false;
+            keyboard.tapKeysym({}, kEscape);
+            return true;
+        };
+        // The next answer starts as soon as the panel has gone: no waiting for the program to idle.
+        if (!answerThenClose(before))
+            return;
+        pieces = small;
+        const double snapshot = streamedAnswerMs(vontel, setup.server, pieces.size(), state);
+        if (snapshot < 0)
+            return;
+        snapshots.push_back(snapshot);
+        if (!answerThenClose(before))
+            return;
+        const MapWatcher::Times times = pressShortcut(keyboard, watcher, *window, true);
+        if (times.mapped < 0) {
+            state.SkipWithError("no panel appeared");
+            return;
+        }
+        shortcuts.push_back(times.mapped);
+        state.SetIterationTime(times.mapped / 1000.0);
+        vontel::test::eventually([] { return false; }, 200ms);
+        vontel.stop();
+    }
+    state.counters["next_answer_main_thread_ms_per_snapshot"] = percentile(snapshots, 0.5);
+    state.counters["shortcut_mapped_ms"] = percentile(shortcuts, 0.5);
+}
+BENCHMARK_CAPTURE(AfterPanelClose, after_16k, false)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AfterPanelClose, after_hostile_64k, true)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
