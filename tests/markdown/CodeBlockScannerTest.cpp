@@ -5,6 +5,7 @@
 #include "markdown/parser/MarkdownLines.h"
 #include "markdown/parser/MarkdownNode.h"
 
+#include "Differential.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,16 @@ TEST(CodeBlockScannerTest, FindsTheCodeTheParserFinds) {
         "a | b\n\f--- | ---\v\n    code after a table",
         "c\n-|\n|\n    a lone pipe ends the table, the paragraph goes on",
         "c\n-|\n  |  \n\n    code after the paragraph",
+        // A lone colon is no delimiter cell; after a pipe, vertical tabs and form feeds are white
+        // space in any row, before it a cell's text.
+        "Mass\n-|:\n    no table, no code",
+        "Mass\n:|-\n    no table, no code",
+        "|\v\n-|\n    a head of no cells, no code",
+        "| \f\n-|\n    a head of no cells, no code",
+        "\v|\n-|\n    code after a table",
+        "c\n-|\n|\v\n    a row of no cells ends the table",
+        "c\n-|\n |\f \n    a row of no cells ends the table",
+        "c\n-|\n\f|\n    code after a table",
         "> para\n    lazy, no code",
         "-\n\n  not in the item",
         "-\n  foo\n\n      code",
@@ -104,12 +115,12 @@ TEST(CodeBlockScannerTest, AgreesWithTheParserOnRandomLines) {
         "```", "~~~",  "````", "``` x", "a",     "b c", "| a |", "|---|", "a|b", "-|-", "---", "===", "# h",
         "`x`", "$$",   "\\(x\\)", "[a]: b", "***", "_ _ _", "10.", "\\|", ":-:", "[x", "`", "~~~~",
         "=", "--", "######", "####### x", "| - |", "1)", "0.", "- [ ] ", "\\", "\r\n", "\r", "<b>", "\t",
-        "|",   "-|",
+        "|",   "-|", "\v", "\f", "|\v", "\f|", ":", "-|:", ":|", "Mass", "# \\(x\\)",
     };
-    QRandomGenerator random(20261215);
+    QRandomGenerator random(vontel::testing::differentialSeed(20261215));
     int answered = 0;
-    constexpr int kCases = 20000;
-    for (int i = 0; i < kCases; ++i) {
+    const int cases = vontel::testing::differentialRounds(20000);
+    for (int i = 0; i < cases; ++i) {
         QString text;
         const int lines = random.bounded(1, 9);
         for (int line = 0; line < lines; ++line) {
@@ -124,7 +135,7 @@ TEST(CodeBlockScannerTest, AgreesWithTheParserOnRandomLines) {
             break;
     }
     // The parser's fallback stays rare: most of these texts hold no tab and no '<'.
-    EXPECT_GT(answered, kCases * 3 / 4);
+    EXPECT_GT(answered, cases * 3 / 4);
 }
 
 namespace {
@@ -158,12 +169,12 @@ TEST(CodeBlockScannerTest, AgreesWithTheParsersCodeOnRandomLines) {
     static const char* const kPieces[] = {
         "",  " ",   "  ",  "    ", "> ",  ">",   "- ",  "* ",  "1. ", "2) ",  "-",     "```", "~~~", "``` x",
         "a", "|",   "-|",  "| a |", "|---|", "a|b", "---", "===", "# h",  "[a]: b", "***",   "`",   "\\|", ":-:",
-        "[x", "- [ ] ", "\t", "    > ",
+        "[x", "- [ ] ", "\t", "    > ", "\v", "\f", "|\v", "\f|", ":", "-|:", ":|", "# \\(x\\)",
     };
-    QRandomGenerator random(43);
+    QRandomGenerator random(vontel::testing::differentialSeed(43));
     int answered = 0;
-    constexpr int kCases = 20000;
-    for (int i = 0; i < kCases; ++i) {
+    const int cases = vontel::testing::differentialRounds(20000);
+    for (int i = 0; i < cases; ++i) {
         QString text;
         std::vector<std::pair<qsizetype, QString>> marked;
         const int lines = random.bounded(1, 9);
@@ -193,5 +204,5 @@ TEST(CodeBlockScannerTest, AgreesWithTheParsersCodeOnRandomLines) {
         if (HasFailure())
             break;
     }
-    EXPECT_GT(answered, kCases / 2);
+    EXPECT_GT(answered, cases / 2);
 }

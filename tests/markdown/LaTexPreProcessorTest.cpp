@@ -203,6 +203,13 @@ TEST(LaTexPreProcessorTest, LeavesCodeAsWritten) {
          "1.  a\n\n     ```\n     \\(x\\)\n     ```\n\n`\\(y\\)`"},
         {"unclosed fence in a quote ends with the quote", "> ```\n> \\(a\\)\n\n\\(b\\)",
          "> ```\n> \\(a\\)\n\n`\\(b\\)`"},
+        // No table: the indented line goes on with the paragraph.
+        {"a second delimiter cell of a lone colon", "Mass\n-|:\n    where \\(m\\) is the mass",
+         "Mass\n-|:\n    where `\\(m\\)` is the mass"},
+        {"a head row of a pipe and a vertical tab", "|\v\n-|\n    where \\(m\\) is the mass",
+         "|\v\n-|\n    where `\\(m\\)` is the mass"},
+        {"a body row of a pipe and a form feed", "m\n-|\n|\f\n    where \\(m\\) is the mass",
+         "m\n-|\n|\f\n    where `\\(m\\)` is the mass"},
     });
 }
 

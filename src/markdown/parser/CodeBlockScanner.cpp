@@ -162,7 +162,7 @@ private:
     qsizetype delimiterColumns(qsizetype p) const {
         qsizetype i = p;
         const auto spaces = [&] {
-            while (i < m_lineEnd && (m_text[i] == u' ' || m_text[i] == u'\t' || m_text[i] == u'\v' || m_text[i] == u'\f'))
+            while (i < m_lineEnd && isCellSpace(m_text[i]))
                 ++i;
         };
         if (at(i) == u'|')
@@ -170,9 +170,12 @@ private:
         qsizetype columns = 0;
         for (;;) {
             spaces();
-            if (at(i) == u':')
+            const bool colon = at(i) == u':';
+            if (colon)
                 ++i;
             const qsizetype dashes = runOf(i, QChar(u'-'));
+            if (dashes == 0 && colon)
+                return 0;  // a cell of a lone colon: no delimiter row
             if (dashes == 0)
                 break;
             i += dashes;
@@ -191,13 +194,17 @@ private:
         return i >= m_lineEnd ? columns : 0;
     }
 
+    // The table extension's white space between cells, which vertical tabs and form feeds are too.
+    static bool isCellSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
+
     // The cells of a table head line: split at pipes no backslash escapes, the outer pipes optional.
+    // The line's indentation is spaces and tabs; what follows its last pipe may be any cell space.
     qsizetype headCells(QStringView line) const {
         qsizetype first = 0;
         qsizetype last = line.size();
         while (first < last && (line[first] == u' ' || line[first] == u'\t'))
             ++first;
-        while (last > first && (line[last - 1] == u' ' || line[last - 1] == u'\t'))
+        while (last > first && isCellSpace(line[last - 1]))
             --last;
         qsizetype cells = 1;
         qsizetype slashes = 0;
@@ -219,7 +226,13 @@ private:
         qsizetype i = p;
         while (i < m_lineEnd && (m_text[i] == u' ' || m_text[i] == u'\t'))
             ++i;
-        return at(i) == u'|' && restIsBlank(i + 1);
+        if (at(i) != u'|')
+            return false;
+        for (++i; i < m_lineEnd; ++i) {
+            if (!isCellSpace(m_text[i]))
+                return false;
+        }
+        return true;
     }
 
     // Whether a link definition may start at the '[' at p: its label closes with "]:", or later.
