@@ -84,3 +84,27 @@ TEST(PlainTextExtractionTest, JoinsTheDocumentsBlocksAndDropsHeadingsOnRequest) 
         EXPECT_EQ(markdownToPlainTextNow(text(c.markdown), c.removeHeading), text(c.plain));
     }
 }
+
+// A formula is copied by one rule in every block, a heading's too, and below the nesting depth
+// where the extraction gives the tree's own plain text: as the typesetter takes it.
+TEST(PlainTextExtractionTest, CopiesAFormulaAlikeInEveryBlock) {
+    const QString formula = QStringLiteral("so \\(\\implies\\) q");
+    struct Case {
+        const char* name;
+        QString markdown;
+    };
+    const Case cases[] = {
+        {"paragraph", formula},
+        {"heading", QStringLiteral("# ") + formula},
+        {"setext heading", formula + QStringLiteral("\n===")},
+        {"list item", QStringLiteral("- ") + formula},
+        {"quote", QStringLiteral("> ") + formula},
+        {"table cell", QStringLiteral("| ") + formula + QStringLiteral(" |\n|-|")},
+        {"below the nesting depth", QString(PlainTextExtraction::kMaxDepth + 4, QLatin1Char('>')) + formula},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString plain = markdownToPlainTextNow(c.markdown, false);
+        EXPECT_TRUE(plain.contains(QStringLiteral("so \\(\\Rightarrow\\) q"))) << plain.toStdString();
+    }
+}

@@ -34,6 +34,26 @@ void appendLiteral(const MarkdownNode& text, QString& out) {
     out.truncate(end - out.constData());
 }
 
+// The tree's own plain text of a node's inline content (MarkdownNode::plainText), with a formula
+// copied as in any other block. Iterative, so deep nesting cannot exhaust the stack.
+void appendTreePlainText(const MarkdownNode& node, QString& out) {
+    cmark_iter* iter = cmark_iter_new(node.raw());
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        cmark_node* current = cmark_iter_get_node(iter);
+        switch (cmark_node_get_type(current)) {
+        case CMARK_NODE_CODE: out += InlineConversion::copiedCode(QString::fromUtf8(cmark_node_get_literal(current))); break;
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_HTML_INLINE: out += QString::fromUtf8(cmark_node_get_literal(current)); break;
+        case CMARK_NODE_SOFTBREAK: out += QLatin1Char(' '); break;
+        case CMARK_NODE_LINEBREAK: out += QLatin1Char('\n'); break;
+        default: break;
+        }
+    }
+    cmark_iter_free(iter);
+}
+
 // Appends every node straight into one output, so a deep tree's text is not copied once per level.
 class Extractor {
 public:
@@ -41,7 +61,7 @@ public:
 
     void node(const MarkdownNode& node, int depth, QString& out) const {
         if (depth >= PlainTextExtraction::kMaxDepth) {
-            out += node.plainText();
+            appendTreePlainText(node, out);
             return;
         }
         switch (node.kind()) {
@@ -54,7 +74,7 @@ public:
             return;
         case MarkdownNodeKind::heading:
             if (!m_removeHeading)
-                out += node.plainText();
+                appendTreePlainText(node, out);
             return;
         case MarkdownNodeKind::link:
             link(node, depth, out);
