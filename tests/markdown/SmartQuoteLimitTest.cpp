@@ -6,12 +6,15 @@
 #include "markdown/parser/ParseArena.h"
 #include "markdown/parser/TableCellLimit.h"
 
+#include "Differential.h"
 #include "HostileMarkdown.h"
 #include "QtPrinters.h"
 
 #include <cmark-gfm.h>
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <random>
 #include <set>
@@ -65,6 +68,12 @@ struct Case {
 // out at a glance.
 constexpr const char* kDialogue = "\"Yes,\" she said, \"it's fine.\" ";
 
+// A paragraph of dialogue, then the given blocks: enough quotes that the limit reads the text
+// itself, none of them past a budget.
+QString afterDialogue(const char* blocks) {
+    return repeated(kDialogue, 90) + QStringLiteral("\n\n") + QString::fromUtf8(blocks);
+}
+
 // Texts on which cmark-gfm is quick, many of them with more quotes than a paragraph usually has.
 std::vector<Case> quickCases() {
     return {
@@ -90,6 +99,19 @@ std::vector<Case> quickCases() {
         {"dialogue around an entity", QStringLiteral("Q &amp; A: ") + repeated(kDialogue, 90)},
         {"bare addresses among many quotes",
          repeated(kDialogue, 90) + QStringLiteral("www.example.com/it's and https://example.com/\"q\" 'x'")},
+        // Escapes on a line that no inline node of their paragraph starts on.
+        {"escapes after a backslash line break", afterDialogue("x\\\n\\'x\\' \\\"y\\\" -\\-")},
+        {"escapes after a title past a line end", afterDialogue("[a](u\n'b') \\'x\\' -\\-")},
+        {"escapes after a destination past a line end", afterDialogue("[a](\nu) \\'x\\'")},
+        {"escapes after a reference definition", afterDialogue("[r]: u\n\\'x\\' -\\-")},
+        {"an escaped tilde before a quote at a line end", afterDialogue("a \\~\"\nb \\~~'c")},
+        {"an escaped tilde after a quote", afterDialogue("'\\~ a \"~\\~b")},
+        {"punctuation of a newer Unicode", afterDialogue("''\u061D \"\u2E4F'x' \U0001DA8B\"y")},
+        {"dialogue around an entity for a quote", QStringLiteral("Q&quot;A: ") + repeated(kDialogue, 80)},
+        {"dialogue around an apostrophe entity", repeated(kDialogue, 40) + QStringLiteral("it&#39;s ") +
+                                                     repeated(kDialogue, 40)},
+        // cmark-gfm's smart parse nests one more emphasis here than its parse without it.
+        {"a stray emphasis run beside quotes", afterDialogue("**. '*)\n*\u00ab***!*")},
     };
 }
 
@@ -119,11 +141,42 @@ TEST(SmartQuoteLimitTest, CurlsHostileBlocksAsCmarkWould) {
          repeated("\u00ab'\u00e9'\u00bb \u4e2d\"\u6587\" \U0001F600'x' \u2014\"y\"\u3002 --- ... ", 40)},
         {"a heading and a quote block", QStringLiteral("# 'h' \"i\"\n> 'q'\nlazy'\n\n- 'l'\n  \"m\"")},
         {"quotes just before a table", QStringLiteral("```\n'c'\n```\n'a' ''\n| 'h' |\n|-|\n| 'b' |\n\n`'d'`")},
+        {"punctuation of a newer Unicode", QStringLiteral("''\u061D \"\u2E4F'x' \U0001DA8B\"y")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(limited(c.text, kNoBudget), unlimited(c.text));
     }
+}
+
+// A quote's neighbours are judged by the classes of characters cmark-gfm itself has, which past
+// ASCII are an older Unicode's than Qt's: every code point of the planes that hold characters
+// (the others are private or unassigned), once before a quote and a letter (punctuation or space
+// opens it) and once before a quote and a full stop (only space opens it).
+TEST(SmartQuoteLimitTest, JudgesEveryCharacterAsCmarkDoes) {
+    constexpr char32_t kBatch = 0x4000;
+    for (char32_t from = 0; from < 0xF0000; from = from + kBatch == 0x40000 ? 0xE0000 : from + kBatch) {
+        QString text;
+        for (char32_t c = from; c < from + kBatch; ++c) {
+            if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF))
+                continue;
+            const QString character = QString::fromUcs4(&c, 1);
+            text += character + QStringLiteral("\"a\n\n") + character + QStringLiteral("\".\n\n");
+        }
+        SCOPED_TRACE(int(from));
+        ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
+    }
+}
+
+// cmark-gfm's smart parse can nest emphasis otherwise than its parse without smart punctuation,
+// where an emphasis closer that found no opener stands right after a quote. A block with a stray
+// emphasis run beside quotes is left to cmark-gfm within its budget (ShowsWhatCmarkShowsWhereItIsQuick);
+// past it, only there, the block keeps the emphasis of the parse without smart punctuation, its
+// quotes curled as cmark-gfm curls them.
+TEST(SmartQuoteLimitTest, AHostileBlockKeepsItsEmphasisAsParsedWithoutSmartPunctuation) {
+    const QString text = QStringLiteral("**. '*)\n*\u00ab***!*");
+    EXPECT_EQ(unlimited(text), "<p><em><em>. \u2019<em>)\n<em>\u00ab</em></em></em>!</em></p>\n");
+    EXPECT_EQ(limited(text, kNoBudget), "<p>*<em>. \u2019<em>)\n<em>\u00ab</em></em></em>!*</p>\n");
 }
 
 namespace {
@@ -135,6 +188,9 @@ QString randomMarkdown(std::mt19937& random, const std::vector<const char*>& esc
         "'", "'", "\"", "\"", "a", "b ", " ", " ", "it's", "*", "_", "**", "`", "[", "](u)", "]", "(", ")", "\n",
         "\n\n", "- ", "1. ", "> ", "# ", "|", "\n|-|-|\n", "<b>", "<https://x.y/'>", "--", "...", "~~", "    ", "\t",
         ":", "!", ".", "-",
+        // Links and definitions past a line end, characters of Unicode versions newer than
+        // cmark-gfm's tables, and white space the table extension alone takes for such.
+        "](u\n'b')", "](\nu)", "\n[r]: u\n", "[r]", "\u061D", "\u2E4F", "\U0001DA8B", "\u00ab", "\v", "\f", "~",
     };
     std::uniform_int_distribution<int> length(1, 160);
     std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
@@ -150,7 +206,8 @@ QString randomMarkdown(std::mt19937& random, const std::vector<const char*>& esc
     return out;
 }
 
-const std::vector<const char*> kAllEscapes = {"\\'", "\\\"", "&quot;", "&#39;", "\\-", "\\.", "&amp;", "\\\n", "&nbsp;"};
+const std::vector<const char*> kAllEscapes = {"\\'", "\\\"", "&quot;", "&#39;", "\\-", "\\.", "&amp;", "\\\n",
+                                             "&nbsp;", "\\~", "&#34;", "&apos;", "&#x27;", "\\*"};
 
 // What leaves the smart punctuation of a line as it reads in the parse without it: escapes of
 // other characters than quotes, hyphens and periods away from their like, a lone ampersand, and
@@ -158,11 +215,26 @@ const std::vector<const char*> kAllEscapes = {"\\'", "\\\"", "&quot;", "&#39;", 
 const std::vector<const char*> kSureEscapes = {"a\\-b", "a\\.b", "\\*", "\\_", "\\[", "\\)", "&", "Q&A",
                                                "x&amp;y", "x&nbsp;y", "x&#1234;y", "a\\\nb", "a  \nb"};
 
+// Whether cmark-gfm's smart parse makes other emphasis, links or blocks of the text than its parse
+// without smart punctuation (AHostileBlockKeepsItsEmphasisAsParsedWithoutSmartPunctuation).
+bool structureDiffersWithoutSmartPunctuation(const QString& text) {
+    static const QRegularExpression tag(QStringLiteral("<(/?[a-z0-9]+)"));
+    const auto tags = [&](MarkdownTree::Punctuation punctuation) {
+        const QString rendered = QString::fromStdString(
+            html(MarkdownTree::parseAsIs(TableCellLimit::apply(text).toUtf8(), TreeMemory::arena, punctuation)));
+        QStringList out;
+        for (const QRegularExpressionMatch& match : tag.globalMatch(rendered))
+            out.append(match.captured(1));
+        return out;
+    };
+    return tags(MarkdownTree::Punctuation::smart) != tags(MarkdownTree::Punctuation::asWritten);
+}
+
 }  // namespace
 
 TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomText) {
-    std::mt19937 random(43);
-    for (int round = 0; round < 3000; ++round) {
+    std::mt19937 random(vontel::testing::differentialSeed(43));
+    for (int round = 0; round < vontel::testing::differentialRounds(3000); ++round) {
         const QString text = randomMarkdown(random, kAllEscapes);
         SCOPED_TRACE(text.toStdString());
         ASSERT_EQ(limited(text), unlimited(text));
@@ -173,19 +245,22 @@ TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomText) {
 // block to pass: what it reads for sure it curls itself, the rest is cmark-gfm's.
 TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomTextItReads) {
     constexpr SmartQuoteLimit::Budget kReadingBudget{0, 2000};
-    std::mt19937 random(47);
-    for (int round = 0; round < 3000; ++round) {
+    std::mt19937 random(vontel::testing::differentialSeed(47));
+    for (int round = 0; round < vontel::testing::differentialRounds(3000); ++round) {
         const QString text = randomMarkdown(random, kAllEscapes);
         SCOPED_TRACE(text.toStdString());
         ASSERT_EQ(limited(text, kReadingBudget), unlimited(text));
     }
 }
 
-// Without escapes or entities the limit's own reading of a block's quotes is exact.
+// Without escapes or entities the limit's own reading of a block's quotes is exact; where
+// cmark-gfm's two parses differ in more than punctuation, a hostile block keeps the one without.
 TEST(SmartQuoteLimitTest, CurlsRandomTextAsCmarkWould) {
-    std::mt19937 random(5);
-    for (int round = 0; round < 3000; ++round) {
+    std::mt19937 random(vontel::testing::differentialSeed(5));
+    for (int round = 0; round < vontel::testing::differentialRounds(3000); ++round) {
         const QString text = randomMarkdown(random, {});
+        if (structureDiffersWithoutSmartPunctuation(text))
+            continue;
         SCOPED_TRACE(text.toStdString());
         ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
     }
@@ -194,9 +269,11 @@ TEST(SmartQuoteLimitTest, CurlsRandomTextAsCmarkWould) {
 // Escapes, entities and line breaks that leave the reading of the quotes, dashes and ellipses
 // around them as it is.
 TEST(SmartQuoteLimitTest, CurlsRandomTextWithSureEscapesAsCmarkWould) {
-    std::mt19937 random(11);
-    for (int round = 0; round < 3000; ++round) {
+    std::mt19937 random(vontel::testing::differentialSeed(11));
+    for (int round = 0; round < vontel::testing::differentialRounds(3000); ++round) {
         const QString text = randomMarkdown(random, kSureEscapes);
+        if (structureDiffersWithoutSmartPunctuation(text))
+            continue;
         SCOPED_TRACE(text.toStdString());
         ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
     }
