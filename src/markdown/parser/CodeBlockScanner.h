@@ -9,10 +9,11 @@
 namespace vontel::markdown {
 
 // The code blocks of a Markdown text, fenced and indented, found in one pass over its lines the
-// way cmark-gfm's block parser finds them: block quotes, list items, paragraphs with their lazy
-// lines, setext headings, thematic breaks and tables decide which lines can be code. A text that
-// holds what the scan does not follow (a line that may open an HTML block, a tab in indentation,
-// a setext line under a link definition) gets no answer, and the caller asks the parser. Any thread.
+// way cmark-gfm 0.29.0.gfm.6's block parser finds them: block quotes, list items, paragraphs with
+// their lazy lines, setext headings, thematic breaks and tables decide which lines can be code. A
+// text that holds what the scan does not follow (a line that may open an HTML block, a tab in
+// indentation, a setext line under a link definition) gets no answer, and the caller asks the
+// parser. Any thread.
 class CodeBlockScanner {
 public:
     // Whole lines: from the first line's start to the end of the block's last line (before its

@@ -20,7 +20,7 @@ namespace {
 constexpr int kParseOptions = CMARK_OPT_SOURCEPOS;
 constexpr const char* kAttachedExtensions[] = {"table", "strikethrough", "tasklist"};
 
-// This cmark-gfm keeps the extensions' inline trigger characters in process-wide tables that
+// cmark-gfm 0.29.0.gfm.6 keeps the extensions' inline trigger characters in process-wide tables that
 // every parser switches on and off while it parses inlines, so two parses must not overlap.
 std::mutex& parseLock() {
     static std::mutex lock;

@@ -20,7 +20,7 @@ namespace vontel::markdown {
 
 namespace {
 
-// What cmark-gfm's inline parser meets next to a text where markup stands: all of them
+// What cmark-gfm 0.29.0.gfm.6's inline parser meets next to a text where markup stands: all of them
 // punctuation, and a closing bracket or parenthesis after a link, which keeps a quote from opening.
 constexpr char32_t kLineEnd = U'\n';
 constexpr char32_t kEmphasisMark = U'*';
@@ -28,7 +28,8 @@ constexpr char32_t kLinkOpen = U'[';
 constexpr char32_t kLinkClose = U')';
 constexpr char32_t kCodeMark = U'`';
 constexpr char32_t kTagMark = U'>';
-// The strike-through extension has the inline parser look past tildes for a delimiter's neighbours.
+// That version's strike-through extension has the inline parser look past tildes for a
+// delimiter's neighbours.
 constexpr char32_t kSkipped = U'~';
 
 constexpr char16_t kLeftSingle = u'\u2018';
@@ -688,7 +689,8 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Dashes and ellipses as cmark-gfm's smart punctuation makes them from runs of hyphens and periods.
+// Dashes and ellipses as cmark-gfm 0.29.0.gfm.6's smart punctuation makes them from runs of
+// hyphens and periods.
 void appendWithDashesAndEllipses(std::string& out, std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];

@@ -7,7 +7,7 @@
 namespace vontel::markdown {
 
 // Keeps cmark-gfm's smart punctuation linear without changing what it shows. For each closing
-// quote this cmark-gfm walks back over the paragraph's open delimiters to the nearest opening
+// quote cmark-gfm 0.29.0.gfm.6 walks back over the paragraph's open delimiters to the nearest opening
 // quote, and a quote it has paired stays on that list, so a paragraph of thousands of quotes
 // costs seconds. The walk is worked out in advance on cmark-gfm's own parse of the text without
 // smart punctuation (same blocks, same inlines, quotes as written); a block whose walk would pass

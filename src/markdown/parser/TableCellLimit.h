@@ -5,7 +5,7 @@
 
 namespace vontel::markdown {
 
-// Keeps the work of a text's tables in proportion to its length. This cmark-gfm pads every row of
+// Keeps the work of a text's tables in proportion to its length. cmark-gfm 0.29.0.gfm.6 pads every row of
 // a table to the head's number of columns, so a wide head over many short rows would make cells by
 // the million, and it collects a row's cells in a list it walks once per cell, so a line of
 // thousands of pipes costs millions of steps wherever a table row is read. Past the cell budget,
