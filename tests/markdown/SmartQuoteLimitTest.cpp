@@ -105,7 +105,7 @@ std::vector<Case> quickCases() {
         {"escapes after a destination past a line end", afterDialogue("[a](\nu) \\'x\\'")},
         {"escapes after a reference definition", afterDialogue("[r]: u\n\\'x\\' -\\-")},
         {"an escaped tilde before a quote at a line end", afterDialogue("a \\~\"\nb \\~~'c")},
-        {"an escaped tilde after a quote", afterDialogue("'\\~ a \"~\\~b")},
+        {"escaped tildes between a letter and a quote", afterDialogue("a\\~\"b c~\\~'d e'")},
         {"punctuation of a newer Unicode", afterDialogue("''\u061D \"\u2E4F'x' \U0001DA8B\"y")},
         {"dialogue around an entity for a quote", QStringLiteral("Q&quot;A: ") + repeated(kDialogue, 80)},
         {"dialogue around an apostrophe entity", repeated(kDialogue, 40) + QStringLiteral("it&#39;s ") +
@@ -142,6 +142,11 @@ TEST(SmartQuoteLimitTest, CurlsHostileBlocksAsCmarkWould) {
         {"a heading and a quote block", QStringLiteral("# 'h' \"i\"\n> 'q'\nlazy'\n\n- 'l'\n  \"m\"")},
         {"quotes just before a table", QStringLiteral("```\n'c'\n```\n'a' ''\n| 'h' |\n|-|\n| 'b' |\n\n`'d'`")},
         {"punctuation of a newer Unicode", QStringLiteral("''\u061D \"\u2E4F'x' \U0001DA8B\"y")},
+        // A stray emphasis run has cmark-gfm parse the text with the hostile lines escaped: the
+        // lines of every block must be known, as must a definition's title on them.
+        {"a paragraph apart from the table after it", QStringLiteral("'a' [r]\n\n| h |\n|-|\n\n[r]: u\n'x'\n*'b")},
+        {"a setext heading over a paragraph before a table",
+         QStringLiteral("'h'\n---\nit's *'b\n\n| t |\n|-|")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,8 +168,14 @@ TEST(SmartQuoteLimitTest, JudgesEveryCharacterAsCmarkDoes) {
             const QString character = QString::fromUcs4(&c, 1);
             text += character + QStringLiteral("\"a\n\n") + character + QStringLiteral("\".\n\n");
         }
-        SCOPED_TRACE(int(from));
-        ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
+        // Paragraph by paragraph: the first that differs names its character.
+        const QStringList got = QString::fromStdString(limited(text, kNoBudget)).split(QStringLiteral("</p>"));
+        const QStringList expected = QString::fromStdString(unlimited(text)).split(QStringLiteral("</p>"));
+        ASSERT_EQ(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            const char32_t character = expected[i].trimmed().mid(3).toUcs4().value(0);
+            ASSERT_EQ(got[i], expected[i]) << "U+" << QString::number(character, 16).toStdString();
+        }
     }
 }
 

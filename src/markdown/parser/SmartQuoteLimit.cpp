@@ -259,7 +259,7 @@ void placeNextToTables(Container& container) {
         container.firstLine = container.lastLine = line;
     } else if (cmark_node* next = cmark_node_next(node);
                next != nullptr && MarkdownNode::kindOf(next) == MarkdownNodeKind::table &&
-               MarkdownNode::kindOf(node) == MarkdownNodeKind::paragraph) {
+               MarkdownNode::kindOf(node) == MarkdownNodeKind::paragraph && cmark_node_get_start_line(node) == 0) {
         container.firstLine = cmark_node_get_start_line(next);
         container.lastLine = headLine(next) - 1;
     }
@@ -311,11 +311,14 @@ Reading readAll(cmark_node* root, qsizetype textBytes) {
                 container->firstText = std::uint32_t(out.texts.size());
                 // Its inline nodes do not cover all its lines: the text after a backslash line
                 // break, or after a link or definition that goes on past a line end, is placed on
-                // the earlier line. The table extension leaves a paragraph before a table no lines.
+                // the earlier line. The table extension leaves a paragraph before a table no lines,
+                // and a setext heading ends on the line after its underline unless the text ends.
+                const MarkdownNodeKind kind = MarkdownNode::kindOf(current);
                 if (const int line = cmark_node_get_start_line(current);
-                    line > 0 && MarkdownNode::kindOf(current) != MarkdownNodeKind::tableCell) {
+                    line > 0 && kind != MarkdownNodeKind::tableCell) {
+                    const int end = cmark_node_get_end_line(current);
                     container->firstLine = line;
-                    container->lastLine = cmark_node_get_end_line(current);
+                    container->lastLine = kind == MarkdownNodeKind::heading && end > line ? end - 1 : end;
                 }
             }
             continue;
