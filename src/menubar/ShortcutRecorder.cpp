@@ -12,6 +12,8 @@
 #include "platform/ShortcutRegistry.h"
 #include "widgets/theme/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -39,6 +41,50 @@ constexpr Qt::KeyboardModifiers kCountedModifiers =
 constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 bool isFunctionKey(int key) { return key >= Qt::Key_F1 && key <= Qt::Key_F35; }
+
+constexpr const char* kPlateProperty = "vontelRecorderPlate";
+
+ShortcutRecorder* recorderOf(QWidget* plate) {
+    for (QWidget* w = plate->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* recorder = qobject_cast<ShortcutRecorder*>(w))
+            return recorder;
+    }
+    return nullptr;
+}
+
+// The plate is a button to a screen reader: named by what it shows, pressed to record or to stop.
+class PlateAccessible : public QAccessibleWidget {
+public:
+    explicit PlateAccessible(QWidget* plate) : QAccessibleWidget(plate, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            if (ShortcutRecorder* recorder = recorderOf(widget()))
+                return recorder->label();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& name) override {
+        ShortcutRecorder* recorder = recorderOf(widget());
+        if (name != pressAction() || !recorder) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (recorder->isRecording())
+            recorder->stopRecording();
+        else
+            recorder->startRecording();
+    }
+};
+
+QAccessibleInterface* plateAccessible(const QString&, QObject* object) {
+    if (object && object->isWidgetType() && object->property(kPlateProperty).toBool())
+        return new PlateAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
 
 } // namespace
 
@@ -72,7 +118,15 @@ ShortcutRecorder::ShortcutRecorder(platform::ShortcutRegistry* registry, platfor
     connect(m_resetButton, &kit::SettingsIconButton::clicked, this, &ShortcutRecorder::reset);
     layout->addWidget(m_resetButton, 0, Qt::AlignVCenter);
 
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(plateAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     m_plate = new kit::SettingsPlate;
+    m_plate->setProperty(kPlateProperty, true);
+    // Tab reaches the plate, and Space or Return starts recording as a click does.
+    m_plate->setFocusPolicy(Qt::StrongFocus);
     m_plate->setFixedSize(kPlateWidth, kit::SettingsPlate::kHeight);
     m_plate->setAttribute(Qt::WA_Hover);
     m_plate->setCursor(Qt::PointingHandCursor);
@@ -177,6 +231,10 @@ void ShortcutRecorder::clear() {
 
 void ShortcutRecorder::refresh() {
     m_caption->setText(label());
+    if (QAccessible::isActive()) {
+        QAccessibleEvent named(m_plate, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    }
     // A combination another program holds never reaches us: shown in the error colour, with why.
     const bool taken = isTakenByOther();
     if (taken)
@@ -238,6 +296,16 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
             refresh();
             break;
         case QEvent::Resize: placeClearButton(); break;
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool press = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (!m_isRecording && press && !key->isAutoRepeat() &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                startRecording();
+                return true;
+            }
+            break;
+        }
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_plate->rect().contains(
                                                                                     static_cast<QMouseEvent*>(event)->position().toPoint())) {

@@ -48,8 +48,8 @@ struct ShortcutConflict {
     bool operator==(const ShortcutConflict&) const = default;
 };
 
-// The control that shows one name's shortcut and records a new one: a click on its plate starts
-// recording, during which every key press of the application comes here (the global shortcuts are
+// The control that shows one name's shortcut and records a new one: a click on its plate, or Space
+// or Return while the plate has the keyboard focus, starts recording, during which every key press of the application comes here (the global shortcuts are
 // disabled and window shortcuts such as Ctrl+W do not run) until a combination is stored, Escape
 // cancels, Delete or Backspace clears, or a click, another window, or leaving the screen ends it.
 // A combination needs Ctrl, Alt or Meta, except F1 to F35, which may stand alone or with Shift;

@@ -2,7 +2,11 @@
 #include "Gallery.h"
 
 #include "kit/WorkScheduler.h"
+#include "kit/settings/SettingsButton.h"
+#include "kit/settings/SettingsIconButton.h"
+#include "kit/settings/SettingsLinkRow.h"
 #include "kit/settings/SettingsMenuButton.h"
+#include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SettingsShell.h"
 #include "kit/settings/SettingsTextField.h"
@@ -118,6 +122,7 @@ public:
     }
 
     QWidget* content() const { return m_controller->window().shell()->currentContent(); }
+    kit::SettingsShell* shell() const { return m_controller->window().shell(); }
 
 private:
     std::unique_ptr<menubar::SettingsWindowController> m_controller;
@@ -139,7 +144,7 @@ void prepareWorld(const QString& variant) {
     } else if (variant.startsWith(QLatin1String("provider-custom"))) {
         state.setProviderKind(AppState::Kind::custom);
         state.setCustomBaseURL(QStringLiteral("https://llm.example.com/v1"));
-    } else if (variant == QLatin1String("provider-success")) {
+    } else if (variant == QLatin1String("provider-success") || variant == QLatin1String("provider-focus-validate")) {
         state.setApiKey(QStringLiteral("ok-gemini-key"));
     } else if (variant == QLatin1String("provider-long-key")) {
         state.setApiKey(QStringLiteral("AIzaSy-0123456789abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789"));
@@ -220,6 +225,32 @@ private:
 
 QString paneOf(const QString& variant) { return variant.section(QLatin1Char('-'), 0, 0); }
 
+// What "<pane>-focus-<control>" puts the keyboard focus on.
+QWidget* focusTarget(SettingsScene* scene, const QString& control) {
+    QWidget* content = scene->content();
+    if (control == QLatin1String("sidebar")) {
+        for (kit::SettingsSidebarRow* row : scene->shell()->sidebarRows()) {
+            if (row->isSelected())
+                return row;
+        }
+    } else if (control == QLatin1String("menu")) {
+        return content->findChild<kit::SettingsMenuButton*>();
+    } else if (control == QLatin1String("validate")) {
+        if (auto* pane = qobject_cast<menubar::ProviderPane*>(content))
+            return pane->validateButton();
+    } else if (control == QLatin1String("plate") || control == QLatin1String("clear")) {
+        if (auto* pane = qobject_cast<menubar::ShortcutsPane*>(content)) {
+            menubar::ShortcutRecorder* recorder = pane->recorders().at(1);
+            return control == QLatin1String("plate") ? static_cast<QWidget*>(recorder->plate()) : recorder->clearButton();
+        }
+    } else if (control == QLatin1String("link")) {
+        return content->findChild<kit::SettingsLinkRow*>();
+    } else if (control == QLatin1String("button")) {
+        return content->findChild<kit::SettingsButton*>();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 VONTEL_GALLERY_SCENES(menubar) {
@@ -230,7 +261,12 @@ VONTEL_GALLERY_SCENES(menubar) {
                              QStringLiteral("provider-success"),
                              QStringLiteral("provider-failure"), QStringLiteral("shortcuts"),
                              QStringLiteral("shortcuts-recording"), QStringLiteral("shortcuts-conflict"),
-                             QStringLiteral("about")},
+                             QStringLiteral("about"), QStringLiteral("general-focus-sidebar"),
+                             QStringLiteral("general-focus-menu"), QStringLiteral("provider-focus-sidebar"),
+                             QStringLiteral("provider-focus-menu"), QStringLiteral("provider-focus-validate"),
+                             QStringLiteral("provider-custom-model-hint"), QStringLiteral("shortcuts-focus-plate"),
+                             QStringLiteral("shortcuts-focus-clear"), QStringLiteral("about-focus-link"),
+                             QStringLiteral("about-focus-button")},
                 .build = [](const SceneState& state) -> QWidget* {
                     prepareWorld(state.variant);
                     return new SettingsScene(paneOf(state.variant));
@@ -260,6 +296,20 @@ VONTEL_GALLERY_SCENES(menubar) {
                             kit::WorkScheduler::setCurrent(nullptr);
                             QApplication::processEvents();
                             break;
+                        }
+                    } else if (state.variant.contains(QLatin1String("-focus-"))) {
+                        // Tab has brought the focus there.
+                        if (QWidget* target = focusTarget(scene, state.variant.section(QLatin1Char('-'), 2)))
+                            gallery::focus(target);
+                    } else if (state.variant == QLatin1String("provider-custom-model-hint")) {
+                        // Tab has reached the model field and its hint has come.
+                        if (auto* pane = qobject_cast<menubar::ProviderPane*>(scene->content())) {
+                            kit::ManualWorkScheduler clock;
+                            kit::WorkScheduler::setCurrent(&clock);
+                            gallery::focus(pane->modelField()->lineEdit());
+                            clock.advance(std::chrono::milliseconds(600));
+                            kit::WorkScheduler::setCurrent(nullptr);
+                            QApplication::processEvents();
                         }
                     } else if (state.variant == QLatin1String("shortcuts-recording")) {
                         if (auto* pane = qobject_cast<menubar::ShortcutsPane*>(scene->content()))

@@ -6,6 +6,7 @@
 #include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SystemFont.h"
+#include "kit/style/FocusRing.h"
 #include "platform/Appearance.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ SettingsButton::SettingsButton(const QString& title, std::optional<QString> trai
     setFont(titleFont());
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::follow(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_hover, &EasedValue::changed, this, qOverload<>(&QWidget::update));
     setBusy(isBusy);
@@ -152,6 +154,8 @@ void SettingsButton::paintEvent(QPaintEvent*) {
         SettingsPlate::paint(p, plate, fill, false);
         foreground = VaskColor::sand12().resolved();
     }
+    if (FocusRing::isShown(this))
+        FocusRing::paint(p, plate, SettingsPlate::kCornerRadius);
 
     qreal x = kInset;
     const qreal mid = plate.center().y();

@@ -4,6 +4,7 @@
 #include "kit/settings/EasedValue.h"
 #include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SettingsSymbol.h"
+#include "kit/style/FocusRing.h"
 #include "kit/tooltip/GlassTooltipEmitter.h"
 
 #include <QPainter>
@@ -27,6 +28,7 @@ SettingsIconButton::SettingsIconButton(const QString& symbol, const QString& hel
     setAccessibleName(help);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::follow(this);
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
     connect(m_hover, &EasedValue::changed, this, qOverload<>(&QWidget::update));
@@ -69,6 +71,8 @@ void SettingsIconButton::paintEvent(QPaintEvent*) {
     const QColor fill = isDown() ? VaskColor::sandA4().resolved()
                                  : faded(VaskColor::sandA3().resolved(), m_hover->value());
     p.fillPath(SettingsPlate::shape(square, m_cornerRadius), fill);
+    if (FocusRing::isShown(this))
+        FocusRing::paint(p, square, m_cornerRadius);
     SettingsSymbol::paint(p, this, m_symbol, square.center(), kSymbolSize, QFont::Medium,
                           VaskColor::sand11().resolved());
 }

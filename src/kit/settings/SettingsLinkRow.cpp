@@ -5,6 +5,7 @@
 #include "kit/settings/EasedValue.h"
 #include "kit/settings/SettingsRow.h"
 #include "kit/settings/SettingsSymbol.h"
+#include "kit/style/FocusRing.h"
 #include "platform/UrlOpener.h"
 
 #include <QAccessible>
@@ -19,6 +20,7 @@ namespace {
 constexpr qreal kArrowSize = 11;
 constexpr int kArrowTrailing = 4;
 constexpr int kHoverMs = 100;
+constexpr qreal kFocusCornerRadius = 8;
 const QString kArrow = QStringLiteral("arrow.up.right");
 
 class LinkArrow : public QWidget {
@@ -61,6 +63,7 @@ SettingsLinkRow::SettingsLinkRow(const QString& title, std::optional<SettingsRow
     setLiteralTitle(this, title);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::follow(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
@@ -80,7 +83,12 @@ QColor SettingsLinkRow::arrowColor() const {
 QSize SettingsLinkRow::sizeHint() const { return m_row->sizeHint(); }
 QSize SettingsLinkRow::minimumSizeHint() const { return m_row->minimumSizeHint(); }
 
-void SettingsLinkRow::paintEvent(QPaintEvent*) {}
+void SettingsLinkRow::paintEvent(QPaintEvent*) {
+    if (!FocusRing::isShown(this))
+        return;
+    QPainter p(this);
+    FocusRing::paint(p, QRectF(rect()), kFocusCornerRadius);
+}
 
 void SettingsLinkRow::enterEvent(QEnterEvent* event) {
     m_hovered = true;

@@ -7,6 +7,7 @@
 #include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SystemFont.h"
+#include "kit/style/FocusRing.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -34,6 +35,7 @@ SettingsMenuButton::SettingsMenuButton(QVariant selection, QList<QVariant> optio
       m_subtitle(std::move(subtitle)), m_label(std::move(label)), m_hover(new EasedValue(kHoverMs, this)) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::follow(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setLiteralTitle(this, labelOf(m_selection));
     connect(m_hover, &EasedValue::changed, this, qOverload<>(&QWidget::update));
@@ -100,6 +102,8 @@ void SettingsMenuButton::paintEvent(QPaintEvent*) {
     const QRectF plate(0, (height() - SettingsPlate::kHeight) / 2.0, width(), SettingsPlate::kHeight);
     SettingsPlate::paint(p, plate, mix(SettingsPlate::fill(false, false), SettingsPlate::fill(true, false), m_hover->value()),
                          false);
+    if (FocusRing::isShown(this))
+        FocusRing::paint(p, plate, SettingsPlate::kCornerRadius);
     const QSizeF chevron = SettingsSymbol::symbolSize(this, kChevron, kChevronSize);
     const QRectF label(kInset, plate.top(), width() - kInset * 2 - kSpacing - chevron.width(), plate.height());
     p.setPen(VaskColor::sand12().resolved());

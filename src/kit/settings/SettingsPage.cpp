@@ -25,6 +25,9 @@ constexpr const char* kScrollBarStyle =
 SettingsPage::SettingsPage(QWidget* parent)
     : QScrollArea(parent), m_content(new QWidget), m_overlayBar(new QScrollBar(Qt::Vertical, this)) {
     setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own for Tab, which would show nothing there: Tab scrolls the control it
+    // reaches into view.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The area's own bar would take its width from the page; a thin one floats over the content
     // instead and moves with it.

@@ -1,6 +1,7 @@
 #include "kit/settings/SettingsPlate.h"
 
 #include "kit/colors/VaskColor.h"
+#include "kit/style/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -10,6 +11,7 @@ namespace vontel::kit {
 SettingsPlate::SettingsPlate(QWidget* parent) : QWidget(parent) {
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_Hover);
+    FocusRing::follow(this);
 }
 
 void SettingsPlate::setHovered(bool hovered) {
@@ -61,6 +63,8 @@ void SettingsPlate::paint(QPainter& painter, const QRectF& rect, const QColor& f
 void SettingsPlate::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paint(painter, QRectF(rect()), m_hovered, m_pressed, m_focused);
+    if (FocusRing::isShown(this))
+        FocusRing::paint(painter, QRectF(rect()), kCornerRadius);
 }
 
 SettingsPlate* settingsPlate(QWidget* content, bool hovered, bool focused) {

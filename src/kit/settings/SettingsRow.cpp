@@ -6,6 +6,7 @@
 #include "kit/settings/SettingsPage.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SystemFont.h"
+#include "kit/style/FocusRing.h"
 #include "kit/tooltip/GlassTooltipEmitter.h"
 #include "platform/UrlOpener.h"
 
@@ -85,6 +86,7 @@ SettingsSymbol* makeInfoSymbol(const QString& help, std::optional<qreal> maxWidt
     auto* symbol = new SettingsSymbol(QStringLiteral("info.circle"), pointSize, QFont::Normal, color, parent);
     symbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     symbol->setFocusPolicy(Qt::TabFocus);
+    FocusRing::follow(symbol);
     symbol->setAccessibleName(help);
     vaskTooltip(symbol, help, maxWidth);
     return symbol;
@@ -155,6 +157,8 @@ void SettingsRow::setDetail(const std::optional<QString>& detail) {
     m_detail = detail;
     m_detailLabel->setText(detail ? detailMarkup(*detail) : QString());
     m_detailLabel->setVisible(detail.has_value());
+    // Tab stops at a detail only for the links in it.
+    m_detailLabel->setFocusPolicy(m_detailLabel->text().contains(QLatin1String("<a ")) ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void SettingsRow::setIcon(const std::optional<SettingsRowIcon>& icon) {

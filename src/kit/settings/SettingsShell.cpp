@@ -6,9 +6,13 @@
 #include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SystemFont.h"
+#include "kit/style/FocusRing.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -50,14 +54,70 @@ protected:
     }
 };
 
+constexpr const char* kSidebarProperty = "vontelSettingsSidebar";
+
+// A row switches the page beside it: a page tab, selected while its pane is shown, and pressed to
+// show it. Not a check box, though it keeps its state as one.
+class SidebarRowAccessible : public QAccessibleWidget {
+public:
+    explicit SidebarRowAccessible(SettingsSidebarRow* row) : QAccessibleWidget(row, QAccessible::PageTab) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return row()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = row()->isSelected();
+        s.checkable = false;
+        s.checked = false;
+        return s;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            row()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    SettingsSidebarRow* row() const { return static_cast<SettingsSidebarRow*>(widget()); }
+};
+
+QAccessibleInterface* sidebarAccessible(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("vontel::kit::SettingsSidebarRow"))
+        return new SidebarRowAccessible(static_cast<SettingsSidebarRow*>(object));
+    if (object->property(kSidebarProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
+    return nullptr;
+}
+
+void installSidebarAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(sidebarAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 SettingsSidebarRow::SettingsSidebarRow(const SettingsPane& pane, QWidget* parent)
     : QAbstractButton(parent), m_id(pane.id), m_icon(pane.icon) {
+    installSidebarAccessible();
     setLiteralTitle(this, pane.title);
     setCheckable(true);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::follow(this);
     setMinimumHeight(kRowMinimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -79,6 +139,30 @@ void SettingsSidebarRow::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void SettingsSidebarRow::setSelected(bool selected) {
+    if (selected == isChecked())
+        return;
+    setChecked(selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void SettingsSidebarRow::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: click(); return;
+    case Qt::Key_Up: emit stepped(-1); return;
+    case Qt::Key_Down: emit stepped(1); return;
+    default: QAbstractButton::keyPressEvent(event); return;
+    }
+}
+
 void SettingsSidebarRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -87,6 +171,8 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*) {
         p.fillPath(SettingsPlate::shape(bounds, kRowCornerRadius), VaskColor::selection().resolved());
     else if (m_hovered)
         p.fillPath(SettingsPlate::shape(bounds, kRowCornerRadius), VaskColor::hover().resolved());
+    if (FocusRing::isShown(this))
+        FocusRing::paint(p, bounds, kRowCornerRadius);
     const QColor foreground = (isSelected() ? VaskColor::sand12() : VaskColor::sand11()).resolved();
     const QPointF iconCenter(kRowInset + kIconFrame / 2.0, bounds.center().y());
     if (m_icon.isSymbol()) {
@@ -109,6 +195,8 @@ SettingsShell::SettingsShell(QList<SettingsPane> panes, QWidget* parent)
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
+    installSidebarAccessible();
+    m_sidebar->setProperty(kSidebarProperty, true);
     m_sidebar->setFixedWidth(kSidebarWidth);
     m_sidebarLayout = new QVBoxLayout(m_sidebar);
     m_sidebarLayout->setSpacing(kRowSpacing);
@@ -171,10 +259,21 @@ void SettingsShell::rebuildSidebar() {
     for (const auto& pane : std::as_const(m_panes)) {
         auto* row = new SettingsSidebarRow(pane, m_sidebar);
         connect(row, &QAbstractButton::clicked, this, [this, id = pane.id] { setSelection(id); });
+        connect(row, &SettingsSidebarRow::stepped, this, [this, row](int offset) { step(row, offset); });
         m_sidebarLayout->addWidget(row);
         m_rows << row;
     }
     m_sidebarLayout->addStretch(1);
+}
+
+// Arrows go through the rows as through a list: the next row's pane is shown and the focus follows.
+void SettingsShell::step(SettingsSidebarRow* from, int offset) {
+    const qsizetype to = m_rows.indexOf(from) + offset;
+    if (to < 0 || to >= m_rows.size())
+        return;
+    SettingsSidebarRow* row = m_rows.at(to);
+    setSelection(row->paneId());
+    row->setFocus(Qt::TabFocusReason);
 }
 
 void SettingsShell::refreshDetail(bool force) {

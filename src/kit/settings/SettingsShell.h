@@ -14,7 +14,9 @@ class QVBoxLayout;
 namespace vontel::kit {
 
 // One pane's button in the sidebar: icon and title, filled with the theme's selection colour when
-// selected and its hover colour while hovered. Main thread.
+// selected and its hover colour while hovered. Accessibility knows it as a page tab of the sidebar's
+// page tab list, selected when its pane is shown. Space or Return shows its pane; the arrow keys
+// move to the row above or below. Main thread.
 class SettingsSidebarRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -22,13 +24,18 @@ public:
 
     QString paneId() const { return m_id; }
     bool isSelected() const { return isChecked(); }
-    void setSelected(bool selected) { setChecked(selected); }
+    void setSelected(bool selected);
     bool isHovered() const { return m_hovered; }
 
     QSize sizeHint() const override;
 
+signals:
+    // An arrow key asks for the row `offset` rows away.
+    void stepped(int offset);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void nextCheckState() override {}
@@ -79,6 +86,7 @@ protected:
 
 private:
     void rebuildSidebar();
+    void step(SettingsSidebarRow* from, int offset);
     void refreshDetail(bool force);
     void applyChrome();
 

@@ -4,6 +4,7 @@
 #include "icons/VaskIconPainter.h"
 #include "icons/VaskIconRender.h"
 #include "kit/settings/SettingsContext.h"
+#include "kit/style/FocusRing.h"
 
 #include <QHash>
 #include <QPainter>
@@ -316,9 +317,14 @@ void SettingsSymbol::paint(QPainter& painter, const QWidget* context, const QStr
 
 void SettingsSymbol::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // A symbol that takes keyboard focus shows it in the selection colour.
+    // A symbol that takes keyboard focus shows it in the selection colour, and with the ring where
+    // its frame leaves room around the glyph.
     const QColor color = hasFocus() ? palette().color(QPalette::Highlight) : m_color.resolved();
     paint(painter, this, m_name, QRectF(rect()).center(), m_pointSize, m_weight, color);
+    if (FocusRing::isShown(this) && std::min(width(), height()) >= side(m_pointSize) + 2 * FocusRing::kWidth) {
+        const qreal d = std::min(width(), height());
+        FocusRing::paint(painter, QRectF(QRectF(rect()).center() - QPointF(d / 2, d / 2), QSizeF(d, d)), d / 2);
+    }
 }
 
 bool SettingsSymbol::event(QEvent* event) {

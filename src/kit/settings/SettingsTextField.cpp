@@ -5,6 +5,7 @@
 #include "kit/settings/SettingsIconButton.h"
 #include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SystemFont.h"
+#include "kit/style/FocusRing.h"
 #include "platform/Appearance.h"
 
 #include <QEvent>
@@ -90,6 +91,8 @@ void SettingsTextField::build(const QString& placeholder) {
     m_edit->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     m_edit->installEventFilter(this);
     setFocusProxy(m_edit);
+    // Clicks into the field tell the window the pointer is in use again.
+    FocusRing::follow(m_edit);
     connect(m_edit, &QLineEdit::textChanged, this, &SettingsTextField::textChanged);
     connect(m_edit, &QLineEdit::returnPressed, this, &SettingsTextField::submitted);
     connect(m_edit, &QLineEdit::textChanged, this, &SettingsTextField::placeEdit);
@@ -227,6 +230,11 @@ void SettingsTextField::paintEvent(QPaintEvent*) {
     p.fillPath(shape, VaskColor::sandA3().resolved());
     p.setPen(QPen(mix(VaskColor::hairline().resolved(), VaskColor::sand8().resolved(), m_focus->value()), 0.5));
     p.drawPath(shape);
+    // Typing goes here: the ring shows whatever brought the focus, easing in with the outline.
+    if (const qreal focus = m_focus->value(); focus > 0) {
+        p.setOpacity(focus);
+        FocusRing::paint(p, plate, kCornerRadius);
+    }
 }
 
 } // namespace vontel::kit

@@ -2,6 +2,7 @@
 
 #include "kit/colors/VaskColor.h"
 #include "kit/settings/EasedValue.h"
+#include "kit/style/FocusRing.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +20,7 @@ SettingsSwitch::SettingsSwitch(QWidget* parent) : QAbstractButton(parent), m_kno
     setCheckable(true);
     setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::follow(this);
     connect(m_knob, &EasedValue::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::toggled, m_knob, &EasedValue::setTarget);
 }
@@ -41,6 +43,10 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
     p.setPen(QPen(VaskColor::sandA6().resolved(), 0.5));
     p.setBrush(Qt::white);
     p.drawEllipse(circle);
+    if (FocusRing::isShown(this)) {
+        p.setOpacity(1);
+        FocusRing::paint(p, QRectF(rect()), height() / 2.0);
+    }
 }
 
 SettingsToggle::SettingsToggle(const QString& title, std::optional<QString> symbol, std::optional<QString> detail,

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
@@ -164,6 +165,15 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
             m_frameSave->stop();
             saveFrame();
             break;
+        case QEvent::KeyPress: {
+            // Escape that no control used (a recorder or an open menu keeps its own) closes the window.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                close();
+                return true;
+            }
+            break;
+        }
         case QEvent::Move:
         case QEvent::Resize:
             // A crash or a logout must not lose a frame the user chose: it is stored once it settles.

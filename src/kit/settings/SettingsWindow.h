@@ -26,7 +26,8 @@ class SettingsSnapshot;
 // the window hides, and restored on creation; and a window without a saved frame is centred at its
 // first showing, on the screen under the pointer. A window that opens or stays open where no screen
 // holds it whole is moved wholly onto one. The window manager draws the title bar
-// above the content, so the content keeps no room for its buttons. Ctrl+W closes it. Main thread.
+// above the content, so the content keeps no room for its buttons. Ctrl+W closes it, and so does
+// Escape that no control takes for itself. Main thread.
 class SettingsWindow : public QObject {
     Q_OBJECT
 public:
