@@ -6,4 +6,5 @@ target_sources(vontel_kit PRIVATE
   tooltip/GlassTooltipOverlay.cpp
   tooltip/GlassTooltipTimer.cpp
   tooltip/TooltipDismiss.cpp
+  tooltip/TooltipLines.cpp
 )

@@ -6,6 +6,7 @@
 #include "kit/tooltip/GlassTooltipTimer.h"
 #include "kit/tooltip/TooltipDismiss.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QVariantAnimation>
@@ -140,6 +141,23 @@ TEST(GlassTooltipContentTest, KindTextAndWrapWidthMakeTheIdentity) {
 
 namespace {
 
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget* widget, QEvent::Type type, int* count) : QObject(widget), m_type(type), m_count(count) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
+
 class GlassTooltipBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -273,7 +291,7 @@ TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
     QApplication::setActiveWindow(m_window.get());
     vaskTooltip(field, QStringLiteral("help"));
 
-    enum Kind { focusField, focusEditor, focusElsewhere, clickField, windowFocusesField, hover, unhover, wait };
+    enum Kind { focusField, focusEditor, focusElsewhere, clickField, windowFocusesField, hover, unhover, type, shift, wait };
     struct Step {
         Kind kind;
         int ms;
@@ -297,6 +315,16 @@ TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
         {"focus leaving a hovered anchor keeps it",
          {{focusField, 0, false}, {hover, 0, false}, {wait, 600, true}, {focusElsewhere, 0, true}, {wait, 1000, true},
           {unhover, 0, true}, {wait, 180, false}}},
+        {"typing into the anchor hides it until the focus has left and come back",
+         {{focusEditor, 0, false}, {wait, 600, true}, {type, 0, false}, {wait, 1000, false}, {focusElsewhere, 0, false},
+          {focusEditor, 0, false}, {wait, 600, true}, {focusElsewhere, 0, true}, {wait, 180, false}}},
+        {"typing while the pointer rests on it hides it too",
+         {{hover, 0, false}, {focusEditor, 0, false}, {wait, 600, true}, {type, 0, false}, {wait, 1000, false},
+          {unhover, 0, false}, {focusElsewhere, 0, false}}},
+        {"typing during the delay cancels the show", {{focusEditor, 0, false}, {wait, 300, false}, {type, 0, false},
+                                                      {wait, 1000, false}, {focusElsewhere, 0, false}}},
+        {"a modifier pressed alone leaves it",
+         {{focusEditor, 0, false}, {wait, 600, true}, {shift, 0, true}, {focusElsewhere, 0, true}, {wait, 180, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,9 +341,32 @@ TEST_F(GlassTooltipBoardTest, KeyboardFocusShowsTheTooltipAsThePointerDoes) {
             case windowFocusesField: field->setFocus(Qt::ActiveWindowFocusReason); break;
             case hover: enter(field); break;
             case unhover: leave(field); break;
+            case type: QTest::keyClick(editor, Qt::Key_A); break;
+            case shift: QTest::keyClick(editor, Qt::Key_Shift, Qt::ShiftModifier); break;
             case wait: m_clock.advance(step.ms); break;
             }
             EXPECT_EQ(m_overlay->request().has_value(), step.shownAfter);
         }
     }
+}
+
+// Escape takes a shown tooltip away and goes no further; with none shown it reaches the window.
+TEST_F(GlassTooltipBoardTest, EscapeTakesAShownTooltipAwayFirst) {
+    auto* field = new QLineEdit(m_window.get());
+    field->setGeometry(150, 100, 80, 20);
+    field->show();
+    QApplication::setActiveWindow(m_window.get());
+    vaskTooltip(field, QStringLiteral("help"));
+    int escapes = 0;
+    EventCounter counter(m_window.get(), QEvent::KeyPress, &escapes);
+    // The window may have handed the field its focus when it became active.
+    field->clearFocus();
+    field->setFocus(Qt::TabFocusReason);
+    m_clock.advance(600);
+    ASSERT_TRUE(m_overlay->request());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(m_overlay->request());
+    EXPECT_EQ(escapes, 0);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
 }

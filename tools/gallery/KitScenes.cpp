@@ -225,13 +225,14 @@ SettingsMenuButton* sceneMenu() {
         [](const QVariant& option) { return L(QStringLiteral("settings.scene.") + option.toString()); });
 }
 
-// A button with its open menu drawn beneath it, as it looks while the menu is up.
-QWidget* openMenu() {
+// A button with its open menu drawn beneath it, as it looks while the menu is up: the scene menu
+// with its subtitles, or the language menu with its Latin and Chinese names.
+QWidget* openMenu(const SceneState& state) {
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(sceneMenu(), 0, Qt::AlignLeft);
+    layout->addWidget(state.variant == QLatin1String("language") ? languageMenu() : sceneMenu(), 0, Qt::AlignLeft);
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("menu"));
     picture->setMinimumSize(280, 120);
@@ -411,7 +412,8 @@ VONTEL_GALLERY_SCENES(kit) {
                 .prepare = [](QWidget* view,
                               const SceneState& state) { pointer<SettingsMenuButton>(view, state.variant); }});
     scenes.add({.name = QStringLiteral("menu-open"),
-                .build = [](const SceneState&) { return openMenu(); },
+                .variants = {QStringLiteral("scene"), QStringLiteral("language")},
+                .build = openMenu,
                 .prepare = [](QWidget* view, const SceneState&) { showOpenMenu(view); },
                 .allLanguages = true});
     scenes.add({.name = QStringLiteral("plate"),

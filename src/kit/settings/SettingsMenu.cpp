@@ -70,19 +70,24 @@ public:
         const qreal x = item->rect.left() + kCheckColumn;
         painter->setPen(text);
         painter->setFont(systemFont(kTitleSize));
-        painter->drawText(QRectF(x, item->rect.top(), item->rect.width() - kCheckColumn, kTitleHeight),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+        painter->drawText(QPointF(x, centredBaseline(systemFont(kTitleSize), item->rect.top(), kTitleHeight)), title);
         if (!subtitle.isEmpty()) {
             painter->setPen(secondary);
             painter->setFont(systemFont(kSubtitleSize));
-            painter->drawText(QRectF(x, item->rect.top() + kTitleHeight - 3, item->rect.width() - kCheckColumn,
-                                     kSubtitleHeight),
-                              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, subtitle);
+            const QFontMetricsF metrics(systemFont(kSubtitleSize));
+            painter->drawText(QPointF(x, item->rect.top() + kTitleHeight - 3 + metrics.ascent()), subtitle);
         }
         painter->restore();
     }
 
 private:
+    // Every row's text sits on the baseline the interface's Latin face would have centred in the
+    // row: Chinese faces bring a taller line, which would push their text low in the row.
+    static qreal centredBaseline(const QFont& font, qreal top, qreal height) {
+        const QFontMetricsF metrics(font);
+        return top + (height - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    }
+
     static std::pair<QString, QString> split(const QString& text) {
         const qsizetype at = text.indexOf(SettingsMenu::kSubtitleSeparator);
         // Qt appends a tab and the shortcut to the text; the menu has no shortcuts.

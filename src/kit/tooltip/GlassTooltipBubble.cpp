@@ -3,6 +3,7 @@
 #include "kit/colors/VaskColor.h"
 #include "kit/colors/WindowMaterial.h"
 #include "kit/settings/SystemFont.h"
+#include "kit/tooltip/TooltipLines.h"
 #include "platform/Appearance.h"
 
 #include <QFontMetricsF>
@@ -45,32 +46,34 @@ QString shownText(const GlassTooltipContent& content) {
     return feed < 0 ? content.text : content.text.left(feed) + QChar(0x2026);
 }
 
-// Lays the text out in lines (at line feeds, and within `width` when it is positive) and calls
-// `line` with each line and its top; returns the total height.
+TooltipLines::Advance advanceIn(const QFont& font) {
+    return [metrics = QFontMetricsF(font)](QStringView text) { return metrics.horizontalAdvance(text.toString()); };
+}
+
+// Lays the text out in lines (at line feeds, and within `width` when it is positive, see
+// TooltipLines) and calls `line` with each line; returns the total height.
 qreal layOut(const QString& text, const QFont& font, qreal width, qreal spacing,
-             const std::function<void(QTextLayout&, QTextLine&, qreal)>& line = {}) {
+             const std::function<void(QTextLine&)>& line = {}) {
+    const TooltipLines::Advance advance = advanceIn(font);
     qreal y = 0;
     bool first = true;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(width > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(width > 0 ? width : kUnboundedWidth);
+        for (const QString& shown : width > 0 ? TooltipLines::lines(paragraph, width, advance) : QStringList{paragraph}) {
+            QTextLayout layout(shown, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine l = layout.createLine();
+            l.setLineWidth(kUnboundedWidth);
             if (!first)
                 y += spacing;
             first = false;
             l.setPosition(QPointF(0, y));
             y += l.height();
-        }
-        layout.endLayout();
-        if (line) {
-            for (int i = 0; i < layout.lineCount(); ++i) {
-                QTextLine l = layout.lineAt(i);
-                line(layout, l, l.y());
-            }
+            layout.endLayout();
+            if (line)
+                line(l);
         }
     }
     return y;
@@ -123,7 +126,13 @@ qreal GlassTooltipBubble::fittedWidth(const QString& text, const std::function<q
 
 qreal GlassTooltipBubble::width(const QString& text, const QFont& font, qreal cap) {
     const QFontMetricsF metrics(font);
-    return fittedWidth(text, [&](const QString& line) { return metrics.horizontalAdvance(line); }, cap);
+    const qreal fitted = fittedWidth(text, [&](const QString& line) { return metrics.horizontalAdvance(line); }, cap);
+    // An address keeps a segment whole rather than break inside it: the bubble widens to hold it.
+    const TooltipLines::Advance advance = advanceIn(font);
+    qreal widest = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, TooltipLines::widestLine(paragraph, fitted, advance));
+    return widest > fitted ? std::ceil(widest) + 2 : fitted;
 }
 
 qreal GlassTooltipBubble::noteWidth(const QString& text) { return width(text, systemFont(12), kNoteMaxWidth); }
@@ -235,7 +244,7 @@ void GlassTooltipBubble::paintEvent(QPaintEvent*) {
     p.setPen(VaskColor::sand12().resolved());
     const QPointF origin(inset.left(), inset.top());
     layOut(shownText(m_content), font(m_content.kind), wraps ? text.width() : 0, extraLineSpacing(m_content.kind),
-           [&](QTextLayout&, QTextLine& line, qreal) { line.draw(&p, origin); });
+           [&](QTextLine& line) { line.draw(&p, origin); });
 }
 
 } // namespace vontel::kit

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QUuid>
 #include <QWidget>
 
@@ -15,6 +16,23 @@ namespace vontel::kit {
 namespace {
 
 constexpr const char* kEmitterProperty = "vontelTooltipEmitter";
+
+bool isModifier(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock: return true;
+    default: return false;
+    }
+}
 
 } // namespace
 
@@ -147,6 +165,18 @@ bool GlassTooltipEmitter::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
             engage(m_hovered, true);
+        break;
+    }
+    case QEvent::KeyPress: {
+        // Typing into the anchor (a field) means its hint has been read: it goes, and stays away
+        // until the pointer and the focus have left. Escape only takes the tooltip away.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || isModifier(key->key()))
+            break;
+        const bool shown = m_visible.has_value();
+        hideNow();
+        if (shown && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+            return true;
         break;
     }
     case QEvent::ChildAdded:

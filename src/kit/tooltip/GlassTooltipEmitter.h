@@ -16,8 +16,8 @@ class GlassTooltipOverlay;
 
 // Makes a widget the anchor of a glass tooltip: it follows the pointer over the anchor, and the
 // keyboard focus that Tab brings onto it or inside it, with its own delays and, while visible, asks the nearest board above it to draw the bubble at the anchor's
-// frame. A change of the dismiss token, the anchor being hidden or destroyed, and the dismiss
-// notification hide it at once. Owned by the anchor; main thread.
+// frame. A change of the dismiss token, the anchor being hidden or destroyed, the dismiss
+// notification and a key pressed in the anchor (typing, Escape) hide it at once. Owned by the anchor; main thread.
 class GlassTooltipEmitter : public QObject {
     Q_OBJECT
 public:
