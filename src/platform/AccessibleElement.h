@@ -24,8 +24,11 @@ class AccessibleElement {
 public:
     virtual ~AccessibleElement() = default;
 
-    // The text of the element's first selection; nullopt when it has no text or no selection.
+    // The text of the element's first selection as the element holds it, embedded-object characters
+    // (U+FFFC) included; nullopt when it has no text or no selection.
     virtual std::optional<QString> selectedText() const = 0;
+    // Characters [start, end) of the element's text.
+    virtual std::optional<QString> text(TextRange range) const = 0;
     // The first selection, or the caret as an empty range when nothing is selected.
     virtual std::optional<TextRange> selectedTextRange() const = 0;
     virtual std::optional<ApplicationRect> boundsForRange(TextRange range) const = 0;
@@ -36,10 +39,19 @@ public:
     // Position and size of the top-level window that holds the element.
     virtual std::optional<ApplicationRect> windowFrame() const = 0;
     virtual std::unique_ptr<AccessibleElement> parent() const = 0;
+    // The element that the embedded-object character (U+FFFC) at offset of the text stands for: a
+    // paragraph of a web page, a link in it. nullptr when none does.
+    virtual std::unique_ptr<AccessibleElement> embeddedAt(int offset) const = 0;
+    // Whether the element flows within the text around it (a link, an emphasis) rather than standing as
+    // a block of its own (a paragraph, a list); nullopt when it does not say.
+    virtual std::optional<bool> flowsInline() const = 0;
+    // A showing element below this one with text selected in it, looked for over a bounded part of the
+    // tree: a PDF viewer's page holds the selection while its document view holds the focus.
+    virtual std::unique_ptr<AccessibleElement> selectionBelow() const = 0;
     virtual bool isTerminal() const = 0;
-    // Whether the element has text of its own: a text field, a document, a terminal. A page tab, a
-    // menu or a button has none.
-    virtual bool holdsText() const = 0;
+    // Whether the element is a page tab, a tab list, a menu, a menu item or a menu bar: a focus there
+    // is in no content, whatever a copy key still reaches (the editor of a tab no longer showing).
+    virtual bool isTabOrMenu() const = 0;
 };
 
 } // namespace vontel::platform

@@ -439,7 +439,7 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
             continue;
         ++valid;
         const auto focused = platform.accessibility->focusedElement(scene.featherPad->processId());
-        const bool noTextElement = focused && !focused->holdsText();
+        const bool noTextElement = focused && focused->isTabOrMenu();
         withoutTextElement += noTextElement;
         keys.sent.clear();
         capture.setCopyWait(SelectionCapture::kCopyWait);
@@ -447,7 +447,7 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
         capture.selectionAnchorRect();
         if (noTextElement) {
-            EXPECT_TRUE(keys.sent.empty()) << "a copy key into a window whose focus holds no text";
+            EXPECT_TRUE(keys.sent.empty()) << "a copy key into a window whose focus is on a tab or a menu";
         }
     }
     EXPECT_GE(valid, runs * 2 / 3);
@@ -890,3 +890,234 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
 }
 
 } // namespace
+
+namespace {
+
+const QChar kEmbeddedObject(0xFFFC);
+
+// What the application's own copy key puts on the clipboard, with line feeds only; nullopt when the
+// clipboard did not change.
+std::optional<QString> ownCopy(CapturePlatform& platform, const QStringList& keys) {
+    const QString marker = QStringLiteral("before the application's own copy");
+    if (!eventually([&] {
+            platform.clipboard->setText(marker);
+            return QGuiApplication::clipboard()->ownsClipboard();
+        }))
+        return std::nullopt;
+    if (!typeKeys(keys))
+        return std::nullopt;
+    std::optional<QString> copied;
+    eventually([&] {
+        platform.clipboard->synchronize();
+        copied = platform.clipboard->text();
+        return copied && *copied != marker;
+    });
+    if (!copied || *copied == marker)
+        return std::nullopt;
+    return copied->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+BottomLeftRect pointsOf(const ApplicationRect& r) {
+    return toBottomLeft(TopLeftRect{r.x, r.y, r.width, r.height}, QGuiApplication::primaryScreen()->geometry().height());
+}
+
+// The anchor lies on the lines from first to last, a few pixels spared, and is at least as tall as one.
+void expectOnTheLines(const BottomLeftRect& anchor, const BottomLeftRect& first, const BottomLeftRect& last) {
+    constexpr double kSpare = 3;
+    EXPECT_LE(anchor.maxY(), first.maxY() + kSpare);
+    EXPECT_GE(anchor.y, last.y - kSpare);
+    EXPECT_GE(anchor.height, first.height - kSpare);
+}
+
+} // namespace
+
+// A static web page in Chromium with its accessibility tree: the document holds each paragraph as one
+// embedded-object character, a paragraph its link. What is selected is captured as Chromium's own copy
+// gives it (through accessibility where the elements tell it, else through the copy), never an
+// embedded-object character, and anchored on the selected words.
+TEST_F(RealClientCaseTest, AWebPageSelectionIsCapturedAsChromiumCopiesItAndAnchoredOnItsWords) {
+    auto browser = ChromiumClient::startPage(QStringLiteral(
+        "<p>Hello brave new world of many words here.</p>"
+        "<p>Second paragraph has a <a href=\"#x\">little link</a> inside it.</p><p>Third paragraph.</p>"));
+    ASSERT_TRUE(browser->waitReady(*platform.windows));
+    // The paragraphs as the document's embedded objects, and their characters' boxes.
+    std::unique_ptr<AccessibleElement> first;
+    std::unique_ptr<AccessibleElement> second;
+    ASSERT_TRUE(eventually([&] {
+        const auto document = platform.accessibility->focusedElement(browser->processId());
+        first = document ? document->embeddedAt(0) : nullptr;
+        second = document ? document->embeddedAt(1) : nullptr;
+        return first && second && first->boundsForRange({0, 1}) && second->boundsForRange({0, 1});
+    }));
+    const auto box = [](const AccessibleElement& paragraph, int offset) {
+        return paragraph.boundsForRange({offset, offset + 1}).value_or(ApplicationRect{});
+    };
+    const auto middleOf = [](const ApplicationRect& r) { return std::pair<int, int>(int(r.x + r.width / 2), int(r.y + r.height / 2)); };
+    const auto leftOf = [](const ApplicationRect& r) { return std::pair<int, int>(int(r.x + 1), int(r.y + r.height / 2)); };
+    const auto rightOf = [](const ApplicationRect& r) { return std::pair<int, int>(int(r.x + r.width - 1), int(r.y + r.height / 2)); };
+    struct Case {
+        const char* name;
+        std::pair<int, int> from;
+        std::pair<int, int> to;
+        // A double click at from, else a drag to to.
+        bool doubleClick;
+        QString selected;
+        bool throughAccessibility;
+        BottomLeftRect firstLine;
+        BottomLeftRect lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"a double-clicked word", middleOf(box(*first, 8)), {}, true, QStringLiteral("brave"), true,
+         pointsOf(box(*first, 6)), pointsOf(box(*first, 10))},
+        {"a drag across two paragraphs", leftOf(box(*first, 8)), rightOf(box(*second, 8)), false,
+         QStringLiteral("ave new world of many words here.\n\nSecond pa"), false, pointsOf(box(*first, 8)),
+         pointsOf(box(*second, 8))},
+        {"a paragraph holding a link, dragged over", leftOf(box(*second, 0)), rightOf(box(*second, 34)), false,
+         QStringLiteral("Second paragraph has a little link inside it."), true, pointsOf(box(*second, 0)),
+         pointsOf(box(*second, 34))},
+    };
+    const QRect page = QRect(int(box(*first, 0).x), int(box(*first, 0).y), 500, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A click below the text clears the selection; the next click is not part of a double click.
+        ASSERT_TRUE(clickAt(page.x() + 400, page.y() + 150));
+        eventually([] { return false; }, 600ms);
+        ASSERT_TRUE(c.doubleClick ? clickAt(c.from.first, c.from.second, 2)
+                                  : dragFromTo(c.from.first, c.from.second, c.to.first, c.to.second));
+        const auto copied = ownCopy(platform, {QStringLiteral("ctrl+c")});
+        ASSERT_EQ(copied, c.selected) << "the page as this row expects it";
+        platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+        // The pointer away from the selection, where an anchor at the pointer would show.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("1000")}),
+                  0);
+        keys.sent.clear();
+        capture.setCopyWait(SelectionCapture::kCopyWait);
+
+        test::LogCapture log;
+        const auto captured = captureNow(capture, QStringLiteral("grammar"));
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        EXPECT_EQ(captured, copied) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(captured && captured->contains(kEmbeddedObject));
+        EXPECT_EQ(keys.sent.empty(), c.throughAccessibility);
+        EXPECT_TRUE(log.lines().back().startsWith(QStringLiteral("Anchor: selection bounds ")))
+            << log.lines().back().toStdString();
+        expectOnTheLines(anchor, c.firstLine, c.lastLine);
+        EXPECT_GE(anchor.x, pointsOf(box(*first, 0)).x - 3);
+        if (c.doubleClick) {
+            EXPECT_GE(anchor.x, c.firstLine.x - 3);
+            EXPECT_LE(anchor.maxX(), c.lastLine.maxX() + 3) << "the word, not its paragraph";
+        }
+    }
+}
+
+// Atril keeps the focus on its document view, which holds no text; the selection is in the page below
+// it. What is selected is captured from the page as atril's own copy gives it, and anchored on it.
+TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocus) {
+    auto viewer = AtrilClient::start({QStringLiteral("Hello brave new world"), QStringLiteral("second line here")});
+    ASSERT_TRUE(viewer->waitReady(*platform.windows));
+    // Selected whole once, to find the page and where its characters are.
+    std::unique_ptr<AccessibleElement> page;
+    ASSERT_TRUE(eventually(
+        [&] {
+            typeKeys({QStringLiteral("ctrl+a")});
+            const auto focused = platform.accessibility->focusedElement(viewer->processId());
+            page = focused ? (focused->selectedText() ? nullptr : focused->selectionBelow()) : nullptr;
+            if (!page && focused && focused->selectedText())
+                page = platform.accessibility->focusedElement(viewer->processId());
+            return page && page->selectedText() == QStringLiteral("Hello brave new world\nsecond line here");
+        },
+        20s));
+    const auto box = [&](int offset) { return page->boundsForRange({offset, offset + 1}).value_or(ApplicationRect{}); };
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+        QString selected;
+    };
+    const std::vector<Case> cases = {
+        {"two words", 6, 14, QStringLiteral("brave new")},
+        {"from a word to the next line", 12, 27, QStringLiteral("new world\nsecond")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ApplicationRect from = box(c.from);
+        const ApplicationRect to = box(c.to);
+        ASSERT_GT(from.width, 0);
+        // A click on the page clears the selection.
+        ASSERT_TRUE(clickAt(int(from.x), int(from.y + 120)));
+        eventually([] { return false; }, 600ms);
+        ASSERT_TRUE(dragFromTo(int(from.x + 1), int(from.y + from.height / 2), int(to.x + to.width - 1),
+                               int(to.y + to.height / 2)));
+        const auto copied = ownCopy(platform, {QStringLiteral("ctrl+c")});
+        ASSERT_EQ(copied, c.selected) << "the document as this row expects it";
+        platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("1000")}),
+                  0);
+        keys.sent.clear();
+
+        test::LogCapture log;
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), copied) << log.lines().join(QLatin1Char('\n')).toStdString();
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        EXPECT_TRUE(keys.sent.empty()) << "read from the page, not copied";
+        expectOnTheLines(anchor, pointsOf(from), pointsOf(to));
+        expectClipboardUntouched();
+    }
+}
+
+// QTerminal's view holds the focus and shows no text through accessibility: a line selected in it is
+// captured through its copy key, Ctrl+Shift+C, never the interrupt.
+TEST_F(RealClientCaptureTest, QterminalGivesALineSelectedInItThroughItsCopyKey) {
+    auto terminal = QterminalClient::start(kSentence);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    const WindowId window = *terminal->window();
+    const auto selected =
+        terminal->selectARow(*platform.windows, [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+    ASSERT_TRUE(selected.has_value());
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+    keys.sent.clear();
+
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), selected) << log.lines().join(QLatin1Char('\n')).toStdString();
+    capture.selectionAnchorRect();
+    EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C}}));
+}
+
+// VTE does not show a line selected with the mouse through accessibility at once, and its caret stays
+// at the prompt below: the anchor is on the selected line (where the pointer let go), not at the prompt.
+TEST_F(RealClientCaptureTest, ALineSelectedInAVteTerminalIsAnchoredOnThatLineNotAtThePrompt) {
+    auto terminal = LxterminalClient::start(QStringLiteral("Hello brave new world\nsecond line here"));
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    const WindowId window = *terminal->window();
+    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(terminal->clickBelowTheText(*platform.windows));
+        // The terminal keeps owning its cleared selection: ours until it selects again.
+        ASSERT_TRUE(eventually([&] {
+            platform.primarySelection->setText(QStringLiteral("not the terminal's"));
+            return platform.primarySelection->offersText();
+        }));
+        eventually([] { return false; }, 600ms);
+        int rowY = 0;
+        const auto selected = terminal->selectARow(
+            *platform.windows, [&] { return test::primaryTextOf(*platform.primarySelection, window); }, &rowY);
+        ASSERT_TRUE(selected.has_value());
+
+        test::LogCapture log;
+        const auto captured = captureNow(capture, QStringLiteral("grammar"));
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        ASSERT_TRUE(captured.has_value()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(captured->trimmed(), selected->trimmed());
+        // The row in bottom-left points (the session's screen is at scale 1).
+        const double row = screenHeight - rowY;
+        EXPECT_LE(anchor.y, row) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(anchor.maxY(), row) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_LT(anchor.height, 60);
+    }
+}

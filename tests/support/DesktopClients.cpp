@@ -47,6 +47,35 @@ QProcessEnvironment clientEnvironment() {
     return env;
 }
 
+// Drags across the rows of a terminal's window from the top until one of them selects some text.
+std::optional<QString> selectARowIn(platform::WindowManager& windows, const std::optional<platform::WindowId>& window,
+                                    const std::function<std::optional<QString>()>& selected, int* rowY) {
+    const auto frame = window ? windows.geometry(*window) : std::nullopt;
+    if (!frame)
+        return std::nullopt;
+    for (int y = 20; y < 120; y += 10) {
+        const int row = int(frame->y) + y;
+        if (!dragFromTo(int(frame->x) + 5, row, int(frame->x) + 300, row))
+            return std::nullopt;
+        eventually([] { return false; }, std::chrono::milliseconds(200));
+        const auto text = selected();
+        if (text && !text->trimmed().isEmpty()) {
+            if (rowY)
+                *rowY = row;
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+// The active window once its class names the program.
+std::optional<platform::WindowId> activeWindowOfClass(platform::WindowManager& windows, const QString& windowClass) {
+    const auto active = windows.activeWindow();
+    if (!active || !windows.windowClass(*active).contains(windowClass, Qt::CaseInsensitive))
+        return std::nullopt;
+    return active;
+}
+
 } // namespace
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -130,25 +159,101 @@ bool LxterminalClient::waitReady(platform::WindowManager& windows, std::chrono::
 }
 
 std::optional<QString> LxterminalClient::selectARow(platform::WindowManager& windows,
-                                                    const std::function<std::optional<QString>()>& selected) {
-    const auto frame = m_window ? windows.geometry(*m_window) : std::nullopt;
-    if (!frame)
-        return std::nullopt;
-    for (int y = 20; y < 120; y += 10) {
-        const int rowY = int(frame->y) + y;
-        if (!dragFromTo(int(frame->x) + 5, rowY, int(frame->x) + 300, rowY))
-            return std::nullopt;
-        eventually([] { return false; }, std::chrono::milliseconds(200));
-        const auto text = selected();
-        if (text && !text->trimmed().isEmpty())
-            return text;
-    }
-    return std::nullopt;
+                                                    const std::function<std::optional<QString>()>& selected,
+                                                    int* rowY) {
+    return selectARowIn(windows, m_window, selected, rowY);
 }
 
 bool LxterminalClient::clickBelowTheText(platform::WindowManager& windows) {
     const auto frame = m_window ? windows.geometry(*m_window) : std::nullopt;
     return frame && clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height - 30));
+}
+
+std::unique_ptr<QterminalClient> QterminalClient::start(const QString& text) {
+    auto client = std::unique_ptr<QterminalClient>(new QterminalClient);
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setWorkingDirectory(client->m_dir.path());
+    const QString status = client->m_dir.filePath(QStringLiteral("status"));
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    client->m_process.start(QStringLiteral("qterminal"),
+                            {QStringLiteral("-e"), QStringLiteral("/bin/dash -c \"printf '%s\\n' '") + quoted +
+                                                       QStringLiteral("'; echo ready > ") + status +
+                                                       QStringLiteral("; PS1='$ ' exec /bin/dash -i\"")});
+    return client;
+}
+
+QterminalClient::~QterminalClient() { stop(m_process); }
+
+bool QterminalClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    const bool started = eventually([&] { return QFile::exists(m_dir.filePath(QStringLiteral("status"))); }, limit);
+    return started && eventually([&] { return (m_window = activeWindowOfClass(windows, QStringLiteral("qterminal"))).has_value(); },
+                                 limit);
+}
+
+std::optional<QString> QterminalClient::selectARow(platform::WindowManager& windows,
+                                                   const std::function<std::optional<QString>()>& selected,
+                                                   int* rowY) {
+    return selectARowIn(windows, m_window, selected, rowY);
+}
+
+bool writeTextPdf(const QString& path, const QStringList& lines) {
+    // Helvetica is one of the fonts every viewer has: nothing is embedded.
+    QByteArray content = "BT /F1 18 Tf 72 720 Td";
+    for (const QString& line : lines) {
+        QByteArray escaped = line.toLatin1();
+        escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+        content += " (" + escaped + ") Tj 0 -24 Td";
+    }
+    content += " ET";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(table) + "\n%%EOF\n";
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size();
+}
+
+std::unique_ptr<AtrilClient> AtrilClient::start(const QStringList& lines) {
+    auto client = std::unique_ptr<AtrilClient>(new AtrilClient);
+    const QString pdf = client->m_dir.filePath(QStringLiteral("document.pdf"));
+    if (!writeTextPdf(pdf, lines))
+        return client;
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), client->m_dir.filePath(QStringLiteral("data")));
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setStandardErrorFile(QProcess::nullDevice());
+    client->m_process.start(QStringLiteral("atril"), {pdf});
+    return client;
+}
+
+AtrilClient::~AtrilClient() { stop(m_process); }
+
+bool AtrilClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    return m_process.waitForStarted() &&
+           eventually([&] { return isActive(windows, [&](auto w) { return windows.processId(w) == processId(); }); },
+                      limit);
 }
 
 XtermClient::~XtermClient() {
@@ -292,27 +397,42 @@ bool QtApplicationClient::selectOnFirstLine(int start, int end) {
 std::unique_ptr<ChromiumClient> ChromiumClient::start(const QString& text, bool accessible) {
     auto client = std::unique_ptr<ChromiumClient>(new ChromiumClient);
     client->m_text = text;
-    const QString page = client->m_dir.filePath(QStringLiteral("page.html"));
-    QFile out(page);
+    client->launch(QStringLiteral(
+                       "<!doctype html><html><head><meta charset=\"utf-8\"><title></title></head>"
+                       "<body style=\"margin:0\"><textarea id=\"t\" autofocus rows=\"4\" cols=\"40\" "
+                       "style=\"font:16px monospace\">%1</textarea><script>"
+                       "const t = document.getElementById('t');"
+                       "const name = () => { document.title = t.value.length > %2 ? 'long ' + t.value.length : t.value; };"
+                       "t.addEventListener('input', name);"
+                       // The title tells that the page is ready: keys typed from then on reach the area.
+                       "t.focus(); name();</script></body></html>")
+                       .arg(text.toHtmlEscaped())
+                       .arg(kChromiumLongTitle),
+                   accessible);
+    return client;
+}
+
+std::unique_ptr<ChromiumClient> ChromiumClient::startPage(const QString& body) {
+    auto client = std::unique_ptr<ChromiumClient>(new ChromiumClient);
+    client->m_text = QStringLiteral("static page");
+    client->launch(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                  "<body style=\"margin:20px;font:16px sans-serif\">%2</body></html>")
+                       .arg(client->m_text, body),
+                   true);
+    return client;
+}
+
+void ChromiumClient::launch(const QString& page, bool accessible) {
+    const QString file = m_dir.filePath(QStringLiteral("page.html"));
+    QFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        return client;
-    out.write(QStringLiteral(
-                  "<!doctype html><html><head><meta charset=\"utf-8\"><title></title></head>"
-                  "<body style=\"margin:0\"><textarea id=\"t\" autofocus rows=\"4\" cols=\"40\" "
-                  "style=\"font:16px monospace\">%1</textarea><script>"
-                  "const t = document.getElementById('t');"
-                  "const name = () => { document.title = t.value.length > %2 ? 'long ' + t.value.length : t.value; };"
-                  "t.addEventListener('input', name);"
-                  // The title tells that the page is ready: keys typed from then on reach the area.
-                  "t.focus(); name();</script></body></html>")
-                  .arg(text.toHtmlEscaped())
-                  .arg(kChromiumLongTitle)
-                  .toUtf8());
+        return;
+    out.write(page.toUtf8());
     out.close();
     // As root in a container Chromium needs its sandbox off; everything that would reach the network
     // is off too, as this machine has none.
     QStringList arguments{QStringLiteral("--no-sandbox"),
-                          QStringLiteral("--user-data-dir=") + client->m_dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--user-data-dir=") + m_dir.filePath(QStringLiteral("profile")),
                           QStringLiteral("--no-first-run"),
                           QStringLiteral("--disable-background-networking"),
                           QStringLiteral("--disable-component-update"),
@@ -323,12 +443,11 @@ std::unique_ptr<ChromiumClient> ChromiumClient::start(const QString& text, bool 
                           QStringLiteral("--window-size=640,300")};
     if (accessible)
         arguments << QStringLiteral("--force-renderer-accessibility");
-    arguments << QStringLiteral("--app=file://") + page;
-    client->m_process.setProcessEnvironment(clientEnvironment());
-    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    client->m_process.setStandardErrorFile(client->m_dir.filePath(QStringLiteral("chromium.log")));
-    client->m_process.start(QStringLiteral("chromium"), arguments);
-    return client;
+    arguments << QStringLiteral("--app=file://") + file;
+    m_process.setProcessEnvironment(clientEnvironment());
+    m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("chromium.log")));
+    m_process.start(QStringLiteral("chromium"), arguments);
 }
 
 ChromiumClient::~ChromiumClient() { stop(m_process); }

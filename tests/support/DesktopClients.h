@@ -53,9 +53,10 @@ public:
     std::optional<platform::WindowId> window() const { return m_window; }
     QString directory() const { return m_dir.path(); }
     // Drags across the rows from the top until one of them selects some of the text, as selected()
-    // reads it (the primary selection the terminal offers); that text, or nullopt.
+    // reads it (the primary selection the terminal offers); that text, or nullopt. rowY, when given,
+    // gets the screen's y of the row dragged over, in X's pixels.
     std::optional<QString> selectARow(platform::WindowManager& windows,
-                                      const std::function<std::optional<QString>()>& selected);
+                                      const std::function<std::optional<QString>()>& selected, int* rowY = nullptr);
     // Clears the selection with a click into the empty rows at the bottom; the terminal keeps owning it.
     bool clickBelowTheText(platform::WindowManager& windows);
 
@@ -64,6 +65,44 @@ private:
     QProcess m_process;
     std::optional<platform::WindowId> m_window;
 };
+
+// QTerminal, a Qt terminal whose view shows no text through accessibility, running dash at its prompt
+// below text, with a settings folder of its own.
+class QterminalClient {
+public:
+    static std::unique_ptr<QterminalClient> start(const QString& text);
+    ~QterminalClient();
+
+    // Waits until the shell runs and the terminal's window is the active one.
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    std::optional<platform::WindowId> window() const { return m_window; }
+    // As LxterminalClient's.
+    std::optional<QString> selectARow(platform::WindowManager& windows,
+                                      const std::function<std::optional<QString>()>& selected, int* rowY = nullptr);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    std::optional<platform::WindowId> m_window;
+};
+
+// Atril, the GTK PDF viewer of the distribution, showing a one-page PDF of the lines given (Helvetica,
+// ASCII), with settings of its own. Its document view takes the focus; the text is in the page below it.
+class AtrilClient {
+public:
+    static std::unique_ptr<AtrilClient> start(const QStringList& lines);
+    ~AtrilClient();
+
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// Writes a one-page PDF that shows the lines in Helvetica, one below the other; false when it cannot.
+bool writeTextPdf(const QString& path, const QStringList& lines);
 
 // A real Qt application from the distribution with a text field, run with throwaway settings: the
 // FeatherPad editor (Qt 5) showing a document, or Qt Designer (Qt 6) with text typed into the filter
@@ -105,6 +144,8 @@ private:
 class ChromiumClient {
 public:
     static std::unique_ptr<ChromiumClient> start(const QString& text, bool accessible);
+    // A static page of the body given (no field), with the accessibility tree; ready once loaded.
+    static std::unique_ptr<ChromiumClient> startPage(const QString& body);
     ~ChromiumClient();
 
     bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(30));
@@ -114,6 +155,8 @@ public:
     QString document() const;
 
 private:
+    void launch(const QString& page, bool accessible);
+
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_text;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QPointer>
 
 #include <cmath>
@@ -29,6 +30,73 @@ const QString kChromiumMarkerFile = QStringLiteral("chrome_100_percent.pak");
 // to the nearest step, which absorbs a window manager's frame that one side counts and the other not.
 constexpr double kScaleStep = 0.25;
 constexpr double kMaxSourceScale = 4;
+// A web page's text holds each paragraph, link or image as one embedded-object character.
+constexpr char32_t kEmbeddedObject = 0xFFFC;
+// Paragraphs inside sections inside a page: deeper nesting is not followed.
+constexpr int kMaxEmbeddingDepth = 16;
+// Past this many embedded objects in one selection the copy is quicker than asking for each.
+constexpr int kMaxEmbeddedObjects = 256;
+// Characters of the captured text compared on either side of a caret, and blanks allowed between.
+constexpr int kComparedAtCaret = 32;
+constexpr int kBlanksAtCaret = 16;
+
+QString withLineFeeds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QString withoutTrailingSpace(QString text) {
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+QString withoutLeadingSpace(QString text) {
+    qsizetype blanks = 0;
+    while (blanks < text.size() && text[blanks].isSpace())
+        ++blanks;
+    return text.mid(blanks);
+}
+
+// Where one end of a selection lies: the element that holds the character there, the character's
+// offset, and that element's own selection.
+struct SelectionEnd {
+    std::unique_ptr<platform::AccessibleElement> owned;
+    const platform::AccessibleElement* element = nullptr;
+    int offset = 0;
+    platform::TextRange range;
+};
+
+// The element that the embedded-object character at offset stands for, with its own selection; nullptr
+// when the character there is another or the element has nothing selected.
+std::unique_ptr<platform::AccessibleElement> selectedInside(const platform::AccessibleElement& element, int offset,
+                                                            platform::TextRange& range) {
+    const auto character = element.text({offset, offset + 1});
+    if (!character || character->size() != 1 || character->front() != QChar(kEmbeddedObject))
+        return nullptr;
+    auto inner = element.embeddedAt(offset);
+    const auto innerRange = inner ? inner->selectedTextRange() : std::nullopt;
+    if (!innerRange || innerRange->length() < 1)
+        return nullptr;
+    range = *innerRange;
+    return inner;
+}
+
+// Goes from an embedded-object character at one end of the selection into the element it stands for, as
+// long as that one has a selection of its own: the end of a selection of a web page's text lies in a
+// paragraph, a link.
+SelectionEnd selectionEnd(const platform::AccessibleElement& element, platform::TextRange range, bool atStart) {
+    SelectionEnd end{nullptr, &element, atStart ? range.start : range.end - 1, range};
+    for (int depth = 0; depth < kMaxEmbeddingDepth; ++depth) {
+        auto inner = selectedInside(*end.element, end.offset, end.range);
+        if (!inner)
+            break;
+        end.offset = atStart ? end.range.start : end.range.end - 1;
+        end.owned = std::move(inner);
+        end.element = end.owned.get();
+    }
+    return end;
+}
 
 bool chromiumBased(const QString& procRoot, qint64 processId) {
     if (processId <= 0)
@@ -74,21 +142,23 @@ public:
         const auto* focused = element();
         if (!focused)
             return std::nullopt;
-        auto text = focused->selectedText();
+        int objects = kMaxEmbeddedObjects;
+        auto text = readableSelection(*focused, 0, objects);
         if (!text || text->isEmpty())
             return std::nullopt;
         return text;
     }
 
+    // What the capture took, when it is to be anchored: a caret anchors only beside it.
+    void setCapturedText(const std::optional<QString>& text) { m_captured = text; }
+
     bool hasElement() { return element() != nullptr; }
     // Read on the main thread only: it does not change.
     const std::optional<platform::WindowId>& window() const { return m_window; }
 
-    std::optional<bool> holdsText() {
+    bool isTabOrMenu() {
         const auto* focused = element();
-        if (!focused)
-            return std::nullopt;
-        return focused->holdsText();
+        return focused && focused->isTabOrMenu();
     }
 
     bool showsOnlyCaret() {
@@ -132,6 +202,10 @@ public:
         const auto caret = focused->selectedTextRange();
         if (!caret || caret->length() != 0)
             return std::nullopt;
+        // A terminal's caret stays at its prompt while a line above is selected with the mouse, which it
+        // does not show: a caret away from what was captured says nothing of where that is.
+        if (m_captured && !besideCaret(*focused, caret->start, *m_captured))
+            return std::nullopt;
         // At the end of a line or of the text no character follows the caret: the one before it then.
         if (auto bounds = characterBounds(*focused, caret->start, *focused))
             return bounds;
@@ -170,7 +244,7 @@ public:
             // The capture has the text by the time it asks for the anchor; it may be long.
             if (what == Reading::focus)
                 found.selectedText = selectedText();
-            found.holdsText = holdsText();
+            found.tabOrMenu = isTabOrMenu();
             // Asked only when no selection came: whether there is none.
             if (!found.selectedText)
                 found.caretOnly = showsOnlyCaret();
@@ -196,8 +270,69 @@ private:
             // application on the bus: any element found would be another window's.
             if (!m_desktop.window || m_desktop.processId)
                 m_element = m_accessibility.focusedElement(m_desktop.processId);
+            // A focused container without text (a PDF viewer's document view) may hold the selection in an
+            // element below it (a page), which then answers for it.
+            if (m_element && !m_element->isTabOrMenu() && !m_element->selectedTextRange()) {
+                if (auto below = m_element->selectionBelow())
+                    m_element = std::move(below);
+            }
         }
         return m_element.get();
+    }
+
+    // The selection of element, each embedded-object character in it read as what is selected in the
+    // element it stands for; nullopt where that cannot be told: an object with nothing selected of its
+    // own (an image), or blocks side by side (paragraphs), whose separation shows only in a copy.
+    static std::optional<QString> readableSelection(const platform::AccessibleElement& element, int depth,
+                                                    int& objects) {
+        auto text = element.selectedText();
+        if (!text || !text->contains(QChar(kEmbeddedObject)))
+            return text;
+        const auto range = element.selectedTextRange();
+        const QList<uint> characters = text->toUcs4();
+        if (!range || range->length() != characters.size() || depth >= kMaxEmbeddingDepth)
+            return std::nullopt;
+        QString readable;
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            const char32_t character = characters[i];
+            if (character != kEmbeddedObject) {
+                readable.append(QString::fromUcs4(&character, 1));
+                continue;
+            }
+            if (--objects < 0)
+                return std::nullopt;
+            const auto inner = element.embeddedAt(range->start + int(i));
+            if (!inner || (characters.size() > 1 && inner->flowsInline() != true))
+                return std::nullopt;
+            const auto innerText = readableSelection(*inner, depth + 1, objects);
+            if (!innerText || innerText->isEmpty())
+                return std::nullopt;
+            readable.append(*innerText);
+        }
+        return readable;
+    }
+
+    // Whether the captured text lies on either side of the caret, blanks aside: a terminal's copy leaves
+    // out the blanks that end its lines. Only the ends nearest the caret are compared. A text that
+    // cannot be read tells nothing against the caret.
+    static bool besideCaret(const platform::AccessibleElement& element, int caret, const QString& captured) {
+        const QList<uint> characters = withLineFeeds(captured).trimmed().toUcs4();
+        if (characters.isEmpty())
+            return true;
+        const int compared = int(std::min<qsizetype>(characters.size(), kComparedAtCaret));
+        const auto fromCharacters = [](const QList<uint>& part) {
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(part.constData()), part.size());
+        };
+        const QString head = fromCharacters(characters.first(compared));
+        const QString tail = fromCharacters(characters.last(compared));
+        const int reach = compared + kBlanksAtCaret;
+        const auto before = element.text({std::max(0, caret - reach), caret});
+        if (before && withoutTrailingSpace(withLineFeeds(*before)).endsWith(tail))
+            return true;
+        const auto after = element.text({caret, caret + reach});
+        if (after && withoutLeadingSpace(withLineFeeds(*after)).startsWith(head))
+            return true;
+        return !before && !after;
     }
 
     // Of the application that owns element, which runs the active window.
@@ -219,9 +354,57 @@ private:
 
     std::optional<BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element,
                                                              const platform::AccessibleElement& focused) {
-        const auto range = element.selectedTextRange();
+        auto range = element.selectedTextRange();
         if (!range || range->length() < 1)
             return std::nullopt;
+        // A selection that is one embedded object alone (a web page's paragraph) is the selection in it.
+        std::unique_ptr<platform::AccessibleElement> inner;
+        const platform::AccessibleElement* holder = &element;
+        for (int depth = 0; depth < kMaxEmbeddingDepth && range->length() == 1; ++depth) {
+            auto next = selectedInside(*holder, range->start, *range);
+            if (!next)
+                break;
+            inner = std::move(next);
+            holder = inner.get();
+        }
+        const SelectionEnd start = selectionEnd(*holder, *range, true);
+        const SelectionEnd end = selectionEnd(*holder, *range, false);
+        if (start.owned || end.owned)
+            return boundsAcrossElements(start, end, focused);
+        return boundsWithin(*holder, *range, focused);
+    }
+
+    // Of a selection whose ends lie in different elements (two paragraphs, or a paragraph and a link
+    // in it): the ends, and the rest of the first line where the end is on a lower line.
+    std::optional<BottomLeftRect> boundsAcrossElements(const SelectionEnd& start, const SelectionEnd& end,
+                                                       const platform::AccessibleElement& focused) {
+        std::optional<BottomLeftRect> bounds;
+        const auto unite = [&bounds](const std::optional<BottomLeftRect>& box) {
+            if (box)
+                bounds = bounds ? bounds->united(*box) : *box;
+        };
+        const auto first = characterBounds(*start.element, start.offset, focused);
+        const auto last = characterBounds(*end.element, end.offset, focused);
+        unite(first);
+        unite(last);
+        // Bottom-left: a lower line has a lower middle than the first line's bottom.
+        if (!first || !last || last->y + last->height / 2 >= first->y)
+            return bounds;
+        const auto firstLine = start.element->lineAt(start.offset);
+        if (!firstLine)
+            return bounds;
+        const int lineEnd = std::min(firstLine->end, start.range.end);
+        auto firstLineEnd = characterBounds(*start.element, lineEnd - 1, focused);
+        if (!firstLineEnd && lineEnd - 2 > start.offset)
+            firstLineEnd = characterBounds(*start.element, lineEnd - 2, focused);
+        unite(firstLineEnd);
+        if (firstLine->start < start.offset)
+            unite(characterBounds(*start.element, firstLine->start, focused));
+        return bounds;
+    }
+
+    std::optional<BottomLeftRect> boundsWithin(const platform::AccessibleElement& element, platform::TextRange range,
+                                               const platform::AccessibleElement& focused) {
         // The extents of a whole range cost the application time in its length (seconds for a long
         // document): single characters cost the same for any length. Those at the ends span the selection
         // when both are on screen; a selection scrolled partly out of view keeps the end still showing.
@@ -230,32 +413,32 @@ private:
             if (box)
                 bounds = bounds ? bounds->united(*box) : *box;
         };
-        const auto first = characterBounds(element, range->start, focused);
+        const auto first = characterBounds(element, range.start, focused);
         unite(first);
-        if (range->length() < 2)
+        if (range.length() < 2)
             return bounds;
         // A selection that takes in the break ending its last line: the break may have no extents.
-        auto last = characterBounds(element, range->end - 1, focused);
-        if (!last && range->end - 2 > range->start)
-            last = characterBounds(element, range->end - 2, focused);
+        auto last = characterBounds(element, range.end - 1, focused);
+        if (!last && range.end - 2 > range.start)
+            last = characterBounds(element, range.end - 2, focused);
         unite(last);
         // Over several lines, the first runs on to its end and the last starts at the text's edge, where
         // the first line starts: either may be wider than the ends show. Only the first line is asked for:
         // an application may take time in the offset to find a line (Chromium, over half a second at the
         // end of 200 KB). A line break at the end of a line may have no extents of its own.
-        const auto firstLine = element.lineAt(range->start);
-        if (!firstLine || firstLine->end >= range->end)
+        const auto firstLine = element.lineAt(range.start);
+        if (!firstLine || firstLine->end >= range.end)
             return bounds;
         auto firstLineEnd = characterBounds(element, firstLine->end - 1, focused);
-        if (!firstLineEnd && firstLine->end - 2 > range->start)
+        if (!firstLineEnd && firstLine->end - 2 > range.start)
             firstLineEnd = characterBounds(element, firstLine->end - 2, focused);
         unite(firstLineEnd);
-        if (firstLine->start < range->start)
+        if (firstLine->start < range.start)
             unite(characterBounds(element, firstLine->start, focused));
         // Qt 5's plain text views report every character at the first line's height: the lines the
         // selection covers are counted then, as far down as the text shows, and the anchor made that tall.
         if (bounds && first && last && last->y >= first->y)
-            bounds = downOverTheLines(element, *range, *firstLine, *bounds, *first, focused);
+            bounds = downOverTheLines(element, range, *firstLine, *bounds, *first, focused);
         return bounds;
     }
 
@@ -293,6 +476,7 @@ private:
     bool m_searched = false;
     std::unique_ptr<platform::AccessibleElement> m_element;
     std::optional<double> m_scale;
+    std::optional<QString> m_captured;
 };
 
 AccessibilityService::AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
@@ -321,6 +505,7 @@ void AccessibilityService::beginCapture() {
 
 void AccessibilityService::endCapture() {
     m_capture.reset();
+    m_capturedText.reset();
     m_snapshot.reset();
     m_refresh = false;
     ++*m_alive;
@@ -337,17 +522,19 @@ void AccessibilityService::read(Reading what, QObject* context, std::function<vo
         beginCapture();
     const std::shared_ptr<Session> session = m_capture;
     const bool refresh = std::exchange(m_refresh, false);
+    const std::optional<QString> captured = m_capturedText;
     const std::optional<DeviceRect> geometry = m_capture->window() ? m_windows.geometry(*m_capture->window())
                                                                    : std::nullopt;
     const quint64 generation = *m_alive;
     // Made here, on the main thread; only ever looked at there.
     QPointer<QObject> receiver(context);
     std::weak_ptr<quint64> alive = m_alive;
-    m_accessibility.post([this, session, refresh, geometry, what, generation, receiver, alive,
+    m_accessibility.post([this, session, refresh, geometry, captured, what, generation, receiver, alive,
                           ready = std::move(ready)] {
         if (refresh)
             session->refresh();
         session->setWindowGeometry(geometry);
+        session->setCapturedText(captured);
         Snapshot found = session->snapshot(what);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -386,6 +573,11 @@ void AccessibilityService::readTrust(QObject* context, std::function<void(bool)>
 
 void AccessibilityService::requestTrust() { m_accessibility.enableToolkitAccessibility(); }
 
+void AccessibilityService::setCapturedText(const QString& text) {
+    if (m_capture)
+        m_capturedText = text;
+}
+
 std::optional<QString> AccessibilityService::getSelectedText() const { return found(&Snapshot::selectedText); }
 
 bool AccessibilityService::hasFocusedElement() const { return found(&Snapshot::element); }
@@ -400,7 +592,7 @@ std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() con
 
 bool AccessibilityService::focusedElementIsTerminal() const { return found(&Snapshot::terminal); }
 
-std::optional<bool> AccessibilityService::focusedElementHoldsText() const { return found(&Snapshot::holdsText); }
+bool AccessibilityService::focusedElementIsTabOrMenu() const { return found(&Snapshot::tabOrMenu); }
 
 bool AccessibilityService::focusedElementShowsOnlyItsCaret() const { return found(&Snapshot::caretOnly); }
 

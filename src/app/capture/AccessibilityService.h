@@ -38,8 +38,8 @@ public:
     void refreshFocusedElement();
 
     enum class Reading {
-        // The trust, and of the focused element whether there is one, its selected text, whether it holds
-        // text and whether it is a terminal.
+        // The trust, and of the focused element whether there is one, its selected text, whether it is a
+        // tab or a menu and whether it is a terminal.
         focus,
         // That but the selected text, which the capture has by then, and where the selection, or else the
         // caret, is; else the element's frame, once a Chromium application has been nudged.
@@ -61,8 +61,11 @@ public:
     // The prompt of a desktop that asks the user: here it switches toolkit accessibility on.
     void requestTrust();
 
-    // Nullopt when nothing or an empty string is selected.
+    // Nullopt when nothing or an empty string is selected, or when what is selected cannot be told from
+    // the text (a web page's paragraphs side by side, each one embedded-object character).
     std::optional<QString> getSelectedText() const;
+    // Within a capture, the text it took, for the anchor's read: a caret is an anchor only beside it.
+    void setCapturedText(const QString& text);
     bool hasFocusedElement() const;
     // Of the selection's first and last lines where they are known, the part selected: a selection over
     // several lines is as wide as the wider of them, not only as its ends, and as tall as its lines.
@@ -74,10 +77,11 @@ public:
     // Refused when larger than the largest element worth anchoring to.
     std::optional<platform::BottomLeftRect> getFocusedElementFrame() const;
     bool focusedElementIsTerminal() const;
-    // Whether the focused element has text of its own; nullopt when there is no focused element. An
-    // application whose focus is on a page tab or a menu has nothing selected to give, whatever its copy
-    // key still reaches (a tab no longer showing).
-    std::optional<bool> focusedElementHoldsText() const;
+    // Whether the focus is on a page tab, a tab list or a menu: an application whose focus is there has
+    // nothing selected to give, whatever its copy key still reaches (a tab no longer showing). A focused
+    // container (a terminal's view, a PDF viewer's document) is content; a selection below it answers
+    // for it.
+    bool focusedElementIsTabOrMenu() const;
     // Whether the focused element answers with its caret and no selection: nothing is selected there, as
     // opposed to a selection that could not be read.
     bool focusedElementShowsOnlyItsCaret() const;
@@ -113,7 +117,7 @@ public:
         bool trusted = false;
         bool element = false;
         std::optional<QString> selectedText;
-        std::optional<bool> holdsText;
+        bool tabOrMenu = false;
         bool caretOnly = false;
         bool terminal = false;
         std::optional<platform::BottomLeftRect> selectionBounds;
@@ -137,6 +141,7 @@ private:
     // The capture's session; its reads run on the accessibility thread, which shares it.
     std::shared_ptr<Session> m_capture;
     bool m_refresh = false;
+    std::optional<QString> m_capturedText;
     std::optional<Snapshot> m_snapshot;
     bool m_trusted = false;
     // The capture's generation, counted up as each ends; its reads hold it weakly, so that one that

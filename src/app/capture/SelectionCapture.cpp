@@ -200,9 +200,9 @@ void SelectionCapture::startCapture(const QString& modeName, TextDelivery done) 
                     capturedThroughAccessibility(window, *again, done);
                     return;
                 }
-                if (m_accessibility.focusedElementHoldsText() == false) {
+                if (m_accessibility.focusedElementIsTabOrMenu()) {
                     finish();
-                    VontelLog::log(QStringLiteral("AX focused element holds no text: no copy"));
+                    VontelLog::log(QStringLiteral("AX focus on a tab or a menu: no copy"));
                     VontelLog::log(QStringLiteral("No text selected, aborting"));
                     m_accessibility.endCapture();
                     done(std::nullopt);
@@ -225,6 +225,7 @@ void SelectionCapture::readAccessibility(Reading what, std::function<void()> nex
 void SelectionCapture::capturedThroughAccessibility(std::optional<platform::WindowId> window, const QString& text,
                                                     const TextDelivery& done) {
     // Where the selection is, read before the text is handed on, so that the anchor is at hand.
+    m_accessibility.setCapturedText(text);
     readAccessibility(Reading::anchor, [this, window, text, done] {
         finish();
         m_captured = Captured{window, text, true};
@@ -252,6 +253,7 @@ void SelectionCapture::fallBackToCopy(quint64 operation, std::optional<platform:
             m_captured = Captured{window, text, false};
             done(text);
         };
+        m_accessibility.setCapturedText(*text);
         m_accessibility.refreshFocusedElement();
         readAccessibility(Reading::anchor, [this, deliver] {
             if (!m_accessibility.isTrusted() || m_accessibility.getSelectionBounds()) {
@@ -338,8 +340,8 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
         wait->window = window;
         wait->sent = Clock::now();
         wait->seen = m_clipboard.foreignChanges();
-        wait->shownUnselected = m_accessibility.isTrusted() && m_accessibility.focusedElementHoldsText() == true &&
-                                !m_accessibility.getSelectedText() && m_accessibility.focusedElementShowsOnlyItsCaret();
+        wait->shownUnselected = m_accessibility.isTrusted() && !m_accessibility.getSelectedText() &&
+                                m_accessibility.focusedElementShowsOnlyItsCaret();
         awaitCopy(operation, wait, done);
     }, [this] {
         // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
@@ -468,8 +470,8 @@ void SelectionCapture::pasteInto(quint64 operation, const std::optional<Captured
         }
         if (!captured) {
             // The focus on a page tab or a menu: the paste key may still reach a tab that no longer shows.
-            if (m_accessibility.isTrusted() && m_accessibility.focusedElementHoldsText() == false) {
-                VontelLog::log(QStringLiteral("Paste skipped: the focused element holds no text; the text stays on "
+            if (m_accessibility.isTrusted() && m_accessibility.focusedElementIsTabOrMenu()) {
+                VontelLog::log(QStringLiteral("Paste skipped: the focus is on a tab or a menu; the text stays on "
                                               "the clipboard"));
                 done(PasteOutcome::noTextField);
                 return;
@@ -512,8 +514,8 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
         return;
     }
     // The focus on a page tab or a menu: the copy key may still reach a tab that no longer shows.
-    if (m_accessibility.isTrusted() && m_accessibility.focusedElementHoldsText() == false) {
-        VontelLog::log(QStringLiteral("Paste check: the focused element holds no text"));
+    if (m_accessibility.isTrusted() && m_accessibility.focusedElementIsTabOrMenu()) {
+        VontelLog::log(QStringLiteral("Paste check: the focus is on a tab or a menu"));
         next(Check::notSelected);
         return;
     }

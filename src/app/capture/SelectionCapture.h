@@ -75,7 +75,7 @@ public:
     void setNothingSelectedWait(std::chrono::milliseconds wait) { m_nothingSelectedWait = wait; }
     // Pastes the clipboard into the window of the capture that opened the panel, or into the active
     // window when the panel was opened without one, which gets the same checks: no paste where the focus
-    // is on something without text (a page tab, a menu), and a terminal's below. Does nothing when that
+    // is on a page tab or a menu, and a terminal's below. Does nothing when that
     // window cannot be made active again, or when the captured text is no longer what is selected there (asked through accessibility
     // for text read that way, otherwise by a second copy whose text is compared and the clipboard put
     // back): a paste would then land at the caret. A terminal of the xterm family is handed the text as

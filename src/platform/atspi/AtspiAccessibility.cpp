@@ -102,23 +102,33 @@ bool hasTextInterface(AtspiAccessible* accessible) {
     return true;
 }
 
+// The rank of a focused element: one with text above one without, and a container (a terminal's view,
+// a PDF viewer's document) above a page tab or a menu. Qt's current tab says it is focused too.
+int focusRank(AtspiAccessible* accessible) {
+    if (hasTextInterface(accessible))
+        return 2;
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    return failed(error) || isTabOrMenuRole(role) ? 0 : 1;
+}
+
 // Shallower elements of some toolkits report the focused state too (Qt's current tab, a table cell
-// around an editor): the element that holds the text is the deepest focused one with a text interface.
+// around an editor): the element that holds the text is the deepest focused one of the highest rank.
 class FocusChoice {
 public:
     void offer(AtspiAccessible* accessible, int depth) {
-        const bool text = hasTextInterface(accessible);
-        if (m_best.accessible && (m_text > text || (m_text == text && m_depth >= depth)))
+        const int rank = focusRank(accessible);
+        if (m_best.accessible && (m_rank > rank || (m_rank == rank && m_depth >= depth)))
             return;
         m_best = Ref(static_cast<AtspiAccessible*>(g_object_ref(accessible)));
-        m_text = text;
+        m_rank = rank;
         m_depth = depth;
     }
     Ref take() { return std::move(m_best); }
 
 private:
     Ref m_best;
-    bool m_text = false;
+    int m_rank = -1;
     int m_depth = -1;
 };
 

@@ -5,7 +5,10 @@
 
 #include "platform/atspi/AtspiThread.h"
 
+#include <QByteArray>
+
 #include <algorithm>
+#include <deque>
 
 namespace vontel::platform {
 
@@ -73,8 +76,54 @@ auto withText(AtspiAccessible* accessible, bool expired, Read read) -> decltype(
 
 // Deeper than any toolkit nests a text field; a longer chain is a cycle in a broken tree.
 constexpr int kMaxWindowDepth = 64;
+// How far below a focused container a selection is looked for: a PDF viewer's pages sit right below
+// its document view, and only the few showing are gone into.
+constexpr int kMaxSelectionDepth = 4;
+constexpr int kMaxSelectionNodes = 256;
+constexpr int kMaxSelectionChildren = 64;
+
+bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return false;
+    const bool result = atspi_state_set_contains(states, state);
+    g_object_unref(states);
+    return result;
+}
+
+// The element's first selection, when it has a text and something is selected in it.
+bool hasSelectedText(AtspiAccessible* accessible) {
+    TextInterface iface(accessible);
+    if (!iface.text)
+        return false;
+    GError* error = nullptr;
+    const int count = atspi_text_get_n_selections(iface.text, &error);
+    if (failed(error) || count < 1)
+        return false;
+    AtspiRange* range = atspi_text_get_selection(iface.text, 0, &error);
+    if (failed(error) || !range)
+        return false;
+    const bool selected = range->start_offset != range->end_offset;
+    g_free(range);
+    return selected;
+}
 
 } // namespace
+
+bool isTabOrMenuRole(int role) {
+    switch (role) {
+    case ATSPI_ROLE_PAGE_TAB:
+    case ATSPI_ROLE_PAGE_TAB_LIST:
+    case ATSPI_ROLE_MENU:
+    case ATSPI_ROLE_MENU_BAR:
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_CHECK_MENU_ITEM:
+    case ATSPI_ROLE_RADIO_MENU_ITEM:
+    case ATSPI_ROLE_TEAROFF_MENU_ITEM:
+    case ATSPI_ROLE_POPUP_MENU: return true;
+    default: return false;
+    }
+}
 
 AtspiElement::AtspiElement(_AtspiAccessible* accessible, std::chrono::steady_clock::time_point readDeadline)
     : m_accessible(accessible), m_readDeadline(readDeadline) {}
@@ -148,21 +197,140 @@ std::optional<ApplicationRect> AtspiElement::windowFrame() const {
     return onLibraryThread(m_accessible, [this] { return remembered(m_windowFrame, [this] { return readWindowFrame(); }); });
 }
 
+std::optional<QString> AtspiElement::text(TextRange range) const {
+    return onLibraryThread(m_accessible, [this, range] { return readText(range); });
+}
+
+std::unique_ptr<AccessibleElement> AtspiElement::embeddedAt(int offset) const {
+    return onLibraryThread(m_accessible, [this, offset] { return readEmbeddedAt(offset); });
+}
+
+std::optional<bool> AtspiElement::flowsInline() const {
+    return onLibraryThread(m_accessible,
+                           [this] { return remembered(m_flowsInline, [this] { return readFlowsInline(); }); });
+}
+
+std::unique_ptr<AccessibleElement> AtspiElement::selectionBelow() const {
+    return onLibraryThread(m_accessible, [this] { return readSelectionBelow(); });
+}
+
 bool AtspiElement::isTerminal() const {
-    return onLibraryThread(m_accessible, [this] {
-        if (!m_isTerminal)
-            m_isTerminal = readIsTerminal();
-        return *m_isTerminal;
+    return onLibraryThread(m_accessible, [this] { return role() == ATSPI_ROLE_TERMINAL; });
+}
+
+bool AtspiElement::isTabOrMenu() const {
+    // Once the reading time is up nothing is known: taken as content, which refuses nothing.
+    return onLibraryThread(m_accessible, [this] { return isTabOrMenuRole(role().value_or(ATSPI_ROLE_INVALID)); });
+}
+
+std::optional<int> AtspiElement::role() const {
+    return remembered(m_role, [this]() -> std::optional<int> {
+        if (expired())
+            return std::nullopt;
+        GError* error = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(m_accessible, &error);
+        if (failed(error))
+            return std::nullopt;
+        return int(role);
     });
 }
 
-bool AtspiElement::holdsText() const {
-    return onLibraryThread(m_accessible, [this] {
-        // Once the reading time is up nothing is known: taken as text, which refuses nothing.
-        if (!m_holdsText)
-            m_holdsText = expired() || TextInterface(m_accessible).text != nullptr;
-        return *m_holdsText;
+std::optional<QString> AtspiElement::readText(TextRange range) const {
+    if (range.start < 0 || range.end < range.start)
+        return std::nullopt;
+    return withText(m_accessible, expired(), [range](AtspiText* text) -> std::optional<QString> {
+        GError* error = nullptr;
+        gchar* characters = atspi_text_get_text(text, range.start, range.end, &error);
+        if (failed(error) || !characters)
+            return std::nullopt;
+        QString result = QString::fromUtf8(characters);
+        g_free(characters);
+        return result;
     });
+}
+
+std::unique_ptr<AccessibleElement> AtspiElement::readEmbeddedAt(int offset) const {
+    if (expired() || offset < 0)
+        return nullptr;
+    AtspiHypertext* hypertext = atspi_accessible_get_hypertext_iface(m_accessible);
+    if (!hypertext)
+        return nullptr;
+    GError* error = nullptr;
+    AtspiAccessible* object = nullptr;
+    const int index = atspi_hypertext_get_link_index(hypertext, offset, &error);
+    if (!failed(error) && index >= 0 && !expired()) {
+        AtspiHyperlink* link = atspi_hypertext_get_link(hypertext, index, &error);
+        if (!failed(error) && link) {
+            // A link that starts elsewhere is not the one that character stands for.
+            const int start = atspi_hyperlink_get_start_index(link, &error);
+            if (!failed(error) && start == offset) {
+                object = atspi_hyperlink_get_object(link, 0, &error);
+                if (failed(error) && object) {
+                    g_object_unref(object);
+                    object = nullptr;
+                }
+            }
+        }
+        if (link)
+            g_object_unref(link);
+    }
+    g_object_unref(hypertext);
+    return object ? std::make_unique<AtspiElement>(object, m_readDeadline) : nullptr;
+}
+
+std::optional<bool> AtspiElement::readFlowsInline() const {
+    if (expired())
+        return std::nullopt;
+    GError* error = nullptr;
+    GHashTable* attributes = atspi_accessible_get_attributes(m_accessible, &error);
+    if (failed(error) || !attributes) {
+        if (attributes)
+            g_hash_table_unref(attributes);
+        return std::nullopt;
+    }
+    // As the page's style has it: "inline", "inline-block", "block", "list-item", ...
+    const auto* display = static_cast<const char*>(g_hash_table_lookup(attributes, "display"));
+    std::optional<bool> result;
+    if (display)
+        result = QByteArray(display).startsWith("inline");
+    g_hash_table_unref(attributes);
+    return result;
+}
+
+std::unique_ptr<AccessibleElement> AtspiElement::readSelectionBelow() const {
+    // Breadth first: the nearest selection is the one the focus belongs with.
+    std::deque<std::pair<AtspiAccessible*, int>> queue;
+    queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(m_accessible)), 0);
+    AtspiAccessible* found = nullptr;
+    for (int visited = 0; !queue.empty() && visited < kMaxSelectionNodes && !expired(); ++visited) {
+        auto [node, depth] = queue.front();
+        queue.pop_front();
+        if (node != m_accessible && hasSelectedText(node)) {
+            found = node;
+            break;
+        }
+        GError* error = nullptr;
+        int count = depth < kMaxSelectionDepth ? atspi_accessible_get_child_count(node, &error) : 0;
+        if (failed(error))
+            count = 0;
+        for (int i = 0; i < std::min(count, kMaxSelectionChildren) && !expired(); ++i) {
+            AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, &error);
+            if (failed(error) || !child) {
+                if (child)
+                    g_object_unref(child);
+                continue;
+            }
+            // What does not show (a hidden tab's editor) holds nothing the user sees selected.
+            if (hasState(child, ATSPI_STATE_SHOWING))
+                queue.emplace_back(child, depth + 1);
+            else
+                g_object_unref(child);
+        }
+        g_object_unref(node);
+    }
+    for (auto& entry : queue)
+        g_object_unref(entry.first);
+    return found ? std::make_unique<AtspiElement>(found, m_readDeadline) : nullptr;
 }
 
 std::optional<TextRange> AtspiElement::readFirstSelection() const {
@@ -273,14 +441,6 @@ std::unique_ptr<AccessibleElement> AtspiElement::readParent() const {
         return nullptr;
     }
     return std::make_unique<AtspiElement>(parent, m_readDeadline);
-}
-
-bool AtspiElement::readIsTerminal() const {
-    if (expired())
-        return false;
-    GError* error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(m_accessible, &error);
-    return !failed(error) && role == ATSPI_ROLE_TERMINAL;
 }
 
 } // namespace vontel::platform

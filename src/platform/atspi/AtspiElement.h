@@ -8,6 +8,9 @@ struct _AtspiAccessible;
 
 namespace vontel::platform {
 
+// Whether an AtspiRole is a page tab, a tab list, a menu or one of its items, or a menu bar.
+bool isTabOrMenuRole(int role);
+
 // One accessible of another application, read over the AT-SPI bus. Holds a reference to it. Each
 // value is asked for once and then remembered, as the element serves one question at hand. Reads fail
 // without asking once readDeadline has passed; its ancestors share that deadline. Every read is made on
@@ -21,14 +24,18 @@ public:
     AtspiElement& operator=(const AtspiElement&) = delete;
 
     std::optional<QString> selectedText() const override;
+    std::optional<QString> text(TextRange range) const override;
     std::optional<TextRange> selectedTextRange() const override;
     std::optional<ApplicationRect> boundsForRange(TextRange range) const override;
     std::optional<TextRange> lineAt(int offset) const override;
     std::optional<ApplicationRect> frame() const override;
     std::optional<ApplicationRect> windowFrame() const override;
     std::unique_ptr<AccessibleElement> parent() const override;
+    std::unique_ptr<AccessibleElement> embeddedAt(int offset) const override;
+    std::optional<bool> flowsInline() const override;
+    std::unique_ptr<AccessibleElement> selectionBelow() const override;
     bool isTerminal() const override;
-    bool holdsText() const override;
+    bool isTabOrMenu() const override;
 
 private:
     template <typename T>
@@ -37,13 +44,18 @@ private:
     std::optional<TextRange> firstSelection() const;
     std::optional<TextRange> readLineAt(int offset) const;
     std::unique_ptr<AccessibleElement> readParent() const;
+    std::optional<QString> readText(TextRange range) const;
+    std::unique_ptr<AccessibleElement> readEmbeddedAt(int offset) const;
+    std::optional<bool> readFlowsInline() const;
+    std::unique_ptr<AccessibleElement> readSelectionBelow() const;
+    // AtspiRole; nullopt when it cannot be read.
+    std::optional<int> role() const;
     std::optional<TextRange> readFirstSelection() const;
     std::optional<QString> readSelectedText() const;
     std::optional<TextRange> readSelectedTextRange() const;
     std::optional<ApplicationRect> readBoundsForRange(TextRange range) const;
     std::optional<ApplicationRect> readFrame() const;
     std::optional<ApplicationRect> readWindowFrame() const;
-    bool readIsTerminal() const;
     bool expired() const { return std::chrono::steady_clock::now() >= m_readDeadline; }
 
     _AtspiAccessible* m_accessible;
@@ -54,8 +66,8 @@ private:
     mutable std::optional<std::pair<TextRange, std::optional<ApplicationRect>>> m_boundsForRange;
     mutable Memo<ApplicationRect> m_frame;
     mutable Memo<ApplicationRect> m_windowFrame;
-    mutable std::optional<bool> m_isTerminal;
-    mutable std::optional<bool> m_holdsText;
+    mutable Memo<int> m_role;
+    mutable Memo<bool> m_flowsInline;
 };
 
 } // namespace vontel::platform

@@ -1,5 +1,7 @@
 #include "FakeAccessibility.h"
 
+#include <QList>
+
 namespace vontel::platform {
 
 namespace {
@@ -13,6 +15,17 @@ public:
         count();
         ++m_node->selectedTextReads;
         return m_node->selectedText;
+    }
+    std::optional<QString> text(TextRange range) const override {
+        count();
+        if (!m_node->text)
+            return std::nullopt;
+        // As toolkits do, a range that runs past the end reads up to the end.
+        const QList<uint> characters = m_node->text->toUcs4();
+        if (range.start < 0 || range.end < range.start || range.start > characters.size())
+            return std::nullopt;
+        const QList<uint> read = characters.mid(range.start, range.length());
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(read.constData()), read.size());
     }
     std::optional<TextRange> selectedTextRange() const override { return count(), m_node->selectedRange; }
     std::optional<ApplicationRect> boundsForRange(TextRange range) const override {
@@ -40,8 +53,18 @@ public:
             return nullptr;
         return std::make_unique<FakeElement>(m_node->parent, m_reads);
     }
+    std::unique_ptr<AccessibleElement> embeddedAt(int offset) const override {
+        count();
+        const auto it = m_node->embedded.find(offset);
+        return it == m_node->embedded.end() ? nullptr : std::make_unique<FakeElement>(it->second, m_reads);
+    }
+    std::optional<bool> flowsInline() const override { return count(), m_node->inlineFlow; }
+    std::unique_ptr<AccessibleElement> selectionBelow() const override {
+        count();
+        return m_node->selectionBelow ? std::make_unique<FakeElement>(m_node->selectionBelow, m_reads) : nullptr;
+    }
     bool isTerminal() const override { return count(), m_node->terminal; }
-    bool holdsText() const override { return count(), m_node->holdsText; }
+    bool isTabOrMenu() const override { return count(), m_node->tabOrMenu; }
 
 private:
     void count() const { ++*m_reads; }

@@ -11,7 +11,9 @@ namespace vontel::platform {
 
 // One node of a scripted accessibility tree; unset values read as failures.
 struct FakeElementNode {
+    // The selection's text as the element holds it; text() reads from the whole text, by characters.
     std::optional<QString> selectedText;
+    std::optional<QString> text;
     int selectedTextReads = 0;
     std::optional<TextRange> selectedRange;
     // The bounds of any range, unless boundsOf names the range's own.
@@ -25,8 +27,12 @@ struct FakeElementNode {
     // The frame of the window that holds the node.
     std::optional<ApplicationRect> windowFrame;
     bool terminal = false;
-    bool holdsText = true;
+    bool tabOrMenu = false;
     std::shared_ptr<FakeElementNode> parent;
+    // The elements the embedded-object characters stand for, by their offsets.
+    std::map<int, std::shared_ptr<FakeElementNode>> embedded;
+    std::optional<bool> inlineFlow;
+    std::shared_ptr<FakeElementNode> selectionBelow;
 };
 
 // Scripted accessibility for tests: the trust answer, the focused node, and counts of what was asked.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -66,12 +67,48 @@ protected:
         return service;
     }
 
+    // Reads as a capture's step does, with the text the capture took when it is given; the getters then
+    // answer from what the read found.
+    void readInCapture(AccessibilityService::Reading what, const std::optional<QString>& captured = std::nullopt) {
+        service.beginCapture();
+        if (captured)
+            service.setCapturedText(*captured);
+        QObject context;
+        bool ready = false;
+        service.read(what, &context, [&ready] { ready = true; });
+        QElapsedTimer timer;
+        timer.start();
+        while (!ready && !timer.hasExpired(5000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(ready);
+    }
+
     FakeAccessibility accessibility;
     FakeWindowManager windows;
     FakeScreenInfo screens;
     QTemporaryDir proc;
     AccessibilityService service{accessibility, windows, screens, proc.path()};
 };
+
+const QChar kObject(0xFFFC);
+
+// An element with text, and with what is selected in it when selection is given.
+std::shared_ptr<FakeElementNode> textNode(const QString& text, std::optional<TextRange> selection) {
+    auto node = std::make_shared<FakeElementNode>();
+    node->text = text;
+    node->selectedRange = selection;
+    if (selection)
+        node->selectedText = text.mid(selection->start, selection->length());
+    return node;
+}
+
+// Boxes of 8 × 20 for count characters from (x, y), top-left.
+std::map<std::pair<int, int>, ApplicationRect> characterBoxes(int count, double x, double y) {
+    std::map<std::pair<int, int>, ApplicationRect> boxes;
+    for (int i = 0; i < count; ++i)
+        boxes[{i, i + 1}] = ApplicationRect{x + 8 * i, y, 8, 20};
+    return boxes;
+}
 
 TEST(ValidatedScreenRect, ChecksAndConverts) {
     struct Case {
@@ -237,6 +274,117 @@ TEST_F(AccessibilityServiceTest, CaretBoundsAreTheCharacterAtTheCaret) {
     }
     accessibility.focused.reset();
     EXPECT_EQ(asked().getCaretBounds(), std::nullopt);
+}
+
+// A web page as Chromium shows it: the focused document's text holds each paragraph as one
+// embedded-object character, and a paragraph holds its link the same way. What is selected is read in
+// the paragraphs and the link; the anchor is where the selected words are, not the whole paragraph.
+TEST_F(AccessibilityServiceTest, ASelectionOfEmbeddedObjectsIsReadAndAnchoredInTheElementsThatHoldIt) {
+    const QString firstText = QStringLiteral("Hello brave new world");
+    const QString secondText = QStringLiteral("Second has a ") + kObject + QStringLiteral(" inside.");
+    const QString linkText = QStringLiteral("little link");
+    struct Selection {
+        std::optional<TextRange> document, first, second, link;
+    };
+    struct Case {
+        const char* name;
+        Selection selection;
+        // What stands at the link's place, and whether it says it flows inline.
+        bool linkIsAnImage;
+        std::optional<bool> linkInline;
+        std::optional<QString> text;
+        std::optional<BottomLeftRect> bounds;
+    };
+    // Top-left: the first paragraph's line at y = 100, the second's at 140, both from x = 10; the link
+    // from the second's 14th character on. Bottom-left on the 1080-high screen: 960 and 920.
+    const std::vector<Case> cases = {
+        {"a double-clicked word", {TextRange{0, 1}, TextRange{6, 11}, std::nullopt, std::nullopt}, false, true, QStringLiteral("brave"),
+         BottomLeftRect{58, 960, 40, 20}},
+        {"a paragraph holding a link", {TextRange{1, 2}, std::nullopt, TextRange{0, 22}, TextRange{0, 11}}, false,
+         true, QStringLiteral("Second has a little link inside."), BottomLeftRect{10, 920, 176, 20}},
+        {"from a word into the link", {TextRange{1, 2}, std::nullopt, TextRange{7, 14}, TextRange{0, 6}}, false,
+         true, QStringLiteral("has a little"), BottomLeftRect{66, 920, 96, 20}},
+        // Whether paragraphs are parted by a line or a blank line shows only in the copy.
+        {"across two paragraphs: left to the copy, anchored from the word to the end of the first line",
+         {TextRange{0, 2}, TextRange{6, 21}, TextRange{0, 6}, std::nullopt}, false, true, std::nullopt,
+         BottomLeftRect{10, 920, 168, 60}},
+        {"a link that does not say it flows inline",
+         {TextRange{1, 2}, std::nullopt, TextRange{0, 22}, TextRange{0, 11}}, false, std::nullopt, std::nullopt,
+         BottomLeftRect{10, 920, 176, 20}},
+        {"an image with nothing selected in it", {TextRange{1, 2}, std::nullopt, TextRange{0, 22}, std::nullopt},
+         true, true,
+         std::nullopt, BottomLeftRect{10, 920, 176, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString documentText = QString(kObject) + kObject;
+        auto document = textNode(documentText, c.selection.document);
+        auto first = textNode(firstText, c.selection.first);
+        auto second = textNode(secondText, c.selection.second);
+        auto link = c.linkIsAnImage ? std::make_shared<FakeElementNode>() : textNode(linkText, c.selection.link);
+        link->inlineFlow = c.linkInline;
+        document->embedded = {{0, first}, {1, second}};
+        second->embedded = {{13, link}};
+        // What a whole paragraph, or the whole link, measures.
+        document->boundsOf = {{{0, 1}, ApplicationRect{10, 100, 600, 20}}, {{1, 2}, ApplicationRect{10, 140, 600, 20}}};
+        first->boundsOf = characterBoxes(int(firstText.size()), 10, 100);
+        first->lines = {TextRange{0, int(firstText.size())}};
+        second->boundsOf = characterBoxes(int(secondText.size()), 10, 140);
+        second->boundsOf[{13, 14}] = ApplicationRect{114, 140, 88, 20};
+        second->lines = {TextRange{0, int(secondText.size())}};
+        link->boundsOf = characterBoxes(int(linkText.size()), 114, 140);
+        accessibility.focused = document;
+
+        readInCapture(AccessibilityService::Reading::focus);
+        EXPECT_EQ(service.getSelectedText(), c.text);
+        readInCapture(AccessibilityService::Reading::anchor);
+        EXPECT_EQ(service.getSelectionBounds(), c.bounds);
+        service.endCapture();
+    }
+}
+
+// An embedded-object character that stands for no element cannot be read: the copy says what it is.
+TEST_F(AccessibilityServiceTest, AnEmbeddedObjectCharacterWithoutItsElementIsNeverCaptured) {
+    accessibility.focused = textNode(QStringLiteral("Before ") + kObject + QStringLiteral(" after"), TextRange{0, 13});
+    readInCapture(AccessibilityService::Reading::focus);
+    EXPECT_EQ(service.getSelectedText(), std::nullopt);
+    service.endCapture();
+}
+
+// A terminal's caret stays at its prompt while a line above it is selected with the mouse, which VTE does
+// not show: only a caret beside the captured text anchors.
+TEST_F(AccessibilityServiceTest, ACaretAnchorsOnlyBesideTheCapturedText) {
+    struct Case {
+        const char* name;
+        QString text;
+        int caret;
+        std::optional<QString> captured;
+        bool anchored;
+    };
+    const QString terminal = QStringLiteral("Hello brave new world\n$ \n\n");
+    const std::vector<Case> cases = {
+        {"the line above the prompt", terminal, 24, QStringLiteral("Hello brave new world"), false},
+        {"the line above the prompt with its break", terminal, 24, QStringLiteral("Hello brave new world\n"), false},
+        {"the prompt itself", terminal, 24, QStringLiteral("$"), true},
+        {"a word before the caret", QStringLiteral("Hello brave new world"), 11, QStringLiteral("brave"), true},
+        {"a word after the caret", QStringLiteral("Hello brave new world"), 6, QStringLiteral("brave"), true},
+        {"a word before blanks the copy left out", QStringLiteral("Hello brave   "), 14, QStringLiteral("brave"),
+         true},
+        {"an emoji before the caret", QStringLiteral("Hello \U0001F600 world"), 7, QStringLiteral("\U0001F600"),
+         true},
+        {"nothing captured yet", terminal, 24, std::nullopt, true},
+        {"a text that cannot be read", QString(), 24, QStringLiteral("Hello brave new world"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused = textNode(c.text, TextRange{c.caret, c.caret});
+        accessibility.focused->boundsOf = characterBoxes(30, 10, 100);
+        if (c.text.isEmpty())
+            accessibility.focused->text.reset();
+        readInCapture(AccessibilityService::Reading::anchor, c.captured);
+        EXPECT_EQ(service.getCaretBounds().has_value(), c.anchored);
+        service.endCapture();
+    }
 }
 
 TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement) {

@@ -178,39 +178,57 @@ TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy)
     }
 }
 
-// An application whose focus is on a page tab or a menu shows no text element: its copy key may still
-// reach the editor of a tab that no longer shows, so it is neither copied from nor pasted into.
-TEST_F(SelectionCaptureTest, AFocusedElementWithoutTextIsNeitherCopiedFromNorPastedInto) {
+// An application whose focus is on a page tab or a menu has no content in focus: its copy key may still
+// reach the editor of a tab that no longer shows, so it is neither copied from nor pasted into. A focused
+// container without text (a terminal's view, a PDF viewer's document) is content: what is selected below
+// it is read, and otherwise it is copied from.
+TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoAndAContainerIsContent) {
     accessibility.trusted = true;
+    enum class Focus { none, tab, container, text };
     struct Case {
         const char* name;
-        // The focused element at the capture and at Replace; nullopt: none found.
-        std::optional<bool> textAtCapture;
-        std::optional<bool> textAtPaste;
+        Focus atCapture;
+        Focus atPaste;
+        // What an element below the focused container has selected, if there is one.
+        std::optional<QString> selectedBelow;
         std::optional<QString> captured;
         std::vector<Qt::Key> keys;
         const char* lastLine;
     };
     const std::vector<Case> cases = {
-        {"a page tab at the capture", false, std::nullopt, std::nullopt, {}, "AX focused element holds no text: no copy"},
-        {"a text element at the capture, a page tab at Replace", true, false, QStringLiteral("brave"),
-         {Qt::Key_C}, "Paste skipped: the captured text is no longer selected; the text stays on the clipboard"},
-        {"a text element at both", true, true, QStringLiteral("brave"), {Qt::Key_C, Qt::Key_C, Qt::Key_V},
-         nullptr},
-        {"no element at the capture, none at Replace", std::nullopt, std::nullopt, QStringLiteral("brave"),
+        {"a page tab at the capture", Focus::tab, Focus::none, std::nullopt, std::nullopt, {},
+         "AX focus on a tab or a menu: no copy"},
+        {"a text element at the capture, a page tab at Replace", Focus::text, Focus::tab, std::nullopt,
+         QStringLiteral("brave"), {Qt::Key_C},
+         "Paste skipped: the captured text is no longer selected; the text stays on the clipboard"},
+        {"a text element at both", Focus::text, Focus::text, std::nullopt, QStringLiteral("brave"),
          {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
+        {"no element at the capture, none at Replace", Focus::none, Focus::none, std::nullopt,
+         QStringLiteral("brave"), {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
+        {"a container without text and nothing selected below it at both", Focus::container, Focus::container,
+         std::nullopt, QStringLiteral("brave"), {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
+        {"a container whose page below it holds the selection", Focus::container, Focus::container,
+         QStringLiteral("page words"), QStringLiteral("page words"), {Qt::Key_V}, nullptr},
     };
-    const auto focusWithText = [this](std::optional<bool> text) {
-        if (!text) {
+    const auto focusOn = [this](Focus focus, const std::optional<QString>& selectedBelow) {
+        if (focus == Focus::none) {
             accessibility.focused.reset();
             return;
         }
-        focus(std::nullopt);
-        accessibility.focused->holdsText = *text;
+        this->focus(std::nullopt);
+        accessibility.focused->tabOrMenu = focus == Focus::tab;
+        if (focus == Focus::container)
+            accessibility.focused->selectedRange.reset();
+        if (focus == Focus::container && selectedBelow) {
+            auto page = std::make_shared<FakeElementNode>();
+            page->selectedText = *selectedBelow;
+            page->selectedRange = TextRange{0, int(selectedBelow->size())};
+            accessibility.focused->selectionBelow = page;
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        focusWithText(c.textAtCapture);
+        focusOn(c.atCapture, c.selectedBelow);
         // The copy key reaches the hidden tab's editor, whose selection it copies.
         copyGives(QStringLiteral("brave"));
         keys.sent.clear();
@@ -219,7 +237,7 @@ TEST_F(SelectionCaptureTest, AFocusedElementWithoutTextIsNeitherCopiedFromNorPas
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
         capture.selectionAnchorRect();
         if (c.captured) {
-            focusWithText(c.textAtPaste);
+            focusOn(c.atPaste, c.selectedBelow);
             clipboard.setText(QStringLiteral("bold"));
             EXPECT_EQ(pasteNow(capture), c.lastLine ? PasteOutcome::noLongerSelected : PasteOutcome::pasted);
         }
@@ -250,18 +268,37 @@ TEST_F(SelectionCaptureTest, AnAskAgainThatIsDueAfterTheCaptureWasForgottenDeliv
 }
 
 TEST_F(SelectionCaptureTest, ACopiedSelectionIsAnchoredAtTheFocusedElementsCaretBeforeItsFrameOrThePointer) {
-    // The element shows no selection, only its caret after the copied word; its frame holds the pointer.
+    // The element shows no selection, only its caret; its frame holds the pointer.
     accessibility.trusted = true;
-    focus(std::nullopt);
-    accessibility.focused->selectedRange = TextRange{11, 11};
-    accessibility.focused->boundsOf = {{{10, 11}, ApplicationRect{236, 372, 8, 18}}};
-    accessibility.focused->frame = ApplicationRect{200, 300, 600, 400};
-    copyGives(QStringLiteral("brave"));
+    struct Case {
+        const char* name;
+        std::optional<QString> text;
+        int caret;
+        const char* anchorLog;
+    };
+    const std::vector<Case> cases = {
+        {"the caret after the copied word", QStringLiteral("Hello brave new world"), 11,
+         "Anchor: caret (236.0, 690.0, 8.0, 18.0)"},
+        {"the caret after the copied word, the text not to be read", std::nullopt, 11,
+         "Anchor: caret (236.0, 690.0, 8.0, 18.0)"},
+        // A VTE terminal does not show a line selected with the mouse; its caret stays at the prompt.
+        {"a terminal's caret at its prompt below the copied line", QStringLiteral("Hello brave\n$ "), 14,
+         "Anchor: pointer line inside focused element (200.0, 380.0, 600.0, 400.0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(std::nullopt);
+        accessibility.focused->text = c.text;
+        accessibility.focused->selectedRange = TextRange{c.caret, c.caret};
+        accessibility.focused->boundsOf = {{{c.caret - 1, c.caret}, ApplicationRect{236, 372, 8, 18}}};
+        accessibility.focused->frame = ApplicationRect{200, 300, 600, 400};
+        copyGives(QStringLiteral("brave"));
 
-    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
-    test::LogCapture anchorLog;
-    EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{236, 690, 8, 18}));
-    EXPECT_EQ(anchorLog.lines(), QStringList({"Anchor: caret (236.0, 690.0, 8.0, 18.0)"}));
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        test::LogCapture anchorLog;
+        capture.selectionAnchorRect();
+        EXPECT_EQ(anchorLog.lines(), QStringList({QString::fromLatin1(c.anchorLog)}));
+    }
 }
 
 // The selected text may be long (200 KB take an application milliseconds to hand over): the reads for the
@@ -825,8 +862,8 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
         const char* name;
         std::optional<WindowId> frontmost;
         QStringList windowClass;
-        // The focused element: nullopt, none found; otherwise whether it holds text.
-        std::optional<bool> holdsText;
+        // The focused element: nullopt, none found; otherwise whether it is a page tab or a menu.
+        std::optional<bool> tabOrMenu;
         bool terminalRole;
         QString text;
         PasteOutcome outcome;
@@ -836,30 +873,32 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
     const QString oneLine = QStringLiteral("ls -la");
     const QStringList editor{QStringLiteral("gedit"), QStringLiteral("Gedit")};
     const std::vector<Case> cases = {
-        {"a text field", kEditor, editor, true, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
+        {"a text field", kEditor, editor, false, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
         {"no element found", kEditor, editor, std::nullopt, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
-        {"a page tab", kEditor, editor, false, false, oneLine, PasteOutcome::noTextField, {}},
-        {"a menu, without a window", std::nullopt, {}, false, false, oneLine, PasteOutcome::noTextField, {}},
+        {"a page tab", kEditor, editor, true, false, oneLine, PasteOutcome::noTextField, {}},
+        {"a menu, without a window", std::nullopt, {}, true, false, oneLine, PasteOutcome::noTextField, {}},
         {"xterm, two lines", kEditor, {"xterm", "XTerm"}, std::nullopt, false, twoLines,
          PasteOutcome::refusedByTerminal, {}},
         {"xterm, one line", kEditor, {"xterm", "XTerm"}, std::nullopt, false, oneLine, PasteOutcome::pasted,
          {Qt::Key_Insert}},
-        {"VTE by its class, two lines", kEditor, {"lxterminal", "Lxterminal"}, true, false, twoLines,
+        {"VTE by its class, two lines", kEditor, {"lxterminal", "Lxterminal"}, false, false, twoLines,
          PasteOutcome::refusedByTerminal, {}},
-        {"a terminal by its role, two lines", kEditor, {"myterm", "MyTerm"}, true, true, twoLines,
+        {"a terminal by its role, two lines", kEditor, {"myterm", "MyTerm"}, false, true, twoLines,
          PasteOutcome::refusedByTerminal, {}},
-        {"a terminal by its role, without a window", std::nullopt, {}, true, true, twoLines,
+        {"a terminal by its role, without a window", std::nullopt, {}, false, true, twoLines,
          PasteOutcome::refusedByTerminal, {}},
-        {"a terminal by its role, one line", kEditor, {"myterm", "MyTerm"}, true, true, oneLine,
+        {"a terminal's view without text of its own (qterminal), one line", kEditor,
+         {"qterminal", "qterminal"}, false, false, oneLine, PasteOutcome::pasted, {Qt::Key_V}},
+        {"a terminal by its role, one line", kEditor, {"myterm", "MyTerm"}, false, true, oneLine,
          PasteOutcome::pasted, {Qt::Key_V}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         windows.active = c.frontmost;
         windows.classes.insert(kEditor.value, c.windowClass);
-        if (c.holdsText) {
+        if (c.tabOrMenu) {
             focus(std::nullopt);
-            accessibility.focused->holdsText = *c.holdsText;
+            accessibility.focused->tabOrMenu = *c.tabOrMenu;
             accessibility.focused->terminal = c.terminalRole;
         } else {
             accessibility.focused.reset();

@@ -428,7 +428,7 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
              state().openTool(ToolPanelMode::grammar);
              accessibility.trusted = true;
              accessibility.focused = std::make_shared<platform::FakeElementNode>();
-             accessibility.focused->holdsText = false;
+             accessibility.focused->tabOrMenu = true;
          },
          corrected, "popup.notReplacedNoTextField", true},
         {"another capture still running, which copies a new selection",
