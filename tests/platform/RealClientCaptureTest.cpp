@@ -1085,8 +1085,9 @@ TEST_F(RealClientCaptureTest, QterminalGivesALineSelectedInItThroughItsCopyKey) 
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C}}));
 }
 
-// VTE does not show a line selected with the mouse through accessibility at once, and its caret stays
-// at the prompt below: the anchor is on the selected line (where the pointer let go), not at the prompt.
+// A VTE terminal's caret stays at the prompt below a line selected with a triple click: whether VTE
+// shows that selection through accessibility or the copy brings it, the anchor is on the selected line
+// (where the pointer clicked), never at the prompt.
 TEST_F(RealClientCaptureTest, ALineSelectedInAVteTerminalIsAnchoredOnThatLineNotAtThePrompt) {
     auto terminal = LxterminalClient::start(QStringLiteral("Hello brave new world\nsecond line here"));
     ASSERT_TRUE(terminal->waitReady(*platform.windows));
@@ -1105,7 +1106,7 @@ TEST_F(RealClientCaptureTest, ALineSelectedInAVteTerminalIsAnchoredOnThatLineNot
         }));
         eventually([] { return false; }, 600ms);
         int rowY = 0;
-        const auto selected = terminal->selectARow(
+        const auto selected = terminal->selectALine(
             *platform.windows, [&] { return test::primaryTextOf(*platform.primarySelection, window); }, &rowY);
         ASSERT_TRUE(selected.has_value());
 

@@ -47,15 +47,18 @@ QProcessEnvironment clientEnvironment() {
     return env;
 }
 
-// Drags across the rows of a terminal's window from the top until one of them selects some text.
+// Drags across the rows of a terminal's window from the top, or clicks each three times, until one of
+// them selects some text.
 std::optional<QString> selectARowIn(platform::WindowManager& windows, const std::optional<platform::WindowId>& window,
-                                    const std::function<std::optional<QString>()>& selected, int* rowY) {
+                                    const std::function<std::optional<QString>()>& selected, int* rowY,
+                                    bool tripleClick = false) {
     const auto frame = window ? windows.geometry(*window) : std::nullopt;
     if (!frame)
         return std::nullopt;
     for (int y = 20; y < 120; y += 10) {
         const int row = int(frame->y) + y;
-        if (!dragFromTo(int(frame->x) + 5, row, int(frame->x) + 300, row))
+        if (!(tripleClick ? clickAt(int(frame->x) + 50, row, 3)
+                          : dragFromTo(int(frame->x) + 5, row, int(frame->x) + 300, row)))
             return std::nullopt;
         eventually([] { return false; }, std::chrono::milliseconds(200));
         const auto text = selected();
@@ -162,6 +165,12 @@ std::optional<QString> LxterminalClient::selectARow(platform::WindowManager& win
                                                     const std::function<std::optional<QString>()>& selected,
                                                     int* rowY) {
     return selectARowIn(windows, m_window, selected, rowY);
+}
+
+std::optional<QString> LxterminalClient::selectALine(platform::WindowManager& windows,
+                                                     const std::function<std::optional<QString>()>& selected,
+                                                     int* rowY) {
+    return selectARowIn(windows, m_window, selected, rowY, true);
 }
 
 bool LxterminalClient::clickBelowTheText(platform::WindowManager& windows) {

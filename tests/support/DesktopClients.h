@@ -57,6 +57,9 @@ public:
     // gets the screen's y of the row dragged over, in X's pixels.
     std::optional<QString> selectARow(platform::WindowManager& windows,
                                       const std::function<std::optional<QString>()>& selected, int* rowY = nullptr);
+    // As selectARow, with a triple click on the row, which selects its whole line.
+    std::optional<QString> selectALine(platform::WindowManager& windows,
+                                       const std::function<std::optional<QString>()>& selected, int* rowY = nullptr);
     // Clears the selection with a click into the empty rows at the bottom; the terminal keeps owning it.
     bool clickBelowTheText(platform::WindowManager& windows);
 
