@@ -429,7 +429,7 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
     const int runs = qEnvironmentVariableIntValue("VONTEL_TEST_HIDDEN_TAB_RUNS") > 0
                          ? qEnvironmentVariableIntValue("VONTEL_TEST_HIDDEN_TAB_RUNS")
                          : kDefaultRuns;
-    int withoutTextElement = 0;
+    int onTabOrMenuRuns = 0;
     int valid = 0;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
@@ -439,20 +439,20 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
             continue;
         ++valid;
         const auto focused = platform.accessibility->focusedElement(scene.featherPad->processId());
-        const bool noTextElement = focused && focused->isTabOrMenu();
-        withoutTextElement += noTextElement;
+        const bool onTabOrMenu = focused && focused->isTabOrMenu();
+        onTabOrMenuRuns += onTabOrMenu;
         keys.sent.clear();
         capture.setCopyWait(SelectionCapture::kCopyWait);
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
         capture.selectionAnchorRect();
-        if (noTextElement) {
+        if (onTabOrMenu) {
             EXPECT_TRUE(keys.sent.empty()) << "a copy key into a window whose focus is on a tab or a menu";
         }
     }
     EXPECT_GE(valid, runs * 2 / 3);
-    std::printf("FeatherPad's focus held no text element after the switch in %d of %d valid runs\n",
-                withoutTextElement, valid);
+    std::printf("FeatherPad's focus was on a tab or a menu after the switch in %d of %d valid runs\n",
+                onTabOrMenuRuns, valid);
 }
 
 // A GTK editor selected into with the mouse, the capture following at once, again and again: an
