@@ -101,7 +101,10 @@ TEST(ProcessHeapTest, RequestsCloseTogetherGiveTheHeapBackOnceOnALowestPriorityT
     ASSERT_EQ(seen.threads.size(), 1u);
     EXPECT_EQ(asking.count(*seen.threads.begin()), 0u);
     EXPECT_EQ(seen.policies, std::vector<int>{SCHED_IDLE});
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer's heap is its own, and keeps freed memory back on purpose.)
     EXPECT_LT(anonymousKb(), freed - 32 * 1024) << "the free memory between the survivors stayed resident";
+#endif
     for (void* survivor : survivors)
         std::free(survivor);
 }
