@@ -83,12 +83,17 @@ constexpr CodePoints kPunctuationPastAscii[] = {
     {0x1BC9F, 0x1BC9F},
 };
 
-bool isPunctuation(char32_t c) {
-    if (c < 128)
-        return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+// Out of line: the ASCII test is the one every quote's neighbours take.
+[[gnu::noinline]] bool isPunctuationPastAscii(char32_t c) {
     const auto* range = std::upper_bound(std::begin(kPunctuationPastAscii), std::end(kPunctuationPastAscii), c,
                                          [](char32_t point, const CodePoints& r) { return point < r.first; });
     return range != std::begin(kPunctuationPastAscii) && c <= (range - 1)->last;
+}
+
+[[gnu::always_inline]] inline bool isPunctuation(char32_t c) {
+    if (c < 128)
+        return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+    return isPunctuationPastAscii(c);
 }
 
 bool isQuote(char32_t c) {
