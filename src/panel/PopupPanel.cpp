@@ -106,6 +106,8 @@ PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, bool dark)
     setObjectName(QStringLiteral("PopupPanel"));
 
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // Only the content's controls take the keyboard, never the frame around them.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidgetResizable(true);

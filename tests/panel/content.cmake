@@ -5,6 +5,7 @@ vontel_add_test(popup_view_tests
     ${CMAKE_CURRENT_LIST_DIR}/PopupViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupViewResultsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupViewWindowTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PopupViewKeyboardTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupViewFixture.h
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app_fakes Qt6::Test)

@@ -15,13 +15,16 @@ vontel_add_test(popup_window_x11_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PopupWindowX11Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnswerWheelX11Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PopupKeyboardX11Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PopupViewFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/XTestPointer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XWindowStack.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/XTestKeyboard.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
-  LIBS vontel_app PkgConfig::VONTEL_PANEL_TEST_XCB
+  LIBS vontel_app_fakes Qt6::Test PkgConfig::VONTEL_PANEL_TEST_XCB
   LABELS xvfb)
-target_include_directories(popup_window_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform)
+target_include_directories(popup_window_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform
+                           ${PROJECT_SOURCE_DIR}/tests/app)
 add_dependencies(popup_window_x11_tests vontel_test_text_window)
 target_compile_definitions(popup_window_x11_tests PRIVATE
   VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"

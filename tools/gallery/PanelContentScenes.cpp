@@ -1,7 +1,7 @@
 // The panel's content in the floating panel, in each state a user meets: empty, checking, a
 // grammar result with its chips, translation and tip (also in several lines), a result without
 // issues, an error, no provider set up, a translation still streaming, a finished one, a failed
-// one and one cut off mid-stream.
+// one and one cut off mid-stream; and each of its controls holding the keyboard, reached with Tab.
 #include "Gallery.h"
 
 #include "markdown/ui/StreamedMarkdownController.h"
@@ -226,7 +226,42 @@ private:
     std::unique_ptr<ToolPanelModel> m_model;
     PopupView* m_view = nullptr;
     PopupPanel* m_panel = nullptr;
+
+public:
+    PopupView* view() const { return m_view; }
 };
+
+// Each control with the keyboard, in the panel state that shows it: the variant names the control
+// (its object name in the panel) and the state.
+struct FocusVariant {
+    const char* variant;
+    const char* state;
+    const char* control;
+};
+
+constexpr FocusVariant kFocusVariants[] = {
+    {"pin", "grammar-result", "pinButton"},
+    {"width", "grammar-result", "widthButton"},
+    {"editor", "grammar-result", "editor"},
+    {"selector", "grammar-result", "modeSelector"},
+    {"picker", "grammar-result", "providerPicker"},
+    {"submit", "grammar-result", "submitButton"},
+    {"copy", "grammar-result", "copyCorrectedText"},
+    {"replace", "grammar-result", "replaceCorrectedText"},
+    {"follow-up", "grammar-result", "followUpField"},
+    {"retry", "error", "errorButton"},
+    {"configure", "no-provider", "configureServiceButton"},
+    {"translation-copy", "finished", "copyTranslation"},
+    {"translation-replace", "finished", "replaceTranslation"},
+};
+
+const FocusVariant& focusVariant(const QString& variant) {
+    for (const FocusVariant& each : kFocusVariants) {
+        if (variant == QLatin1String(each.variant))
+            return each;
+    }
+    return kFocusVariants[0];
+}
 
 } // namespace
 
@@ -237,5 +272,27 @@ VONTEL_GALLERY_SCENES(panelcontent) {
                              "error-lines"},
                 .build = [](const SceneState& state) -> QWidget* { return new PanelScene(state); },
                 .prepare = [](QWidget* view, const SceneState&) { static_cast<PanelScene*>(view)->settle(); },
+                .allLanguages = true});
+
+    QStringList focusVariants;
+    for (const FocusVariant& each : kFocusVariants)
+        focusVariants << QString::fromLatin1(each.variant);
+    scenes.add({.name = "focus",
+                .variants = focusVariants,
+                .build =
+                    [](const SceneState& state) -> QWidget* {
+                        SceneState drawn = state;
+                        drawn.variant = QString::fromLatin1(focusVariant(state.variant).state);
+                        return new PanelScene(drawn);
+                    },
+                .prepare =
+                    [](QWidget* view, const SceneState& state) {
+                        auto* scene = static_cast<PanelScene*>(view);
+                        scene->settle();
+                        const char* name = focusVariant(state.variant).control;
+                        if (auto* control = scene->view()->findChild<QWidget*>(QString::fromLatin1(name)))
+                            gallery::focus(control);
+                        QApplication::processEvents();
+                    },
                 .allLanguages = true});
 }

@@ -3,6 +3,7 @@
 // reticle, each in the states the panel shows them in.
 #include "Gallery.h"
 
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "widgets/corrections/CorrectionPopover.h"
 #include "widgets/corrections/SegmentedTextView.h"
@@ -20,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace vontel;
 using namespace vontel::gallery;
@@ -82,6 +85,17 @@ protected:
 ManualMotionClock& sceneClock() {
     static ManualMotionClock clock;
     return clock;
+}
+
+// A control with room round it for the kit's focus ring, which stands outside it.
+QWidget* withFocusRing(QWidget* control) {
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    const int room = int(std::ceil(kit::FocusRingOverlay::reach({})));
+    layout->setContentsMargins(room, room, room, room);
+    layout->addWidget(control);
+    new kit::FocusRingOverlay(host);
+    return host;
 }
 
 QWidget* pickerIn(const QList<providers::LLMProviderKind>& providers, providers::LLMProviderKind selection,
@@ -178,11 +192,15 @@ VONTEL_GALLERY_SCENES(widgets) {
                         selector->setMotionClock(&sceneClock());
                         if (state.variant == QLatin1String("translation"))
                             selector->setSelection(ToolPanelMode::translation);
+                        if (state.variant == QLatin1String("focused"))
+                            return withFocusRing(selector);
                         return selector;
                     },
                 .prepare =
                     [](QWidget* widget, const SceneState& state) {
-                        auto* selector = static_cast<GlassModeSelector*>(widget);
+                        auto* selector = qobject_cast<GlassModeSelector*>(widget);
+                        if (!selector)
+                            selector = widget->findChild<GlassModeSelector*>();
                         if (state.variant == QLatin1String("sliding")) {
                             // Caught in the middle of its spring.
                             platform::AppearanceValue::shared().setReduceMotion(false);
@@ -198,7 +216,7 @@ VONTEL_GALLERY_SCENES(widgets) {
                 .allLanguages = true});
     scenes.add({.name = QStringLiteral("provider-picker"),
                 .variants = {QStringLiteral("rest"), QStringLiteral("hovered"), QStringLiteral("disabled"),
-                             QStringLiteral("custom"), QStringLiteral("none-configured")},
+                             QStringLiteral("custom"), QStringLiteral("none-configured"), QStringLiteral("focused")},
                 .build =
                     [](const SceneState& state) -> QWidget* {
                         using Kind = providers::LLMProviderKind;
@@ -209,12 +227,16 @@ VONTEL_GALLERY_SCENES(widgets) {
                             return pickerIn(all, Kind::custom, true);
                         if (state.variant == QLatin1String("none-configured"))
                             return pickerIn({}, Kind::gemini, true);
+                        if (state.variant == QLatin1String("focused"))
+                            return withFocusRing(pickerIn(all, Kind::gemini, true));
                         return pickerIn(all, Kind::gemini, true);
                     },
                 .prepare =
                     [](QWidget* widget, const SceneState& state) {
                         if (state.variant == QLatin1String("hovered"))
                             hover(widget);
+                        else if (state.variant == QLatin1String("focused"))
+                            focus(widget->findChild<GlassProviderPicker*>());
                     },
                 .allLanguages = true});
     scenes.add({.name = QStringLiteral("provider-menu"),

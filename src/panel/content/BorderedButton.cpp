@@ -1,10 +1,13 @@
 #include "panel/content/BorderedButton.h"
 
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "widgets/theme/Color.h"
+#include "widgets/theme/GhostButton.h"
 #include "widgets/theme/Theme.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,12 +26,22 @@ BorderedButton::BorderedButton(const QString& title, QWidget* parent) : QAbstrac
     setFont(markdown::Typography::systemFont(kFontSize, QFont::Normal));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    kit::FocusRingOverlay::setOutline(this, {.radius = kCornerRadius});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize BorderedButton::sizeHint() const {
     const QFontMetricsF metrics(font());
     return {int(std::ceil(2 * kHorizontalPadding + metrics.horizontalAdvance(text()))), kHeight};
+}
+
+void BorderedButton::keyPressEvent(QKeyEvent* event) {
+    if (widgets::GhostButton::isActivationKey(event)) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void BorderedButton::enterEvent(QEnterEvent* event) {

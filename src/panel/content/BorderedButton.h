@@ -5,7 +5,8 @@
 namespace vontel::panel {
 
 // A text button in the bordered style at the small control size: the panel's configure-service
-// button and the error view's retry or open-settings button. Main thread.
+// button and the error view's retry or open-settings button. Tab reaches it; Space, Return and Enter
+// press it. Main thread.
 class BorderedButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

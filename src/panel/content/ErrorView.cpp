@@ -31,6 +31,7 @@ ErrorView::ErrorView(const QString& message, const QString& buttonTitle, std::fu
     layout->addWidget(m_message);
 
     m_button = new BorderedButton(buttonTitle, this);
+    m_button->setObjectName(QStringLiteral("errorButton"));
     connect(m_button, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

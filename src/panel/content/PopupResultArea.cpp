@@ -97,6 +97,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(false);
+        // Tab goes to the controls inside; a click still lets the keys scroll it.
+        setFocusPolicy(Qt::ClickFocus);
         setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
         // Paint nothing themselves: growing repaints only what moved or changed inside.

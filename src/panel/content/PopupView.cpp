@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "core/VontelLog.h"
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "panel/ToolPanelModel.h"
 #include "panel/content/BlendedIcon.h"
@@ -19,10 +20,13 @@
 #include "widgets/theme/GhostButton.h"
 #include "widgets/theme/Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -42,11 +46,17 @@ constexpr int kFollowUpFontSize = 12;
 constexpr int kFollowUpSpacing = 8;
 constexpr qreal kEditorTintOpacity = 0.5;
 constexpr qreal kReturnGlyphOpacity = 0.55;
+constexpr qreal kEditorRingRadius = 6;
 // Measures of one content that may go back to the height before the last: a change of content
 // settles in one or two, so more means the content and the panel resize each other.
 constexpr int kMaxBackAndForth = 4;
 
 QFont textFont(int size, QFont::Weight weight = QFont::Normal) { return markdown::Typography::systemFont(size, weight); }
+
+bool takesTabFocus(const QWidget* widget) {
+    return widget->isVisible() && widget->isEnabled() && !widget->focusProxy() &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
 
 QHBoxLayout* rowLayout(QWidget* row, int spacing) {
     auto* layout = new QHBoxLayout(row);
@@ -105,6 +115,11 @@ PopupView::PopupView(AppState& appState, ToolPanelModel& model, PanelContentCont
     connect(&L10n::shared(), &L10n::changed, this, &PopupView::retranslate);
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this,
             &PopupView::applyFieldColours);
+    m_focusRing = new kit::FocusRingOverlay(this);
+    m_focusLostWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == nullptr && old != nullptr && isAncestorOf(old))
+            QMetaObject::invokeMethod(this, &PopupView::focusLost, Qt::QueuedConnection);
+    });
 
     showPinned(false);
     showWidth(false);
@@ -114,7 +129,10 @@ PopupView::PopupView(AppState& appState, ToolPanelModel& model, PanelContentCont
     remeasure();
 }
 
-PopupView::~PopupView() = default;
+PopupView::~PopupView() {
+    // Deleting the children hands the focus on: this view is half gone by then.
+    disconnect(m_focusLostWatch);
+}
 
 PanelContentFactory PopupView::factory(AppState& appState) {
     const QPointer<AppState> state(&appState);
@@ -180,6 +198,9 @@ QWidget* PopupView::buildEditorRow() {
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     m_editor = new widgets::QuickTranslationTextEditor(row);
+    m_editor->setObjectName(QStringLiteral("editor"));
+    // The editor fills its row: its ring stands inside it.
+    kit::FocusRingOverlay::setOutline(m_editor, {.radius = kEditorRingRadius, .inside = true});
     m_editor->setText(m_model.input());
     layout->addWidget(m_editor);
     connect(m_editor, &widgets::QuickTranslationTextEditor::textEdited, this,
@@ -194,6 +215,7 @@ QWidget* PopupView::buildToolbar() {
     auto* layout = rowLayout(toolbar, int(PopupLayout::kRowSpacing));
 
     m_selector = new widgets::GlassModeSelector(toolbar);
+    m_selector->setObjectName(QStringLiteral("modeSelector"));
     connect(m_selector, &widgets::GlassModeSelector::selectionChanged, this,
             [this](ToolPanelMode mode) { m_model.selectMode(mode); });
     layout->addWidget(m_selector);
@@ -204,6 +226,7 @@ QWidget* PopupView::buildToolbar() {
     layout->addWidget(m_configureButton);
 
     m_picker = new widgets::GlassProviderPicker(toolbar);
+    m_picker->setObjectName(QStringLiteral("providerPicker"));
     connect(m_picker, &widgets::GlassProviderPicker::selected, this,
             [this](providers::LLMProviderKind kind) { m_model.setSelectedProvider(kind); });
     layout->addWidget(m_picker);
@@ -231,6 +254,89 @@ QWidget* PopupView::buildFollowUpRow() {
                                      Theme::Neutral::textLow(), kReturnGlyphOpacity, m_followUpRow));
     applyFieldColours();
     return m_followUpRow;
+}
+
+QList<QWidget*> PopupView::focusChain(const QWidget* including) const {
+    // Qt's chain follows the order in which the controls were made, and the result's controls are
+    // made long after the follow-up field: the chain is taken row by row, in the rows' order.
+    QList<QWidget*> rows;
+    for (int i = 0; i < layout()->count(); ++i) {
+        if (QWidget* row = layout()->itemAt(i)->widget())
+            rows.append(row);
+    }
+    std::vector<QList<QWidget*>> byRow(size_t(rows.size()));
+    QWidget* start = window();
+    for (QWidget* widget = start->nextInFocusChain(); widget && widget != start; widget = widget->nextInFocusChain()) {
+        if (!isAncestorOf(widget) || (widget != including && !takesTabFocus(widget)))
+            continue;
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (rows[row] == widget || rows[row]->isAncestorOf(widget)) {
+                byRow[size_t(row)].append(widget);
+                break;
+            }
+        }
+    }
+    QList<QWidget*> chain;
+    for (const QList<QWidget*>& row : byRow)
+        chain += row;
+    return chain;
+}
+
+QList<QWidget*> PopupView::focusOrder() const { return focusChain(nullptr); }
+
+void PopupView::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Tab, which moves on from text views elsewhere on the desktop, arrives here from every
+    // control that leaves it alone.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (modifiers & Qt::ControlModifier) &&
+        !(modifiers & (Qt::AltModifier | Qt::MetaModifier))) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PopupView::focusNextPrevChild(bool next) {
+    QWidget* current = QApplication::focusWidget();
+    if (current && isAncestorOf(current) && (!current->isVisible() || !current->isEnabled())) {
+        // Qt hands the focus on from a control that is hidden or disabled, not the user.
+        focusHome();
+        return true;
+    }
+    const QList<QWidget*> chain = focusChain(isAncestorOf(current) ? current : nullptr);
+    const qsizetype count = chain.size();
+    const qsizetype at = chain.indexOf(current);
+    QWidget* target = nullptr;
+    for (qsizetype step = 1; step <= count && !target; ++step) {
+        const qsizetype from = at >= 0 ? at : (next ? -1 : count);
+        QWidget* candidate = chain[((from + (next ? step : -step)) % count + count) % count];
+        if (candidate != current)
+            target = candidate;
+    }
+    if (!target)
+        return false;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Innermost first: the result's own scroll view, then the panel's.
+    for (QWidget* widget = target->parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(widget))
+            scroll->ensureWidgetVisible(target, 0, int(kit::FocusRingOverlay::reach(kit::FocusRingOverlay::outline(target))));
+    }
+    return true;
+}
+
+void PopupView::focusLost() {
+    // A control with the keyboard was deleted: nothing in the window has them now.
+    if (window()->isActiveWindow() && !QApplication::focusWidget())
+        focusHome();
+}
+
+void PopupView::focusHome() {
+    // Where the keys are wanted once the control that had them has gone: the text to work on.
+    const QList<QWidget*> order = focusOrder();
+    QWidget* target = order.contains(m_editor) ? m_editor : order.value(0);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void PopupView::applyFieldColours() {

@@ -14,6 +14,10 @@ namespace vontel {
 class AppState;
 }
 
+namespace vontel::kit {
+class FocusRingOverlay;
+}
+
 namespace vontel::widgets {
 class GhostButton;
 class GlassModeSelector;
@@ -81,6 +85,11 @@ public:
     SubmitButton* submitButton() const { return m_submitButton; }
     PopupResultArea* resultArea() const { return m_resultArea; }
     QLineEdit* followUpField() const { return m_followUpField; }
+    kit::FocusRingOverlay* focusRing() const { return m_focusRing; }
+
+    // The controls Tab visits now, in their order on screen: the header's buttons, the editor, the
+    // toolbar, the result's controls and the follow-up field. Tab from the last goes to the first.
+    QList<QWidget*> focusOrder() const;
 
     QSize sizeHint() const override;
     // The natural height at a width, measured without laying anything out.
@@ -90,6 +99,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* buildHeader();
@@ -110,6 +121,11 @@ private:
     void remeasure();
     void updateLayout();
     void applyFieldColours();
+    // The order of the focus chain, each control in the row it stands in; `including` also when it
+    // takes no focus from Tab.
+    QList<QWidget*> focusChain(const QWidget* including) const;
+    void focusLost();
+    void focusHome();
 
     AppState& m_appState;
     ToolPanelModel& m_model;
@@ -130,6 +146,8 @@ private:
     TokenFill* m_followUpDivider = nullptr;
     QWidget* m_followUpRow = nullptr;
     QLineEdit* m_followUpField = nullptr;
+    kit::FocusRingOverlay* m_focusRing = nullptr;
+    QMetaObject::Connection m_focusLostWatch;
 
     double m_resultContentHeight;
     double m_contentHeight = 0;

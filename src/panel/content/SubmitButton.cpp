@@ -2,11 +2,14 @@
 
 #include "icons/VaskIconPainter.h"
 #include "icons/VaskIconRender.h"
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "platform/Appearance.h"
 #include "widgets/theme/Color.h"
+#include "widgets/theme/GhostButton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +28,7 @@ SubmitButton::SubmitButton(QWidget* parent) : QAbstractButton(parent), m_transit
     setFont(markdown::Typography::systemFont(kFontSize, QFont::Medium));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    kit::FocusRingOverlay::setOutline(this, {.radius = kit::FocusRingOverlay::kCapsule});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
 }
@@ -48,6 +52,15 @@ QSize SubmitButton::sizeHint() const {
     const QFontMetricsF metrics(font());
     const qreal width = 2 * kHorizontalPadding + metrics.horizontalAdvance(text()) + kSpacing + kIconSize;
     return {int(std::ceil(width)), kHeight};
+}
+
+void SubmitButton::keyPressEvent(QKeyEvent* event) {
+    if (widgets::GhostButton::isActivationKey(event)) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SubmitButton::enterEvent(QEnterEvent* event) {

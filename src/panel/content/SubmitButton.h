@@ -9,7 +9,8 @@ namespace vontel::panel {
 // The toolbar's submit button in the bordered prominent style: a capsule in the accent tint with
 // the tool's action title and the return icon in white. A new title replaces the old one with a
 // 0.18 s ease-out, rising in from below as the old one leaves upward (only fading when motion is
-// reduced). Disabled it is drawn faded and takes no clicks. Main thread.
+// reduced). Disabled it is drawn faded and takes no clicks. Tab reaches it; Space, Return and Enter
+// press it. Main thread.
 class SubmitButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

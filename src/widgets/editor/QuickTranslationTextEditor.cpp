@@ -33,7 +33,9 @@ QuickTranslationTextEditor::QuickTranslationTextEditor(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setUndoRedoEnabled(true);
-    setTabChangesFocus(false);
+    // A single-purpose field: Tab leaves it, as in the desktop's other fields. Its text is prose
+    // to check or translate, where a typed tab has no use; a pasted one stays.
+    setTabChangesFocus(true);
     setFont(markdown::Typography::systemFont(kFontSize, QFont::Normal));
     document()->setDocumentMargin(kInset);
     setAccessibleName(L(QStringLiteral("popup.textToProcess")));
@@ -84,6 +86,17 @@ void QuickTranslationTextEditor::textDidChange() {
 }
 
 void QuickTranslationTextEditor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        // Ctrl+Tab is how text views elsewhere on the desktop let the keyboard out of a field that
+        // keeps Tab; here it leaves the field too. Plain Tab arrives only when nothing else takes
+        // the focus, and types nothing then either.
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier) &&
+            !modifiers.testFlag(Qt::MetaModifier))
+            focusNextPrevChild(event->key() == Qt::Key_Tab && !modifiers.testFlag(Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         QPlainTextEdit::keyPressEvent(event);
         return;

@@ -13,7 +13,8 @@ class MarkdownInputHighlighter;
 // inserts one, and Return while an input method composes only confirms the composition. A paste
 // submits the whole text when it is not blank afterwards. Plain text only, 14-point system font,
 // 12 points of inset, no background of its own, scrolling vertically when taller than its frame;
-// a light live Markdown look comes from MarkdownInputHighlighter. Main thread.
+// a light live Markdown look comes from MarkdownInputHighlighter. Tab and Ctrl+Tab move the
+// keyboard on to the next control, Shift+Tab and Ctrl+Shift+Tab back; no key types a tab. Main thread.
 class QuickTranslationTextEditor : public QPlainTextEdit {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "icons/VaskIconRender.h"
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "widgets/theme/Color.h"
 #include "widgets/theme/Material.h"
@@ -69,6 +70,7 @@ GlassProviderPicker::GlassProviderPicker(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::TabFocus);
+    kit::FocusRingOverlay::setOutline(this, {.radius = kit::FocusRingOverlay::kCapsule});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     // The custom provider's name is localised.
@@ -82,6 +84,8 @@ void GlassProviderPicker::update(const QList<Kind>& providers, Kind selection, b
     m_providers = providers;
     m_selection = selection;
     m_isEnabled = isEnabled;
+    // Disabled, Tab passes it by.
+    setEnabled(isEnabled);
     setCursor(isEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!isEnabled)
         setHovered(false);

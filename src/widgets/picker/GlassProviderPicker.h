@@ -15,8 +15,9 @@ namespace vontel::widgets {
 // the configured ones, the current one checked. It shows what update() gave it and reports a
 // choice through selected(), even of the provider already chosen; it keeps and stores nothing of
 // its own. 24 points high, at least 88 wide, wider for a long name (which is never squeezed);
-// disabled it is drawn at 0.55 opacity and ignores the pointer. With an empty list it still names
-// the selection, and a click opens nothing. Main thread.
+// disabled it is drawn at 0.55 opacity and ignores the pointer and the keyboard. With an empty list
+// it still names the selection, and a click opens nothing. Tab reaches it; Space, Return, Enter and
+// Down open the menu. Main thread.
 class GlassProviderPicker : public QWidget {
     Q_OBJECT
 

@@ -3,13 +3,12 @@
 #include "core/Localization.h"
 #include "icons/VaskIconPainter.h"
 #include "icons/VaskIconRender.h"
+#include "kit/style/FocusRingOverlay.h"
 #include "platform/Appearance.h"
 #include "widgets/theme/Color.h"
 #include "widgets/theme/Material.h"
-#include "widgets/theme/Theme.h"
 
 #include <QAbstractButton>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,7 +20,6 @@ namespace vontel::widgets {
 namespace {
 
 constexpr qreal kBorderWidth = 0.5;
-constexpr qreal kFocusRingWidth = 1.5;
 
 icons::VaskIcon iconOf(ToolPanelMode mode) {
     return mode == ToolPanelMode::grammar ? icons::VaskIcon::checklistSearch : icons::VaskIcon::translate;
@@ -68,6 +66,7 @@ GlassModeSelector::GlassModeSelector(QWidget* parent)
     : QWidget(parent), m_clock(&MotionClock::system()),
       m_highlight(Spring(kSpringResponse, kSpringDampingFraction)) {
     setFocusPolicy(Qt::TabFocus);
+    kit::FocusRingOverlay::setOutline(this, {.radius = kit::FocusRingOverlay::kCapsule});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     for (Mode mode : kAllToolPanelModes) {
@@ -169,6 +168,8 @@ void GlassModeSelector::keyPressEvent(QKeyEvent* event) {
         choose(Mode::translation);
         break;
     case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         choose(m_selection == Mode::grammar ? Mode::translation : Mode::grammar);
         break;
     default:
@@ -176,19 +177,6 @@ void GlassModeSelector::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-}
-
-void GlassModeSelector::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    const Qt::FocusReason reason = event->reason();
-    m_showsFocusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    update();
-}
-
-void GlassModeSelector::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    m_showsFocusRing = false;
-    update();
 }
 
 void GlassModeSelector::paintEvent(QPaintEvent*) {
@@ -212,13 +200,6 @@ void GlassModeSelector::paintEvent(QPaintEvent*) {
         icons::VaskIconPainter::paintViewLayers(painter, icons::resolvedLayers(iconOf(mode), icons::VaskIconWeight::outline),
                                                 kIconSize / icons::kGridSize, kIconStrokeWidth, iconColor(mode));
         painter.restore();
-    }
-
-    if (hasFocus() && m_showsFocusRing) {
-        painter.setPen(QPen(Theme::Blue::solid().resolved(), kFocusRingWidth));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF ring = segmentRect(m_selection).adjusted(-1, -1, 1, 1);
-        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 }
 

@@ -17,8 +17,9 @@ namespace vontel::widgets {
 // capsule with one icon per tool and a highlight that springs to the chosen one. Picking the other
 // tool moves the highlight and the icon colours together (at once under reduced motion) and
 // reports the new mode; a change from outside (setSelection) moves them at once. Each segment is
-// a button with the tool's name as tooltip and accessible name, checked while selected; with
-// keyboard focus the arrow keys pick a tool. Main thread.
+// a button with the tool's name as tooltip and accessible name, checked while selected. Tab
+// reaches the selector as one control: the arrow keys pick a tool, Space, Return and Enter switch
+// to the other; the focus ring around it is the kit's (kit::FocusRingOverlay). Main thread.
 class GlassModeSelector : public QWidget {
     Q_OBJECT
 
@@ -61,8 +62,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void choose(Mode mode);
@@ -74,8 +73,6 @@ private:
     SpringRect m_highlight;
     std::optional<MotionClock::CallID> m_frame;
     std::array<QAbstractButton*, 2> m_segments{};
-    // Only focus reached by the keyboard shows a ring, not the focus a window hands out.
-    bool m_showsFocusRing = false;
 };
 
 } // namespace vontel::widgets

@@ -1,10 +1,12 @@
 #include "widgets/theme/GhostButton.h"
 
+#include "kit/style/FocusRingOverlay.h"
 #include "widgets/theme/Theme.h"
 
 #include <QEnterEvent>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -93,7 +95,8 @@ GhostButton::GhostButton(QWidget* label, QWidget* parent) : QAbstractButton(pare
     layout->setContentsMargins(kInset, kInset, kInset, kInset);
     layout->setSpacing(0);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    kit::FocusRingOverlay::setOutline(this, {.radius = kCornerRadius});
 
     m_pressAnimation = new QVariantAnimation(this);
     m_pressAnimation->setDuration(int(kPressAnimation.count()));
@@ -160,6 +163,21 @@ void GhostButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape(), fill);
+}
+
+void GhostButton::keyPressEvent(QKeyEvent* event) {
+    if (isActivationKey(event)) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+bool GhostButton::isActivationKey(const QKeyEvent* event) {
+    // Space is the button's own; Return and Enter as on the desktop's buttons.
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 void GhostButton::enterEvent(QEnterEvent* event) {

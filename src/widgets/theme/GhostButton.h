@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+class QKeyEvent;
 class QVariantAnimation;
 
 namespace vontel::widgets {
@@ -12,7 +13,7 @@ namespace vontel::widgets {
 // 5 points on a rounded rectangle (radius 6) that is clear at rest, filled with the hover token
 // under the pointer and the active token while pressed (pressing wins). The whole button shrinks
 // to 0.97 while pressed, easing in and out over 0.1 s; hover changes are not animated. Only the
-// rounded rectangle takes clicks. Main thread.
+// rounded rectangle takes clicks. Tab reaches it, and Space, Return or Enter press it. Main thread.
 class GhostButton : public QAbstractButton {
     Q_OBJECT
 
@@ -42,10 +43,14 @@ public:
     // button share their parent, visibility and lifetime.
     QWidget* inFrame(QSize frame);
 
+    // Return or Enter without a modifier, which press a focused button as Space does.
+    static bool isActivationKey(const QKeyEvent* event);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:

@@ -1,0 +1,308 @@
+// The panel from the keyboard alone: Tab and Shift+Tab visit every control in the order they stand
+// on screen, Ctrl+Tab leaves the editor too, each control acts on Space and Return, and the kit's
+// focus ring shows where the keyboard is, in both appearances.
+#include "PopupViewFixture.h"
+
+#include "kit/style/FocusRing.h"
+#include "kit/style/FocusRingOverlay.h"
+#include "panel/content/SubmitButton.h"
+#include "widgets/editor/QuickTranslationTextEditor.h"
+#include "widgets/picker/GlassProviderPicker.h"
+#include "widgets/selector/GlassModeSelector.h"
+#include "widgets/theme/GhostButton.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace vontel;
+using namespace vontel::test;
+using Mode = panel::ToolPanelModel::Mode;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class PopupViewKeyboardTest : public PopupViewFixture {
+protected:
+    // The view with the keyboard in its editor, as the panel opens.
+    panel::PopupView& open() {
+        panel::PopupView& content = view();
+        content.activateWindow();
+        settle();
+        return content;
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
+    std::string nameOf(const QWidget* widget) {
+        if (!widget)
+            return "nothing";
+        if (!view().isAncestorOf(widget))
+            return std::string("outside: ") + widget->metaObject()->className();
+        return widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName().toStdString();
+    }
+
+    // Presses the key on whatever has the keyboard, as the window would deliver it.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = focused();
+        ASSERT_TRUE(target) << "nothing has the keyboard";
+        QTest::keyClick(target, key, modifiers);
+        settle();
+    }
+
+    // Where the keyboard goes with each of `count` presses of Tab (or Shift+Tab).
+    Names walk(int count, bool backwards = false) {
+        Names visited;
+        for (int i = 0; i < count; ++i) {
+            if (backwards)
+                press(Qt::Key_Backtab, Qt::ShiftModifier);
+            else
+                press(Qt::Key_Tab);
+            visited.push_back(nameOf(focused()));
+        }
+        return visited;
+    }
+
+    // Tabs from the editor to the control; false when it is never reached.
+    bool tabTo(const char* name) {
+        for (int i = 0; i < 20; ++i) {
+            if (nameOf(focused()) == name)
+                return true;
+            press(Qt::Key_Tab);
+        }
+        return false;
+    }
+
+};
+
+enum class Scene { nothingAsked, noProvider, grammarResult, failedCheck, translationArriving, translationFinished };
+
+class PopupViewTabOrderTest : public PopupViewKeyboardTest, public ::testing::WithParamInterface<Scene> {
+protected:
+    // Puts the panel in the scene; gives the order Tab visits from the editor on, back to it.
+    Names arrange(Scene scene) {
+        const Names header{"pinButton", "widthButton", "editor"};
+        const auto then = [&header](Names names) {
+            names.insert(names.end(), header.begin(), header.end());
+            return names;
+        };
+        const CorrectionResult result =
+            corrected(QStringLiteral("They're going home."), QStringLiteral("Their"), QStringLiteral("They're"));
+        switch (scene) {
+        case Scene::nothingAsked:
+            configure(Kind::gemini);
+            model().activate(Mode::grammar, QStringLiteral("Their going home."), true);
+            return then({"modeSelector", "providerPicker", "submitButton"});
+        case Scene::noProvider:
+            model().activate(Mode::grammar, QStringLiteral("Hi"), true);
+            return then({"modeSelector", "configureServiceButton", "submitButton"});
+        case Scene::grammarResult:
+            submitGrammar();
+            answerGrammar(result);
+            return then({"modeSelector", "providerPicker", "submitButton", "copyCorrectedText",
+                         "replaceCorrectedText", "followUpField"});
+        case Scene::failedCheck:
+            submitGrammar();
+            answerGrammar(providers::LLMError::timedOut());
+            return then({"modeSelector", "providerPicker", "submitButton", "errorButton"});
+        case Scene::translationArriving:
+            // The picker and the submit button wait for the answer; Replace for its end.
+            piece(startTranslating(), QStringLiteral("Hello"));
+            return then({"modeSelector", "copyTranslation"});
+        case Scene::translationFinished: {
+            const size_t stream = startTranslating();
+            piece(stream, QStringLiteral("Hello world"));
+            end(stream);
+            return then({"modeSelector", "providerPicker", "submitButton", "copyTranslation", "replaceTranslation",
+                         "followUpField"});
+        }
+        }
+        return {};
+    }
+};
+
+std::string sceneName(const ::testing::TestParamInfo<Scene>& info) {
+    static const char* const names[] = {"NothingAsked", "NoProvider",          "GrammarResult",
+                                        "FailedCheck",  "TranslationArriving", "TranslationFinished"};
+    return names[int(info.param)];
+}
+
+} // namespace
+
+TEST_P(PopupViewTabOrderTest, TabVisitsEveryControlInScreenOrderAndShiftTabGoesBack) {
+    const Names order = arrange(GetParam());
+    open();
+    ASSERT_EQ(nameOf(focused()), "editor");
+    EXPECT_EQ(walk(int(order.size())), order);
+    Names back(order.rbegin() + 1, order.rend());
+    back.push_back("editor");
+    EXPECT_EQ(walk(int(back.size()), true), back);
+    // Nothing typed on the way.
+    EXPECT_FALSE(model().input().contains(QLatin1Char('\t')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PopupViewTabOrderTest,
+                         ::testing::Values(Scene::nothingAsked, Scene::noProvider, Scene::grammarResult,
+                                           Scene::failedCheck, Scene::translationArriving,
+                                           Scene::translationFinished),
+                         sceneName);
+
+TEST_F(PopupViewKeyboardTest, CtrlTabLeavesTheEditorTooAndNoKeyTypesATab) {
+    configure(Kind::gemini);
+    model().activate(Mode::grammar, QStringLiteral("Their going home."), true);
+    open();
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(nameOf(focused()), "modeSelector");
+    // From the other controls as well.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(nameOf(focused()), "providerPicker");
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(nameOf(focused()), "editor");
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(nameOf(focused()), "widthButton");
+    EXPECT_EQ(model().input(), "Their going home.");
+
+    // With nothing else to go to, Tab still types nothing.
+    widgets::QuickTranslationTextEditor alone;
+    alone.setText(QStringLiteral("a"));
+    alone.show();
+    alone.activateWindow();
+    alone.setFocus();
+    settle();
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)})
+        QTest::keyClick(&alone, Qt::Key_Tab, modifiers);
+    EXPECT_EQ(alone.text(), "a");
+}
+
+TEST_F(PopupViewKeyboardTest, EveryButtonActsOnSpaceAndOnReturn) {
+    state().openTool(Mode::grammar); // a panel window for Replace to close
+    submitGrammar(QStringLiteral("Their going home."));
+    answerGrammar(corrected(QStringLiteral("They're going home."), QStringLiteral("Their"), QStringLiteral("They're")));
+    open();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Return");
+        view().editor()->setFocus();
+
+        ASSERT_TRUE(tabTo("pinButton"));
+        const bool pinned = state().isPinned();
+        press(key);
+        EXPECT_NE(state().isPinned(), pinned);
+
+        ASSERT_TRUE(tabTo("widthButton"));
+        const bool wide = state().isWideLayout();
+        press(key);
+        EXPECT_NE(state().isWideLayout(), wide);
+
+        ASSERT_TRUE(tabTo("copyCorrectedText"));
+        clipboard.setText(QString());
+        press(key);
+        EXPECT_EQ(clipboard.text(), "They're going home.");
+
+        ASSERT_TRUE(tabTo("submitButton"));
+        const size_t calls = provider(Kind::gemini).grammarCalls.size();
+        press(key);
+        ASSERT_EQ(provider(Kind::gemini).grammarCalls.size(), calls + 1);
+        // The button waits for the answer: the keyboard goes back to the text, not to the top.
+        EXPECT_EQ(nameOf(focused()), "editor");
+        answerGrammar(
+            corrected(QStringLiteral("They're going home."), QStringLiteral("Their"), QStringLiteral("They're")));
+    }
+
+    ASSERT_TRUE(tabTo("replaceCorrectedText"));
+    clipboard.setText(QString());
+    press(Qt::Key_Return);
+    EXPECT_EQ(clipboard.text(), "They're going home.");
+    EXPECT_TRUE(popup->calls.contains("close"));
+}
+
+TEST_F(PopupViewKeyboardTest, TheSelectorSwitchesOnSpaceAndReturnAndThePickerOpensItsMenu) {
+    configure(Kind::gemini);
+    configure(Kind::deepseek);
+    model().activate(Mode::grammar, QStringLiteral("Hi"), true);
+    open();
+    ASSERT_TRUE(tabTo("modeSelector"));
+    press(Qt::Key_Space);
+    EXPECT_EQ(model().mode(), Mode::translation);
+    press(Qt::Key_Return);
+    EXPECT_EQ(model().mode(), Mode::grammar);
+    EXPECT_EQ(nameOf(focused()), "modeSelector");
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        ASSERT_TRUE(tabTo("providerPicker"));
+        press(key);
+        QMenu* menu = view().picker()->menu();
+        ASSERT_TRUE(menu) << (key == Qt::Key_Space ? "Space" : "Return");
+        EXPECT_TRUE(menu->isVisible());
+        menu->close();
+        settle();
+    }
+}
+
+TEST_F(PopupViewKeyboardTest, AFollowUpSentFromTheKeyboardLeavesTheKeyboardInTheEditor) {
+    submitGrammar();
+    answerGrammar(corrected(QStringLiteral("They're going home."), QStringLiteral("Their"), QStringLiteral("They're")));
+    open();
+    ASSERT_TRUE(tabTo("followUpField"));
+    QTest::keyClicks(focused(), "shorter");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(state().isLoading());
+    EXPECT_EQ(nameOf(focused()), "editor");
+}
+
+// A retry rebuilds the result: the button that had the keyboard is deleted, not hidden.
+TEST_F(PopupViewKeyboardTest, ARetryFromTheKeyboardLeavesTheKeyboardInTheEditor) {
+    submitGrammar();
+    answerGrammar(providers::LLMError::timedOut());
+    open();
+    ASSERT_TRUE(tabTo("errorButton"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(state().isLoading());
+    EXPECT_EQ(nameOf(focused()), "editor");
+}
+
+TEST_F(PopupViewKeyboardTest, TheFocusRingFollowsTheKeyboardAndStandsOutInBothAppearances) {
+    submitGrammar();
+    answerGrammar(corrected(QStringLiteral("They're going home."), QStringLiteral("Their"), QStringLiteral("They're")));
+    open();
+    kit::FocusRingOverlay* ring = view().focusRing();
+    ASSERT_TRUE(ring);
+    // Handed to the editor with the window: no ring.
+    EXPECT_EQ(ring->target(), nullptr);
+
+    for (int i = 0; i < int(view().focusOrder().size()); ++i) {
+        press(Qt::Key_Tab);
+        QWidget* control = focused();
+        SCOPED_TRACE(nameOf(control));
+        ASSERT_EQ(ring->target(), control);
+        ASSERT_TRUE(ring->isVisible());
+        const QRect bounds(control->mapTo(&view(), QPoint()), control->size());
+        const kit::FocusRingOverlay::Outline outline = kit::FocusRingOverlay::outline(control);
+        const int centre = bounds.center().x();
+        // A strip across the ring's top edge, and the ground beyond it.
+        const int ringTop = outline.inside ? bounds.top() + int(kit::FocusRingOverlay::kInsideInset)
+                                           : bounds.top() - int(kit::FocusRingOverlay::kGap + kit::FocusRing::kWidth);
+        const QRect strip(centre - 2, ringTop, 5, int(kit::FocusRing::kWidth));
+        const QPoint ground(centre, outline.inside ? ringTop + 6 : ringTop - 4);
+        EXPECT_TRUE(ring->geometry().contains(strip));
+        for (const platform::Appearance appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+            SCOPED_TRACE(appearance == platform::Appearance::dark ? "dark" : "light");
+            platform::AppearanceValue::shared().setForced(appearance);
+            EXPECT_GE(contrastOnPanel(view(), strip, ground), 3);
+        }
+        platform::AppearanceValue::shared().setForced(std::nullopt);
+    }
+
+    // The pointer takes the ring away, the next Tab brings it back.
+    QTest::mouseClick(view().editor()->viewport(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(nameOf(focused()), "editor");
+    EXPECT_EQ(ring->target(), nullptr);
+    EXPECT_FALSE(ring->isVisible());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(ring->target(), view().selector());
+}
