@@ -16,6 +16,7 @@
 #include "providers/PendingResult.h"
 #include "providers/PendingStream.h"
 #include "state/AppState.h"
+#include "widgets/theme/GhostButton.h"
 #include "widgets/translation/StreamingTranslationMarkdownView.h"
 
 #include <QApplication>
@@ -290,8 +291,12 @@ VONTEL_GALLERY_SCENES(panelcontent) {
                         auto* scene = static_cast<PanelScene*>(view);
                         scene->settle();
                         const char* name = focusVariant(state.variant).control;
-                        if (auto* control = scene->view()->findChild<QWidget*>(QString::fromLatin1(name)))
+                        if (auto* control = scene->view()->findChild<QWidget*>(QString::fromLatin1(name))) {
+                            // The editor holds the keyboard from the start, without a ring: Tab
+                            // brings it back from elsewhere.
+                            scene->view()->widthButton()->setFocus(Qt::OtherFocusReason);
                             gallery::focus(control);
+                        }
                         QApplication::processEvents();
                     },
                 .allLanguages = true});

@@ -235,8 +235,12 @@ VONTEL_GALLERY_SCENES(widgets) {
                     [](QWidget* widget, const SceneState& state) {
                         if (state.variant == QLatin1String("hovered"))
                             hover(widget);
-                        else if (state.variant == QLatin1String("focused"))
-                            focus(widget->findChild<GlassProviderPicker*>());
+                        else if (state.variant == QLatin1String("focused")) {
+                            // Reached with Tab, not handed over with the window.
+                            auto* picker = widget->findChild<GlassProviderPicker*>();
+                            picker->clearFocus();
+                            focus(picker);
+                        }
                     },
                 .allLanguages = true});
     scenes.add({.name = QStringLiteral("provider-menu"),
