@@ -31,6 +31,8 @@ constexpr xcb_keysym_t kKeyT = 't';
 constexpr xcb_keysym_t kKeyG = 'g';
 constexpr xcb_keysym_t kKey1 = '1';
 constexpr xcb_keysym_t kEscape = 0xff1b;
+constexpr xcb_keysym_t kTab = 0xff09;
+constexpr xcb_keysym_t kReturn = 0xff0d;
 
 const QString kApiKey = QStringLiteral("sk-e2e-7d1f0c9a44b2e8a1");
 const QString kModel = QStringLiteral("e2e-model");
@@ -256,6 +258,27 @@ TEST_F(EndToEnd, GrammarShortcutShowsTheCorrectionsAsChips) {
         },
         15s);
     EXPECT_TRUE(chipShown) << describeTree(s->vontel->accessibleTree()).toStdString();
+
+    // The keyboard alone works the panel: Shift+Tab from the text reaches the width button, which
+    // Return presses, and Tab goes on past the toolbar and Copy to Replace.
+    const auto focusedName = [] {
+        for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+            if (node.focused)
+                return node.name;
+        }
+        return QString();
+    };
+    s->keyboard->tapKeysym({XTestKeyboard::kShiftL}, kTab);
+    EXPECT_TRUE(eventually([&] { return focusedName() == QStringLiteral("Wide Layout"); }, 10s))
+        << describeTree(s->vontel->accessibleTree()).toStdString();
+    s->keyboard->tapKeysym({}, kReturn);
+    EXPECT_TRUE(eventually([&] { return focusedName() == QStringLiteral("Narrow Layout"); }, 10s))
+        << describeTree(s->vontel->accessibleTree()).toStdString();
+    s->keyboard->tapKeysym({}, kReturn);
+    for (int i = 0; i < 6; ++i)
+        s->keyboard->tapKeysym({}, kTab);
+    EXPECT_TRUE(eventually([&] { return focusedName() == QStringLiteral("Replace"); }, 10s))
+        << describeTree(s->vontel->accessibleTree()).toStdString();
     dismissPanel();
 }
 
