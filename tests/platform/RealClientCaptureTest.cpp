@@ -1025,7 +1025,9 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
             page = focused ? (focused->selectedText() ? nullptr : focused->selectionBelow()) : nullptr;
             if (!page && focused && focused->selectedText())
                 page = platform.accessibility->focusedElement(viewer->processId());
-            return page && page->selectedText() == QStringLiteral("Hello brave new world\nsecond line here");
+            // Laid out once its characters have boxes.
+            return page && page->selectedText() == QStringLiteral("Hello brave new world\nsecond line here") &&
+                   page->boundsForRange({6, 7}).value_or(ApplicationRect{}).width > 0;
         },
         20s));
     const auto box = [&](int offset) { return page->boundsForRange({offset, offset + 1}).value_or(ApplicationRect{}); };

@@ -49,19 +49,26 @@ QProcessEnvironment clientEnvironment() {
 
 // Drags across the rows of a terminal's window from the top, or clicks each three times, until one of
 // them selects some text.
+// firstRow: how far below the window's top its text starts, past a menu or tab bar.
 std::optional<QString> selectARowIn(platform::WindowManager& windows, const std::optional<platform::WindowId>& window,
                                     const std::function<std::optional<QString>()>& selected, int* rowY,
-                                    bool tripleClick = false) {
+                                    bool tripleClick = false, int firstRow = 20) {
     const auto frame = window ? windows.geometry(*window) : std::nullopt;
     if (!frame)
         return std::nullopt;
-    for (int y = 20; y < 120; y += 10) {
+    for (int y = firstRow; y < firstRow + 100; y += 10) {
         const int row = int(frame->y) + y;
         if (!(tripleClick ? clickAt(int(frame->x) + 50, row, 3)
                           : dragFromTo(int(frame->x) + 5, row, int(frame->x) + 300, row)))
             return std::nullopt;
-        eventually([] { return false; }, std::chrono::milliseconds(200));
-        const auto text = selected();
+        // A loaded machine may take a while to hand the selection over.
+        std::optional<QString> text;
+        eventually(
+            [&] {
+                text = selected();
+                return text && !text->trimmed().isEmpty();
+            },
+            std::chrono::milliseconds(600));
         if (text && !text->trimmed().isEmpty()) {
             if (rowY)
                 *rowY = row;
@@ -206,7 +213,9 @@ bool QterminalClient::waitReady(platform::WindowManager& windows, std::chrono::m
 std::optional<QString> QterminalClient::selectARow(platform::WindowManager& windows,
                                                    const std::function<std::optional<QString>()>& selected,
                                                    int* rowY) {
-    return selectARowIn(windows, m_window, selected, rowY);
+    // Below its menu bar and tab bar, where a drag would open a menu or move a tab.
+    constexpr int kTextTop = 40;
+    return selectARowIn(windows, m_window, selected, rowY, false, kTextTop);
 }
 
 bool writeTextPdf(const QString& path, const QStringList& lines) {
