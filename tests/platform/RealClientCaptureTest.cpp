@@ -1074,8 +1074,11 @@ TEST_F(RealClientCaptureTest, QterminalGivesALineSelectedInItThroughItsCopyKey) 
     auto terminal = QterminalClient::start(kSentence);
     ASSERT_TRUE(terminal->waitReady(*platform.windows));
     const WindowId window = *terminal->window();
-    const auto selected =
-        terminal->selectARow(*platform.windows, [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+    // A terminal that has just come up may not take the pointer yet on a loaded machine: drag again.
+    std::optional<QString> selected;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+        selected = terminal->selectARow(*platform.windows,
+                                        [&] { return test::primaryTextOf(*platform.primarySelection, window); });
     ASSERT_TRUE(selected.has_value());
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
