@@ -97,6 +97,36 @@ TEST(GlassTooltipOverlayTest, PlacesTheBubbleBelowWhenItFitsElseAboveAndKeepsItI
     }
 }
 
+// A field's hint must not lie over the button the user goes to next: the provider pane's model
+// field (260 wide, right-aligned) above its Validate & Save button.
+TEST(GlassTooltipOverlayTest, ABubbleMovesOffTheControlsBesideItsAnchor) {
+    struct Case {
+        const char* name;
+        QRectF anchor;
+        QList<QRectF> controls;
+        GlassTooltipOverlay::Placement expected;
+    };
+    const QSizeF board{720, 500};
+    const QSizeF bubble{224, 44};
+    const QRectF field{424, 172, 260, 28};
+    const QRectF button{557, 221, 127, 28};
+    const std::vector<Case> cases{
+        {"nothing beside: centred below", field, {}, {{442, 206}, true}},
+        {"a button below: slides left off it", field, {button}, {{327, 206}, true}},
+        {"a control it does not reach changes nothing", field, {{20, 20, 100, 28}}, {{442, 206}, true}},
+        {"below is walled in: above", field,
+         {{0, 210, 720, 28}}, {{442, 122}, false}},
+        {"no side clears them: centred below as before", field, {{0, 210, 720, 28}, {0, 130, 720, 28}},
+         {{442, 206}, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto placement = GlassTooltipOverlay::place(board, bubble, c.anchor, c.controls);
+        EXPECT_EQ(placement.topLeft, c.expected.topLeft);
+        EXPECT_EQ(placement.below, c.expected.below);
+    }
+}
+
 TEST(GlassTooltipBubbleTest, FitsTheWidestLineRoundedUpPlusTwoUpToTheCap) {
     struct Case {
         const char* name;

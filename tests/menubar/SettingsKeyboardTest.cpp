@@ -4,12 +4,14 @@
 #include "PaneFixture.h"
 #include "ProgramAppearance.h"
 
+#include "kit/settings/SettingsButton.h"
 #include "kit/settings/SettingsIconButton.h"
 #include "kit/settings/SettingsMenuButton.h"
 #include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SettingsShell.h"
 #include "kit/settings/SettingsTextField.h"
 #include "kit/settings/SettingsWindow.h"
+#include "kit/tooltip/GlassTooltipOverlay.h"
 #include "menubar/ProviderPane.h"
 #include "menubar/SettingsWindowController.h"
 #include "menubar/ShortcutRecorder.h"
@@ -218,6 +220,34 @@ TEST_F(SettingsKeyboardTest, EscapeAndCtrlWCloseTheWindowUnlessAMenuTakesEscape)
     pane<menubar::ProviderPane>()->modelField()->lineEdit()->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Escape);
     EXPECT_FALSE(window().isVisible());
+}
+
+// The custom endpoint's model hint comes with the keyboard's focus, lies clear of Validate & Save
+// below the field, and goes once a model is typed, not to come back while the field keeps the focus.
+TEST_F(SettingsKeyboardTest, TheModelHintStaysOffTheValidateButtonAndGoesWhenAModelIsTyped) {
+    state().setProviderKind(Kind::custom);
+    state().setApiKey(QStringLiteral("sk-test"));
+    open(QStringLiteral("provider"));
+    auto* provider = pane<menubar::ProviderPane>();
+    ASSERT_NE(provider, nullptr);
+    QLineEdit* model = provider->modelField()->lineEdit();
+    model->setFocus(Qt::TabFocusReason);
+    clock.advance(std::chrono::milliseconds(600));
+    kit::GlassTooltipOverlay* board = kit::GlassTooltipOverlay::boardOf(model);
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->request());
+    EXPECT_EQ(board->request()->content.text, L("settings.provider.modelRequired"));
+    ASSERT_NE(board->bubble(), nullptr);
+    kit::SettingsButton* validate = provider->validateButton();
+    const QRect button(validate->mapTo(board->parentWidget(), QPoint(0, 0)), validate->size());
+    EXPECT_FALSE(board->bubble()->geometry().intersects(button));
+    EXPECT_GE(board->bubble()->geometry().top(), QRect(provider->modelField()->mapTo(board->parentWidget(), QPoint(0, 0)), provider->modelField()->size()).bottom());
+
+    QTest::keyClicks(model, QStringLiteral("gpt-4o"));
+    EXPECT_FALSE(board->request());
+    clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(board->request());
+    EXPECT_EQ(model->text(), QStringLiteral("gpt-4o"));
 }
 
 } // namespace

@@ -34,7 +34,10 @@ public:
     };
     // Below the anchor when the bubble fits above the board's bottom margin, else above it;
     // centred on the anchor and kept 6 pt inside the edges (the right and bottom edges win).
-    static Placement place(QSizeF board, QSizeF bubble, QRectF anchor);
+    // A bubble that would lie over one of the `controls` (frames of the board's other controls)
+    // slides sideways along its side of the anchor, by as little as it can, to clear them all, or
+    // takes the other side where it fits whole; it stays where it was when neither clears them.
+    static Placement place(QSizeF board, QSizeF bubble, QRectF anchor, const QList<QRectF>& controls = {});
 
     // An anchor's current request; none withdraws it.
     void publish(const GlassTooltipEmitter* emitter, const std::optional<GlassTooltipRequest>& request);
@@ -49,6 +52,8 @@ private:
     explicit GlassTooltipOverlay(QWidget* view);
     void refresh();
     void placeBubble();
+    // The frames of the controls Tab reaches in the board's view, outside `anchor`.
+    QList<QRectF> controlsBeside(const QRectF& anchor) const;
 
     QPointer<QWidget> m_view;
     QHash<const GlassTooltipEmitter*, GlassTooltipRequest> m_published;
