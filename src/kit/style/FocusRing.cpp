@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 
 namespace vontel::kit {
@@ -53,13 +54,15 @@ public:
         return false;
     }
 
+    using QObject::QObject;
+
     static void install() {
-        // Lives as long as the application that it watches.
-        static const bool installed = [] {
-            qApp->installEventFilter(new FocusWatch);
-            return true;
-        }();
-        Q_UNUSED(installed);
+        // One per application, which owns it.
+        static QPointer<FocusWatch> watch;
+        if (watch || !qApp)
+            return;
+        watch = new FocusWatch(qApp);
+        qApp->installEventFilter(watch);
     }
 };
 
