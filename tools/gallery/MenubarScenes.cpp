@@ -4,7 +4,6 @@
 #include "kit/WorkScheduler.h"
 #include "kit/settings/SettingsButton.h"
 #include "kit/settings/SettingsIconButton.h"
-#include "kit/settings/SettingsLinkRow.h"
 #include "kit/settings/SettingsMenuButton.h"
 #include "kit/settings/SettingsPlate.h"
 #include "kit/settings/SettingsSymbol.h"
@@ -243,8 +242,6 @@ QWidget* focusTarget(SettingsScene* scene, const QString& control) {
             menubar::ShortcutRecorder* recorder = pane->recorders().at(1);
             return control == QLatin1String("plate") ? static_cast<QWidget*>(recorder->plate()) : recorder->clearButton();
         }
-    } else if (control == QLatin1String("link")) {
-        return content->findChild<kit::SettingsLinkRow*>();
     } else if (control == QLatin1String("button")) {
         return content->findChild<kit::SettingsButton*>();
     }
@@ -265,8 +262,7 @@ VONTEL_GALLERY_SCENES(menubar) {
                              QStringLiteral("general-focus-menu"), QStringLiteral("provider-focus-sidebar"),
                              QStringLiteral("provider-focus-menu"), QStringLiteral("provider-focus-validate"),
                              QStringLiteral("provider-custom-model-hint"), QStringLiteral("shortcuts-focus-plate"),
-                             QStringLiteral("shortcuts-focus-clear"), QStringLiteral("about-focus-link"),
-                             QStringLiteral("about-focus-button")},
+                             QStringLiteral("shortcuts-focus-clear"), QStringLiteral("about-focus-button")},
                 .build = [](const SceneState& state) -> QWidget* {
                     prepareWorld(state.variant);
                     return new SettingsScene(paneOf(state.variant));
