@@ -6,8 +6,8 @@ the Qt text window (select, text, clipboard, quit), and
   line <offset>          the line as laid out that holds the character at offset, its characters [start, end)
                          and the box from the left of its first to the right of its last character, in root
                          coordinates -> "line <start> <end> <x> <y> <width> <height>"
---multiline makes it a text view, in which a "\\n" in --text, "set" and the answer to "text" stands for a
-line break; --wrap wraps its lines at the window's width, between words; --select-on-copy <start> <end>
+--multiline makes it a scrolled text view, in which a "\\n" in --text, "set" and the answer to "text" stands
+for a line break; --wrap wraps its lines at the window's width, between words; --select-on-copy <start> <end>
 selects that range when a copy finds nothing selected and copies it, as an application whose selection
 shows through accessibility only once it has been copied; --no-pid takes away the window's _NET_WM_PID,
 as Xt, Motif and remote clients have none;
@@ -82,7 +82,15 @@ def main():
     if not view:
         entry.set_text(text)
     widget = view.widget if view else entry
-    window.add(widget)
+    if view:
+        # Scrolled, so that no text makes the window taller than X allows (32,767 pixels) or than a
+        # loaded server can give shared memory for; as wide as its lines unless it wraps them.
+        scrolled = Gtk.ScrolledWindow()
+        scrolled.set_policy(Gtk.PolicyType.NEVER, Gtk.PolicyType.AUTOMATIC)
+        scrolled.add(widget)
+        window.add(scrolled)
+    else:
+        window.add(widget)
     if "--select-on-copy" in sys.argv:
         at = sys.argv.index("--select-on-copy")
         late = (int(sys.argv[at + 1]), int(sys.argv[at + 2]))
@@ -108,8 +116,10 @@ def main():
         if not window.is_active() or not widget.has_focus():
             return True
         allocation = widget.get_allocation()
-        _, x, y = Gtk.Widget.get_window(widget).get_origin()
-        reply("ready %d %d %d %d %d" % (window.get_window().get_xid(), x + allocation.x, y + allocation.y,
+        # The field's corner in the window, whatever holds it there.
+        x, y = widget.translate_coordinates(window, 0, 0)
+        _, origin_x, origin_y = window.get_window().get_origin()
+        reply("ready %d %d %d %d %d" % (window.get_window().get_xid(), origin_x + x, origin_y + y,
                                         allocation.width, allocation.height))
         return False
 
