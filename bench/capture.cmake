@@ -11,8 +11,9 @@ add_executable(capture_bench
   ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp)
 target_include_directories(capture_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(capture_bench PRIVATE vontel_app benchmark::benchmark Qt6::Widgets vontel_warnings)
-add_dependencies(capture_bench vontel_test_text_window)
+add_dependencies(capture_bench vontel_test_text_window vontel_test_clipboard_owner)
 target_compile_definitions(capture_bench PRIVATE
+  VONTEL_TEST_CLIPBOARD_OWNER="$<TARGET_FILE:vontel_test_clipboard_owner>"
   VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
   VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
   VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"

@@ -4,7 +4,10 @@
 // word and 200 KB through the copy of a window without accessibility; and a shortcut with nothing
 // selected in a window without accessibility, in xterm and in LXTerminal (VTE), which answers "nothing"
 // as soon as it can; and in FeatherPad (Qt 5), LXTerminal and Chromium after a selection was made and
-// cleared, which they keep owning, with LXTerminal's selection captured while it stands. Each repetition
+// cleared, which they keep owning, with LXTerminal's selection captured while it stands; a word through
+// the copy while the user's clipboard belongs to an owner that never answers, drips, sends pieces for
+// ever or dies midway, or holds 200 KB of text and HTML; and the copy of an application that takes the
+// clipboard 600 ms after the copy key and never the primary selection. Each repetition
 // is one capture (captureSelectedText, then selectionAnchorRect); read the median. Each row also counts
 // the longest the event loop went without turning during a capture (event_loop_gap_ms, in its "max" row
 // over the repetitions): painting, the tray and a second shortcut wait that long; and the anchor step
@@ -284,6 +287,72 @@ std::optional<WindowId> unselectedLxterminalWindow() {
     return terminal->window();
 }
 
+// The user's clipboard belongs to another application, which answers as asked (ClipboardOwner.cpp):
+// the capture keeps what it holds across its copy, here of our Qt window without accessibility. The
+// owner takes the clipboard again before each capture, started again when it has died.
+void copyWithClipboardOwner(benchmark::State& state, const QStringList& options) {
+    const auto window = copiedWindow();
+    if (!window) {
+        state.SkipWithError("the client did not start");
+        return;
+    }
+    std::unique_ptr<TextWindowClient> owner;
+    for (auto _ : state) {
+        if (!owner || owner->request(QStringLiteral("own")) != QStringLiteral("ok")) {
+            owner = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER), options);
+            if (!owner->waitReady()) {
+                state.SkipWithError("the clipboard owner did not start");
+                return;
+            }
+        }
+        settle(*window);
+        if (timedCapture(state, desktop->capture) != kWord) {
+            state.SkipWithError("the capture did not bring the selected word");
+            return;
+        }
+    }
+}
+
+const QStringList kEarlierClipboard{"--text", "earlier text", "--html", "<b>earlier</b> text"};
+
+void BM_CaptureCopyOverAClipboardOwnerThatNeverAnswers(benchmark::State& state) {
+    copyWithClipboardOwner(state, kEarlierClipboard + QStringList{"--misbehave", "stall"});
+}
+
+void BM_CaptureCopyOverAClipboardOwnerThatDrips(benchmark::State& state) {
+    copyWithClipboardOwner(state, kEarlierClipboard + QStringList{"--misbehave", "drip", "--in", "UTF8_STRING"});
+}
+
+void BM_CaptureCopyOverAClipboardOwnerThatSendsPiecesForEver(benchmark::State& state) {
+    copyWithClipboardOwner(state,
+                           kEarlierClipboard + QStringList{"--misbehave", "incr-forever", "--in", "UTF8_STRING"});
+}
+
+void BM_CaptureCopyOverAClipboardOwnerThatDiesMidway(benchmark::State& state) {
+    copyWithClipboardOwner(state, kEarlierClipboard + QStringList{"--misbehave", "die", "--in", "UTF8_STRING"});
+}
+
+// 200 KB of text and as much HTML, handed over at once.
+void BM_CaptureCopyOverA200KBRichClipboard(benchmark::State& state) {
+    copyWithClipboardOwner(state, {"--text", "Hello brave new world, once more.\n", "--html",
+                                   "<p>Hello <b>brave</b> new world.</p>", "--repeat", "6000"});
+}
+
+// An application that never takes the primary selection and takes the clipboard 600 ms after the copy
+// key, as remote desktops, virtual machines and Wine do: captured, after its copy.
+void BM_CaptureLateCopyOfAnApplicationWithoutThePrimarySelection(benchmark::State& state) {
+    static std::unique_ptr<TextWindowClient> viewer;
+    if (!viewer) {
+        viewer = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
+                                                {"--window", "--copy-after", "600", "--text", "brave"});
+        if (!viewer->waitReady()) {
+            state.SkipWithError("the client did not start");
+            return;
+        }
+    }
+    measure(state, WindowId{viewer->windowId()}, desktop->capture);
+}
+
 // Selected, then cleared: the application keeps owning its old selection (Qt, VTE and Chromium do).
 void clearedSelection(benchmark::State& state, std::optional<WindowId> window) {
     if (window && !desktop->platform.primarySelection->isOwnedBy(*window)) {
@@ -499,6 +568,12 @@ BENCHMARK(BM_CaptureLxterminal)->Apply(configure);
 BENCHMARK(BM_NothingSelectedFeatherPadAfterASelection)->Apply(configure);
 BENCHMARK(BM_NothingSelectedLxterminalAfterASelection)->Apply(configure);
 BENCHMARK(BM_NothingSelectedChromiumAfterASelection)->Apply(configure);
+BENCHMARK(BM_CaptureCopyOverAClipboardOwnerThatNeverAnswers)->Apply(configure);
+BENCHMARK(BM_CaptureCopyOverAClipboardOwnerThatDrips)->Apply(configure);
+BENCHMARK(BM_CaptureCopyOverAClipboardOwnerThatSendsPiecesForEver)->Apply(configure);
+BENCHMARK(BM_CaptureCopyOverAClipboardOwnerThatDiesMidway)->Apply(configure);
+BENCHMARK(BM_CaptureCopyOverA200KBRichClipboard)->Apply(configure);
+BENCHMARK(BM_CaptureLateCopyOfAnApplicationWithoutThePrimarySelection)->Apply(configure);
 
 } // namespace
 

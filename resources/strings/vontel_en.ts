@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI Service</translation>
     </message>
+    <message id="popup.clipboardUnreadable">
+        <source>popup.clipboardUnreadable</source>
+        <translation>The clipboard could not be read: the application holding it did not hand its text over.</translation>
+    </message>
     <message id="popup.configureService">
         <source>popup.configureService</source>
         <translation>Set Up AI Service</translation>

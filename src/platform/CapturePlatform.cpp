@@ -37,6 +37,7 @@ public:
     }
     // Nothing tells: a copy gets its whole wait.
     bool isOwnedBy(WindowId) override { return true; }
+    bool isKnownToTake(WindowId) override { return true; }
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override {
         return std::chrono::steady_clock::now();
     }

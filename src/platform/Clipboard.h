@@ -11,21 +11,39 @@ class QObject;
 
 namespace vontel::platform {
 
+// The clipboard's text as read from the application that owns it.
+struct ClipboardText {
+    // Nullopt when the clipboard holds no text, or when its owner did not hand it over.
+    std::optional<QString> text;
+    // The owner did not answer, or not whole, within the read's bounds.
+    bool unanswered = false;
+};
+
+// What the clipboard held, as far as its owner handed it over.
+struct ClipboardContent {
+    // Every format read; nullptr when there was none.
+    std::unique_ptr<QMimeData> data;
+    // The owner, still owning the clipboard, holds formats that could not be read within the read's bounds.
+    bool ownerHoldsMore = false;
+};
+
 // The desktop clipboard (not the X11 primary selection). Main thread.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
 
-    // The plain text on the clipboard; nullopt when it holds no text at all.
+    // The plain text on the clipboard; nullopt when it holds no text at all. Holds the event loop while
+    // another application hands the text over: only for a clipboard this program has just set.
     virtual std::optional<QString> text() const = 0;
     // The same, read without holding the event loop: another application, a separate process, may take
-    // its time to hand a large text over. Delivered from the event loop, and not at all once context has
-    // gone; nullopt when the clipboard holds no text or its owner stops answering.
-    virtual void readText(QObject* context, std::function<void(std::optional<QString>)> done) = 0;
+    // its time to hand a large text over, or never answer. Delivered from the event loop within a bound,
+    // and not at all once context has gone.
+    virtual void readText(QObject* context, std::function<void(ClipboardText)> done) = 0;
     virtual void setText(const QString& text) = 0;
     virtual void clear() = 0;
-    // A copy of every format the clipboard offers; nullptr when it offers none.
-    virtual std::unique_ptr<QMimeData> content() const = 0;
+    // A copy of every format the clipboard offers that its owner hands over within a bound, read without
+    // holding the event loop; delivered as readText is.
+    virtual void readContent(QObject* context, std::function<void(ClipboardContent)> done) = 0;
     virtual void setContent(std::unique_ptr<QMimeData> content) = 0;
     // Takes note of what other applications did to the clipboard since our event loop last ran; until
     // then the clipboard may still answer with what we put there ourselves. Runs pending events other

@@ -26,6 +26,10 @@ public:
                                  std::function<void(std::optional<QString>)> done) = 0;
     // Whether the application that owns window owns the selection; asks the server only, never the owner.
     virtual bool isOwnedBy(WindowId window) = 0;
+    // Whether the application that owns window is known to make its selections the primary selection: it
+    // owns it now, or has owned it since this program started, as the event loop has brought the news.
+    // Asks the server only.
+    virtual bool isKnownToTake(WindowId window) = 0;
     // When another application last took the selection, a selection of its own made or changed, as the
     // event loop has brought the news; nullopt when none has since this program started.
     virtual std::optional<std::chrono::steady_clock::time_point> takenOverAt() const = 0;

@@ -686,7 +686,7 @@ TEST_F(CaptureIntegrationTest, ASlowOwnersTextIsReadWithoutHoldingTheEventLoop) 
             if (primary)
                 platform.primarySelection->readTextOwnedBy(owner.window(), &context, done);
             else
-                platform.clipboard->readText(&context, done);
+                platform.clipboard->readText(&context, [&](ClipboardText read) { done(std::move(read.text)); });
             ASSERT_TRUE(eventually([&] { return read.has_value(); }));
             EXPECT_GT(ticks, 3) << "the event loop stood still while the owner answered";
             ASSERT_TRUE(read->has_value());
@@ -749,6 +749,116 @@ TEST_F(CaptureIntegrationTest, AnOwnerThatDripsItsTextIsGivenUpOnAsAWhole) {
     reader.join();
     EXPECT_TRUE(ended) << "the read went on at the owner's pace";
     EXPECT_EQ(*read, std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// The longest the event loop went without turning while it ran: a timer due every 10 ms comes late by
+// as long as the loop was held up.
+class EventLoopGap {
+public:
+    EventLoopGap() {
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        m_sinceTick.start();
+        m_tick.start(10);
+    }
+    std::chrono::milliseconds longest() const {
+        return std::chrono::milliseconds(std::max(m_longest, m_sinceTick.elapsed()));
+    }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+// Another X client of ours (ClipboardOwner.cpp), ready.
+std::unique_ptr<TextWindowClient> startClipboardOwner(const QStringList& options) {
+    auto owner = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER), options);
+    if (!owner->waitReady())
+        return nullptr;
+    return owner;
+}
+
+// The clipboard's owner as the server has it.
+xcb_window_t clipboardOwner() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+    xcb_get_selection_owner_reply_t* owner =
+        atom ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr) : nullptr;
+    const xcb_window_t window = owner ? owner->owner : XCB_NONE;
+    free(owner);
+    free(atom);
+    xcb_disconnect(c);
+    return window;
+}
+
+// The user's clipboard belongs to an application that never answers, drips its text, hands it over in
+// pieces without end, or dies halfway: a capture through the copy waits on it without holding the event
+// loop, brings the selection, and loses nothing of that clipboard that could be read. Qt waits 5 s on
+// such an owner with the event loop held.
+TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEventLoopNorTheCapture) {
+    struct Case {
+        const char* name;
+        QStringList misbehaviour;
+        // Whether the owner keeps the clipboard after a copy that brings nothing; otherwise what could be
+        // read of it is put back.
+        bool ownerKeeps;
+    };
+    const Case cases[] = {
+        {"never answers", {"--misbehave", "stall"}, true},
+        {"drips its text", {"--misbehave", "drip", "--in", "UTF8_STRING"}, true},
+        {"hands its text over in pieces without end", {"--misbehave", "incr-forever", "--in", "UTF8_STRING"}, true},
+        {"dies halfway through its HTML, after its text", {"--misbehave", "die", "--in", "text/html"}, false},
+    };
+    auto selected = startWithSelection(TextWindowClient::Toolkit::Qt, false);
+    auto unselected = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("no selection here"), false);
+    ASSERT_TRUE(unselected->waitReady());
+    for (const Case& c : cases) {
+        for (TextWindowClient* window : {selected.get(), unselected.get()}) {
+            const bool nothingSelected = window == unselected.get();
+            SCOPED_TRACE(std::string(c.name) + (nothingSelected ? ", nothing selected" : ", a word selected"));
+            auto owner = startClipboardOwner(QStringList{"--text", "earlier text", "--html", "<b>earlier</b> text"} +
+                                             c.misbehaviour);
+            ASSERT_TRUE(owner);
+            ASSERT_TRUE(eventually([&] { return clipboardOwner() == owner->windowId(); }));
+            platform.windows->activate(WindowId{window->windowId()}, 2s);
+            ASSERT_TRUE(becomesActive(*window));
+            // Nothing selected in a window without accessibility gets the copy's whole wait.
+            capture.setCopyWait(nothingSelected ? SelectionCapture::kCopyWait : kLoadedCopyWait);
+
+            EventLoopGap gap;
+            const std::optional<QString> captured = captureNow(capture, QStringLiteral("grammar"));
+            EXPECT_LT(gap.longest(), 1500ms) << "the event loop stood still";
+            if (!nothingSelected) {
+                EXPECT_EQ(captured, QStringLiteral("brave"));
+                EXPECT_NE(clipboardOwner(), owner->windowId()) << "the copy took the clipboard";
+                continue;
+            }
+            EXPECT_EQ(captured, std::nullopt);
+            if (c.ownerKeeps) {
+                EXPECT_EQ(clipboardOwner(), owner->windowId()) << "the clipboard was left to its owner";
+            } else {
+                ASSERT_TRUE(platform.clipboard->ownsContent());
+                EXPECT_EQ(platform.clipboard->text(), QStringLiteral("earlier text")) << "what was read is back";
+            }
+        }
+    }
+}
+
+// Remote desktops, virtual machines and Wine never take the primary selection, and take the clipboard
+// well after the copy key: their copy is waited for, not taken for "nothing selected".
+TEST_F(CaptureIntegrationTest, ACopyTakenLateByAnApplicationThatNeverTakesThePrimarySelectionIsCaptured) {
+    auto viewer = startClipboardOwner({"--window", "--copy-after", "600", "--text", "brave"});
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(becomesActive(*viewer));
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_FALSE(platform.primarySelection->isOwnedBy(WindowId{viewer->windowId()}));
 }
 
 } // namespace

@@ -13,6 +13,11 @@ vontel_add_test(capture_logic_tests
 add_executable(vontel_test_text_window ${PROJECT_SOURCE_DIR}/tests/support/TextWindow.cpp)
 target_link_libraries(vontel_test_text_window PRIVATE Qt6::Widgets vontel_warnings)
 
+# Another X client owning the clipboard, well behaved or not, or copying late: plain xcb, no toolkit.
+pkg_check_modules(VONTEL_CLIPBOARD_OWNER_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
+add_executable(vontel_test_clipboard_owner ${PROJECT_SOURCE_DIR}/tests/support/ClipboardOwner.cpp)
+target_link_libraries(vontel_test_clipboard_owner PRIVATE PkgConfig::VONTEL_CLIPBOARD_OWNER_XCB vontel_warnings)
+
 # The real clients a capture test starts: our Qt and GTK text windows, a terminal program, Qt Designer.
 function(vontel_use_real_clients target)
   add_dependencies(${target} vontel_test_text_window)
@@ -32,6 +37,9 @@ vontel_add_test(capture_integration_tests
   LIBS vontel_app PkgConfig::VONTEL_CAPTURE_TEST_XCB
   LABELS xvfb)
 vontel_use_real_clients(capture_integration_tests)
+add_dependencies(capture_integration_tests vontel_test_clipboard_owner)
+target_compile_definitions(capture_integration_tests PRIVATE
+  VONTEL_TEST_CLIPBOARD_OWNER="$<TARGET_FILE:vontel_test_clipboard_owner>")
 
 vontel_add_test(capture_real_client_tests
   SOURCES

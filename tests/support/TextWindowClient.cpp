@@ -41,6 +41,13 @@ std::unique_ptr<TextWindowClient> TextWindowClient::startTerminal(const QString&
     return client;
 }
 
+std::unique_ptr<TextWindowClient> TextWindowClient::startProgram(const QString& program, const QStringList& arguments) {
+    auto client = std::unique_ptr<TextWindowClient>(new TextWindowClient);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client->m_process.start(program, arguments);
+    return client;
+}
+
 TextWindowClient::~TextWindowClient() {
     if (m_process.state() == QProcess::NotRunning)
         return;

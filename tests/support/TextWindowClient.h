@@ -22,6 +22,8 @@ public:
                                                    const QStringList& options = {});
     // Our Qt window posing as a terminal emulator (see TextWindow.cpp).
     static std::unique_ptr<TextWindowClient> startTerminal(const QString& text);
+    // Another program that speaks the same lines (ClipboardOwner.cpp).
+    static std::unique_ptr<TextWindowClient> startProgram(const QString& program, const QStringList& arguments);
     ~TextWindowClient();
 
     // Waits until the window is active and focused; false on time-out or exit.

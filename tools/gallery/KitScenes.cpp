@@ -444,8 +444,13 @@ VONTEL_GALLERY_SCENES(kit) {
                 .margins = QMargins(0, 0, 0, 0)});
     scenes.add({.name = QStringLiteral("toast"),
                 .variants = {QStringLiteral("symbol"), QStringLiteral("plain"), QStringLiteral("not-replaced"),
-                             QStringLiteral("not-replaced-terminal"), QStringLiteral("not-replaced-no-text-field")},
+                             QStringLiteral("not-replaced-terminal"), QStringLiteral("not-replaced-no-text-field"),
+                             QStringLiteral("clipboard-unreadable")},
                 .build = [](const SceneState& state) {
+                    // What Translate Clipboard says when the clipboard's owner does not answer.
+                    if (state.variant == QLatin1String("clipboard-unreadable"))
+                        return new ToastView(L("popup.clipboardUnreadable"), QStringLiteral("doc.on.clipboard"),
+                                             widgets::Theme::Amber::solid().dark());
                     // What Replace says when it could not paste.
                     if (state.variant.startsWith(QLatin1String("not-replaced"))) {
                         const char* reason = state.variant == QLatin1String("not-replaced")

@@ -333,21 +333,34 @@ void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelive
 }
 
 void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done) {
-    const Qt::KeyboardModifiers modifiers =
-        targetIsTerminal(window) ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier);
-    sendChord(operation, modifiers, Qt::Key_C, [this, operation, window, done = std::move(done)] {
-        auto wait = std::make_shared<CopyWait>();
-        wait->window = window;
-        wait->sent = Clock::now();
-        wait->seen = m_clipboard.foreignChanges();
-        wait->shownUnselected = m_accessibility.isTrusted() && !m_accessibility.getSelectedText() &&
-                                m_accessibility.focusedElementShowsOnlyItsCaret();
-        awaitCopy(operation, wait, done);
-    }, [this] {
-        // Every format, so an image or rich text the user had copied survives a copy that brings nothing.
-        m_clipboardBefore = m_clipboard.content();
-        m_clipboardEmptied = true;
-        m_clipboard.clear();
+    // Every format, so an image or rich text the user had copied survives a copy that brings nothing; read
+    // off the event loop, as its owner, another application, may be slow to answer or never answer.
+    m_clipboard.readContent(this, [this, operation, window, done = std::move(done)](platform::ClipboardContent before) {
+        if (!current(operation))
+            return;
+        auto kept = std::make_shared<platform::ClipboardContent>(std::move(before));
+        const Qt::KeyboardModifiers modifiers = targetIsTerminal(window) ? Qt::ControlModifier | Qt::ShiftModifier
+                                                                         : Qt::KeyboardModifiers(Qt::ControlModifier);
+        sendChord(operation, modifiers, Qt::Key_C, [this, operation, window, done] {
+            auto wait = std::make_shared<CopyWait>();
+            wait->window = window;
+            wait->sent = Clock::now();
+            wait->seen = m_clipboard.foreignChanges();
+            wait->shownUnselected = m_accessibility.isTrusted() && !m_accessibility.getSelectedText() &&
+                                    m_accessibility.focusedElementShowsOnlyItsCaret();
+            awaitCopy(operation, wait, done);
+        }, [this, kept] {
+            m_clipboardBefore.reset();
+            // Nothing it holds is lost while it keeps the clipboard; only the copy may take it over.
+            if (kept->ownerHoldsMore) {
+                VontelLog::log(QStringLiteral("Copy: the clipboard's owner did not hand all it holds over in time; "
+                                              "the clipboard is left to it"));
+                return;
+            }
+            m_clipboardBefore = std::move(kept->data);
+            m_clipboardEmptied = true;
+            m_clipboard.clear();
+        });
     });
 }
 
@@ -365,6 +378,13 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
                 return false;
             wait->ownerAsked = true;
             if (!m_primarySelection.isOwnedBy(*wait->window)) {
+                // Remote desktops, virtual machines and Wine never take the selection and may copy slowly:
+                // only an application known to take it, or that shows no selection, has nothing to give.
+                if (!wait->shownUnselected && !m_primarySelection.isKnownToTake(*wait->window)) {
+                    VontelLog::log(QStringLiteral("Copy: nothing came yet from an application not known to take the "
+                                                  "selection; its copy is waited for"));
+                    return false;
+                }
                 VontelLog::log(QStringLiteral("Copy: nothing came and the application owns no selection"));
                 wait->nothing = true;
                 return true;
@@ -388,10 +408,10 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
             }
             wait->seen = m_clipboard.foreignChanges();
             // Off the main thread: a large text takes a while to come over.
-            m_clipboard.readText(this, [this, operation, wait, deadline, done](std::optional<QString> text) {
+            m_clipboard.readText(this, [this, operation, wait, deadline, done](platform::ClipboardText read) {
                 if (!current(operation))
                     return;
-                wait->copied = std::move(text);
+                wait->copied = std::move(read.text);
                 if ((wait->copied && !wait->copied->isEmpty()) || Clock::now() >= deadline) {
                     done(wait->copied);
                     return;

@@ -64,9 +64,12 @@ public:
     // selection of a loaded application needs well over the 100 ms a small one takes.
     static constexpr std::chrono::milliseconds kCopyWait{1500};
     void setCopyWait(std::chrono::milliseconds wait) { m_copyWait = wait; }
-    // Every toolkit takes the primary selection with a selection: an application that has not taken the
-    // clipboard over by this time after the copy and owns no selection has nothing to give, and is not
-    // waited for any longer. Qt, VTE and Chromium keep the selection once theirs is cleared: one whose
+    // The toolkits take the primary selection with a selection: an application known to do so (it has
+    // owned the selection since we started, or accessibility shows its text without a selection) that
+    // has not taken the clipboard over by this time after the copy and owns no selection has nothing to
+    // give, and is not waited for any longer. Remote desktops, virtual machines and Wine never take the
+    // selection and copy slowly: an application not known to take it gets the whole copy wait. Qt, VTE
+    // and Chromium keep the selection once theirs is cleared: one whose
     // focused element shows its caret and no selection through accessibility, and that took the selection
     // at least kSelectionShowsWithin before the shortcut, has nothing to give either.
     static constexpr std::chrono::milliseconds kNothingSelectedWait{200};

@@ -128,8 +128,15 @@ void AppState::handleTranslateClipboardShortcut() {
         return;
     }
     // Another application may take its time to hand a large text over; meanwhile the event loop goes on.
-    m_services.clipboard->readText(this,
-                                   [translate](std::optional<QString> text) { translate(text.value_or(QString())); });
+    m_services.clipboard->readText(this, [this, translate](platform::ClipboardText read) {
+        // Otherwise the empty tool would open with no word why.
+        if (read.unanswered) {
+            VontelLog::log(QStringLiteral("Translate Clipboard: the clipboard's owner did not hand its text over"));
+            if (m_services.notify)
+                m_services.notify(L(QStringLiteral("popup.clipboardUnreadable")));
+        }
+        translate(read.text.value_or(QString()));
+    });
 }
 
 void AppState::openTool(Mode mode) {

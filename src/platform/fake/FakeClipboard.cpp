@@ -12,9 +12,12 @@ std::optional<QString> FakeClipboard::text() const {
     return m_data->text();
 }
 
-void FakeClipboard::readText(QObject* context, std::function<void(std::optional<QString>)> done) {
+void FakeClipboard::readText(QObject* context, std::function<void(ClipboardText)> done) {
     ++reads;
-    QTimer::singleShot(0, context, [this, done = std::move(done)] { done(text()); });
+    QTimer::singleShot(0, context, [this, done = std::move(done)] {
+        const bool silent = ownerSilent && !m_ours;
+        done({silent ? std::nullopt : text(), silent});
+    });
 }
 
 void FakeClipboard::setText(const QString& text) {
@@ -34,7 +37,12 @@ void FakeClipboard::clear() {
         m_data.reset();
 }
 
-std::unique_ptr<QMimeData> FakeClipboard::content() const { return copyMimeData(m_data.get()); }
+void FakeClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done) {
+    QTimer::singleShot(0, context, [this, done = std::move(done)] {
+        const bool silent = ownerSilent && !m_ours;
+        done({silent ? nullptr : copyMimeData(m_data.get()), silent && m_data != nullptr});
+    });
+}
 
 void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) {
     if (refusedClaims > 0) {
@@ -59,6 +67,8 @@ void FakeClipboard::synchronize() {
         return;
     m_data = std::move(m_pending);
     m_ours = false;
+    // The silent owner has lost the clipboard to this copy.
+    ownerSilent = false;
     ++m_foreignChanges;
 }
 

@@ -11,10 +11,10 @@ namespace vontel::platform {
 class FakeClipboard : public Clipboard {
 public:
     std::optional<QString> text() const override;
-    void readText(QObject* context, std::function<void(std::optional<QString>)> done) override;
+    void readText(QObject* context, std::function<void(ClipboardText)> done) override;
     void setText(const QString& text) override;
     void clear() override;
-    std::unique_ptr<QMimeData> content() const override;
+    void readContent(QObject* context, std::function<void(ClipboardContent)> done) override;
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
     bool ownsContent() const override { return m_data && m_ours; }
@@ -27,6 +27,9 @@ public:
     int clearCalls = 0;
     // How often the text was read from the event loop.
     int reads = 0;
+    // Another application's clipboard whose owner does not answer: reads bring nothing, and say so, until
+    // another application's copy takes the clipboard over.
+    bool ownerSilent = false;
     // How many of our next claims the server refuses, as X11 does while another application's copy is
     // newer than the last time this program has seen.
     int refusedClaims = 0;

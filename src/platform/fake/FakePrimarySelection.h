@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace vontel::platform {
@@ -24,6 +25,9 @@ public:
         ++ownerQuestions;
         return owner && *owner == window;
     }
+    bool isKnownToTake(WindowId window) override {
+        return (owner && *owner == window) || std::find(takers.begin(), takers.end(), window) != takers.end();
+    }
     void setText(const QString& offered) override {
         if (refusedClaims > 0) {
             --refusedClaims;
@@ -38,6 +42,8 @@ public:
     std::optional<QString> text;
     std::optional<std::chrono::steady_clock::time_point> takenOver;
     std::vector<QString> offered;
+    // Windows whose applications have owned the selection before.
+    std::vector<WindowId> takers;
     int reads = 0;
     int ownerQuestions = 0;
     // How many of our next claims the server refuses.

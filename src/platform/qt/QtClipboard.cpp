@@ -26,6 +26,17 @@ QtClipboard::~QtClipboard() { QObject::disconnect(m_changed); }
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// The text the user asked for (Translate Clipboard) or a copy just made: an owner that answers at all
+// answers within milliseconds, a large text in pieces each within as long.
+constexpr std::chrono::milliseconds kTextQuiet = 500ms;
+constexpr std::chrono::milliseconds kTextWhole = 2000ms;
+// What the user had copied, kept across a capture's copy, which waits for it: an owner that does not
+// hand everything over this quickly keeps the clipboard instead.
+constexpr std::chrono::milliseconds kContentQuiet = 200ms;
+constexpr std::chrono::milliseconds kContentWhole = 500ms;
+
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
@@ -82,15 +93,15 @@ std::optional<QString> QtClipboard::text() const {
     return data->text();
 }
 
-void QtClipboard::readText(QObject* context, std::function<void(std::optional<QString>)> done) {
+void QtClipboard::readText(QObject* context, std::function<void(ClipboardText)> done) {
     // Qt reads another owner's clipboard in a loop of its own on the main thread, which stops painting
-    // and input for as long as a large transfer takes.
-    if (!x11Connection() || QGuiApplication::clipboard()->ownsClipboard()) {
-        QTimer::singleShot(0, context, [this, done = std::move(done)] { done(text()); });
+    // and input for as long as a large transfer takes, or for seconds when the owner does not answer.
+    if (!x11Connection() || ownsContent()) {
+        QTimer::singleShot(0, context, [this, done = std::move(done)] { done({text(), false}); });
         return;
     }
-    QtConcurrent::run([] { return readSelectionText("CLIPBOARD", std::chrono::milliseconds(1000)); })
-        .then(context, [done = std::move(done)](std::optional<QString> read) { done(std::move(read)); });
+    QtConcurrent::run([] { return readSelectionTextOrSilence("CLIPBOARD", kTextQuiet, kTextWhole); })
+        .then(context, [done = std::move(done)](SelectionText read) { done({std::move(read.text), read.unanswered}); });
 }
 
 void QtClipboard::setText(const QString& text) {
@@ -100,8 +111,25 @@ void QtClipboard::setText(const QString& text) {
 
 void QtClipboard::clear() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
 
-std::unique_ptr<QMimeData> QtClipboard::content() const {
-    return copyMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+void QtClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done) {
+    if (!x11Connection() || ownsContent()) {
+        QTimer::singleShot(0, context, [done = std::move(done)] {
+            done({copyMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)), false});
+        });
+        return;
+    }
+    QtConcurrent::run([] { return readSelectionFormats("CLIPBOARD", kContentQuiet, kContentWhole); })
+        .then(context, [done = std::move(done)](SelectionFormats read) {
+            // Made here: a QMimeData belongs to the thread that makes it.
+            auto data = std::make_unique<QMimeData>();
+            if (read.text)
+                data->setText(*read.text);
+            for (const auto& [format, bytes] : read.formats)
+                data->setData(QString::fromLatin1(format), bytes);
+            if (data->formats().isEmpty())
+                data.reset();
+            done({std::move(data), read.ownerHoldsMore});
+        });
 }
 
 void QtClipboard::setContent(std::unique_ptr<QMimeData> content) {

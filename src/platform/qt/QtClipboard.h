@@ -13,10 +13,10 @@ namespace vontel::platform {
 class QtClipboard : public Clipboard {
 public:
     std::optional<QString> text() const override;
-    void readText(QObject* context, std::function<void(std::optional<QString>)> done) override;
+    void readText(QObject* context, std::function<void(ClipboardText)> done) override;
     void setText(const QString& text) override;
     void clear() override;
-    std::unique_ptr<QMimeData> content() const override;
+    void readContent(QObject* context, std::function<void(ClipboardContent)> done) override;
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
     bool ownsContent() const override;

@@ -33,9 +33,12 @@ X11PrimarySelection::X11PrimarySelection() {
     // Qt's X11 clipboard learns of every claim of the selection by another client, each new or changed
     // selection, from XFixes.
     m_changed = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Selection && !QGuiApplication::clipboard()->ownsSelection())
+        if (mode == QClipboard::Selection && !QGuiApplication::clipboard()->ownsSelection()) {
             m_takenOver = std::chrono::steady_clock::now();
+            noteOwner();
+        }
     });
+    noteOwner();
 }
 
 X11PrimarySelection::~X11PrimarySelection() { QObject::disconnect(m_changed); }
@@ -75,6 +78,38 @@ void X11PrimarySelection::readTextOwnedBy(WindowId window, QObject* context,
 }
 
 bool X11PrimarySelection::isOwnedBy(WindowId window) { return ownerOf(window).has_value(); }
+
+void X11PrimarySelection::noteOwner() {
+    if (!m_display.isValid())
+        return;
+    xcb_connection_t* c = m_display.connection();
+    ReplyOf<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return;
+    std::erase_if(m_owners, [&](xcb_window_t known) { return sameClient(known, owner->owner); });
+    m_owners.push_back(owner->owner);
+}
+
+bool X11PrimarySelection::isKnownToTake(WindowId window) {
+    if (isOwnedBy(window))
+        return true;
+    if (!m_display.isValid() || window.value == 0)
+        return false;
+    xcb_connection_t* c = m_display.connection();
+    const auto client = static_cast<xcb_window_t>(window.value);
+    bool known = false;
+    std::erase_if(m_owners, [&](xcb_window_t owner) {
+        if (known || !sameClient(owner, client))
+            return false;
+        // The server hands a departed client's ids to the next one: its window gone, the note goes.
+        ReplyOf<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, owner), nullptr));
+        known = attributes != nullptr;
+        return !known;
+    });
+    return known;
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <chrono>
+#include <vector>
 
 namespace vontel::platform {
 
@@ -19,6 +20,7 @@ public:
 
     void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done) override;
     bool isOwnedBy(WindowId window) override;
+    bool isKnownToTake(WindowId window) override;
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override { return m_takenOver; }
     void setText(const QString& text) override;
     bool offersText() override;
@@ -27,9 +29,13 @@ private:
     bool sameClient(xcb_window_t a, xcb_window_t b) const;
     // The selection's owner when the application of window owns it.
     std::optional<xcb_window_t> ownerOf(WindowId window);
+    // Keeps the selection's owner as one of an application that takes it.
+    void noteOwner();
 
     CaptureDisplay m_display;
     std::optional<std::chrono::steady_clock::time_point> m_takenOver;
+    // The last window of each other client seen owning the selection.
+    std::vector<xcb_window_t> m_owners;
     QMetaObject::Connection m_changed;
 };
 

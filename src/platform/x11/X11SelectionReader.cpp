@@ -6,7 +6,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <poll.h>
 
@@ -18,7 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 // Far more than any selection worth checking, small enough to keep a hostile owner from filling memory.
 constexpr qsizetype kMaxSelectionBytes = 16 * 1024 * 1024;
+// Every format of a clipboard together.
+constexpr qsizetype kMaxContentBytes = 64 * 1024 * 1024;
 constexpr uint32_t kReadChunkWords = 256 * 1024;
+// The text targets, by preference; STRING is Latin-1, the bare MIME type UTF-8 as browsers use it.
+constexpr std::array kTextTargets{"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "text/plain"};
+
+// Why a conversion brought nothing: the owner said no, did not answer in time, or offered too much.
+enum class Failure { none, refused, unanswered, tooLarge };
 
 struct Freed {
     void operator()(void* p) const { std::free(p); }
@@ -48,20 +57,116 @@ public:
         }
     }
 
-    std::optional<QString> read(std::optional<quint32> ownerOf) {
+    SelectionText read(std::optional<quint32> ownerOf) {
         if (!m_display.isValid() || (ownerOf && !ownedByClientOf(*ownerOf)))
-            return std::nullopt;
-        for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"}) {
+            return {};
+        // An owner offering the bare MIME type offers one of these as well.
+        for (const char* target : {kTextTargets[0], kTextTargets[1], kTextTargets[2]}) {
             const xcb_atom_t atom = m_display.atom(target);
-            std::optional<QByteArray> bytes = convert(atom);
-            if (!bytes)
-                continue;
-            return atom == XCB_ATOM_STRING ? stringText(*bytes) : QString::fromUtf8(*bytes);
+            if (std::optional<QByteArray> bytes = convert(atom, atom))
+                return {decoded(atom, *bytes), false};
+            // An owner that did not answer one ask will not answer the next in time either.
+            if (m_failure != Failure::refused)
+                return {std::nullopt, true};
         }
-        return std::nullopt;
+        return {};
+    }
+
+    SelectionFormats readFormats() {
+        SelectionFormats read;
+        const xcb_window_t owner = m_display.isValid() ? currentOwner() : xcb_window_t(XCB_WINDOW_NONE);
+        if (owner == XCB_WINDOW_NONE)
+            return read;
+        bool cut = false;
+        const std::optional<QByteArray> list = convert(m_display.atom("TARGETS"), XCB_GET_PROPERTY_TYPE_ANY);
+        if (!list) {
+            read.ownerHoldsMore = m_failure != Failure::refused && currentOwner() == owner;
+            return read;
+        }
+        const Targets targets = targetsOf(*list);
+        qsizetype total = 0;
+        if (targets.text) {
+            if (std::optional<QByteArray> bytes = convert(*targets.text, *targets.text)) {
+                read.text = decoded(*targets.text, *bytes);
+                total += bytes->size();
+            } else {
+                cut = m_failure != Failure::refused;
+            }
+        }
+        for (const auto& [atom, name] : targets.others) {
+            if (cut)
+                break;
+            m_limit = std::min(kMaxSelectionBytes, kMaxContentBytes - total);
+            std::optional<QByteArray> bytes = convert(atom, XCB_GET_PROPERTY_TYPE_ANY);
+            if (bytes) {
+                total += bytes->size();
+                read.formats.emplace_back(name, std::move(*bytes));
+                continue;
+            }
+            // A transfer given up midway may still be on its way into the property: no further ask.
+            cut = m_failure != Failure::refused;
+        }
+        // An owner gone meanwhile (one that died midway) holds nothing more: what was read is all there is.
+        read.ownerHoldsMore = cut && currentOwner() == owner;
+        return read;
     }
 
 private:
+    struct Targets {
+        std::optional<xcb_atom_t> text;
+        std::vector<std::pair<xcb_atom_t, QByteArray>> others;
+    };
+
+    // The text target to read, and the other formats a program can take over (MIME types): one image
+    // format where PNG is among them, as owners make every image format from one picture; none of the
+    // protocol's own targets (TARGETS, TIMESTAMP, MULTIPLE), nor Qt's private image format.
+    Targets targetsOf(const QByteArray& list) {
+        xcb_connection_t* c = m_display.connection();
+        std::vector<xcb_atom_t> atoms(size_t(list.size()) / sizeof(xcb_atom_t));
+        std::memcpy(atoms.data(), list.constData(), atoms.size() * sizeof(xcb_atom_t));
+        std::vector<xcb_get_atom_name_cookie_t> cookies;
+        cookies.reserve(atoms.size());
+        for (const xcb_atom_t atom : atoms)
+            cookies.push_back(xcb_get_atom_name(c, atom));
+        std::vector<std::pair<xcb_atom_t, QByteArray>> named;
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, cookies[i], nullptr));
+            if (name)
+                named.emplace_back(atoms[i], QByteArray(xcb_get_atom_name_name(name.get()),
+                                                        xcb_get_atom_name_name_length(name.get())));
+        }
+        Targets targets;
+        for (const char* text : kTextTargets) {
+            const auto found = std::find_if(named.begin(), named.end(), [text](const auto& n) { return n.second == text; });
+            if (found != named.end()) {
+                targets.text = found->first;
+                break;
+            }
+        }
+        const bool png = std::any_of(named.begin(), named.end(), [](const auto& n) { return n.second == "image/png"; });
+        for (const auto& [atom, name] : named) {
+            const bool text = std::any_of(kTextTargets.begin(), kTextTargets.end(),
+                                          [&name](const char* t) { return name == t; });
+            const bool otherImage = png && name.startsWith("image/") && name != "image/png";
+            const bool seen = std::any_of(targets.others.begin(), targets.others.end(),
+                                          [&name](const auto& o) { return o.second == name; });
+            if (!text && !otherImage && !seen && name.contains('/') && name != "application/x-qt-image")
+                targets.others.emplace_back(atom, name);
+        }
+        return targets;
+    }
+
+    QString decoded(xcb_atom_t target, const QByteArray& bytes) {
+        return target == XCB_ATOM_STRING ? stringText(bytes) : QString::fromUtf8(bytes);
+    }
+
+    xcb_window_t currentOwner() {
+        xcb_connection_t* c = m_display.connection();
+        Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
+        return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
     // STRING is Latin-1, yet some applications (Chromium among them) answer it with UTF-8. Latin-1
     // text beyond ASCII is almost never valid UTF-8, so valid UTF-8 is taken as such.
     static QString stringText(const QByteArray& bytes) {
@@ -102,7 +207,8 @@ private:
         }
     }
 
-    // The property's whole value, deleted once read; nullopt on a type other than expected.
+    // The property's whole value, deleted once read; nullopt on a type other than expected (any type but
+    // none for XCB_GET_PROPERTY_TYPE_ANY), or past the read's bound.
     std::optional<QByteArray> take(xcb_atom_t expected, xcb_atom_t* type) {
         xcb_connection_t* c = m_display.connection();
         QByteArray bytes;
@@ -111,14 +217,15 @@ private:
                 c, xcb_get_property(c, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, offset, kReadChunkWords),
                 nullptr));
             if (!reply)
-                return std::nullopt;
+                return failed(Failure::refused);
             *type = reply->type;
-            if (reply->type != expected && reply->type != m_incr)
-                return std::nullopt;
+            const bool anyType = expected == XCB_GET_PROPERTY_TYPE_ANY && reply->type != XCB_ATOM_NONE;
+            if (reply->type != expected && reply->type != m_incr && !anyType)
+                return failed(Failure::refused);
             bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())),
                          xcb_get_property_value_length(reply.get()));
-            if (bytes.size() > kMaxSelectionBytes)
-                return std::nullopt;
+            if (bytes.size() > m_limit)
+                return failed(Failure::tooLarge);
             if (reply->bytes_after == 0)
                 break;
             offset += uint32_t(xcb_get_property_value_length(reply.get())) / 4;
@@ -129,7 +236,14 @@ private:
         return bytes;
     }
 
-    std::optional<QByteArray> convert(xcb_atom_t target) {
+    std::optional<QByteArray> failed(Failure why) {
+        m_failure = why;
+        return std::nullopt;
+    }
+
+    // The owner's answer for target, of the type expected; m_failure says why when there is none.
+    std::optional<QByteArray> convert(xcb_atom_t target, xcb_atom_t expected) {
+        m_failure = Failure::none;
         xcb_connection_t* c = m_display.connection();
         xcb_delete_property(c, m_window, m_property);
         xcb_convert_selection(c, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
@@ -141,11 +255,13 @@ private:
             const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
             return notify->requestor == m_window && notify->target == target;
         });
-        if (!notified || reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
-            return std::nullopt;
+        if (!notified)
+            return failed(Failure::unanswered);
+        if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
+            return failed(Failure::refused);
 
         xcb_atom_t type = XCB_ATOM_NONE;
-        std::optional<QByteArray> first = take(target, &type);
+        std::optional<QByteArray> first = take(expected, &type);
         if (!first || type != m_incr)
             return first;
         // In pieces: each new value of the property is the next piece, an empty one the end.
@@ -159,15 +275,17 @@ private:
                        change->state == XCB_PROPERTY_NEW_VALUE;
             });
             if (!piece)
+                return failed(Failure::unanswered);
+            std::optional<QByteArray> bytes = take(expected, &type);
+            if (!bytes)
                 return std::nullopt;
-            std::optional<QByteArray> bytes = take(target, &type);
-            if (!bytes || type != target)
-                return std::nullopt;
+            if (type == m_incr || (expected != XCB_GET_PROPERTY_TYPE_ANY && type != expected))
+                return failed(Failure::refused);
             if (bytes->isEmpty())
                 return whole;
             whole.append(*bytes);
-            if (whole.size() > kMaxSelectionBytes)
-                return std::nullopt;
+            if (whole.size() > m_limit)
+                return failed(Failure::tooLarge);
         }
     }
 
@@ -178,13 +296,25 @@ private:
     xcb_atom_t m_property = XCB_ATOM_NONE;
     xcb_atom_t m_incr = XCB_ATOM_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
+    Failure m_failure = Failure::none;
+    qsizetype m_limit = kMaxSelectionBytes;
 };
 
 } // namespace
 
 std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet,
                                          std::optional<quint32> ownerOf, std::chrono::milliseconds whole) {
-    return Reader(selection, quiet, whole).read(ownerOf);
+    return Reader(selection, quiet, whole).read(ownerOf).text;
+}
+
+SelectionText readSelectionTextOrSilence(const char* selection, std::chrono::milliseconds quiet,
+                                         std::chrono::milliseconds whole) {
+    return Reader(selection, quiet, whole).read(std::nullopt);
+}
+
+SelectionFormats readSelectionFormats(const char* selection, std::chrono::milliseconds quiet,
+                                      std::chrono::milliseconds whole) {
+    return Reader(selection, quiet, whole).readFormats();
 }
 
 } // namespace vontel::platform

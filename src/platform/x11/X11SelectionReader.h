@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vontel::platform {
 
@@ -16,5 +19,29 @@ namespace vontel::platform {
 std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet,
                                          std::optional<quint32> ownerOf = std::nullopt,
                                          std::chrono::milliseconds whole = std::chrono::seconds(5));
+
+// A selection's text, telling an owner that offers none from one that did not hand it over.
+struct SelectionText {
+    std::optional<QString> text;
+    // The owner did not answer within quiet, not whole within the whole read's bound, or offered more
+    // than the bound on its size.
+    bool unanswered = false;
+};
+// As readSelectionText, and says when the owner did not answer.
+SelectionText readSelectionTextOrSilence(const char* selection, std::chrono::milliseconds quiet,
+                                         std::chrono::milliseconds whole);
+
+// Every format of a selection that another owner could offer again: the text, and the formats named by
+// MIME type (one image format where PNG is among them), each read as readSelectionText reads the text,
+// the text first. Stops at the first format its owner does not hand over in time or whole.
+struct SelectionFormats {
+    std::optional<QString> text;
+    // MIME type and bytes, as the owner offered them.
+    std::vector<std::pair<QByteArray, QByteArray>> formats;
+    // Formats were left unread, and the owner still owns the selection: it holds more than was read.
+    bool ownerHoldsMore = false;
+};
+SelectionFormats readSelectionFormats(const char* selection, std::chrono::milliseconds quiet,
+                                      std::chrono::milliseconds whole);
 
 } // namespace vontel::platform

@@ -362,6 +362,25 @@ TEST_F(SelectionCaptureTest, AnotherApplicationsEarlierCopyIsNotTakenForTheSelec
     EXPECT_EQ(clipboard.text(), QStringLiteral("brave"));
 }
 
+TEST_F(SelectionCaptureTest, AClipboardWhoseOwnerDoesNotHandItOverIsLeftToIt) {
+    // Only what could be read would come back: the owner keeps the clipboard, and only a copy that brings
+    // the selection takes it over.
+    for (const std::optional<QString>& copied : {std::optional<QString>(), std::optional<QString>("brave")}) {
+        SCOPED_TRACE(copied ? "a copy of a word" : "a copy of nothing");
+        clipboard.setTextFromOtherApplication(QStringLiteral("earlier text"));
+        clipboard.synchronize();
+        clipboard.ownerSilent = true;
+        copyGives(copied);
+        test::LogCapture caseLog;
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), copied);
+        EXPECT_TRUE(caseLog.lines().contains(QStringLiteral(
+            "Copy: the clipboard's owner did not hand all it holds over in time; the clipboard is left to it")));
+        EXPECT_FALSE(clipboard.ownsContent());
+        EXPECT_EQ(clipboard.text(), copied.value_or(QStringLiteral("earlier text")));
+    }
+}
+
 TEST_F(SelectionCaptureTest, ACopyThatBringsNothingOnAnEmptyClipboardLeavesItEmpty) {
     copyGives(std::nullopt);
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
@@ -724,6 +743,8 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
         std::optional<bool> caretShown = std::nullopt;
         // How long before the shortcut the application took its selection; nullopt, before we started.
         std::optional<std::chrono::milliseconds> takenAgo = std::nullopt;
+        // Whether it has owned the selection before, and so is known to take it for its selections.
+        bool tookItBefore = true;
     };
     const char* noSelection = "Copy: nothing came and the application owns no selection";
     const char* stale = "Copy: nothing came, and accessibility shows no selection since the application took "
@@ -731,6 +752,15 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
     const std::vector<Case> cases = {
         {"owns no selection, copies nothing", std::nullopt, std::nullopt, std::nullopt, noSelection},
         {"another application owns the selection, copies nothing", kOther, std::nullopt, std::nullopt, noSelection},
+        // Remote desktops, virtual machines and Wine never take the selection, and copy slowly.
+        {"never took a selection, copies nothing", std::nullopt, std::nullopt, std::nullopt, nullptr, std::nullopt,
+         std::nullopt, false},
+        {"never took a selection, copies late", std::nullopt, 600ms, QStringLiteral("brave"), nullptr, std::nullopt,
+         std::nullopt, false},
+        {"never took a selection, another application owns one, copies late", kOther, 600ms, QStringLiteral("brave"),
+         nullptr, std::nullopt, std::nullopt, false},
+        {"never took a selection, text shown without one, copies nothing", std::nullopt, std::nullopt, std::nullopt,
+         noSelection, true, std::nullopt, false},
         {"owns a selection, copies nothing", kEditor, std::nullopt, std::nullopt, nullptr},
         {"owns a selection, copies late", kEditor, 600ms, QStringLiteral("brave"), nullptr},
         {"owns no selection, copies at once", std::nullopt, 0ms, QStringLiteral("brave"), nullptr},
@@ -762,6 +792,9 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
             accessibility.focused.reset();
         }
         primary.owner = c.selectionOwner;
+        primary.takers.clear();
+        if (c.tookItBefore)
+            primary.takers.push_back(kEditor);
         primary.takenOver.reset();
         if (c.takenAgo)
             primary.takenOver = std::chrono::steady_clock::now() - *c.takenAgo;

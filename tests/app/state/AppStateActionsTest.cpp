@@ -252,9 +252,13 @@ TEST_F(AppStateActionsTest, ClipboardShortcutTranslatesTheClipboardOrOpensTheEmp
         bool pinnedAndVisible;
         QStringList panelCalls;
         bool shown;
+        // The clipboard's owner does not hand its text over: the empty tool opens, and the user is told why.
+        bool ownerSilent = false;
     };
     const std::vector<Case> cases = {
         {"no text", std::nullopt, false, {QStringLiteral("activate(translation, , clear)")}, true},
+        {"an owner that does not answer", QStringLiteral("Hallo"), false,
+         {QStringLiteral("activate(translation, , clear)")}, true, true},
         {"blanks", QStringLiteral(" \n\t\n"), false, {QStringLiteral("activate(translation, , clear)")}, true},
         {"text",
          QStringLiteral(" Hallo\n"),
@@ -281,12 +285,15 @@ TEST_F(AppStateActionsTest, ClipboardShortcutTranslatesTheClipboardOrOpensTheEmp
         if (c.clipboardText)
             clipboard.setTextFromOtherApplication(*c.clipboardText);
         clipboard.synchronize();
+        clipboard.ownerSilent = c.ownerSilent;
+        notices.clear();
         const int reads = clipboard.reads;
         state().handleTranslateClipboardShortcut();
         // Another application may take its time to hand a large text over: not on the spot.
         EXPECT_EQ(clipboard.reads, reads + 1) << "the clipboard was read holding the event loop";
         QCoreApplication::processEvents();
         EXPECT_EQ(panelModel->calls, c.panelCalls);
+        EXPECT_EQ(notices, c.ownerSilent ? QStringList{L(QStringLiteral("popup.clipboardUnreadable"))} : QStringList());
         EXPECT_EQ(popup->shows.size(), c.shown ? 1u : 0u);
         if (c.shown) {
             EXPECT_EQ(popup->shows[0], std::nullopt);
