@@ -809,7 +809,8 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
     };
     const Case cases[] = {
         {"never answers", {"--misbehave", "stall"}, true},
-        {"drips its text", {"--misbehave", "drip", "--in", "UTF8_STRING"}, true},
+        // A byte every 100 ms: 5 s for its text.
+        {"drips its text", {"--misbehave", "drip", "--in", "UTF8_STRING", "--repeat", "4"}, true},
         {"hands its text over in pieces without end", {"--misbehave", "incr-forever", "--in", "UTF8_STRING"}, true},
         {"dies halfway through its HTML, after its text", {"--misbehave", "die", "--in", "text/html"}, false},
     };
@@ -824,6 +825,18 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
                                              c.misbehaviour);
             ASSERT_TRUE(owner);
             ASSERT_TRUE(eventually([&] { return clipboardOwner() == owner->windowId(); }));
+            if (!nothingSelected) {
+                // Translate Clipboard's read: given up on within its bound, and said so.
+                QObject context;
+                std::optional<ClipboardText> read;
+                EventLoopGap gap;
+                platform.clipboard->readText(&context, [&](ClipboardText text) { read = std::move(text); });
+                ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+                EXPECT_LT(gap.longest(), 1500ms) << "the event loop stood still";
+                const bool textHandedOver = !c.ownerKeeps;
+                EXPECT_EQ(read->unanswered, !textHandedOver);
+                EXPECT_EQ(read->text, textHandedOver ? std::optional<QString>("earlier text") : std::nullopt);
+            }
             platform.windows->activate(WindowId{window->windowId()}, 2s);
             ASSERT_TRUE(becomesActive(*window));
             // Nothing selected in a window without accessibility gets the copy's whole wait.
