@@ -96,8 +96,9 @@ std::optional<QString> QtClipboard::text() const {
 void QtClipboard::readText(QObject* context, std::function<void(ClipboardText)> done) {
     // Qt reads another owner's clipboard in a loop of its own on the main thread, which stops painting
     // and input for as long as a large transfer takes, or for seconds when the owner does not answer.
+    // Ours, read at once: by the time the event loop came round, another owner might have taken it.
     if (!x11Connection() || ownsContent()) {
-        QTimer::singleShot(0, context, [this, done = std::move(done)] { done({text(), false}); });
+        QTimer::singleShot(0, context, [text = text(), done = std::move(done)] { done({text, false}); });
         return;
     }
     QtConcurrent::run([] { return readSelectionTextOrSilence("CLIPBOARD", kTextQuiet, kTextWhole); })
@@ -113,9 +114,9 @@ void QtClipboard::clear() { QGuiApplication::clipboard()->clear(QClipboard::Clip
 
 void QtClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done) {
     if (!x11Connection() || ownsContent()) {
-        QTimer::singleShot(0, context, [done = std::move(done)] {
-            done({copyMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)), false});
-        });
+        auto copy = std::make_shared<std::unique_ptr<QMimeData>>(
+            copyMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)));
+        QTimer::singleShot(0, context, [copy, done = std::move(done)] { done({std::move(*copy), false}); });
         return;
     }
     QtConcurrent::run([] { return readSelectionFormats("CLIPBOARD", kContentQuiet, kContentWhole); })

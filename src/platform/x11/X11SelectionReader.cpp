@@ -123,7 +123,8 @@ private:
     Targets targetsOf(const QByteArray& list) {
         xcb_connection_t* c = m_display.connection();
         std::vector<xcb_atom_t> atoms(size_t(list.size()) / sizeof(xcb_atom_t));
-        std::memcpy(atoms.data(), list.constData(), atoms.size() * sizeof(xcb_atom_t));
+        if (!atoms.empty())
+            std::memcpy(atoms.data(), list.constData(), atoms.size() * sizeof(xcb_atom_t));
         std::vector<xcb_get_atom_name_cookie_t> cookies;
         cookies.reserve(atoms.size());
         for (const xcb_atom_t atom : atoms)
@@ -156,7 +157,7 @@ private:
         return targets;
     }
 
-    QString decoded(xcb_atom_t target, const QByteArray& bytes) {
+    static QString decoded(xcb_atom_t target, const QByteArray& bytes) {
         return target == XCB_ATOM_STRING ? stringText(bytes) : QString::fromUtf8(bytes);
     }
 
@@ -219,8 +220,10 @@ private:
             if (!reply)
                 return failed(Failure::refused);
             *type = reply->type;
-            const bool anyType = expected == XCB_GET_PROPERTY_TYPE_ANY && reply->type != XCB_ATOM_NONE;
-            if (reply->type != expected && reply->type != m_incr && !anyType)
+            // No type: there is no such property.
+            const bool taken =
+                reply->type == expected || reply->type == m_incr || expected == XCB_GET_PROPERTY_TYPE_ANY;
+            if (reply->type == XCB_ATOM_NONE || !taken)
                 return failed(Failure::refused);
             bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())),
                          xcb_get_property_value_length(reply.get()));
