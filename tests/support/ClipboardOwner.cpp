@@ -51,6 +51,16 @@ struct Transfer {
 
 class Owner {
 public:
+    Owner() = default;
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+    ~Owner() {
+        if (m_keys)
+            xcb_key_symbols_free(m_keys);
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
     bool start(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
