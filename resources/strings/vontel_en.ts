@@ -281,7 +281,7 @@
     </message>
     <message id="popup.notReplacedTerminal">
         <source>popup.notReplacedTerminal</source>
-        <translation>Not replaced: a terminal would run its line breaks or control characters as commands. %1</translation>
+        <translation>Not replaced: a terminal would run its line breaks or control characters as commands, or not show all of what it types. %1</translation>
     </message>
     <message id="popup.notReplacedTerminalSelection">
         <source>popup.notReplacedTerminalSelection</source>

@@ -281,7 +281,7 @@
     </message>
     <message id="popup.notReplacedTerminal">
         <source>popup.notReplacedTerminal</source>
-        <translation>未替换：终端会把其中的换行符或控制字符当作命令执行。%1</translation>
+        <translation>未替换：终端会把其中的换行符或控制字符当作命令执行，或不显示其中的部分字符。%1</translation>
     </message>
     <message id="popup.notReplacedTerminalSelection">
         <source>popup.notReplacedTerminalSelection</source>

@@ -281,7 +281,7 @@
     </message>
     <message id="popup.notReplacedTerminal">
         <source>popup.notReplacedTerminal</source>
-        <translation>未取代：終端機會把其中的換行字元或控制字元當作命令執行。%1</translation>
+        <translation>未取代：終端機會把其中的換行字元或控制字元當作命令執行，或不顯示其中的部分字元。%1</translation>
     </message>
     <message id="popup.notReplacedTerminalSelection">
         <source>popup.notReplacedTerminalSelection</source>

@@ -26,6 +26,7 @@ public:
     std::optional<WindowId> activeWindow() override { return std::nullopt; }
     std::optional<qint64> processId(WindowId) override { return std::nullopt; }
     QStringList windowClass(WindowId) override { return {}; }
+    QString clientMachine(WindowId) override { return {}; }
     std::optional<DeviceRect> geometry(WindowId) override { return std::nullopt; }
     bool activate(WindowId, std::chrono::milliseconds) override { return false; }
 };

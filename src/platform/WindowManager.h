@@ -25,6 +25,9 @@ public:
     virtual std::optional<qint64> processId(WindowId window) = 0;
     // The window's instance and class names; empty when unknown.
     virtual QStringList windowClass(WindowId window) = 0;
+    // The name of the machine the window's client runs on, as the client gives it; empty when it does not.
+    // A process id means a process of that machine only.
+    virtual QString clientMachine(WindowId window) = 0;
     // Where the window's own area is on the root window, without the window manager's frame.
     virtual std::optional<DeviceRect> geometry(WindowId window) = 0;
     // Asks for the window to become active and waits for it, at most limit; true when it is active.

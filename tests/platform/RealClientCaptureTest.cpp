@@ -75,11 +75,11 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     ASSERT_TRUE(xterm->waitReady(*platform.windows));
     ASSERT_TRUE(xterm->doubleClickColumn(8));
 
-    // xterm is not accessible: the word comes from its primary selection.
+    // xterm is not accessible, and not asked: the word comes from its primary selection.
     test::LogCapture log;
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
-    EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
-                                        "AX selected text: nil", "AX selected text, asked again: nil",
+    EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called",
+                                        "Accessibility not asked: a terminal of the xterm family has none",
                                         "Falling back to clipboard...", "Clipboard text: brave"}));
     capture.selectionAnchorRect();
     EXPECT_TRUE(keys.sent.empty());
@@ -201,6 +201,106 @@ TEST_F(RealClientCaptureTest, ReplaceIntoAShellInLxterminalRunsNothing) {
     EXPECT_TRUE(eventually([&] { return QFile::exists(typed); }));
     EXPECT_FALSE(QFile::exists(created));
 }
+
+// Terminals that no class list of the program names, each known by its process, which holds a
+// pseudo-terminal master: no key that could interrupt the program at its prompt, the selection read
+// from the primary selection, and the paste typed with Shift+Insert.
+class UnlistedTerminalTest : public RealClientCaptureTest, public ::testing::WithParamInterface<Terminal> {
+protected:
+    // On a busy machine two clicks can arrive too far apart to count as one double click: click again.
+    bool selectFirstWord(XtermClient& terminal, const QString& word) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!terminal.doubleClickFirstWord())
+                return false;
+            const bool selected = eventually(
+                [&] { return test::primaryTextOf(*platform.primarySelection, WindowId{terminal.windowId()}) == word; },
+                std::chrono::seconds(3));
+            eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
+            if (selected)
+                return true;
+        }
+        return false;
+    }
+};
+
+const QString kFirstWord = QStringLiteral("Selectedword");
+const QString kFirstWordSentence = kFirstWord + QStringLiteral(" and the rest");
+
+TEST_P(UnlistedTerminalTest, KeepsItsProgramAndGivesItsSelectionAndThePasteBack) {
+    auto terminal = XtermClient::start(kFirstWordSentence, GetParam());
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    ASSERT_TRUE(selectFirstWord(*terminal, kFirstWord));
+
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), kFirstWord);
+    capture.selectionAnchorRect();
+    EXPECT_TRUE(keys.sent.empty()) << "no copy key: it could be the terminal's interrupt";
+    EXPECT_TRUE(terminal->programIsAlive());
+    expectClipboardUntouched();
+
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+    EXPECT_TRUE(eventually([&] { return terminal->received() == QStringLiteral("bold"); }))
+        << "received: " << terminal->received().toStdString();
+    EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ShiftModifier, Qt::Key_Insert}}));
+    EXPECT_TRUE(terminal->programIsAlive());
+}
+
+// dash, without bracketed paste, runs every line it is given: a result of several lines, or one that
+// hides some of what it types, stays on the clipboard; one line is typed, not run.
+TEST_P(UnlistedTerminalTest, ReplaceIntoAShellRunsNothing) {
+    auto terminal = XtermClient::startShell(kFirstWordSentence, GetParam());
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    ASSERT_TRUE(selectFirstWord(*terminal, kFirstWord));
+    const QString created = terminal->directory() + QStringLiteral("/created");
+    const QString typed = terminal->directory() + QStringLiteral("/typed");
+    struct Case {
+        const char* name;
+        QString result;
+        PasteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"two lines, the second would create a file",
+         QStringLiteral("echo first-line-ran\ntouch ") + created + QStringLiteral("\n"), PasteOutcome::refusedByTerminal},
+        {"a line separator", QStringLiteral("echo first-line-ran\u2028touch ") + created,
+         PasteOutcome::refusedByTerminal},
+        {"a right-to-left override", QStringLiteral("touch ") + created + QStringLiteral(" #\u202e"),
+         PasteOutcome::refusedByTerminal},
+        {"one line", QStringLiteral("touch ") + typed, PasteOutcome::pasted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), kFirstWord);
+        capture.selectionAnchorRect();
+        ASSERT_TRUE(putOnClipboard(c.result));
+        keys.sent.clear();
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        eventually([] { return false; }, 500ms); // what the shell was given has run by now
+        EXPECT_FALSE(QFile::exists(created));
+        platform.clipboard->synchronize();
+        EXPECT_EQ(platform.clipboard->text(), c.result) << "the result stays on the clipboard";
+        const std::vector<Chord> paste{{Qt::ShiftModifier, Qt::Key_Insert}};
+        EXPECT_EQ(keys.sent, c.outcome == PasteOutcome::pasted ? paste : std::vector<Chord>());
+    }
+    // The line was typed at the prompt and waits there for the user's Return.
+    EXPECT_FALSE(QFile::exists(typed));
+    ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+    EXPECT_TRUE(eventually([&] { return QFile::exists(typed); }));
+    EXPECT_FALSE(QFile::exists(created));
+    EXPECT_TRUE(terminal->programIsAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(RealTerminals, UnlistedTerminalTest,
+                         ::testing::Values(Terminal::xtermOwnClass, Terminal::pterm, Terminal::kittyOwnClass),
+                         [](const ::testing::TestParamInfo<Terminal>& info) {
+                             switch (info.param) {
+                             case Terminal::xterm: return std::string("Xterm");
+                             case Terminal::xtermOwnClass: return std::string("XtermWithItsOwnClass");
+                             case Terminal::pterm: return std::string("Pterm");
+                             case Terminal::kittyOwnClass: return std::string("KittyWithItsOwnClass");
+                             }
+                             return std::string();
+                         });
 
 class QtApplicationTest : public RealClientCaptureTest,
                           public ::testing::WithParamInterface<QtApplicationClient::Application> {};

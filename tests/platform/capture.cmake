@@ -7,6 +7,7 @@ vontel_add_test(capture_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/AtspiAccessibilityTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityServiceTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/SelectionCaptureTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/app/capture/TerminalRecognitionTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app)
 

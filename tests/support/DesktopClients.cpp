@@ -16,6 +16,9 @@ namespace {
 constexpr int kXtermCellWidth = 6;
 constexpr int kXtermCellHeight = 13;
 constexpr int kXtermBorder = 2;
+// Inside the first cells of the first line, in pixels, for any terminal's border and font.
+constexpr int kFirstWordX = 24;
+constexpr int kFirstRowY = 8;
 constexpr std::chrono::milliseconds kEscapeRepeat{500};
 constexpr std::chrono::milliseconds kSaveLimit{2000};
 // Longer texts are named by their length in the page's title.
@@ -104,33 +107,57 @@ bool typeKeys(const QStringList& keys) {
     return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys) == 0;
 }
 
-std::unique_ptr<XtermClient> XtermClient::start(const QString& text) {
+std::unique_ptr<XtermClient> XtermClient::start(const QString& text, Terminal terminal) {
     auto client = std::unique_ptr<XtermClient>(new XtermClient);
-    client->m_process.setProcessEnvironment(clientEnvironment());
-    client->m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    client->m_process.start(QStringLiteral("xterm"),
-                            {QStringLiteral("-fn"), QStringLiteral("fixed"), QStringLiteral("-b"),
-                             QString::number(kXtermBorder), QStringLiteral("-geometry"), QStringLiteral("80x6+40+40"),
-                             QStringLiteral("-e"), QStringLiteral("/usr/bin/python3"),
-                             QStringLiteral(VONTEL_TEST_TERMINAL_PROGRAM), client->m_dir.filePath(QStringLiteral("status")),
-                             text});
+    client->run(terminal, {QStringLiteral("/usr/bin/python3"), QStringLiteral(VONTEL_TEST_TERMINAL_PROGRAM),
+                           client->m_dir.filePath(QStringLiteral("status")), text});
     return client;
 }
 
-std::unique_ptr<XtermClient> XtermClient::startShell(const QString& text) {
+std::unique_ptr<XtermClient> XtermClient::startShell(const QString& text, Terminal terminal) {
     auto client = std::unique_ptr<XtermClient>(new XtermClient);
-    client->m_process.setProcessEnvironment(clientEnvironment());
-    client->m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     client->m_process.setWorkingDirectory(client->m_dir.path());
-    client->m_process.start(
-        QStringLiteral("xterm"),
-        {QStringLiteral("-fn"), QStringLiteral("fixed"), QStringLiteral("-b"), QString::number(kXtermBorder),
-         QStringLiteral("-geometry"), QStringLiteral("80x6+40+40"), QStringLiteral("-e"), QStringLiteral("/bin/dash"),
-         QStringLiteral("-c"),
-         QStringLiteral("printf '%s\n' \"$2\"; printf 'ready %s %s\n' \"$WINDOWID\" \"$$\" > \"$1\"; "
-                        "PS1='$ ' exec /bin/dash -i"),
-         QStringLiteral("dash"), client->m_dir.filePath(QStringLiteral("status")), text});
+    client->run(terminal,
+                {QStringLiteral("/bin/dash"), QStringLiteral("-c"),
+                 QStringLiteral("printf '%s\n' \"$2\"; printf 'ready %s %s\n' \"$WINDOWID\" \"$$\" > \"$1\"; "
+                                "PS1='$ ' exec /bin/dash -i"),
+                 QStringLiteral("dash"), client->m_dir.filePath(QStringLiteral("status")), text});
     return client;
+}
+
+void XtermClient::run(Terminal terminal, const QStringList& command) {
+    QProcessEnvironment env = clientEnvironment();
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QStringList xterm{QStringLiteral("-fn"), QStringLiteral("fixed"), QStringLiteral("-b"),
+                            QString::number(kXtermBorder), QStringLiteral("-geometry"), QStringLiteral("80x6+40+40")};
+    const QStringList ownClass{QStringLiteral("-name"), QStringLiteral("myterm"), QStringLiteral("-class"),
+                               QStringLiteral("Myterm")};
+    switch (terminal) {
+    case Terminal::xterm:
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("xterm"), xterm + QStringList{QStringLiteral("-e")} + command);
+        return;
+    case Terminal::xtermOwnClass:
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("xterm"), xterm + ownClass + QStringList{QStringLiteral("-e")} + command);
+        return;
+    case Terminal::pterm:
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("pterm"),
+                        QStringList{QStringLiteral("-geometry"), QStringLiteral("80x6+40+40"), QStringLiteral("-e")} +
+                            command);
+        return;
+    case Terminal::kittyOwnClass:
+        // Xvfb has no GL of its own; the user's kitty settings are not the test's.
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("kitty"), QStringList{QStringLiteral("--class"), QStringLiteral("myterm"),
+                                                             QStringLiteral("--config"), QStringLiteral("NONE"),
+                                                             QStringLiteral("-o"),
+                                                             QStringLiteral("confirm_os_window_close=0")} +
+                                                     command);
+        return;
+    }
 }
 
 std::unique_ptr<LxterminalClient> LxterminalClient::start(const QString& text) {
@@ -294,7 +321,14 @@ bool XtermClient::waitReady(platform::WindowManager& windows, std::chrono::milli
             return true;
         },
         limit);
-    return started && eventually([&] { return isActive(windows, [&](auto w) { return w.value == m_windowId; }); }, limit);
+    // pterm names the window it draws into, inside the one the window manager activates.
+    return started && eventually(
+                          [&] {
+                              return isActive(windows, [&](auto w) {
+                                  return w.value == m_windowId || windows.processId(w) == m_process.processId();
+                              });
+                          },
+                          limit);
 }
 
 bool XtermClient::clickColumn(int column, int clicks) {
@@ -304,6 +338,14 @@ bool XtermClient::clickColumn(int column, int clicks) {
                              {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(m_windowId),
                               QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
                               QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}) == 0;
+}
+
+bool XtermClient::doubleClickFirstWord() {
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(m_windowId),
+                              QString::number(kFirstWordX), QString::number(kFirstRowY), QStringLiteral("click"),
+                              QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                              QStringLiteral("60"), QStringLiteral("1")}) == 0;
 }
 
 bool XtermClient::programIsAlive() const {

@@ -16,13 +16,18 @@ namespace vontel::test {
 // Runs the event loop until condition holds or limit passes.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// A real xterm from the distribution running a program that shows text and records what reaches it
-// (terminal_program.py). Its font is X's built-in "fixed", so the text sits at known places.
+// The terminals from the distribution a test runs: xterm as it comes, and terminals no class list of
+// the program names: xterm with a class of its own, PuTTY's pterm, kitty with a class of its own.
+enum class Terminal { xterm, xtermOwnClass, pterm, kittyOwnClass };
+
+// A real terminal from the distribution, xterm unless said otherwise, running a program that shows text
+// and records what reaches it (terminal_program.py). xterm's font is X's built-in "fixed", so the text
+// sits at known places there.
 class XtermClient {
 public:
-    static std::unique_ptr<XtermClient> start(const QString& text);
-    // xterm running dash at its prompt, below text: what a paste types runs once it holds a line break.
-    static std::unique_ptr<XtermClient> startShell(const QString& text);
+    static std::unique_ptr<XtermClient> start(const QString& text, Terminal terminal = Terminal::xterm);
+    // The terminal running dash at its prompt, below text: what a paste types runs once it holds a line break.
+    static std::unique_ptr<XtermClient> startShell(const QString& text, Terminal terminal = Terminal::xterm);
     ~XtermClient();
 
     // Waits until the program runs and its window is the active one.
@@ -30,12 +35,18 @@ public:
     // Double-clicks the word at this column of the first line, as a user selects a word in xterm.
     bool doubleClickColumn(int column) { return clickColumn(column, 2); }
     bool clickColumn(int column, int clicks = 1);
+    // Double-clicks near the start of the first line, in any terminal's font: inside a first word of a
+    // dozen letters or more.
+    bool doubleClickFirstWord();
+    QString directory() const { return m_dir.path(); }
     quint64 windowId() const { return m_windowId; }
     bool programIsAlive() const;
     // Everything typed or pasted into the terminal so far.
     QString received() const;
 
 private:
+    void run(Terminal terminal, const QStringList& command);
+
     QTemporaryDir m_dir;
     QProcess m_process;
     quint64 m_windowId = 0;

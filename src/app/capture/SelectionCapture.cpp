@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 
 namespace vontel {
@@ -35,30 +34,6 @@ constexpr double kPointerLineHeight = 24;
 constexpr double kPointerHalfWidth = 1;
 constexpr double kPointerWidth = 2;
 
-// Terminals read Ctrl+C as an interrupt for the running program; these copy and paste with Shift added.
-constexpr std::array kChordTerminalClasses{
-    "gnome-terminal", "gnome-terminal-server", "konsole", "xfce4-terminal", "terminator", "tilix",
-    "alacritty", "kitty", "lxterminal", "mate-terminal", "qterminal", "terminology", "sakura", "guake",
-    "yakuake", "tilda", "wezterm", "org.wezfurlong.wezterm", "foot", "cool-retro-term", "deepin-terminal",
-    "x-terminal-emulator", "kgx", "org.gnome.console", "blackbox", "org.gnome.ptyxis", "ptyxis",
-};
-// The xterm family has no copy chord at all (Ctrl+Shift+C is an interrupt there too): its selection
-// lives in the primary selection only, and Shift+Insert pastes that selection.
-constexpr std::array kSelectionTerminalClasses{
-    "xterm", "uxterm", "rxvt", "urxvt", "urxvt-unicode", "st", "st-256color", "aterm", "mrxvt", "eterm", "kterm",
-};
-
-template <std::size_t N>
-bool hasClassAmong(const QStringList& names, const std::array<const char*, N>& classes) {
-    for (const QString& name : names) {
-        for (const char* known : classes) {
-            if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
 // GTK's plain-text copy format ends lines with CR LF; a replace must not change the document's line ends.
 QString withLineFeeds(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -69,21 +44,41 @@ QString textOrNil(const std::optional<QString>& text) { return text ? *text : QS
 
 // What a terminal hands to the program at its prompt as input, not as text: a line break or a carriage
 // return runs the line before it, an escape may end a bracketed paste, a tab completes, and the C1
-// controls are escapes of their own to a terminal that reads eight bits.
-bool holdsControlCharacter(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+// controls (NEL among them) are escapes of their own to a terminal that reads eight bits. Unicode's line
+// and paragraph separators end a line for some programs. The format characters show nothing or reorder
+// what is shown (bidirectional overrides, isolates and marks, zero-width characters, tags): the line
+// the user sees is not the one that runs.
+bool unfitForTerminal(const QString& text) {
+    const QList<uint> characters = text.toUcs4();
+    return std::any_of(characters.begin(), characters.end(), [](uint c) {
+        switch (QChar::category(char32_t(c))) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return true;
+        default: return false;
+        }
     });
+}
+
+// No copy key may go there: its selection is the primary selection.
+bool readsThePrimarySelection(TerminalKind kind) {
+    return kind == TerminalKind::primarySelection || kind == TerminalKind::unknown;
+}
+
+void logRefusedByTerminal() {
+    VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control characters of "
+                                  "the text, or hide some of it; the text stays on the clipboard"));
 }
 
 } // namespace
 
 SelectionCapture::SelectionCapture(AccessibilityService& accessibility, platform::Clipboard& clipboard,
                                    platform::PrimarySelection& primarySelection, platform::KeyInjector& keys,
-                                   platform::WindowManager& windows, const platform::ScreenInfo& screens)
+                                   platform::WindowManager& windows, const platform::ScreenInfo& screens,
+                                   QString procRoot)
     : m_accessibility(accessibility), m_clipboard(clipboard), m_primarySelection(primarySelection), m_keys(keys),
-      m_windows(windows), m_screens(screens) {}
+      m_windows(windows), m_screens(screens), m_terminals(windows, std::move(procRoot)) {}
 
 SelectionCapture::~SelectionCapture() { putBackClipboard(); }
 
@@ -91,6 +86,9 @@ void SelectionCapture::begin(Running what) {
     m_running = what;
     ++m_operation;
     m_operationStarted = Clock::now();
+    // A window's class may change, and its id be taken by another window, between two shortcuts.
+    m_terminals.forget();
+    m_withoutAccessibility = false;
 }
 
 void SelectionCapture::finish() {
@@ -167,11 +165,18 @@ void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery
 void SelectionCapture::startCapture(const QString& modeName, TextDelivery done) {
     // The paste that may follow belongs in this window, whatever has the focus by then.
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
-    m_accessibility.beginCapture();
-
     VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName + QStringLiteral(") called"));
     begin(Running::capture);
     const quint64 operation = m_operation;
+    // Its primary selection is all a terminal of the xterm family has to give: asking accessibility
+    // first, and again a moment later, would only keep the user waiting.
+    if (window && m_terminals.isXtermFamily(*window)) {
+        VontelLog::log(QStringLiteral("Accessibility not asked: a terminal of the xterm family has none"));
+        m_withoutAccessibility = true;
+        fallBackToCopy(operation, window, std::move(done));
+        return;
+    }
+    m_accessibility.beginCapture();
     readAccessibility(Reading::focus, [this, operation, window, done = std::move(done)] {
         const bool trusted = m_accessibility.isTrusted();
         VontelLog::log(QStringLiteral("Accessibility enabled: ") +
@@ -253,6 +258,10 @@ void SelectionCapture::fallBackToCopy(quint64 operation, std::optional<platform:
             m_captured = Captured{window, text, false};
             done(text);
         };
+        if (m_withoutAccessibility) {
+            deliver();
+            return;
+        }
         m_accessibility.setCapturedText(*text);
         m_accessibility.refreshFocusedElement();
         readAccessibility(Reading::anchor, [this, deliver] {
@@ -280,7 +289,7 @@ BottomLeftRect SelectionCapture::selectionAnchorRect() {
 BottomLeftRect SelectionCapture::anchorRect() {
     const platform::BottomLeftPoint pointer = m_screens.mouseLocation();
 
-    if (m_accessibility.isTrusted()) {
+    if (!m_withoutAccessibility && m_accessibility.isTrusted()) {
         if (const auto bounds = m_accessibility.getSelectionBounds()) {
             VontelLog::log(QStringLiteral("Anchor: selection bounds ") + platform::describe(*bounds));
             return *bounds;
@@ -308,7 +317,12 @@ BottomLeftRect SelectionCapture::anchorRect() {
 
 void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelivery done) {
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
-    if (window && pastesTheSelection(*window)) {
+    if (readsThePrimarySelection(terminalKind(window))) {
+        if (!window) {
+            VontelLog::log(QStringLiteral("Copy: no active window, whose selection it would be"));
+            done(std::nullopt);
+            return;
+        }
         m_primarySelection.readTextOwnedBy(*window, this, [this, operation, done](std::optional<QString> selected) {
             if (!current(operation))
                 return;
@@ -333,14 +347,21 @@ void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelive
 }
 
 void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done) {
+    const TerminalKind kind = terminalKind(window);
+    if (readsThePrimarySelection(kind)) {
+        // Its copy key could be an interrupt.
+        done(std::nullopt);
+        return;
+    }
     // Every format, so an image or rich text the user had copied survives a copy that brings nothing; read
     // off the event loop, as its owner, another application, may be slow to answer or never answer.
-    m_clipboard.readContent(this, [this, operation, window, done = std::move(done)](platform::ClipboardContent before) {
+    m_clipboard.readContent(this, [this, operation, window, kind, done = std::move(done)](platform::ClipboardContent before) {
         if (!current(operation))
             return;
         auto kept = std::make_shared<platform::ClipboardContent>(std::move(before));
-        const Qt::KeyboardModifiers modifiers = targetIsTerminal(window) ? Qt::ControlModifier | Qt::ShiftModifier
-                                                                         : Qt::KeyboardModifiers(Qt::ControlModifier);
+        const Qt::KeyboardModifiers modifiers = kind == TerminalKind::shiftChords
+                                                    ? Qt::ControlModifier | Qt::ShiftModifier
+                                                    : Qt::KeyboardModifiers(Qt::ControlModifier);
         sendChord(operation, modifiers, Qt::Key_C, [this, operation, window, done] {
             auto wait = std::make_shared<CopyWait>();
             wait->window = window;
@@ -479,11 +500,10 @@ void SelectionCapture::pasteInto(quint64 operation, const std::optional<Captured
     readAccessibility(Reading::focus, [this, operation, captured, target, done = std::move(done)] {
         // In a terminal nothing is replaced: the paste types at the prompt. Without a window, accessibility
         // may still tell a terminal.
-        if ((target && pastesTheSelection(*target)) || targetIsTerminal(target)) {
+        if (terminalKind(target) != TerminalKind::none) {
             const std::optional<QString> text = m_clipboard.text();
-            if (text && holdsControlCharacter(*text)) {
-                VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control "
-                                              "characters of the text; the text stays on the clipboard"));
+            if (text && unfitForTerminal(*text)) {
+                logRefusedByTerminal();
                 done(PasteOutcome::refusedByTerminal);
                 return;
             }
@@ -529,7 +549,7 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
         return;
     }
     // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
-    if (target && pastesTheSelection(*target)) {
+    if (terminalKind(target) == TerminalKind::primarySelection) {
         next(Check::selected);
         return;
     }
@@ -537,6 +557,21 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
     if (m_accessibility.isTrusted() && m_accessibility.focusedElementIsTabOrMenu()) {
         VontelLog::log(QStringLiteral("Paste check: the focus is on a tab or a menu"));
         next(Check::notSelected);
+        return;
+    }
+    // A window that may be a terminal gets no copy key: what it offers as its selection is asked instead.
+    if (terminalKind(target) == TerminalKind::unknown) {
+        if (!target) {
+            next(Check::notSelected);
+            return;
+        }
+        m_primarySelection.readTextOwnedBy(*target, this,
+                                           [this, operation, text, next](std::optional<QString> selected) {
+                                               if (!current(operation))
+                                                   return;
+                                               const bool same = selected && withLineFeeds(*selected) == text;
+                                               next(same ? Check::selected : Check::notSelected);
+                                           });
         return;
     }
     // A second copy says what is selected now; the text to paste goes back on the clipboard after it.
@@ -576,12 +611,54 @@ void SelectionCapture::takeBackClipboard(quint64 operation, std::shared_ptr<QMim
 }
 
 void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done) {
-    const auto pasted = [done] { done(PasteOutcome::pasted); };
-    if (target && pastesTheSelection(*target)) {
-        const std::optional<QString> text = m_clipboard.text();
+    switch (terminalKind(target)) {
+    case TerminalKind::none:
+        sendChord(operation, Qt::ControlModifier, Qt::Key_V, [done] { done(PasteOutcome::pasted); });
+        return;
+    case TerminalKind::primarySelection: pasteSelection(operation, std::move(done)); return;
+    case TerminalKind::shiftChords:
+        pasteChecked(operation, Qt::ControlModifier | Qt::ShiftModifier, std::move(done));
+        return;
+    case TerminalKind::unknown: pasteChecked(operation, Qt::ControlModifier, std::move(done)); return;
+    }
+}
+
+void SelectionCapture::pasteChecked(quint64 operation, Qt::KeyboardModifiers modifiers, PasteDelivery done) {
+    // The text was checked before the waits of the selection's check and the user's modifier keys; the
+    // clipboard may hold another since, and the paste key types whatever it holds.
+    whenModifiersReleased(operation, [this, operation, modifiers, done = std::move(done)] {
+        m_clipboard.readText(this, [this, operation, modifiers, done](std::optional<QString> text) {
+            if (!current(operation))
+                return;
+            if (!text) {
+                VontelLog::log(QStringLiteral("Paste skipped: the clipboard holds no text for the terminal"));
+                done(PasteOutcome::nothingToPaste);
+                return;
+            }
+            if (unfitForTerminal(*text)) {
+                logRefusedByTerminal();
+                done(PasteOutcome::refusedByTerminal);
+                return;
+            }
+            sendKey(modifiers, Qt::Key_V);
+            done(PasteOutcome::pasted);
+        });
+    });
+}
+
+void SelectionCapture::pasteSelection(quint64 operation, PasteDelivery done) {
+    m_clipboard.readText(this, [this, operation, done = std::move(done)](std::optional<QString> text) {
+        if (!current(operation))
+            return;
         if (!text) {
             VontelLog::log(QStringLiteral("Paste skipped: the clipboard holds no text for the terminal"));
             done(PasteOutcome::nothingToPaste);
+            return;
+        }
+        // What the selection will hold is checked here, and it holds nothing else while it stays ours.
+        if (unfitForTerminal(*text)) {
+            logRefusedByTerminal();
+            done(PasteOutcome::refusedByTerminal);
             return;
         }
         // Until the selection is ours, Shift+Insert would paste the terminal's own.
@@ -595,19 +672,24 @@ void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::Wind
                 m_primarySelection.setText(offered);
                 return m_primarySelection.offersText();
             },
-            [this, operation, done, pasted](bool ours) {
+            [this, operation, done](bool ours) {
                 if (!ours) {
                     VontelLog::log(QStringLiteral("Paste skipped: the terminal kept its own selection"));
                     done(PasteOutcome::selectionKept);
                     return;
                 }
-                sendChord(operation, Qt::ShiftModifier, Qt::Key_Insert, pasted);
+                whenModifiersReleased(operation, [this, done] {
+                    // Another application may have taken the selection during the wait.
+                    if (!m_primarySelection.offersText()) {
+                        VontelLog::log(QStringLiteral("Paste skipped: the selection was taken before the paste key"));
+                        done(PasteOutcome::selectionKept);
+                        return;
+                    }
+                    sendKey(Qt::ShiftModifier, Qt::Key_Insert);
+                    done(PasteOutcome::pasted);
+                });
             });
-        return;
-    }
-    const bool terminal = targetIsTerminal(target);
-    sendChord(operation, terminal ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier),
-              Qt::Key_V, pasted);
+    });
 }
 
 void SelectionCapture::forgetCapture() {
@@ -620,34 +702,41 @@ void SelectionCapture::forgetCapture() {
     m_accessibility.endCapture();
 }
 
-bool SelectionCapture::pastesTheSelection(platform::WindowId window) {
-    return hasClassAmong(m_windows.windowClass(window), kSelectionTerminalClasses);
-}
-
-bool SelectionCapture::targetIsTerminal(std::optional<platform::WindowId> window) {
-    if (window && hasClassAmong(m_windows.windowClass(*window), kChordTerminalClasses))
-        return true;
+TerminalKind SelectionCapture::terminalKind(std::optional<platform::WindowId> window) {
     // Without trust no accessibility call is made at all.
-    return m_accessibility.isTrusted() && m_accessibility.focusedElementIsTerminal();
+    return m_terminals.kindOf(window, [this] {
+        return !m_withoutAccessibility && m_accessibility.isTrusted() && m_accessibility.focusedElementIsTerminal();
+    });
 }
 
-void SelectionCapture::sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key,
-                                 std::function<void()> next, std::function<void()> justBefore) {
+void SelectionCapture::whenModifiersReleased(quint64 operation, std::function<void()> next) {
     poll(
         operation, Clock::now() + kModifierReleaseLimit, kModifierPoll,
         [this] { return m_keys.waitForModifiersReleased(0ms); },
-        [this, modifiers, key, next = std::move(next), justBefore = std::move(justBefore)](bool released) {
+        [this, next = std::move(next)](bool released) {
             if (!released) {
                 VontelLog::log(
                     QStringLiteral("Modifier keys still held after 1 s, releasing them before the synthetic keys"));
                 m_keys.releaseHeldModifiers();
             }
-            if (justBefore)
-                justBefore();
-            if (!m_keys.sendKey(modifiers, key))
-                VontelLog::log(QStringLiteral("Synthetic key could not be sent"));
             next();
         });
+}
+
+void SelectionCapture::sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key,
+                                 std::function<void()> next, std::function<void()> justBefore) {
+    whenModifiersReleased(operation,
+                          [this, modifiers, key, next = std::move(next), justBefore = std::move(justBefore)] {
+                              if (justBefore)
+                                  justBefore();
+                              sendKey(modifiers, key);
+                              next();
+                          });
+}
+
+void SelectionCapture::sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key) {
+    if (!m_keys.sendKey(modifiers, key))
+        VontelLog::log(QStringLiteral("Synthetic key could not be sent"));
 }
 
 } // namespace vontel

@@ -2,6 +2,7 @@
 
 #include "capture/AccessibilityService.h"
 #include "capture/PasteOutcome.h"
+#include "capture/TerminalRecognition.h"
 #include "platform/Clipboard.h"
 #include "platform/KeyInjector.h"
 #include "platform/PrimarySelection.h"
@@ -23,18 +24,21 @@ namespace vontel {
 // Gets hold of the text selected in another application, finds where it is on screen, and types
 // into that application: the accessibility interface first, a synthetic copy when it yields nothing,
 // and a synthetic paste to replace the selection. Never types a chord that a terminal reads as a
-// signal. Whatever waits on another process (an application catching up with a selection just made,
-// the user's modifier keys, the copy, the window manager, the selection's return) is a step on the
-// event loop, so input, painting and the shortcuts go on meanwhile. The accessibility questions of a
-// step are read in one go, where the accessibility interface answers them (AccessibilityService::read),
-// and a selection's transfer on a worker with an X connection of its own.
+// signal: a window is taken for a terminal by its name, its accessible role or its process, and when
+// none of them can tell, by default (TerminalRecognition). Whatever waits on another process (an
+// application catching up with a selection just made, the user's modifier keys, the copy, the window
+// manager, the selection's return) is a step on the event loop, so input, painting and the shortcuts
+// go on meanwhile. The accessibility questions of a step are read in one go, where the accessibility
+// interface answers them (AccessibilityService::read), and a selection's transfer on a worker with an
+// X connection of its own.
 //
-// The primary selection is read only for a terminal of the xterm family, which has no copy chord and
-// no accessibility: there it means the text last selected in the terminal, whether or not it is still
-// highlighted, since the terminal itself pastes it as its selection and nothing tells more. Everywhere
-// else it is not read: Qt, Chromium and VTE keep owning it after their selection is cleared and one
-// application owns it for all its windows and tabs, whereas accessibility and the copy say what is
-// selected now in the focused document.
+// The primary selection is read only where no copy chord is safe to send (the xterm family, a terminal
+// known by its process only, a window that cannot be told from a terminal): in a terminal it means the
+// text last selected there, whether or not it is still highlighted, since the terminal itself pastes it
+// as its selection and nothing tells more. The xterm family has no accessibility either, and is not
+// asked. Everywhere else the primary selection is not read: Qt, Chromium and VTE keep owning it after
+// their selection is cleared and one application owns it for all its windows and tabs, whereas
+// accessibility and the copy say what is selected now in the focused document.
 // Main thread.
 class SelectionCapture : public QObject {
 public:
@@ -44,7 +48,8 @@ public:
 
     SelectionCapture(AccessibilityService& accessibility, platform::Clipboard& clipboard,
                      platform::PrimarySelection& primarySelection, platform::KeyInjector& keys,
-                     platform::WindowManager& windows, const platform::ScreenInfo& screens);
+                     platform::WindowManager& windows, const platform::ScreenInfo& screens,
+                     QString procRoot = QStringLiteral("/proc"));
     ~SelectionCapture() override;
 
     // The capture steps of the selection shortcut, with their log lines. modeName is the tool's name
@@ -81,10 +86,12 @@ public:
     // is on a page tab or a menu, and a terminal's below. Does nothing when that
     // window cannot be made active again, or when the captured text is no longer what is selected there (asked through accessibility
     // for text read that way, otherwise by a second copy whose text is compared and the clipboard put
-    // back): a paste would then land at the caret. A terminal of the xterm family is handed the text as
-    // the primary selection and gets Shift+Insert, which pastes at its cursor: that is what a paste
-    // means there. A terminal is never given a line break or another control character: it would run
-    // or obey it, so only a single line is typed there. A paste asked for while a capture or another
+    // back): a paste would then land at the caret. A terminal without a safe paste chord is handed the
+    // text as the primary selection and gets Shift+Insert, which pastes at its cursor: that is what a
+    // paste means there. A terminal is never given a line break, another control character or a
+    // character that hides what is typed: it would run or obey it, or show the user something else
+    // than it runs, so only a single line of visible text is typed there, checked once more right
+    // before the paste key. A paste asked for while a capture or another
     // paste runs is refused, and told once that has ended, when the clipboard says what it holds.
     // Delivers the outcome exactly once.
     void simulatePaste(PasteDelivery done = {});
@@ -134,8 +141,8 @@ private:
     // The copy steps of a capture that accessibility gave nothing, with their log lines.
     void fallBackToCopy(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
     // A copy through the clipboard, whose earlier content is put back when the copy brought nothing;
-    // line ends come as LF whatever the copy's format used. A terminal of the xterm family gets no copy
-    // chord, it has none: its primary selection instead, when it owns it.
+    // line ends come as LF whatever the copy's format used. A terminal without a safe copy chord gets
+    // none: its primary selection is read instead, when it owns it.
     void getSelectedTextViaClipboard(quint64 operation, TextDelivery done);
     // Empties the clipboard, keeping what it held to put back, then copies and waits for the copy.
     void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
@@ -160,12 +167,19 @@ private:
     // Claims the clipboard for replacement until the server grants it, within a bound.
     void takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next);
     void sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done);
+    // Offers the clipboard's text as the primary selection and pastes that with Shift+Insert.
+    void pasteSelection(quint64 operation, PasteDelivery done);
+    // Pastes with the chord once the clipboard's text, read right before it, is fit for a terminal.
+    void pasteChecked(quint64 operation, Qt::KeyboardModifiers modifiers, PasteDelivery done);
+    // Calls next once the user has let go of the modifier keys, or they have been released for them.
+    void whenModifiersReleased(quint64 operation, std::function<void()> next);
     // Sends the chord once the user has let go of the modifier keys; justBefore runs right before it.
     void sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key, std::function<void()> next,
                    std::function<void()> justBefore = {});
+    void sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key);
     platform::BottomLeftRect anchorRect();
-    bool pastesTheSelection(platform::WindowId window);
-    bool targetIsTerminal(std::optional<platform::WindowId> window);
+    // The accessible role counts only where the capture has read it.
+    TerminalKind terminalKind(std::optional<platform::WindowId> window);
 
     AccessibilityService& m_accessibility;
     platform::Clipboard& m_clipboard;
@@ -173,7 +187,11 @@ private:
     platform::KeyInjector& m_keys;
     platform::WindowManager& m_windows;
     const platform::ScreenInfo& m_screens;
+    TerminalRecognition m_terminals;
     std::optional<Captured> m_captured;
+    // The operation asks accessibility nothing (a terminal of the xterm family has none): neither the
+    // anchor nor the terminal's role.
+    bool m_withoutAccessibility = false;
     std::chrono::milliseconds m_copyWait = kCopyWait;
     std::chrono::milliseconds m_nothingSelectedWait = kNothingSelectedWait;
     Running m_running = Running::nothing;

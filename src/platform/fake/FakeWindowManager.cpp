@@ -1,5 +1,7 @@
 #include "FakeWindowManager.h"
 
+#include <QSysInfo>
+
 namespace vontel::platform {
 
 std::optional<WindowId> FakeWindowManager::activeWindow() { return active; }
@@ -12,6 +14,10 @@ std::optional<qint64> FakeWindowManager::processId(WindowId window) {
 }
 
 QStringList FakeWindowManager::windowClass(WindowId window) { return classes.value(window.value); }
+
+QString FakeWindowManager::clientMachine(WindowId window) {
+    return clientMachines.value(window.value, QSysInfo::machineHostName());
+}
 
 std::optional<DeviceRect> FakeWindowManager::geometry(WindowId window) {
     const auto it = geometries.constFind(window.value);

@@ -15,12 +15,15 @@ public:
     std::optional<WindowId> activeWindow() override;
     std::optional<qint64> processId(WindowId window) override;
     QStringList windowClass(WindowId window) override;
+    QString clientMachine(WindowId window) override;
     std::optional<DeviceRect> geometry(WindowId window) override;
     bool activate(WindowId window, std::chrono::milliseconds limit) override;
 
     std::optional<WindowId> active;
     QHash<quint64, qint64> processIds;
     QHash<quint64, QStringList> classes;
+    // Of this machine unless said otherwise.
+    QHash<quint64, QString> clientMachines;
     QHash<quint64, DeviceRect> geometries;
     QSet<quint64> activatable;
     std::vector<WindowId> activations;

@@ -56,6 +56,19 @@ QStringList X11WindowManager::windowClass(WindowId window) {
     return names;
 }
 
+QString X11WindowManager::clientMachine(WindowId window) {
+    if (!m_display.isValid())
+        return {};
+    // A text property: a host name reads the same in each of its encodings.
+    const auto id = static_cast<xcb_window_t>(window.value);
+    for (const xcb_atom_t type :
+         {xcb_atom_t(XCB_ATOM_STRING), m_display.atom("UTF8_STRING"), m_display.atom("COMPOUND_TEXT")}) {
+        if (const auto value = m_display.bytes(id, XCB_ATOM_WM_CLIENT_MACHINE, type))
+            return QString::fromUtf8(value->split('\0').front());
+    }
+    return {};
+}
+
 std::optional<DeviceRect> X11WindowManager::geometry(WindowId window) {
     if (!m_display.isValid())
         return std::nullopt;

@@ -13,6 +13,7 @@ public:
     std::optional<WindowId> activeWindow() override;
     std::optional<qint64> processId(WindowId window) override;
     QStringList windowClass(WindowId window) override;
+    QString clientMachine(WindowId window) override;
     std::optional<DeviceRect> geometry(WindowId window) override;
     bool activate(WindowId window, std::chrono::milliseconds limit) override;
 

@@ -2,6 +2,7 @@
 
 #include "CaptureRuns.h"
 #include "LogCapture.h"
+#include "ProcFolder.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeKeyInjector.h"
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -45,6 +47,9 @@ protected:
         windows.activatable = {kEditor.value, kOther.value};
         windows.processIds.insert(kEditor.value, 4242);
         windows.processIds.insert(kOther.value, 4343);
+        // Processes that hold no terminal.
+        proc.addProcess(4242, {QStringLiteral("/dev/null")});
+        proc.addProcess(4343, {QStringLiteral("/dev/null")});
         // The fake application copies at once: only a copy that brings nothing waits this long.
         capture.setCopyWait(std::chrono::milliseconds(200));
     }
@@ -62,6 +67,7 @@ protected:
     }
 
     test::LogCapture log;
+    test::ProcFolder proc;
     FakeAccessibility accessibility;
     FakeClipboard clipboard;
     FakePrimarySelection primary;
@@ -69,7 +75,7 @@ protected:
     FakeWindowManager windows;
     FakeScreenInfo screens;
     AccessibilityService service{accessibility, windows, screens};
-    SelectionCapture capture{service, clipboard, primary, keys, windows, screens};
+    SelectionCapture capture{service, clipboard, primary, keys, windows, screens, proc.path()};
 };
 
 TEST_F(SelectionCaptureTest, UntrustedCopiesWithoutAskingAccessibility) {
@@ -820,12 +826,15 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
         const char* name;
         QStringList windowClass;
         bool terminalRole;
+        qint64 process;
         Qt::Key pasteKey;
     };
+    proc.addProcess(5151, {QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")});
     const Terminal terminals[] = {
-        {"xterm, through its selection", {"xterm", "XTerm"}, false, Qt::Key_Insert},
-        {"VTE, through its paste chord", {"xfce4-terminal", "Xfce4-terminal"}, false, Qt::Key_V},
-        {"a terminal by its accessible role only", {"myterm", "MyTerm"}, true, Qt::Key_V},
+        {"xterm, through its selection", {"xterm", "XTerm"}, false, 4242, Qt::Key_Insert},
+        {"VTE, through its paste chord", {"xfce4-terminal", "Xfce4-terminal"}, false, 4242, Qt::Key_V},
+        {"a terminal by its accessible role only", {"myterm", "MyTerm"}, true, 4242, Qt::Key_V},
+        {"a terminal by its process only, through its selection", {"myterm", "MyTerm"}, false, 5151, Qt::Key_Insert},
     };
     struct Result {
         const char* name;
@@ -843,12 +852,30 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
         {"a NUL", QString(QStringLiteral("ls")) + QChar(0) + QStringLiteral("x"), false},
         {"a DEL", QStringLiteral("ls\x7f"), false},
         {"a C1 control", QStringLiteral("ls \u009b2J"), false},
+        {"a next line (C1)", QStringLiteral("ls\u0085rm -f x"), false},
+        {"a line separator", QStringLiteral("ls\u2028rm -f x"), false},
+        {"a paragraph separator", QStringLiteral("ls\u2029rm -f x"), false},
+        {"a right-to-left override", QStringLiteral("echo \u202etxt.exe"), false},
+        {"a left-to-right embedding", QStringLiteral("echo \u202ax"), false},
+        {"a right-to-left isolate", QStringLiteral("echo \u2067x\u2069"), false},
+        {"a first-strong isolate", QStringLiteral("echo \u2068x"), false},
+        {"a right-to-left mark", QStringLiteral("ls\u200f -la"), false},
+        {"a left-to-right mark", QStringLiteral("ls\u200e -la"), false},
+        {"an Arabic letter mark", QStringLiteral("ls\u061c -la"), false},
+        {"a zero-width space", QStringLiteral("rm\u200b -rf x"), false},
+        {"a zero-width non-joiner", QStringLiteral("ls\u200c"), false},
+        {"a zero-width joiner", QStringLiteral("ls\u200d"), false},
+        {"a word joiner", QStringLiteral("ls\u2060 -la"), false},
+        {"a byte order mark", QStringLiteral("\ufeffls -la"), false},
+        {"a tag character beyond the first plane", QStringLiteral("ls \U000E0041"), false},
+        {"an emoji beyond the first plane", QStringLiteral("echo \U0001F600"), true},
     };
     accessibility.trusted = true;
     for (const Terminal& t : terminals) {
         for (const Result& r : results) {
             SCOPED_TRACE(std::string(t.name) + ", " + r.name);
             windows.classes.insert(kEditor.value, t.windowClass);
+            windows.processIds.insert(kEditor.value, t.process);
             focus(std::nullopt);
             accessibility.focused->terminal = t.terminalRole;
             primary.owner = kEditor;
@@ -870,12 +897,14 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
                 EXPECT_TRUE(primary.offered.empty());
                 ASSERT_FALSE(caseLog.lines().isEmpty());
                 EXPECT_EQ(caseLog.lines().back(), "Paste skipped: a terminal would run the line breaks or control "
-                                                  "characters of the text; the text stays on the clipboard");
+                                                  "characters of the text, or hide some of it; the text stays on "
+                                                  "the clipboard");
             }
         }
     }
     // An editor takes the lines as they are.
     windows.classes.insert(kEditor.value, {QStringLiteral("gedit"), QStringLiteral("Gedit")});
+    windows.processIds.insert(kEditor.value, 4242);
     focus(std::nullopt);
     copyGives(QStringLiteral("brave"));
     ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
@@ -885,6 +914,184 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
     EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
     ASSERT_FALSE(keys.sent.empty());
     EXPECT_EQ(keys.sent.back().key, Qt::Key_V);
+}
+
+// Users name their own window classes and new terminals appear every year: a window whose process
+// holds a pseudo-terminal master is a terminal whatever its name, and one whose process cannot be looked
+// at may be one. Neither gets a copy key, which could be an interrupt: its selection is read instead.
+// A terminal's paste is Shift+Insert of the text offered as the selection; the other window's is
+// Ctrl+V, no interrupt either, once it still offers the captured text as its selection.
+TEST_F(SelectionCaptureTest, AWindowNotKnownNotToBeATerminalGetsNoCopyKey) {
+    proc.addProcess(5151, {QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")});
+    enum class Is { terminal, maybeTerminal, notTerminal };
+    struct Case {
+        const char* name;
+        std::optional<qint64> process;
+        QString machine;
+        Is is;
+    };
+    const QString here = QSysInfo::machineHostName();
+    const Case cases[] = {
+        {"a process that holds a pseudo-terminal master", 5151, here, Is::terminal},
+        {"a process that is gone", 6161, here, Is::maybeTerminal},
+        {"no process named", std::nullopt, here, Is::maybeTerminal},
+        {"a client of another machine", 4242, QStringLiteral("elsewhere.invalid"), Is::maybeTerminal},
+        {"a process of this machine without a terminal", 4242, here, Is::notTerminal},
+    };
+    for (const bool trusted : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (trusted ? ", trusted" : ""));
+            windows.classes.insert(kEditor.value, {QStringLiteral("myterm"), QStringLiteral("Myterm")});
+            windows.processIds.remove(kEditor.value);
+            if (c.process)
+                windows.processIds.insert(kEditor.value, *c.process);
+            windows.clientMachines.insert(kEditor.value, c.machine);
+            accessibility.trusted = trusted;
+            focus(std::nullopt);
+            primary.owner = kEditor;
+            primary.text = QStringLiteral("selected");
+            primary.offered.clear();
+            copyGives(QStringLiteral("copied"));
+            keys.sent.clear();
+
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")),
+                      c.is == Is::notTerminal ? QStringLiteral("copied") : QStringLiteral("selected"));
+            capture.selectionAnchorRect();
+            clipboard.setText(QStringLiteral("ls -la"));
+            EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+            const std::vector<FakeKeyInjector::SentKey> sent = keys.sent;
+            switch (c.is) {
+            case Is::terminal:
+                ASSERT_EQ(sent.size(), 1u);
+                EXPECT_EQ(sent[0].modifiers, Qt::ShiftModifier);
+                EXPECT_EQ(sent[0].key, Qt::Key_Insert);
+                EXPECT_EQ(primary.offered, std::vector<QString>({QStringLiteral("ls -la")}));
+                break;
+            case Is::maybeTerminal:
+                ASSERT_EQ(sent.size(), 1u);
+                EXPECT_EQ(sent[0].modifiers, Qt::ControlModifier);
+                EXPECT_EQ(sent[0].key, Qt::Key_V);
+                EXPECT_TRUE(primary.offered.empty());
+                break;
+            case Is::notTerminal:
+                ASSERT_EQ(sent.size(), 3u) << "the capture's copy, the check's copy, the paste";
+                EXPECT_EQ(sent[2].key, Qt::Key_V);
+                break;
+            }
+        }
+    }
+}
+
+// A window that may be a terminal gets no copy key to check that its selection is still there: its
+// primary selection says so, or a Replace does not paste. Nor does it get what a terminal may not.
+TEST_F(SelectionCaptureTest, AWindowThatMayBeATerminalIsPastedIntoOnlyWhileItOffersTheCapturedSelection) {
+    windows.processIds.remove(kEditor.value);
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        QString result;
+        PasteOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"still selected", [] {}, QStringLiteral("bold"), PasteOutcome::pasted},
+        {"another selection", [this] { primary.text = QStringLiteral("other"); }, QStringLiteral("bold"),
+         PasteOutcome::noLongerSelected},
+        {"the selection taken by another application", [this] { primary.owner = kOther; }, QStringLiteral("bold"),
+         PasteOutcome::noLongerSelected},
+        {"two lines", [] {}, QStringLiteral("echo one\ntouch created"), PasteOutcome::refusedByTerminal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("selected");
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("selected"));
+        capture.selectionAnchorRect();
+        c.meanwhile();
+        clipboard.setText(c.result);
+        keys.sent.clear();
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        EXPECT_EQ(keys.sent.size(), c.outcome == PasteOutcome::pasted ? 1u : 0u);
+    }
+}
+
+// A Replace waits between its check of the text and the paste key (the selection's check, the user's
+// modifier keys); the clipboard, or the selection a terminal pastes, may change meanwhile.
+TEST_F(SelectionCaptureTest, ATerminalsTextIsCheckedOnceMoreRightBeforeThePasteKey) {
+    accessibility.trusted = true;
+    struct Case {
+        const char* name;
+        QStringList windowClass;
+        // What another application does while the paste waits for the user's modifier keys.
+        std::function<void()> meanwhile;
+        PasteOutcome outcome;
+        // Whether the selection is checked by a second copy before the paste.
+        bool checkedByACopy = true;
+    };
+    const std::vector<Case> cases = {
+        {"VTE, the clipboard now two lines", {"xfce4-terminal", "Xfce4-terminal"},
+         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("echo one\ntouch created")); },
+         PasteOutcome::refusedByTerminal},
+        {"VTE, the clipboard now another single line", {"xfce4-terminal", "Xfce4-terminal"},
+         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::pasted},
+        {"xterm, its selection taken by another application", {"xterm", "XTerm"},
+         [this] { primary.owner = kOther; }, PasteOutcome::selectionKept, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.classes.insert(kEditor.value, c.windowClass);
+        focus(std::nullopt);
+        accessibility.focused->terminal = true;
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("brave");
+        copyGives(QStringLiteral("brave"));
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        clipboard.setText(QStringLiteral("ls -la"));
+        keys.sent.clear();
+        // The user still holds the keys of the shortcut once the checks are done.
+        const auto holdTheKeys = [this, &c] {
+            keys.modifiersHeld = true;
+            QTimer::singleShot(150, [this, &c] {
+                c.meanwhile();
+                keys.modifiersHeld = false;
+            });
+        };
+        keys.onKey = [this, holdTheKeys](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key != Qt::Key_C)
+                return;
+            clipboard.setTextFromOtherApplication(QStringLiteral("brave"));
+            holdTheKeys();
+        };
+        if (!c.checkedByACopy)
+            holdTheKeys();
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        const bool pasteSent = std::any_of(keys.sent.begin(), keys.sent.end(), [](const auto& key) {
+            return key.key == Qt::Key_V || key.key == Qt::Key_Insert;
+        });
+        EXPECT_EQ(pasteSent, c.outcome == PasteOutcome::pasted);
+    }
+}
+
+// xterm and its family have no accessibility and their selection is all they give: the capture asks
+// accessibility nothing, and the panel opens at the pointer.
+TEST_F(SelectionCaptureTest, TheXtermFamilyIsCapturedWithoutAQuestionToAccessibility) {
+    windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
+    accessibility.trusted = true;
+    focus(QStringLiteral("never asked"));
+    primary.owner = kEditor;
+    primary.text = QStringLiteral("ls -l");
+
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("ls -l"));
+    EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{639, 488, 2, 24}));
+    EXPECT_EQ(accessibility.trustCalls, 0);
+    EXPECT_EQ(accessibility.focusedElementCalls, 0);
+    EXPECT_TRUE(keys.sent.empty());
+    EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called",
+                                        "Accessibility not asked: a terminal of the xterm family has none",
+                                        "Falling back to clipboard...", "Clipboard text: ls -l",
+                                        "Anchor: pointer (640.0, 500.0)"}));
 }
 
 // The panel opened by its own shortcut, with the clipboard or a history entry: Replace pastes into
@@ -1121,10 +1328,12 @@ TEST(SelectionCaptureThreads, AccessibilityQuestionsLeaveTheEventLoopTurning) {
         FakeWindowManager windows;
         windows.active = kEditor;
         windows.processIds.insert(kEditor.value, 4242);
+        test::ProcFolder proc;
+        proc.addProcess(4242, {QStringLiteral("/dev/null")});
         FakeScreenInfo screens;
         screens.screenList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
         AccessibilityService service{accessibility, windows, screens};
-        SelectionCapture capture{service, clipboard, primary, keys, windows, screens};
+        SelectionCapture capture{service, clipboard, primary, keys, windows, screens, proc.path()};
         QTimer::singleShot(0, [&] { accessibility.loopTurned(); });
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
@@ -1170,13 +1379,13 @@ TEST_F(SelectionCaptureTest, AnchorFallsBackInOrder) {
 }
 
 TEST_F(SelectionCaptureTest, AnchorNudgesChromiumOnceAndDoesNotReadTheBoundsAgain) {
-    QTemporaryDir proc;
-    QDir().mkpath(proc.filePath("99"));
-    QFile(proc.filePath("chrome")).open(QIODevice::WriteOnly);
-    QFile(proc.filePath("chrome_100_percent.pak")).open(QIODevice::WriteOnly);
-    QFile::link(proc.filePath("chrome"), proc.filePath("99/exe"));
+    QTemporaryDir chromiumProc;
+    QDir().mkpath(chromiumProc.filePath("99"));
+    QFile(chromiumProc.filePath("chrome")).open(QIODevice::WriteOnly);
+    QFile(chromiumProc.filePath("chrome_100_percent.pak")).open(QIODevice::WriteOnly);
+    QFile::link(chromiumProc.filePath("chrome"), chromiumProc.filePath("99/exe"));
     windows.processIds.insert(kEditor.value, 99);
-    AccessibilityService chromiumAware(accessibility, windows, screens, proc.path());
+    AccessibilityService chromiumAware(accessibility, windows, screens, chromiumProc.path());
     SelectionCapture chromiumCapture(chromiumAware, clipboard, primary, keys, windows, screens);
 
     accessibility.trusted = true;

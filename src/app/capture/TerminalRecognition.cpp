@@ -1,0 +1,157 @@
+#include "TerminalRecognition.h"
+
+#include "core/VontelLog.h"
+
+#include <QSysInfo>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vontel {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Terminals that copy and paste with Shift added: Ctrl+C is their interrupt.
+constexpr std::array kShiftChordTerminalClasses{
+    "gnome-terminal", "gnome-terminal-server", "konsole", "xfce4-terminal", "terminator", "tilix",
+    "alacritty", "kitty", "lxterminal", "mate-terminal", "qterminal", "terminology", "sakura", "guake",
+    "yakuake", "tilda", "wezterm", "org.wezfurlong.wezterm", "foot", "cool-retro-term", "deepin-terminal",
+    "x-terminal-emulator", "kgx", "org.gnome.console", "blackbox", "org.gnome.ptyxis", "ptyxis",
+};
+// The xterm family has no copy chord at all (Ctrl+Shift+C is an interrupt there too): its selection
+// lives in the primary selection only, and Shift+Insert pastes that selection.
+constexpr std::array kXtermFamilyClasses{
+    "xterm", "uxterm", "rxvt", "urxvt", "urxvt-unicode", "st", "st-256color", "aterm", "mrxvt", "eterm", "kterm",
+};
+// Looking through a process's open files takes microseconds each; one holding an unusual number of
+// them is not worth holding up the shortcut for.
+constexpr std::chrono::milliseconds kProcessLookLimit = 20ms;
+constexpr int kEntriesBetweenClockReads = 64;
+
+template <std::size_t N>
+bool hasClassAmong(const QStringList& names, const std::array<const char*, N>& classes) {
+    for (const QString& name : names) {
+        for (const char* known : classes) {
+            if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isPseudoTerminalMaster(const char* target, ssize_t length) {
+    const auto is = [&](const char* path) {
+        return length == ssize_t(std::strlen(path)) && std::memcmp(target, path, size_t(length)) == 0;
+    };
+    return is("/dev/ptmx") || is("/dev/pts/ptmx");
+}
+
+} // namespace
+
+TerminalRecognition::TerminalRecognition(platform::WindowManager& windows, QString procRoot, QString hostName)
+    : m_windows(windows), m_procRoot(std::move(procRoot)),
+      m_hostName(hostName.isEmpty() ? QSysInfo::machineHostName() : std::move(hostName)) {}
+
+TerminalKind TerminalRecognition::kindOf(std::optional<platform::WindowId> window,
+                                         const std::function<bool()>& terminalRole) {
+    const Seen& found = seen(window);
+    switch (found.byName) {
+    case ByName::xtermFamily: return TerminalKind::primarySelection;
+    case ByName::shiftChords: return TerminalKind::shiftChords;
+    case ByName::other: break;
+    }
+    if (terminalRole())
+        return TerminalKind::shiftChords;
+    if (!found.pseudoTerminal)
+        return TerminalKind::unknown;
+    return *found.pseudoTerminal ? TerminalKind::primarySelection : TerminalKind::none;
+}
+
+bool TerminalRecognition::isXtermFamily(platform::WindowId window) {
+    return seen(window).byName == ByName::xtermFamily;
+}
+
+const TerminalRecognition::Seen& TerminalRecognition::seen(std::optional<platform::WindowId> window) {
+    const quint64 key = window ? window->value : 0;
+    if (const auto it = m_seen.constFind(key); it != m_seen.constEnd())
+        return *it;
+    Seen found;
+    if (window) {
+        const QStringList names = m_windows.windowClass(*window);
+        if (hasClassAmong(names, kXtermFamilyClasses))
+            found.byName = ByName::xtermFamily;
+        else if (hasClassAmong(names, kShiftChordTerminalClasses))
+            found.byName = ByName::shiftChords;
+    }
+    if (found.byName == ByName::other) {
+        // A process id names a process of the machine the window's client runs on.
+        const std::optional<qint64> processId = window ? m_windows.processId(*window) : std::nullopt;
+        const QString machine = window ? m_windows.clientMachine(*window) : QString();
+        if (processId && sameHost(machine, m_hostName))
+            found.pseudoTerminal = holdsPseudoTerminalMaster(m_procRoot, *processId, kProcessLookLimit);
+        if (found.pseudoTerminal == true)
+            VontelLog::log(QStringLiteral("Terminal: the window's process holds a pseudo-terminal master"));
+        else if (!found.pseudoTerminal)
+            VontelLog::log(QStringLiteral("Maybe a terminal: the window's process cannot be looked at"));
+    }
+    return *m_seen.insert(key, found);
+}
+
+std::optional<bool> TerminalRecognition::holdsPseudoTerminalMaster(const QString& procRoot, qint64 processId,
+                                                                  std::chrono::milliseconds limit) {
+    if (processId <= 0)
+        return std::nullopt;
+    // The path is built from the number alone, so nothing a window sets can point it elsewhere.
+    const QByteArray folder =
+        (procRoot + QLatin1Char('/') + QString::number(processId) + QStringLiteral("/fd")).toLocal8Bit();
+    DIR* files = ::opendir(folder.constData());
+    if (!files)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::optional<bool> found = false;
+    int entries = 0;
+    errno = 0;
+    while (const dirent* entry = ::readdir(files)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (++entries % kEntriesBetweenClockReads == 0 && std::chrono::steady_clock::now() >= deadline) {
+            found.reset();
+            break;
+        }
+        char target[64];
+        const ssize_t length = ::readlinkat(::dirfd(files), entry->d_name, target, sizeof target);
+        if (length > 0 && isPseudoTerminalMaster(target, length)) {
+            found = true;
+            break;
+        }
+        errno = 0;
+    }
+    // A listing cut short by an error says nothing about the files it did not show.
+    if (found == false && errno != 0)
+        found.reset();
+    ::closedir(files);
+    return found;
+}
+
+bool TerminalRecognition::sameHost(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return true;
+    // "vm" and "vm.example.org": one of them written without its domain.
+    const auto firstLabel = [](const QString& name) { return name.section(QLatin1Char('.'), 0, 0); };
+    const bool aShort = !a.contains(QLatin1Char('.'));
+    const bool bShort = !b.contains(QLatin1Char('.'));
+    if (aShort == bShort)
+        return false;
+    return firstLabel(a).compare(firstLabel(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace vontel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/WindowManager.h"
+
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace vontel {
+
+// How a window takes the capture's copy and paste keys.
+enum class TerminalKind {
+    // Not a terminal: Ctrl+C copies, Ctrl+V pastes.
+    none,
+    // A terminal that copies and pastes with Shift added (VTE, Konsole and the like).
+    shiftChords,
+    // A terminal with no copy key that is not an interrupt, or one not known well enough to send it one:
+    // its selection is the primary selection, and Shift+Insert pastes that. The xterm family, and any
+    // other terminal.
+    primarySelection,
+    // A window that cannot be told from a terminal: its process cannot be looked at (none named, another
+    // machine's, another user's, gone). No copy key either, its selection is the primary selection; Ctrl+V,
+    // which is no interrupt, pastes there, and only what a terminal may be given.
+    unknown,
+};
+
+// Tells a terminal by what it is as well as by its name: users set their own window classes and new
+// terminals appear every year, and Ctrl+C into any of them is an interrupt. A window is a terminal when
+// its class is a known terminal's, when accessibility says its focused element is one, or when its
+// process, on this machine, holds a pseudo-terminal master. A window whose process cannot be looked at
+// in time (none named, another machine's, another user's) may be one. Main thread.
+class TerminalRecognition {
+public:
+    explicit TerminalRecognition(platform::WindowManager& windows, QString procRoot = QStringLiteral("/proc"),
+                                 QString hostName = {});
+
+    // terminalRole: whether accessibility calls the window's focused element a terminal, asked only when
+    // the window's class does not tell. What the window's class and process say is kept until forget().
+    TerminalKind kindOf(std::optional<platform::WindowId> window, const std::function<bool()>& terminalRole);
+    // Whether the window's class is one of the xterm family, which has no accessibility to ask.
+    bool isXtermFamily(platform::WindowId window);
+    // The next question looks at the windows afresh.
+    void forget() { m_seen.clear(); }
+
+    // Whether the process holds a pseudo-terminal master; nullopt when that cannot be told in time
+    // (the process is gone or not ours to look at, or holds more files than can be looked through).
+    static std::optional<bool> holdsPseudoTerminalMaster(const QString& procRoot, qint64 processId,
+                                                         std::chrono::milliseconds limit);
+    // Whether two host names name the same machine, the one written in full and the other not.
+    static bool sameHost(const QString& a, const QString& b);
+
+private:
+    enum class ByName { other, shiftChords, xtermFamily };
+    struct Seen {
+        ByName byName = ByName::other;
+        // The process holds a pseudo-terminal master; nullopt when that could not be told.
+        std::optional<bool> pseudoTerminal;
+    };
+    const Seen& seen(std::optional<platform::WindowId> window);
+
+    platform::WindowManager& m_windows;
+    QString m_procRoot;
+    QString m_hostName;
+    QHash<quint64, Seen> m_seen;
+};
+
+} // namespace vontel
