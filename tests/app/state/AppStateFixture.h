@@ -4,6 +4,7 @@
 #include "app/FakeProvider.h"
 #include "app/FakeSettingsWindowController.h"
 #include "app/FakeToolPanelModel.h"
+#include "ProcFolder.h"
 #include "app/ManualScheduler.h"
 #include "capture/AccessibilityService.h"
 #include "capture/SelectionCapture.h"
@@ -43,6 +44,8 @@ protected:
         windows.active = platform::WindowId{11};
         windows.activatable = {11};
         windows.processIds.insert(11, 4242);
+        // A process that holds no terminal.
+        proc.addProcess(4242, {QStringLiteral("/dev/null")});
     }
 
     std::unique_ptr<QSettings> openSettings() const {
@@ -111,8 +114,9 @@ protected:
     platform::FakeAccessibility accessibility;
     platform::FakeKeyInjector keys;
     platform::FakeWindowManager windows;
+    test::ProcFolder proc;
     AccessibilityService accessibilityService{accessibility, windows, screens};
-    SelectionCapture capture{accessibilityService, clipboard, primarySelection, keys, windows, screens};
+    SelectionCapture capture{accessibilityService, clipboard, primarySelection, keys, windows, screens, proc.path()};
     platform::FakeShortcutBackend* shortcutBackend = new platform::FakeShortcutBackend;
     platform::ShortcutRegistry shortcuts{std::unique_ptr<platform::ShortcutBackend>(shortcutBackend)};
     ManualScheduler clock;
