@@ -1,5 +1,6 @@
 // Shortcut to captured text and anchor, in a running program, against real clients under the test
-// session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm,
+// session's X display: the GTK window, a Qt 6 window, FeatherPad (Qt 5), Qt Designer (Qt 6) and xterm
+// (warm, and cold: the first capture of a program just started; and under a class of its own),
 // 200 KB selected in a GTK text view, in FeatherPad and in Chromium (with its accessibility tree), and a
 // word and 200 KB through the copy of a window without accessibility; and a shortcut with nothing
 // selected in a window without accessibility, in xterm and in LXTerminal (VTE), which answers "nothing"
@@ -250,6 +251,17 @@ std::optional<WindowId> xtermWindow() {
     static std::unique_ptr<XtermClient> xterm;
     if (!xterm) {
         xterm = XtermClient::start(kSentence);
+        if (!xterm->waitReady(*desktop->platform.windows) || !xterm->doubleClickColumn(8))
+            return std::nullopt;
+    }
+    return WindowId{xterm->windowId()};
+}
+
+// xterm under a class of its own, known as a terminal by its process only.
+std::optional<WindowId> ownClassXtermWindow() {
+    static std::unique_ptr<XtermClient> xterm;
+    if (!xterm) {
+        xterm = XtermClient::start(kSentence, Terminal::xtermOwnClass);
         if (!xterm->waitReady(*desktop->platform.windows) || !xterm->doubleClickColumn(8))
             return std::nullopt;
     }
@@ -523,6 +535,30 @@ void BM_CaptureFeatherPadQt5WithoutFocusEvents(benchmark::State& state) {
 
 void BM_CaptureXterm(benchmark::State& state) { measure(state, xtermWindow(), desktop->capture); }
 
+// The first capture after the program started, with an accessibility connection of its own.
+void BM_CaptureXtermCold(benchmark::State& state) {
+    const auto window = xtermWindow();
+    if (!window) {
+        state.SkipWithError("the client did not start");
+        return;
+    }
+    for (auto _ : state) {
+        settle(*window);
+        AtspiAccessibility fresh;
+        AccessibilityService service(fresh, *desktop->platform.windows, *desktop->platform.screens);
+        SelectionCapture capture(service, *desktop->platform.clipboard, *desktop->platform.primarySelection,
+                                 *desktop->platform.keys, *desktop->platform.windows, *desktop->platform.screens);
+        if (timedCapture(state, capture) != kWord) {
+            state.SkipWithError("the capture did not bring the selected word");
+            return;
+        }
+    }
+}
+
+void BM_CaptureXtermWithItsOwnClass(benchmark::State& state) {
+    measure(state, ownClassXtermWindow(), desktop->capture);
+}
+
 void BM_CaptureGtkTextView200KB(benchmark::State& state) {
     measure(state, largeTextView(), desktop->capture, kLargeDocument);
 }
@@ -556,6 +592,8 @@ BENCHMARK(BM_CaptureFeatherPadQt5)->Apply(configure);
 BENCHMARK(BM_CaptureDesignerQt6)->Apply(configure);
 BENCHMARK(BM_CaptureFeatherPadQt5WithoutFocusEvents)->Apply(configure);
 BENCHMARK(BM_CaptureXterm)->Apply(configure);
+BENCHMARK(BM_CaptureXtermCold)->Apply(configure);
+BENCHMARK(BM_CaptureXtermWithItsOwnClass)->Apply(configure);
 BENCHMARK(BM_CaptureQt6WindowCopy)->Apply(configure);
 BENCHMARK(BM_CaptureGtkTextView200KB)->Apply(configure);
 BENCHMARK(BM_CaptureGtkTextView200KBCopy)->Apply(configure);
