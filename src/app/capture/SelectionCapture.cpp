@@ -627,9 +627,10 @@ void SelectionCapture::pasteChecked(quint64 operation, Qt::KeyboardModifiers mod
     // The text was checked before the waits of the selection's check and the user's modifier keys; the
     // clipboard may hold another since, and the paste key types whatever it holds.
     whenModifiersReleased(operation, [this, operation, modifiers, done = std::move(done)] {
-        m_clipboard.readText(this, [this, operation, modifiers, done](std::optional<QString> text) {
+        m_clipboard.readText(this, [this, operation, modifiers, done](platform::ClipboardText read) {
             if (!current(operation))
                 return;
+            const std::optional<QString>& text = read.text;
             if (!text) {
                 VontelLog::log(QStringLiteral("Paste skipped: the clipboard holds no text for the terminal"));
                 done(PasteOutcome::nothingToPaste);
@@ -647,9 +648,10 @@ void SelectionCapture::pasteChecked(quint64 operation, Qt::KeyboardModifiers mod
 }
 
 void SelectionCapture::pasteSelection(quint64 operation, PasteDelivery done) {
-    m_clipboard.readText(this, [this, operation, done = std::move(done)](std::optional<QString> text) {
+    m_clipboard.readText(this, [this, operation, done = std::move(done)](platform::ClipboardText read) {
         if (!current(operation))
             return;
+        const std::optional<QString>& text = read.text;
         if (!text) {
             VontelLog::log(QStringLiteral("Paste skipped: the clipboard holds no text for the terminal"));
             done(PasteOutcome::nothingToPaste);
