@@ -118,6 +118,11 @@ public:
         const char windowClass[] = "vontel-clipboard-owner\0Vontel-clipboard-owner";
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             sizeof(windowClass), windowClass);
+        // As every toolkit does: a process id names a process only on the machine named beside it.
+        char host[256] = {};
+        gethostname(host, sizeof(host) - 1);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLIENT_MACHINE,
+                            XCB_ATOM_STRING, 8, uint32_t(std::strlen(host)), host);
         const uint32_t pid = uint32_t(getpid());
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
                             32, 1, &pid);
