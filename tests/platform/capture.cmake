@@ -5,11 +5,14 @@ vontel_add_test(capture_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/ScreenGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CapturePlatformTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AtspiAccessibilityTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AtspiQuitTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityServiceTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/SelectionCaptureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/TerminalRecognitionTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app)
+target_compile_definitions(capture_logic_tests PRIVATE
+  VONTEL_TEST_SLOW_ACCESSIBILITY_BUS="${PROJECT_SOURCE_DIR}/tests/support/slow_accessibility_bus.py")
 
 add_executable(vontel_test_text_window ${PROJECT_SOURCE_DIR}/tests/support/TextWindow.cpp)
 target_link_libraries(vontel_test_text_window PRIVATE Qt6::Widgets vontel_warnings)

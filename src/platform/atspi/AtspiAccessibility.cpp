@@ -1,17 +1,15 @@
 // GLib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
 #include <atspi/atspi.h>
+#include <gio/gio.h>
 
 #include "AtspiAccessibility.h"
 
 #include "platform/atspi/AtspiElement.h"
 #include "platform/atspi/AtspiThread.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-
 #include <chrono>
 #include <deque>
+#include <mutex>
 #include <unistd.h>
 
 namespace vontel::platform {
@@ -20,10 +18,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kBusService = QStringLiteral("org.a11y.Bus");
-const QString kBusPath = QStringLiteral("/org/a11y/bus");
-const QString kStatusInterface = QStringLiteral("org.a11y.Status");
-const QString kIsEnabled = QStringLiteral("IsEnabled");
+constexpr char kBusService[] = "org.a11y.Bus";
+constexpr char kBusPath[] = "/org/a11y/bus";
+constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
+constexpr char kStatusInterface[] = "org.a11y.Status";
+constexpr char kIsEnabled[] = "IsEnabled";
 
 // Each call to another application may hang; the whole search for the focus is bounded too.
 constexpr std::chrono::milliseconds kCallTimeout = 500ms;
@@ -223,10 +222,42 @@ bool inActiveWindow(AtspiAccessible* accessible) {
     return hasState(window.accessible, ATSPI_STATE_ACTIVE);
 }
 
-QDBusMessage busCall(const QString& interface, const QString& method, const QVariantList& arguments) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kBusService, kBusPath, interface, method);
-    message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::Block, int(kCallTimeout.count()));
+// A connection of our own to the session bus, asked through GLib rather than Qt: the thread asking may
+// still be waiting on it while the process ends, and Qt tears its bus connections down then, under the
+// question. Remade when the bus went away.
+GDBusConnection* sessionBus() {
+    static std::mutex mutex;
+    static GDBusConnection* connection = nullptr;
+    const std::lock_guard lock(mutex);
+    if (connection && g_dbus_connection_is_closed(connection))
+        g_clear_object(&connection);
+    if (!connection) {
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (address) {
+            connection = g_dbus_connection_new_for_address_sync(
+                address,
+                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr);
+            g_free(address);
+        }
+    }
+    return connection ? G_DBUS_CONNECTION(g_object_ref(connection)) : nullptr;
+}
+
+// The reply, or null when the bus or the launcher did not answer as expected. Takes parameters.
+GVariant* busCall(const char* interface, const char* method, GVariant* parameters, const char* replyType) {
+    GDBusConnection* bus = sessionBus();
+    if (!bus) {
+        if (parameters)
+            g_variant_unref(g_variant_ref_sink(parameters));
+        return nullptr;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(bus, kBusService, kBusPath, interface, method, parameters,
+                                                  G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                                  int(kCallTimeout.count()), nullptr, nullptr);
+    g_object_unref(bus);
+    return reply;
 }
 
 } // namespace
@@ -349,16 +380,24 @@ void AtspiAccessibility::post(std::function<void()> work) {
 }
 
 bool AtspiAccessibility::isTrusted() {
-    const QDBusMessage address = busCall(kBusService, QStringLiteral("GetAddress"), {});
-    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty() ||
-        address.arguments().front().toString().isEmpty())
+    GVariant* address = busCall(kBusService, "GetAddress", nullptr, "(s)");
+    if (!address)
         return false;
-    const QDBusMessage enabled = busCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                         {kStatusInterface, kIsEnabled});
-    if (enabled.type() != QDBusMessage::ReplyMessage || enabled.arguments().isEmpty())
+    const gchar* addressText = nullptr;
+    g_variant_get(address, "(&s)", &addressText);
+    const bool hasAddress = addressText && *addressText;
+    g_variant_unref(address);
+    if (!hasAddress)
         return false;
-    const QVariant value = enabled.arguments().front().value<QDBusVariant>().variant();
-    const bool trusted = value.typeId() == QMetaType::Bool && value.toBool();
+    GVariant* enabled =
+        busCall(kPropertiesInterface, "Get", g_variant_new("(ss)", kStatusInterface, kIsEnabled), "(v)");
+    if (!enabled)
+        return false;
+    GVariant* value = nullptr;
+    g_variant_get(enabled, "(v)", &value);
+    const bool trusted = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(enabled);
     // From now on applications tell us where their focus goes.
     if (trusted) {
         AtspiThread::instance().post([this, self = weak_from_this().lock()] {
@@ -370,9 +409,12 @@ bool AtspiAccessibility::isTrusted() {
 }
 
 bool AtspiAccessibility::enableToolkitAccessibility() {
-    const QDBusMessage reply = busCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
-                                       {kStatusInterface, kIsEnabled, QVariant::fromValue(QDBusVariant(true))});
-    return reply.type() == QDBusMessage::ReplyMessage;
+    GVariant* reply = busCall(kPropertiesInterface, "Set",
+                              g_variant_new("(ssv)", kStatusInterface, kIsEnabled, g_variant_new_boolean(TRUE)), "()");
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
 }
 
 bool AtspiAccessibility::ensureInitialised() {
