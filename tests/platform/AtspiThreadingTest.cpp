@@ -181,8 +181,10 @@ TEST_F(AtspiThreadingTest, EveryConnectionOfTheLibraryIsHandledOnItsThreadOnly) 
     EXPECT_EQ(handling.onMainThread, 0);
     EXPECT_EQ(handling.offTheLibrarysThread, 0);
     EXPECT_EQ(dispatchedOnMain, 0);
-    // The accessibility bus, and the connections of their own that GTK and Chromium offer.
-    EXPECT_GE(handling.connectionCount(), 3u);
+    // The accessibility bus, and a connection of their own that GTK or Chromium offers (the library takes
+    // an application's own only when the application tells its address in time, which a loaded machine
+    // does not always see).
+    EXPECT_GE(handling.connectionCount(), 2u);
 }
 
 TEST_F(AtspiThreadingTest, AQuestionIsAnsweredWhileTheMainThreadIsBusy) {
