@@ -1130,22 +1130,30 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
                    page->boundsForRange({6, 7}).value_or(ApplicationRect{}).width > 0;
         },
         20s));
-    const auto box = [&](int offset) { return page->boundsForRange({offset, offset + 1}).value_or(ApplicationRect{}); };
     struct Case {
         const char* name;
         int from;
         int to;
         QString selected;
+        ApplicationRect fromBox = {};
+        ApplicationRect toBox = {};
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"two words", 6, 14, QStringLiteral("brave new")},
         {"from a word to the next line", 12, 27, QStringLiteral("new world\nsecond")},
     };
+    // Read while the page is selected whole: once the selection changes, atril may lay its page out anew,
+    // and a slow machine then finds characters without boxes for a while.
+    for (Case& c : cases) {
+        c.fromBox = page->boundsForRange({c.from, c.from + 1}).value_or(ApplicationRect{});
+        c.toBox = page->boundsForRange({c.to, c.to + 1}).value_or(ApplicationRect{});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ApplicationRect from = box(c.from);
-        const ApplicationRect to = box(c.to);
+        const ApplicationRect from = c.fromBox;
+        const ApplicationRect to = c.toBox;
         ASSERT_GT(from.width, 0);
+        ASSERT_GT(to.width, 0);
         // A click on the page clears the selection.
         ASSERT_TRUE(clickAt(int(from.x), int(from.y + 120)));
         eventually([] { return false; }, 600ms);
