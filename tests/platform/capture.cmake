@@ -14,6 +14,11 @@ vontel_add_test(capture_logic_tests
 target_compile_definitions(capture_logic_tests PRIVATE
   VONTEL_TEST_SLOW_ACCESSIBILITY_BUS="${PROJECT_SOURCE_DIR}/tests/support/slow_accessibility_bus.py")
 
+# On a session bus of its own, which the test starts before anything in the process uses one.
+vontel_add_test(accessibility_trust_tests
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/app/capture/TrustRequestTest.cpp
+  LIBS vontel_app Qt6::DBus)
+
 add_executable(vontel_test_text_window ${PROJECT_SOURCE_DIR}/tests/support/TextWindow.cpp)
 target_link_libraries(vontel_test_text_window PRIVATE Qt6::Widgets vontel_warnings)
 

@@ -571,7 +571,12 @@ void AccessibilityService::readTrust(QObject* context, std::function<void(bool)>
     });
 }
 
-void AccessibilityService::requestTrust() { m_accessibility.enableToolkitAccessibility(); }
+void AccessibilityService::requestTrust() {
+    // The bus may take its time-out to answer: not on the main thread. A trust read asked after this
+    // request is answered after it, in the order posted.
+    platform::Accessibility& accessibility = m_accessibility;
+    m_accessibility.post([&accessibility] { accessibility.enableToolkitAccessibility(); });
+}
 
 void AccessibilityService::setCapturedText(const QString& text) {
     if (m_capture)

@@ -58,7 +58,8 @@ public:
     // Asks for the trust where the accessibility interface takes its work, then calls ready with it on
     // the main thread unless context has gone; captures go on meanwhile.
     void readTrust(QObject* context, std::function<void(bool)> ready);
-    // The prompt of a desktop that asks the user: here it switches toolkit accessibility on.
+    // The prompt of a desktop that asks the user: here it switches toolkit accessibility on, where the
+    // accessibility interface takes its work, without waiting for it; a readTrust() after it sees it.
     void requestTrust();
 
     // Nullopt when nothing or an empty string is selected, or when what is selected cannot be told from
