@@ -627,44 +627,37 @@ void SelectionCapture::pasteChecked(quint64 operation, Qt::KeyboardModifiers mod
     // The text was checked before the waits of the selection's check and the user's modifier keys; the
     // clipboard may hold another since, and the paste key types whatever it holds.
     whenModifiersReleased(operation, [this, operation, modifiers, done = std::move(done)] {
-        m_clipboard.readText(this, [this, operation, modifiers, done](platform::ClipboardText read) {
-            if (!current(operation))
-                return;
-            const std::optional<QString>& text = read.text;
-            if (!text) {
-                VontelLog::log(QStringLiteral("Paste skipped: the clipboard holds no text for the terminal"));
-                done(PasteOutcome::nothingToPaste);
-                return;
-            }
-            if (unfitForTerminal(*text)) {
-                logRefusedByTerminal();
-                done(PasteOutcome::refusedByTerminal);
-                return;
-            }
+        readTextForTerminal(operation, done, [this, modifiers, done](const QString&) {
             sendKey(modifiers, Qt::Key_V);
             done(PasteOutcome::pasted);
         });
     });
 }
 
-void SelectionCapture::pasteSelection(quint64 operation, PasteDelivery done) {
-    m_clipboard.readText(this, [this, operation, done = std::move(done)](platform::ClipboardText read) {
+void SelectionCapture::readTextForTerminal(quint64 operation, PasteDelivery done,
+                                           std::function<void(const QString&)> fit) {
+    m_clipboard.readText(this, [this, operation, done = std::move(done), fit = std::move(fit)](platform::ClipboardText read) {
         if (!current(operation))
             return;
-        const std::optional<QString>& text = read.text;
-        if (!text) {
+        if (!read.text) {
             VontelLog::log(QStringLiteral("Paste skipped: the clipboard holds no text for the terminal"));
             done(PasteOutcome::nothingToPaste);
             return;
         }
-        // What the selection will hold is checked here, and it holds nothing else while it stays ours.
-        if (unfitForTerminal(*text)) {
+        if (unfitForTerminal(*read.text)) {
             logRefusedByTerminal();
             done(PasteOutcome::refusedByTerminal);
             return;
         }
+        fit(*read.text);
+    });
+}
+
+void SelectionCapture::pasteSelection(quint64 operation, PasteDelivery done) {
+    // What the selection will hold is checked here, and it holds nothing else while it stays ours.
+    readTextForTerminal(operation, done, [this, operation, done](const QString& text) {
         // Until the selection is ours, Shift+Insert would paste the terminal's own.
-        const QString offered = *text;
+        const QString offered = text;
         m_primarySelection.setText(offered);
         poll(
             operation, Clock::now() + kTakeBackLimit, kTakeBackPoll,

@@ -171,6 +171,8 @@ private:
     void pasteSelection(quint64 operation, PasteDelivery done);
     // Pastes with the chord once the clipboard's text, read right before it, is fit for a terminal.
     void pasteChecked(quint64 operation, Qt::KeyboardModifiers modifiers, PasteDelivery done);
+    // The clipboard's text, when a terminal may be given it; else done says why not.
+    void readTextForTerminal(quint64 operation, PasteDelivery done, std::function<void(const QString&)> fit);
     // Calls next once the user has let go of the modifier keys, or they have been released for them.
     void whenModifiersReleased(quint64 operation, std::function<void()> next);
     // Sends the chord once the user has let go of the modifier keys; justBefore runs right before it.
