@@ -14,7 +14,8 @@
 //   StreamedPieceAt16And64k  main-thread processor time per piece of a 16 and of a 64 KB answer,
 //                         streamed one after the other in one process
 //   MemoryOncePanelCloses resident memory idle, after a 16 KB answer, and after a hostile 64 KB
-//                         answer followed by a small one, each once the panel has closed
+//                         answer followed by a small one, each once the panel has closed and its
+//                         memory has gone back
 //   AfterPanelClose/...   right after a panel closes, after a 16 KB and after a hostile 64 KB
 //                         answer: main-thread processor time per snapshot of the next answer, and
 //                         the selection shortcut's panel
@@ -27,6 +28,9 @@
 #include "VontelProcess.h"
 #include "XTestKeyboard.h"
 
+#include "core/ProcessHeap.h"
+#include "panel/PopupPanel.h"
+#include "panel/PopupWindow.h"
 #include "providers/APIKeyStore.h"
 #include "startup/AppStartup.h"
 
@@ -45,6 +49,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -119,6 +124,22 @@ void waitUntilIdle(qint64 pid) {
         vontel::test::eventually([] { return false; }, 100ms);
         const double now = mainThreadCpuMs(pid);
         quiet = now - last < 1.0 ? quiet + 1 : 0;
+        last = now;
+    }
+}
+
+// Waits until a closed panel's memory has gone back: the program gives it back once it has been
+// without a panel for a while, on a background thread of the lowest priority, so until its resident
+// memory holds still after that.
+void waitUntilGivenBack(qint64 pid) {
+    waitUntilIdle(pid);
+    vontel::test::eventually([] { return false; },
+                             vontel::panel::PopupWindow::kGiveBackAfter + vontel::ProcessHeap::kSettle + 250ms);
+    double last = residentMiB(pid, "RssAnon");
+    for (int quiet = 0, checks = 0; quiet < 3 && checks < 50; ++checks) {
+        vontel::test::eventually([] { return false; }, 100ms);
+        const double now = residentMiB(pid, "RssAnon");
+        quiet = std::abs(now - last) < 0.05 ? quiet + 1 : 0;
         last = now;
     }
 }
@@ -436,7 +457,8 @@ void StreamedPieceAt16And64k(benchmark::State& state) {
 }
 BENCHMARK(StreamedPieceAt16And64k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// What stays resident once the panel has closed: idle, after a 16 KB answer, and after a hostile
+// What stays resident once the panel has closed and its memory has gone back: idle, after a 16 KB
+// answer, and after a hostile
 // 64 KB answer (quotes and emphasis characters, the class whose trees take the most) followed by
 // a 1 KB one, in one process; with the anonymous part of each. Medians of three processes.
 void MemoryOncePanelCloses(benchmark::State& state) {
@@ -463,7 +485,7 @@ void MemoryOncePanelCloses(benchmark::State& state) {
             if (streamedAnswerMs(vontel, setup.server, pieces.size(), state) < 0)
                 return false;
             XTestKeyboard().tapKeysym({}, kEscape);
-            waitUntilIdle(vontel.processId());
+            waitUntilGivenBack(vontel.processId());
             return true;
         };
         if (!answerAndClose(ordinary))

@@ -69,6 +69,9 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
           return std::move(services);
       }()),
       m_transitions(*this, *m_services.clock) {
+    m_giveBack.setSingleShot(true);
+    m_giveBack.setInterval(kGiveBackAfter);
+    connect(&m_giveBack, &QTimer::timeout, this, &PopupWindow::giveBackWhatPanelsHeld);
     connect(m_services.clickMonitor.get(), &platform::OutsideClickMonitor::clickedOutside, this, [this] {
         if (m_hasClickMonitor)
             dismiss();
@@ -153,6 +156,7 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     connect(panel, &PopupPanel::moved, this, &PopupWindow::panelMoved);
     connect(panel, &PopupPanel::dragStarted, this, [this] { m_userDragging = true; });
     m_panel = panel;
+    m_giveBack.stop();
     m_transitions.setUpdatingPanelFrame(true);
     setPanelFrame(frame);
     m_transitions.setUpdatingPanelFrame(false);
@@ -365,20 +369,26 @@ void PopupWindow::dropPanel() {
     m_userDragging = false;
     panel->disconnect(this);
     panel->hide();
-    // The answer's views, documents and parse memory go with the panel; once all of it is gone
-    // (destroyed comes before the children go), the highlighter lets go of its script engine
-    // unless another panel has taken this one's place, and the chunks the parsing threads kept for
-    // a next snapshot and what the heap holds free go back to the system, once, on the process
-    // heap's background thread.
+    // The answer's views, documents and parse memory go with the panel. Once no panel has been
+    // open for kGiveBackAfter, the highlighter lets go of its script engine, and the chunks the
+    // parsing threads kept for a next snapshot and what the heap holds free go back to the system,
+    // once, on the process heap's background thread. A panel opened meanwhile (the next shortcut,
+    // or one that takes this one's place) finds the engine loaded and shares no processor with
+    // that work; the pass waits for it to close.
     connect(panel, &QObject::destroyed, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (!m_panel)
-                markdown::HighlightJsEngine::unloadShared();
-            markdown::ParseArena::releaseIdleChunksOfEveryThread();
-            ProcessHeap::giveBackSoon();
-        });
+        if (!m_panel)
+            m_giveBack.start();
     });
     panel->deleteLater();
+}
+
+void PopupWindow::giveBackWhatPanelsHeld() {
+    if (m_panel)
+        return;
+    // The highlighter's engine goes first: the heap is given back once it has gone.
+    markdown::HighlightJsEngine::unloadShared();
+    markdown::ParseArena::releaseIdleChunksOfEveryThread();
+    ProcessHeap::giveBackSoon();
 }
 
 void PopupWindow::panelMoved() {

@@ -1,7 +1,7 @@
 #include "markdown/highlight/HighlightJsEngine.h"
 
+#include "core/ProcessHeap.h"
 #include "markdown/highlight/HighlightMarkup.h"
-
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -253,7 +253,8 @@ public:
         m_loaded = false;
         m_prepared.clear();
         // Much of what the engine held is the heap's (strings' text, compiled expressions): the
-        // panel's close, which unloads it, gives the heap back a moment later.
+        // heap goes back once it is free.
+        ProcessHeap::giveBackSoon();
     }
 
 private:
