@@ -5,19 +5,15 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdint>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 #include <vector>
 
 namespace vontel {
@@ -54,12 +50,17 @@ std::size_t pageSize() {
 // free memory is taken as blocks of a few sizes, largest first, so the heap hands over its free
 // runs (and its top) of at least that size; their pages are advised away with no lock held, the
 // blocks being ours, and all go back to the heap at the end, no longer resident. The heap's
-// lock is held only for each allocation and free. A block the heap had to grow for means no run
-// of that size is left.
+// lock is held only for each allocation and free.
+// The heap hands out its top only once no free run of the size is left, and grows when the top
+// is too small: blocks are taken from the top only while another fits in what is left of it. A
+// pass that had to grow the heap all the same (the top was short and no run was left), or follows
+// an answer that grew it, cuts its top back to what the heap keeps as the blocks go back, so the
+// heap is never larger for it. (Meanwhile a free on another thread may cut it back too.)
 void giveBackTheHeap() {
 #if !defined(__SANITIZE_ADDRESS__)
     // (The sanitizer's heap is its own, and keeps freed memory back on purpose.)
     const std::size_t page = pageSize();
+    const auto* const top = static_cast<const char*>(sbrk(0)) - mallinfo2().keepcost;
     std::vector<void*> taken;
     for (const std::size_t piece : kPieces) {
         while (true) {
@@ -74,10 +75,14 @@ void giveBackTheHeap() {
             auto* last = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(block) + piece) & ~(page - 1));
             if (last > first)
                 madvise(first, std::size_t(last - first), MADV_DONTNEED);
+            if (block >= top && std::size_t(end - (block + piece)) < piece + page)
+                break;
         }
     }
+    mallopt(M_TRIM_THRESHOLD, kKeptTop);
     for (void* block : taken)
         std::free(block);
+    mallopt(M_TRIM_THRESHOLD, kNeverTrimInFree);
 #endif
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -107,6 +108,36 @@ TEST(ProcessHeapTest, RequestsCloseTogetherGiveTheHeapBackOnceOnALowestPriorityT
 #endif
     for (void* survivor : survivors)
         std::free(survivor);
+}
+
+// A give back takes the heap's free runs and its free top, but never more room than the heap has:
+// the heap is no larger after any number of them, whatever was free in it before.
+TEST(ProcessHeapTest, GivingBackNeverLeavesTheHeapLarger) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's heap is its own";
+#endif
+    ProcessHeap::waitUntilGivenBack();
+    for (const std::size_t block : {std::size_t(512) << 10, std::size_t(64) << 10}) {
+        SCOPED_TRACE(block);
+        std::vector<void*> blocks;
+        std::vector<void*> survivors;
+        for (int i = 0; i < 96; ++i) {
+            blocks.push_back(std::malloc(block));
+            std::memset(blocks.back(), 1, block);
+            if (i % 8 == 0)
+                survivors.push_back(std::malloc(64));
+        }
+        for (void* freed : blocks)
+            std::free(freed);
+        const std::size_t before = mallinfo2().arena;
+        for (int pass = 0; pass < 3; ++pass) {
+            ProcessHeap::giveBackSoon();
+            ProcessHeap::waitUntilGivenBack();
+            EXPECT_LE(mallinfo2().arena, before) << "after give back " << pass + 1;
+        }
+        for (void* survivor : survivors)
+            std::free(survivor);
+    }
 }
 
 // Memory given back by its owner (a pool's idle blocks) goes on the same thread, in order.
