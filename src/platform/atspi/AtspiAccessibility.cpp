@@ -64,15 +64,6 @@ struct Ref {
     AtspiAccessible* accessible;
 };
 
-bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
-    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
-    if (!states)
-        return false;
-    const bool result = atspi_state_set_contains(states, state);
-    g_object_unref(states);
-    return result;
-}
-
 // Stops at the deadline: an application that stops answering costs a time-out per child.
 std::vector<Ref> children(AtspiAccessible* accessible, std::chrono::steady_clock::time_point deadline) {
     std::vector<Ref> result;

@@ -82,15 +82,6 @@ constexpr int kMaxSelectionDepth = 4;
 constexpr int kMaxSelectionNodes = 256;
 constexpr int kMaxSelectionChildren = 64;
 
-bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
-    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
-    if (!states)
-        return false;
-    const bool result = atspi_state_set_contains(states, state);
-    g_object_unref(states);
-    return result;
-}
-
 // The element's first selection, when it has a text and something is selected in it.
 bool hasSelectedText(AtspiAccessible* accessible) {
     TextInterface iface(accessible);
@@ -109,6 +100,15 @@ bool hasSelectedText(AtspiAccessible* accessible) {
 }
 
 } // namespace
+
+bool hasState(AtspiAccessible* accessible, int state) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return false;
+    const bool result = atspi_state_set_contains(states, AtspiStateType(state));
+    g_object_unref(states);
+    return result;
+}
 
 bool isTabOrMenuRole(int role) {
     switch (role) {

@@ -10,6 +10,8 @@ namespace vontel::platform {
 
 // Whether an AtspiRole is a page tab, a tab list, a menu or one of its items, or a menu bar.
 bool isTabOrMenuRole(int role);
+// Whether the accessible's state set holds an AtspiStateType; false when it cannot be read.
+bool hasState(_AtspiAccessible* accessible, int state);
 
 // One accessible of another application, read over the AT-SPI bus. Holds a reference to it. Each
 // value is asked for once and then remembered, as the element serves one question at hand. Reads fail
