@@ -1,3 +1,4 @@
+#include "core/FatalSignalLog.h"
 #include "core/ProcessHeap.h"
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
@@ -45,6 +46,7 @@ QByteArray displayProblem() {
 
 int main(int argc, char* argv[]) {
     vontel::ProcessHeap::configure();
+    vontel::FatalSignalLog::install();
     if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;
