@@ -479,9 +479,17 @@
         <source>shortcut.clear</source>
         <translation>Clear Shortcut</translation>
     </message>
+    <message id="shortcut.clearFor">
+        <source>shortcut.clearFor</source>
+        <translation>Clear the Shortcut of %1</translation>
+    </message>
     <message id="shortcut.inUse">
         <source>shortcut.inUse</source>
         <translation>%1 is already the shortcut of %2.</translation>
+    </message>
+    <message id="shortcut.plateName">
+        <source>shortcut.plateName</source>
+        <translation>%1: %2</translation>
     </message>
     <message id="shortcut.pressKeys">
         <source>shortcut.pressKeys</source>
@@ -490,6 +498,34 @@
     <message id="shortcut.record">
         <source>shortcut.record</source>
         <translation>Record Shortcut</translation>
+    </message>
+    <message id="shortcut.reserved.closeWindow">
+        <source>shortcut.reserved.closeWindow</source>
+        <translation>Close Window</translation>
+    </message>
+    <message id="shortcut.reserved.copy">
+        <source>shortcut.reserved.copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="shortcut.reserved.cut">
+        <source>shortcut.reserved.cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message id="shortcut.reserved.paste">
+        <source>shortcut.reserved.paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message id="shortcut.reserved.selectAll">
+        <source>shortcut.reserved.selectAll</source>
+        <translation>Select All</translation>
+    </message>
+    <message id="shortcut.reserved.undo">
+        <source>shortcut.reserved.undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message id="shortcut.resetFor">
+        <source>shortcut.resetFor</source>
+        <translation>Reset %1 to Default</translation>
     </message>
     <message id="shortcut.taken">
         <source>shortcut.taken</source>

@@ -479,9 +479,17 @@
         <source>shortcut.clear</source>
         <translation>清除快捷键</translation>
     </message>
+    <message id="shortcut.clearFor">
+        <source>shortcut.clearFor</source>
+        <translation>清除“%1”的快捷键</translation>
+    </message>
     <message id="shortcut.inUse">
         <source>shortcut.inUse</source>
         <translation>%1 已是“%2”的快捷键。</translation>
+    </message>
+    <message id="shortcut.plateName">
+        <source>shortcut.plateName</source>
+        <translation>%1：%2</translation>
     </message>
     <message id="shortcut.pressKeys">
         <source>shortcut.pressKeys</source>
@@ -490,6 +498,34 @@
     <message id="shortcut.record">
         <source>shortcut.record</source>
         <translation>录制快捷键</translation>
+    </message>
+    <message id="shortcut.reserved.closeWindow">
+        <source>shortcut.reserved.closeWindow</source>
+        <translation>关闭窗口</translation>
+    </message>
+    <message id="shortcut.reserved.copy">
+        <source>shortcut.reserved.copy</source>
+        <translation>拷贝</translation>
+    </message>
+    <message id="shortcut.reserved.cut">
+        <source>shortcut.reserved.cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message id="shortcut.reserved.paste">
+        <source>shortcut.reserved.paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message id="shortcut.reserved.selectAll">
+        <source>shortcut.reserved.selectAll</source>
+        <translation>全选</translation>
+    </message>
+    <message id="shortcut.reserved.undo">
+        <source>shortcut.reserved.undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message id="shortcut.resetFor">
+        <source>shortcut.resetFor</source>
+        <translation>将“%1”恢复默认</translation>
     </message>
     <message id="shortcut.taken">
         <source>shortcut.taken</source>

@@ -479,9 +479,17 @@
         <source>shortcut.clear</source>
         <translation>清除快速鍵</translation>
     </message>
+    <message id="shortcut.clearFor">
+        <source>shortcut.clearFor</source>
+        <translation>清除「%1」的快速鍵</translation>
+    </message>
     <message id="shortcut.inUse">
         <source>shortcut.inUse</source>
         <translation>%1 已是「%2」的快速鍵。</translation>
+    </message>
+    <message id="shortcut.plateName">
+        <source>shortcut.plateName</source>
+        <translation>%1：%2</translation>
     </message>
     <message id="shortcut.pressKeys">
         <source>shortcut.pressKeys</source>
@@ -490,6 +498,34 @@
     <message id="shortcut.record">
         <source>shortcut.record</source>
         <translation>錄製快速鍵</translation>
+    </message>
+    <message id="shortcut.reserved.closeWindow">
+        <source>shortcut.reserved.closeWindow</source>
+        <translation>關閉視窗</translation>
+    </message>
+    <message id="shortcut.reserved.copy">
+        <source>shortcut.reserved.copy</source>
+        <translation>拷貝</translation>
+    </message>
+    <message id="shortcut.reserved.cut">
+        <source>shortcut.reserved.cut</source>
+        <translation>剪下</translation>
+    </message>
+    <message id="shortcut.reserved.paste">
+        <source>shortcut.reserved.paste</source>
+        <translation>貼上</translation>
+    </message>
+    <message id="shortcut.reserved.selectAll">
+        <source>shortcut.reserved.selectAll</source>
+        <translation>全選</translation>
+    </message>
+    <message id="shortcut.reserved.undo">
+        <source>shortcut.reserved.undo</source>
+        <translation>還原</translation>
+    </message>
+    <message id="shortcut.resetFor">
+        <source>shortcut.resetFor</source>
+        <translation>將「%1」回復預設值</translation>
     </message>
     <message id="shortcut.taken">
         <source>shortcut.taken</source>

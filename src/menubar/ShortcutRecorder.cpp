@@ -60,7 +60,7 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
             if (ShortcutRecorder* recorder = recorderOf(widget()))
-                return recorder->label();
+                return L(QStringLiteral("shortcut.plateName"), recorder->name().title(), recorder->label());
         }
         return QAccessibleWidget::text(t);
     }
@@ -105,6 +105,24 @@ RecorderDecision ShortcutRecorder::decide(int key, Qt::KeyboardModifiers modifie
     if (!shortcut)
         return {Action::refuse, std::nullopt};
     return {Action::record, shortcut};
+}
+
+const QList<ReservedChord>& ShortcutRecorder::reservedChords() {
+    static const QList<ReservedChord> chords{
+        {platform::Shortcut(Qt::Key_W, Qt::ControlModifier), QStringLiteral("reserved.closeWindow"),
+         QStringLiteral("shortcut.reserved.closeWindow")},
+        {platform::Shortcut(Qt::Key_C, Qt::ControlModifier), QStringLiteral("reserved.copy"),
+         QStringLiteral("shortcut.reserved.copy")},
+        {platform::Shortcut(Qt::Key_V, Qt::ControlModifier), QStringLiteral("reserved.paste"),
+         QStringLiteral("shortcut.reserved.paste")},
+        {platform::Shortcut(Qt::Key_X, Qt::ControlModifier), QStringLiteral("reserved.cut"),
+         QStringLiteral("shortcut.reserved.cut")},
+        {platform::Shortcut(Qt::Key_Z, Qt::ControlModifier), QStringLiteral("reserved.undo"),
+         QStringLiteral("shortcut.reserved.undo")},
+        {platform::Shortcut(Qt::Key_A, Qt::ControlModifier), QStringLiteral("reserved.selectAll"),
+         QStringLiteral("shortcut.reserved.selectAll")},
+    };
+    return chords;
 }
 
 ShortcutRecorder::ShortcutRecorder(platform::ShortcutRegistry* registry, platform::ShortcutName name, QWidget* parent)
@@ -231,6 +249,9 @@ void ShortcutRecorder::clear() {
 
 void ShortcutRecorder::refresh() {
     m_caption->setText(label());
+    // Five plates with the same buttons: each says whose it is.
+    m_clearButton->setAccessibleName(L(QStringLiteral("shortcut.clearFor"), m_name.title()));
+    m_resetButton->setAccessibleName(L(QStringLiteral("shortcut.resetFor"), m_name.title()));
     if (QAccessible::isActive()) {
         QAccessibleEvent named(m_plate, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
@@ -256,12 +277,20 @@ void ShortcutRecorder::refresh() {
 }
 
 bool ShortcutRecorder::refuseConflict(const platform::Shortcut& shortcut) {
-    const std::optional<platform::ShortcutName> holder = m_registry->holderOf(shortcut, m_name.id);
-    if (!holder)
+    std::optional<QString> holderId;
+    for (const ReservedChord& reserved : reservedChords()) {
+        if (reserved.shortcut == shortcut)
+            holderId = reserved.holderId;
+    }
+    if (!holderId) {
+        if (const std::optional<platform::ShortcutName> holder = m_registry->holderOf(shortcut, m_name.id))
+            holderId = holder->id;
+    }
+    if (!holderId)
         return false;
     if (m_beep)
         m_beep();
-    setConflict(ShortcutConflict{shortcut, holder->id});
+    setConflict(ShortcutConflict{shortcut, *holderId});
     return true;
 }
 

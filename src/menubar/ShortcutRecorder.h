@@ -48,13 +48,23 @@ struct ShortcutConflict {
     bool operator==(const ShortcutConflict&) const = default;
 };
 
+// A chord applications keep for their own editing or closing, refused as if the action it stands
+// for held it.
+struct ReservedChord {
+    platform::Shortcut shortcut;
+    QString holderId;
+    // The string table's title of that action.
+    QString titleKey;
+};
+
 // The control that shows one name's shortcut and records a new one: a click on its plate, or Space
 // or Return while the plate has the keyboard focus, starts recording, during which every key press of the application comes here (the global shortcuts are
 // disabled and window shortcuts such as Ctrl+W do not run) until a combination is stored, Escape
 // cancels, Delete or Backspace clears, or a click, another window, or leaving the screen ends it.
 // A combination needs Ctrl, Alt or Meta, except F1 to F35, which may stand alone or with Shift;
 // Caps Lock and Num Lock never count as modifiers. A combination (or a default to reset to) that
-// another of the program's shortcuts has is refused with a beep and kept as the recorder's conflict
+// another of the program's shortcuts has, or that applications keep for editing or closing (Ctrl+W,
+// Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, Ctrl+A), is refused with a beep and kept as the recorder's conflict
 // until the next recording or change of a shortcut; one that another program holds is stored and
 // shown as the registry reports it, in the error colour with a note. Main thread.
 class ShortcutRecorder : public QWidget {
@@ -68,6 +78,7 @@ public:
 
     // The outcome of a key press with these modifiers (as Qt reports them) while recording.
     static RecorderDecision decide(int key, Qt::KeyboardModifiers modifiers);
+    static const QList<ReservedChord>& reservedChords();
 
     const platform::ShortcutName& name() const { return m_name; }
     std::optional<platform::Shortcut> shortcut() const { return m_shortcut; }
@@ -105,7 +116,7 @@ private:
     void clear();
     void refresh();
     void placeClearButton();
-    // True (after the beep) when another name has the combination.
+    // True (after the beep) when another name has the combination or applications keep it.
     bool refuseConflict(const platform::Shortcut& shortcut);
     void setConflict(const std::optional<ShortcutConflict>& conflict);
 

@@ -26,6 +26,8 @@ ShortcutsPane::ShortcutsPane(platform::ShortcutRegistry* registry, QWidget* pare
     QHash<QString, QString> titles;
     for (const Row& row : rows)
         titles.insert(row.name.id, row.name.title());
+    for (const ReservedChord& reserved : ShortcutRecorder::reservedChords())
+        titles.insert(reserved.holderId, L(reserved.titleKey));
     auto* group = new kit::SettingsGroup(std::nullopt, std::nullopt, std::nullopt);
     for (const Row& row : rows) {
         auto* recorder = new ShortcutRecorder(registry, row.name);

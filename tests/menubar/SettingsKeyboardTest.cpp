@@ -117,17 +117,17 @@ TEST_F(SettingsKeyboardTest, TabReachesEveryShortcutPlateAndSpaceOrReturnRecords
     EXPECT_FALSE(window().isVisible());
 }
 
-TEST_F(SettingsKeyboardTest, ThePlateIsAButtonNamedByWhatItShows) {
+TEST_F(SettingsKeyboardTest, ThePlateIsAButtonNamedByItsActionAndWhatItShows) {
     open(QStringLiteral("shortcuts"));
     menubar::ShortcutRecorder* quick = pane<menubar::ShortcutsPane>()->recorders().at(1);
     QAccessibleInterface* plate = QAccessible::queryAccessibleInterface(quick->plate());
     ASSERT_NE(plate, nullptr);
     EXPECT_EQ(plate->role(), QAccessible::Button);
-    EXPECT_EQ(plate->text(QAccessible::Name), quick->label());
+    EXPECT_EQ(plate->text(QAccessible::Name), L("shortcut.plateName", quick->name().title(), quick->label()));
     EXPECT_TRUE(plate->state().focusable);
     plate->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(quick->isRecording());
-    EXPECT_EQ(plate->text(QAccessible::Name), L("shortcut.pressKeys"));
+    EXPECT_EQ(plate->text(QAccessible::Name), L("shortcut.plateName", quick->name().title(), L("shortcut.pressKeys")));
     quick->stopRecording();
 }
 

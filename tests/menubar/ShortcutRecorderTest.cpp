@@ -13,6 +13,7 @@
 #include "widgets/theme/Theme.h"
 #include "shortcuts/ShortcutNames.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QShortcut>
@@ -176,17 +177,25 @@ TEST_F(ShortcutRecorderTest, EscapeCancelsAndDeleteClears) {
 
 TEST_F(ShortcutRecorderTest, WindowShortcutsDoNotRunWhileRecording) {
     int closes = 0;
+    int quits = 0;
     auto* close = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_W), &window);
     QObject::connect(close, &QShortcut::activated, [&] { ++closes; });
+    auto* quit = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q), &window);
+    QObject::connect(quit, &QShortcut::activated, [&] { ++quits; });
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     press(Qt::Key_W, Qt::ControlModifier);
     ASSERT_EQ(closes, 1);
 
+    // Ctrl+W, which applications keep, is refused; Ctrl+Q is recorded. Neither runs meanwhile.
     clickPlate();
     press(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), Shortcut(Qt::Key_W, Qt::ControlModifier));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(recorder->isRecording());
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(shortcuts.shortcut(ShortcutNames::checkGrammar()), Shortcut(Qt::Key_Q, Qt::ControlModifier));
 }
 
 TEST_F(ShortcutRecorderTest, AClickElsewhereOrHidingEndsRecordingWithoutStoring) {
@@ -373,6 +382,72 @@ TEST_F(ShortcutsPaneTest, ResetToADefaultAnotherShortcutHasIsRefused) {
     clipboard->resetButton()->click();
     EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), Shortcut(Qt::Key_1, Qt::ControlModifier));
     EXPECT_EQ(beeps, 1);
+}
+
+// Chords that applications keep for their own editing or closing never become a global shortcut:
+// taken, they would reach no application again (Ctrl+W would no longer close the settings window).
+TEST_F(ShortcutsPaneTest, AChordApplicationsKeepForEditingOrClosingIsRefusedLikeAConflict) {
+    struct Case {
+        Qt::Key key;
+        AppLanguage language;
+        QString note;
+    };
+    const Case cases[] = {
+        {Qt::Key_W, AppLanguage::en, QStringLiteral("Ctrl+W is already the shortcut of Close Window.")},
+        {Qt::Key_C, AppLanguage::en, QStringLiteral("Ctrl+C is already the shortcut of Copy.")},
+        {Qt::Key_V, AppLanguage::en, QStringLiteral("Ctrl+V is already the shortcut of Paste.")},
+        {Qt::Key_X, AppLanguage::en, QStringLiteral("Ctrl+X is already the shortcut of Cut.")},
+        {Qt::Key_Z, AppLanguage::en, QStringLiteral("Ctrl+Z is already the shortcut of Undo.")},
+        {Qt::Key_A, AppLanguage::en, QStringLiteral("Ctrl+A is already the shortcut of Select All.")},
+        {Qt::Key_W, AppLanguage::zhHans, QStringLiteral("Ctrl+W 已是“关闭窗口”的快捷键。")},
+        {Qt::Key_W, AppLanguage::zhHant, QStringLiteral("Ctrl+W 已是「關閉視窗」的快速鍵。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note.toStdString());
+        clearUserDefaults();
+        open(c.language);
+        ShortcutRecorder* clipboard = recorder(ShortcutNames::translateClipboard());
+        beeps = 0;
+        clipboard->startRecording();
+        press(c.key, Qt::ControlModifier);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(clipboard->isRecording());
+        EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), Shortcut(Qt::Key_1, Qt::ControlModifier));
+        EXPECT_EQ(detailOf(clipboard), c.note);
+        // With Shift the chord is the recorder's to take.
+        press(c.key, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_FALSE(clipboard->isRecording());
+        EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()),
+                  Shortcut(c.key, Qt::ControlModifier | Qt::ShiftModifier));
+        EXPECT_EQ(detailOf(clipboard), QString());
+        pane.reset();
+    }
+}
+
+// A screen reader tells the five plates, and their clear and reset buttons, apart by the action
+// each belongs to; the plate also says the shortcut it shows.
+TEST_F(ShortcutsPaneTest, PlatesAndTheirButtonsAreNamedByTheirAction) {
+    const auto nameOf = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    open(AppLanguage::zhHans);
+    ShortcutRecorder* clipboard = recorder(ShortcutNames::translateClipboard());
+    EXPECT_EQ(nameOf(clipboard->plate()), QStringLiteral("翻译剪贴板：Ctrl+1"));
+    EXPECT_EQ(nameOf(clipboard->clearButton()), QStringLiteral("清除“翻译剪贴板”的快捷键"));
+    clipboard->clearButton()->click();
+    EXPECT_EQ(nameOf(clipboard->plate()), QStringLiteral("翻译剪贴板：录制快捷键"));
+    EXPECT_EQ(nameOf(clipboard->resetButton()), QStringLiteral("将“翻译剪贴板”恢复默认"));
+    QSet<QString> names;
+    for (ShortcutRecorder* each : pane->recorders()) {
+        names << nameOf(each->plate()) << nameOf(each->clearButton()) << nameOf(each->resetButton());
+    }
+    EXPECT_EQ(names.size(), 15) << "each plate and button says whose it is";
+    pane.reset();
+    open(AppLanguage::en);
+    EXPECT_EQ(nameOf(recorder(ShortcutNames::checkGrammar())->plate()), QStringLiteral("Check Selected Text: Ctrl+Shift+G"));
+    EXPECT_EQ(nameOf(recorder(ShortcutNames::checkGrammar())->clearButton()),
+              QStringLiteral("Clear the Shortcut of Check Selected Text"));
 }
 
 TEST(ShortcutsPane, FiveNamesInOrder) {
