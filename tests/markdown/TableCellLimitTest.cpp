@@ -93,6 +93,27 @@ TEST(TableCellLimitTest, KeepsLinesOfTooManyPipesOutOfTables) {
     }
 }
 
+// Lines the parser takes for no table are no table's rows, however many follow: the limit must
+// not end a paragraph there.
+TEST(TableCellLimitTest, LeavesLinesThatFormNoTableAsWritten) {
+    const qsizetype columns = TableCellLimit::kMaxColumns - 1;
+    const QString head = QStringLiteral("|h").repeated(columns) + QStringLiteral("|\n");
+    const QString rows = QStringLiteral("r\n").repeated(300);
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"a row ending in a lone colon", head + QStringLiteral("-|").repeated(columns) + QStringLiteral(":\n") + rows},
+        {"a row opening with a lone colon", head + QStringLiteral(":|") + QStringLiteral("-|").repeated(columns - 1) +
+                                                QStringLiteral("-\n") + rows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TableCellLimit::apply(c.text), c.text);
+        EXPECT_EQ(topLevelKinds(c.text), std::vector{MarkdownNodeKind::paragraph});
+    }
+}
+
 // The pre-processor bounds the text before the parser sees it; the parser's own bound must then
 // find nothing more to do, or the lines the pre-processor read would move.
 TEST(TableCellLimitTest, ALimitedTextIsLeftAlone) {

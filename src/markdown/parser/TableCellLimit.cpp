@@ -44,11 +44,14 @@ qsizetype delimiterColumns(View line) {
     for (;;) {
         while (i < size && isTableSpace(code(line[i])))
             ++i;
-        if (i < size && code(line[i]) == u':')
+        const bool colon = i < size && code(line[i]) == u':';
+        if (colon)
             ++i;
         const qsizetype dashes = i;
         while (i < size && code(line[i]) == u'-')
             ++i;
+        if (i == dashes && colon)
+            return 0;  // a cell of a lone colon: no delimiter row
         if (i == dashes)
             break;
         if (i < size && code(line[i]) == u':')
