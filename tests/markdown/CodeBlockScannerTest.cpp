@@ -87,6 +87,10 @@ TEST(CodeBlockScannerTest, FindsTheCodeTheParserFinds) {
         "c\n-|\n |\f \n    a row of no cells ends the table",
         "c\n-|\n\f|\n    code after a table",
         "> para\n    lazy, no code",
+        // A lazy line keeps its indentation for the table extension: a pipe after it opens a cell.
+        ">)\n |\n>-|\n    code after a table in the quote",
+        "> a\n  |b|\n>-|-|\n    code after a table in the quote",
+        "- a\n |\n  -|\n    code after a table in the item",
         "-\n\n  not in the item",
         "-\n  foo\n\n      code",
         "para\n-     item code",
@@ -115,7 +119,7 @@ TEST(CodeBlockScannerTest, AgreesWithTheParserOnRandomLines) {
         "```", "~~~",  "````", "``` x", "a",     "b c", "| a |", "|---|", "a|b", "-|-", "---", "===", "# h",
         "`x`", "$$",   "\\(x\\)", "[a]: b", "***", "_ _ _", "10.", "\\|", ":-:", "[x", "`", "~~~~",
         "=", "--", "######", "####### x", "| - |", "1)", "0.", "- [ ] ", "\\", "\r\n", "\r", "<b>", "\t",
-        "|",   "-|", "\v", "\f", "|\v", "\f|", ":", "-|:", ":|", "Mass", "# \\(x\\)",
+        "|",   "-|", "\v", "\f", "|\v", "\f|", ":", "-|:", ":|", "Mass", "# \\(x\\)", " |", ">)",
     };
     QRandomGenerator random(vontel::testing::differentialSeed(20261215));
     int answered = 0;
@@ -169,7 +173,7 @@ TEST(CodeBlockScannerTest, AgreesWithTheParsersCodeOnRandomLines) {
     static const char* const kPieces[] = {
         "",  " ",   "  ",  "    ", "> ",  ">",   "- ",  "* ",  "1. ", "2) ",  "-",     "```", "~~~", "``` x",
         "a", "|",   "-|",  "| a |", "|---|", "a|b", "---", "===", "# h",  "[a]: b", "***",   "`",   "\\|", ":-:",
-        "[x", "- [ ] ", "\t", "    > ", "\v", "\f", "|\v", "\f|", ":", "-|:", ":|", "# \\(x\\)",
+        "[x", "- [ ] ", "\t", "    > ", "\v", "\f", "|\v", "\f|", ":", "-|:", ":|", "# \\(x\\)", " |", "  |b|",
     };
     QRandomGenerator random(vontel::testing::differentialSeed(43));
     int answered = 0;

@@ -210,6 +210,9 @@ TEST(LaTexPreProcessorTest, LeavesCodeAsWritten) {
          "|\v\n-|\n    where `\\(m\\)` is the mass"},
         {"a body row of a pipe and a form feed", "m\n-|\n|\f\n    where \\(m\\) is the mass",
          "m\n-|\n|\f\n    where `\\(m\\)` is the mass"},
+        // A table whose head is a lazy line of a quote ends the quote: the indented line is code.
+        {"a head row lazy in a quote", ">)\n |\n>-|\n    where \\(m\\) is the mass",
+         ">)\n |\n>-|\n    where \\(m\\) is the mass"},
     });
 }
 

@@ -198,11 +198,13 @@ private:
     static bool isCellSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
 
     // The cells of a table head line: split at pipes no backslash escapes, the outer pipes optional.
-    // The line's indentation is spaces and tabs; what follows its last pipe may be any cell space.
-    qsizetype headCells(QStringView line) const {
+    // The paragraph holds its line from the first character after the indentation, but a lazy line
+    // as it stands after the containers it continues, and a pipe after the spaces it keeps follows
+    // a cell of white space. What follows the last pipe may be any cell space.
+    qsizetype headCells(QStringView line, bool lazy) const {
         qsizetype first = 0;
         qsizetype last = line.size();
-        while (first < last && (line[first] == u' ' || line[first] == u'\t'))
+        while (!lazy && first < last && (line[first] == u' ' || line[first] == u'\t'))
             ++first;
         while (last > first && isCellSpace(line[last - 1]))
             --last;
@@ -425,7 +427,7 @@ private:
             const ListMarker marker = listMarker(p);
             if (containerIsParagraph) {
                 if (const qsizetype columns = delimiterColumns(p);
-                    columns > 0 && columns == headCells(m_lastParagraphLine)) {
+                    columns > 0 && columns == headCells(m_lastParagraphLine, m_lastParagraphLineLazy)) {
                     if (marker.width > 0)
                         throw Unsure{};
                     m_leaf = Leaf::table;
@@ -456,9 +458,10 @@ private:
                 closeFrom(matched);
             return;
         }
-        if (!opened && !allMatched && m_leaf == Leaf::paragraph) {
+        m_lastParagraphLineLazy = !opened && !allMatched && m_leaf == Leaf::paragraph;
+        if (m_lastParagraphLineLazy) {
             m_lastParagraphLine = m_text.sliced(pos, end - pos);
-            return;  // a lazy line
+            return;
         }
         if (!opened && !allMatched)
             closeFrom(matched);
@@ -482,6 +485,7 @@ private:
     qsizetype m_codeEnd = 0;
     bool m_paragraphOpensWithBracket = false;
     QStringView m_lastParagraphLine;
+    bool m_lastParagraphLineLazy = false;
     std::vector<CodeBlockScanner::Lines> m_blocks;
 };
 
