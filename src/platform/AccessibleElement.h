@@ -49,6 +49,9 @@ public:
     // tree: a PDF viewer's page holds the selection while its document view holds the focus.
     virtual std::unique_ptr<AccessibleElement> selectionBelow() const = 0;
     virtual bool isTerminal() const = 0;
+    // Whether the element is text the user can change (an editor, a text field), as opposed to text only
+    // shown (a terminal's screen, a read-only view, a label); false when it cannot be told.
+    virtual bool isEditableText() const = 0;
     // Whether the element is a page tab, a tab list, a menu, a menu item or a menu bar: a focus there
     // is in no content, whatever a copy key still reaches (the editor of a tab no longer showing).
     virtual bool isTabOrMenu() const = 0;

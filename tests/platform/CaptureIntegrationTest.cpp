@@ -131,10 +131,21 @@ TEST_P(AccessibleWindowTest, ReadsTheSelectionAndWhereItIs) {
     EXPECT_EQ(platform.windows->processId(*window), client->processId());
     EXPECT_FALSE(platform.windows->windowClass(*window).isEmpty());
     EXPECT_FALSE(service.focusedElementIsTerminal());
+    EXPECT_TRUE(service.focusedElementIsEditableText());
 
     test::LogCapture log;
     EXPECT_EQ(capture.selectionAnchorRect(), *bounds);
     EXPECT_EQ(log.lines(), QStringList({QStringLiteral("Anchor: selection bounds ") + describe(*bounds)}));
+}
+
+TEST_P(AccessibleWindowTest, AReadOnlyFieldIsNotEditableText) {
+    auto client = TextWindowClient::start(GetParam(), kSentence, true, {QStringLiteral("--read-only")});
+    ASSERT_TRUE(client->waitReady());
+    ASSERT_TRUE(becomesActive(*client));
+    ASSERT_EQ(client->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
+    ASSERT_TRUE(eventually([&] { return selectedNow() == QStringLiteral("brave"); }));
+    EXPECT_TRUE(service.hasFocusedElement());
+    EXPECT_FALSE(service.focusedElementIsEditableText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, AccessibleWindowTest,

@@ -9,7 +9,8 @@
 // Once its window is active it prints "ready <window id> <x> <y> <width> <height>" (the line edit, root
 // coordinates). Started with --text <text>; --terminal makes it a terminal by its window class (one that
 // copies with a chord, as VTE terminals do), copying with Ctrl+Shift+C, pasting with Ctrl+Shift+V and
-// counting Ctrl+C as an interrupt. Selecting by command leaves the primary selection alone.
+// counting Ctrl+C as an interrupt; --read-only lets the line edit be selected but not changed. Selecting by
+// command leaves the primary selection alone.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Vontel test text window"));
     auto* layout = new QVBoxLayout(&window);
     auto* edit = new QLineEdit(text);
+    edit->setReadOnly(args.contains(QStringLiteral("--read-only")));
     layout->addWidget(edit);
     TerminalKeys* terminalKeys = terminal ? new TerminalKeys(edit) : nullptr;
     window.resize(480, 80);

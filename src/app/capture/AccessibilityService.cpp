@@ -174,6 +174,11 @@ public:
         return focused && focused->isTerminal();
     }
 
+    bool isEditableText() {
+        const auto* focused = element();
+        return focused && focused->isEditableText();
+    }
+
     std::optional<BottomLeftRect> selectionBounds() {
         const platform::AccessibleElement* focused = element();
         if (!focused)
@@ -249,6 +254,7 @@ public:
             if (!found.selectedText)
                 found.caretOnly = showsOnlyCaret();
             found.terminal = isTerminal();
+            found.editableText = isEditableText();
         }
         if (what != Reading::anchor)
             return found;
@@ -596,6 +602,8 @@ std::optional<BottomLeftRect> AccessibilityService::getCaretBounds() const { ret
 std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() const { return found(&Snapshot::frame); }
 
 bool AccessibilityService::focusedElementIsTerminal() const { return found(&Snapshot::terminal); }
+
+bool AccessibilityService::focusedElementIsEditableText() const { return found(&Snapshot::editableText); }
 
 bool AccessibilityService::focusedElementIsTabOrMenu() const { return found(&Snapshot::tabOrMenu); }
 

@@ -39,7 +39,7 @@ public:
 
     enum class Reading {
         // The trust, and of the focused element whether there is one, its selected text, whether it is a
-        // tab or a menu and whether it is a terminal.
+        // tab or a menu, whether it is a terminal and whether it is editable text.
         focus,
         // That but the selected text, which the capture has by then, and where the selection, or else the
         // caret, is; else the element's frame, once a Chromium application has been nudged.
@@ -78,6 +78,9 @@ public:
     // Refused when larger than the largest element worth anchoring to.
     std::optional<platform::BottomLeftRect> getFocusedElementFrame() const;
     bool focusedElementIsTerminal() const;
+    // Whether the focused element is text the user can change (an editor, a text field); false when it
+    // shows text only (a terminal's screen, a read-only view) or cannot tell.
+    bool focusedElementIsEditableText() const;
     // Whether the focus is on a page tab, a tab list or a menu: an application whose focus is there has
     // nothing selected to give, whatever its copy key still reaches (a tab no longer showing). A focused
     // container (a terminal's view, a PDF viewer's document) is content; a selection below it answers
@@ -121,6 +124,7 @@ public:
         bool tabOrMenu = false;
         bool caretOnly = false;
         bool terminal = false;
+        bool editableText = false;
         std::optional<platform::BottomLeftRect> selectionBounds;
         std::optional<platform::BottomLeftRect> caretBounds;
         bool chromiumNudged = false;

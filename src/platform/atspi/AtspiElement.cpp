@@ -218,6 +218,24 @@ bool AtspiElement::isTerminal() const {
     return onLibraryThread(m_accessible, [this] { return role() == ATSPI_ROLE_TERMINAL; });
 }
 
+bool AtspiElement::isEditableText() const {
+    return onLibraryThread(m_accessible, [this] {
+        return remembered(m_editable, [this]() -> std::optional<bool> {
+                   if (expired())
+                       return std::nullopt;
+                   AtspiStateSet* states = atspi_accessible_get_state_set(m_accessible);
+                   if (!states)
+                       return std::nullopt;
+                   // Qt's read-only fields say they are editable as well.
+                   const bool editable = atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) &&
+                                         !atspi_state_set_contains(states, ATSPI_STATE_READ_ONLY);
+                   g_object_unref(states);
+                   return editable;
+               })
+            .value_or(false);
+    });
+}
+
 bool AtspiElement::isTabOrMenu() const {
     // Once the reading time is up nothing is known: taken as content, which refuses nothing.
     return onLibraryThread(m_accessible, [this] { return isTabOrMenuRole(role().value_or(ATSPI_ROLE_INVALID)); });

@@ -37,6 +37,7 @@ public:
     std::optional<bool> flowsInline() const override;
     std::unique_ptr<AccessibleElement> selectionBelow() const override;
     bool isTerminal() const override;
+    bool isEditableText() const override;
     bool isTabOrMenu() const override;
 
 private:
@@ -70,6 +71,7 @@ private:
     mutable Memo<ApplicationRect> m_windowFrame;
     mutable Memo<int> m_role;
     mutable Memo<bool> m_flowsInline;
+    mutable Memo<bool> m_editable;
 };
 
 } // namespace vontel::platform

@@ -64,6 +64,7 @@ public:
         return m_node->selectionBelow ? std::make_unique<FakeElement>(m_node->selectionBelow, m_reads) : nullptr;
     }
     bool isTerminal() const override { return count(), m_node->terminal; }
+    bool isEditableText() const override { return count(), m_node->editableText; }
     bool isTabOrMenu() const override { return count(), m_node->tabOrMenu; }
 
 private:

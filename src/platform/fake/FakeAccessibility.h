@@ -27,6 +27,7 @@ struct FakeElementNode {
     // The frame of the window that holds the node.
     std::optional<ApplicationRect> windowFrame;
     bool terminal = false;
+    bool editableText = false;
     bool tabOrMenu = false;
     std::shared_ptr<FakeElementNode> parent;
     // The elements the embedded-object characters stand for, by their offsets.

@@ -387,6 +387,47 @@ TEST_F(AccessibilityServiceTest, ACaretAnchorsOnlyBesideTheCapturedText) {
     }
 }
 
+// Whether the focus is in text the user can change is a fact of the element the read found, at either
+// read; without a trusted read of an element of the window's own application nothing is editable.
+TEST_F(AccessibilityServiceTest, TellsWhetherTheFocusIsInEditableText) {
+    enum class Focus { editor, readOnlyView, terminalScreen, none };
+    struct Case {
+        const char* name;
+        Focus focus;
+        AccessibilityService::Reading reading;
+        bool trusted;
+        bool windowNamesProcess;
+        bool editable;
+    };
+    using Reading = AccessibilityService::Reading;
+    const std::vector<Case> cases = {
+        {"an editor, at the focus read", Focus::editor, Reading::focus, true, true, true},
+        {"an editor, at the anchor read", Focus::editor, Reading::anchor, true, true, true},
+        {"a read-only view", Focus::readOnlyView, Reading::focus, true, true, false},
+        {"a terminal's screen", Focus::terminalScreen, Reading::focus, true, true, false},
+        {"no focused element", Focus::none, Reading::focus, true, true, false},
+        {"an editor, not trusted", Focus::editor, Reading::focus, false, true, false},
+        {"an editor, in a window that names no process", Focus::editor, Reading::focus, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.trusted = c.trusted;
+        accessibility.focused.reset();
+        if (c.focus != Focus::none) {
+            accessibility.focused = textNode(QStringLiteral("Hello brave new world"), TextRange{6, 11});
+            accessibility.focused->editableText = c.focus == Focus::editor;
+            accessibility.focused->terminal = c.focus == Focus::terminalScreen;
+        }
+        windows.processIds.clear();
+        if (c.windowNamesProcess)
+            windows.processIds.insert(7, 4242);
+        readInCapture(c.reading);
+        EXPECT_EQ(service.focusedElementIsEditableText(), c.editable);
+        service.endCapture();
+        EXPECT_FALSE(service.focusedElementIsEditableText()) << "nothing is known outside a capture";
+    }
+}
+
 TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement) {
     // The element remembered from another application's focus events is not this window's.
     accessibility.focused = std::make_shared<FakeElementNode>();
