@@ -2,9 +2,11 @@
 
 #include "kit/colors/WindowMaterial.h"
 #include "platform/InputShape.h"
+#include "platform/SystemMove.h"
 #include "widgets/theme/LayeredShadowModifier.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -231,8 +233,17 @@ void PopupPanel::mousePressEvent(QMouseEvent* event) {
     }
     emit dragStarted();
     // The window manager moves the panel where it can; elsewhere the panel follows the mouse.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
+    if (QWindow* window = windowHandle()) {
+        if (!m_watchingWindow) {
+            // Every press and release of the window, whichever widget ends up with it.
+            window->installEventFilter(this);
+            m_watchingWindow = true;
+        }
+        if (window->startSystemMove()) {
+            m_systemMoveAsked = true;
+            return;
+        }
+    }
     m_dragOffset = event->globalPosition().toPoint() - pos();
 }
 
@@ -246,6 +257,20 @@ void PopupPanel::mouseMoveEvent(QMouseEvent* event) {
 void PopupPanel::mouseReleaseEvent(QMouseEvent* event) {
     m_dragOffset.reset();
     QWidget::mouseReleaseEvent(event);
+}
+
+bool PopupPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_systemMoveAsked = false;
+        } else if (event->type() == QEvent::MouseButtonRelease && m_systemMoveAsked) {
+            // The button came up before the window manager took the pointer (a tap, a press and
+            // release in the same instant): the move it is about to start would never see a release.
+            m_systemMoveAsked = false;
+            platform::cancelSystemMove(*windowHandle());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PopupPanel::setComposited(bool composited) {

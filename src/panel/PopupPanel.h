@@ -66,6 +66,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyShape();
@@ -78,6 +79,10 @@ private:
     QColor m_hairline;
     // Set while the panel follows the mouse itself, where the window system cannot move it.
     std::optional<QPoint> m_dragOffset;
+    // Set from a press that asked the window manager to move the panel until a press or release
+    // reaches the window again: a release the window sees came before the manager took the pointer.
+    bool m_systemMoveAsked = false;
+    bool m_watchingWindow = false;
     std::optional<bool> m_composited;
     bool m_dark = false;
     // The shadow around a small panel, cut into nine pieces when drawn; made at the device pixel

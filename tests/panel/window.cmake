@@ -16,6 +16,7 @@ vontel_add_test(popup_window_x11_tests
     ${CMAKE_CURRENT_LIST_DIR}/PopupWindowX11Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnswerWheelX11Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupKeyboardX11Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PopupDragX11Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupViewFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/XTestPointer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XWindowStack.cpp
