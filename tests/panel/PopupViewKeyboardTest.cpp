@@ -13,6 +13,8 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -112,13 +114,13 @@ protected:
         case Scene::translationArriving:
             // The picker and the submit button wait for the answer; Replace for its end.
             piece(startTranslating(), QStringLiteral("Hello"));
-            return then({"modeSelector", "copyTranslation"});
+            return then({"modeSelector", "copyTranslation", "translationAnswer"});
         case Scene::translationFinished: {
             const size_t stream = startTranslating();
             piece(stream, QStringLiteral("Hello world"));
             end(stream);
             return then({"modeSelector", "providerPicker", "submitButton", "copyTranslation", "replaceTranslation",
-                         "followUpField"});
+                         "translationAnswer", "followUpField"});
         }
         }
         return {};
@@ -305,4 +307,44 @@ TEST_F(PopupViewKeyboardTest, TheFocusRingFollowsTheKeyboardAndStandsOutInBothAp
     EXPECT_FALSE(ring->isVisible());
     press(Qt::Key_Tab);
     EXPECT_EQ(ring->target(), view().selector());
+}
+
+// A long answer scrolls from the keyboard where it has the focus: Tab reaches it after its header's
+// buttons, and the arrows, Page Up and Down, Home and End move it and leave the focus in it.
+TEST_F(PopupViewKeyboardTest, TheKeysScrollALongAnswerThatHasTheFocus) {
+    const size_t stream = startTranslating();
+    QString text;
+    for (int i = 1; i <= 40; ++i)
+        text += QStringLiteral("## Section %1\n\nA paragraph of the section, long enough to wrap at the panel's width.\n\n")
+                    .arg(i);
+    piece(stream, text);
+    end(stream);
+    view(600);
+    ASSERT_TRUE(waitForDocument(text));
+    open();
+    ASSERT_TRUE(tabTo("translationAnswer"));
+    QScrollBar* bar = area().translationScrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->pageStep());
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        std::function<int(int before)> expected;
+    };
+    const std::vector<Step> steps{
+        {"Down", Qt::Key_Down, [bar](int before) { return before + bar->singleStep(); }},
+        {"Page Down", Qt::Key_PageDown, [bar](int before) { return before + bar->pageStep(); }},
+        {"End", Qt::Key_End, [bar](int) { return bar->maximum(); }},
+        {"Down at the end", Qt::Key_Down, [bar](int) { return bar->maximum(); }},
+        {"Up", Qt::Key_Up, [bar](int before) { return before - bar->singleStep(); }},
+        {"Page Up", Qt::Key_PageUp, [bar](int before) { return before - bar->pageStep(); }},
+        {"Home", Qt::Key_Home, [bar](int) { return bar->minimum(); }},
+        {"Page Up at the top", Qt::Key_PageUp, [bar](int) { return bar->minimum(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = bar->value();
+        press(step.key);
+        EXPECT_EQ(bar->value(), step.expected(before));
+        EXPECT_EQ(nameOf(focused()), "translationAnswer");
+    }
 }

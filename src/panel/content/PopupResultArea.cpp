@@ -1,6 +1,7 @@
 #include "panel/content/PopupResultArea.h"
 
 #include "core/Localization.h"
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "markdown/ui/StreamedMarkdownController.h"
 #include "markdown/ui/StreamedMarkdownView.h"
@@ -25,8 +26,11 @@
 #include "widgets/theme/Theme.h"
 #include "widgets/translation/StreamingTranslationMarkdownView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -113,6 +117,26 @@ public:
     }
 
 protected:
+    // The keys that page through a text scroll it, whether it has the keyboard or what inside it
+    // has passed them on (a correction chip, a code block's Copy); at either end they do nothing
+    // else, so the focus stays where it is.
+    void keyPressEvent(QKeyEvent* event) override {
+        QScrollBar* bar = verticalScrollBar();
+        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            QScrollArea::keyPressEvent(event);
+            return;
+        }
+        switch (event->key()) {
+        case Qt::Key_Up: bar->setValue(bar->value() - bar->singleStep()); break;
+        case Qt::Key_Down: bar->setValue(bar->value() + bar->singleStep()); break;
+        case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); break;
+        case Qt::Key_PageDown: bar->setValue(bar->value() + bar->pageStep()); break;
+        case Qt::Key_Home: bar->setValue(bar->minimum()); break;
+        case Qt::Key_End: bar->setValue(bar->maximum()); break;
+        default: QScrollArea::keyPressEvent(event); return;
+        }
+        event->accept();
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == widget() && event->type() == QEvent::LayoutRequest)
             QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
@@ -144,6 +168,14 @@ private:
 };
 
 QScrollArea* scrollView(QWidget* content, QWidget* parent) { return new FittingScrollArea(content, parent); }
+
+// To a screen reader the answer that takes the keyboard is a document, named by its title.
+QAccessibleInterface* answerAccessible(const QString&, QObject* object) {
+    auto* area = dynamic_cast<FittingScrollArea*>(object);
+    if (area && area->focusPolicy() & Qt::TabFocus)
+        return new QAccessibleWidget(area, QAccessible::Document);
+    return nullptr;
+}
 
 // What the answer's scroll view holds. The view sets its size and asks for its size hint at every
 // resize only to throw it away: the hint is the height at the width it has, never the answer laid
@@ -525,6 +557,12 @@ void PopupResultArea::ensureTranslationOutput() {
     connect(m_markdown->markdownView()->controller(), &markdown::StreamedMarkdownController::markdownToRenderChanged,
             this, &PopupResultArea::scheduleMeasure);
     m_translationScroll = scrollView(m_markdownHost, m_translationOutput);
+    // The answer is a stop of its own, after its buttons: there the keys scroll it.
+    m_translationScroll->setObjectName(QStringLiteral("translationAnswer"));
+    static const bool accessibleInstalled = (QAccessible::installFactory(answerAccessible), true);
+    Q_UNUSED(accessibleInstalled);
+    m_translationScroll->setFocusPolicy(Qt::StrongFocus);
+    kit::FocusRingOverlay::setOutline(m_translationScroll, {.radius = 0, .inside = true});
     layout->addWidget(m_translationScroll, 1);
     m_translationLayout->addWidget(m_translationOutput);
 }
@@ -537,6 +575,7 @@ void PopupResultArea::refreshTranslationHeader() {
     m_translationCopy->setAccessibleName(m_translationCopied ? L(QStringLiteral("popup.copied"))
                                                              : L(QStringLiteral("popup.copyTranslation")));
     m_translationReplace->setVisible(m_model.translationPhase().state() == Phase::finished);
+    m_translationScroll->setAccessibleName(L(QStringLiteral("popup.translation")));
 }
 
 widgets::GhostButton* PopupResultArea::copyButton(BlendedIcon*& icon, bool copied, std::function<void()> action) {
