@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI Service</translation>
     </message>
+    <message id="popup.chipDescription">
+        <source>popup.chipDescription</source>
+        <translation>Replaced “%1” with “%2”. %3</translation>
+    </message>
     <message id="popup.clipboardUnreadable">
         <source>popup.clipboardUnreadable</source>
         <translation>The clipboard could not be read: the application holding it did not hand its text over.</translation>

@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI 服务</translation>
     </message>
+    <message id="popup.chipDescription">
+        <source>popup.chipDescription</source>
+        <translation>已将“%1”改为“%2”。%3</translation>
+    </message>
     <message id="popup.clipboardUnreadable">
         <source>popup.clipboardUnreadable</source>
         <translation>无法读取剪贴板：持有剪贴板内容的应用程序没有交出其中的文本。</translation>

@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI 服務</translation>
     </message>
+    <message id="popup.chipDescription">
+        <source>popup.chipDescription</source>
+        <translation>已將「%1」改為「%2」。%3</translation>
+    </message>
     <message id="popup.clipboardUnreadable">
         <source>popup.clipboardUnreadable</source>
         <translation>無法讀取剪貼簿：持有剪貼簿內容的應用程式沒有交出其中的文字。</translation>

@@ -106,7 +106,7 @@ protected:
             submitGrammar();
             answerGrammar(result);
             return then({"modeSelector", "providerPicker", "submitButton", "copyCorrectedText",
-                         "replaceCorrectedText", "followUpField"});
+                         "replaceCorrectedText", "correctionChip", "followUpField"});
         case Scene::failedCheck:
             submitGrammar();
             answerGrammar(providers::LLMError::timedOut());

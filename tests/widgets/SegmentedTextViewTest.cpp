@@ -5,7 +5,9 @@
 
 #include "QtPrinters.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMouseEvent>
@@ -248,4 +250,68 @@ TEST(SegmentedTextViewWrapTest, ARowNeverStartsWithACommaOrASpace) {
             EXPECT_FALSE(rows[i].startsWith(QLatin1Char(' '))) << "width " << width;
         }
     }
+}
+
+// Each chip is a keyboard stop in reading order: with the keyboard on it, its popover opens as on
+// hover, and a screen reader is told the chip's text and what was replaced by what, and why.
+TEST_F(SegmentedTextViewTest, EachChipIsAStopInReadingOrderThatOpensItsPopover) {
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("before"), &window);
+    auto* view = new SegmentedTextView(QStringLiteral("Hello big world"), {kWorld, kHello}, &window);
+    auto* after = new QPushButton(QStringLiteral("after"), &window);
+    before->setGeometry(0, 0, 80, 20);
+    view->setGeometry(0, 30, 300, view->heightForWidth(300));
+    after->setGeometry(0, 80, 80, 20);
+    view->setMotionClock(&m_clock);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+
+    struct Stop {
+        const Correction* correction;
+        const char* text;
+    };
+    const Stop stops[] = {{&kHello, "Hello"}, {&kWorld, "world"}};
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* chip = QApplication::focusWidget();
+        ASSERT_TRUE(chip && view->isAncestorOf(chip));
+        EXPECT_EQ(chip->geometry(), view->chipRects(stop.correction->id()).first().toAlignedRect());
+        EXPECT_EQ(view->activeGroupID(), stop.correction->id());
+        ASSERT_NE(view->popover(), nullptr);
+        EXPECT_TRUE(view->popover()->isVisible());
+        EXPECT_EQ(view->popover()->correction(), *stop.correction);
+        EXPECT_EQ(view->chipFill(stop.correction->id()), Theme::Green::bgHover());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(chip);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(stop.text));
+        const QString description = accessible->text(QAccessible::Description);
+        EXPECT_TRUE(description.contains(stop.correction->original)) << description.toStdString();
+        EXPECT_TRUE(description.contains(stop.correction->corrected)) << description.toStdString();
+        EXPECT_TRUE(description.contains(stop.correction->explanation)) << description.toStdString();
+        EXPECT_TRUE(accessible->state().focusable);
+    }
+    // On past the last chip: the popover goes with the keyboard.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(view->activeGroupID(), std::nullopt);
+    EXPECT_EQ(view->popover(), nullptr);
+    // And back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view->activeGroupID(), kWorld.id());
+}
+
+// The chips follow the text as it wraps anew.
+TEST_F(SegmentedTextViewTest, TheChipsStopsFollowTheirChipsWhenTheTextWrapsAnew) {
+    m_view.setFixedWidth(60);
+    QApplication::processEvents();
+    QList<QRect> stops;
+    for (QWidget* chip : m_view.chipControls())
+        stops << chip->geometry();
+    QList<QRect> chips;
+    for (const Correction& correction : {kHello, kWorld})
+        chips << m_view.chipRects(correction.id()).first().toAlignedRect();
+    EXPECT_EQ(stops, chips);
 }

@@ -1,12 +1,16 @@
 #include "widgets/corrections/SegmentedTextView.h"
 
+#include "core/Localization.h"
 #include "kit/screens/ScreenChanges.h"
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "widgets/corrections/CorrectionPopover.h"
 #include "widgets/corrections/FlowLayout.h"
 #include "widgets/corrections/SegmentBuilder.h"
 #include "widgets/theme/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,12 +33,59 @@ QList<FlowLayout::Measure> measures(const auto& pieces) {
 
 } // namespace
 
+// A chip's keyboard stop: it lies over the chip, which the view paints, and leaves the pointer to
+// the view. Named by the chip's text and described by its correction.
+class SegmentedTextView::ChipControl final : public QWidget {
+public:
+    ChipControl(SegmentedTextView* view, int index, const Correction& correction, const QString& text)
+        : QWidget(view), m_view(view), m_index(index) {
+        setObjectName(QStringLiteral("correctionChip"));
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        kit::FocusRingOverlay::setOutline(this, {.radius = SegmentedTextView::kChipCornerRadius});
+        setAccessibleName(text);
+        setAccessibleDescription(L(QStringLiteral("popup.chipDescription"), correction.original, correction.corrected,
+                                   correction.explanation));
+    }
+
+    int index() const { return m_index; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        m_view->chipFocused(m_index);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        m_view->chipUnfocused(m_index);
+    }
+
+private:
+    SegmentedTextView* m_view;
+    int m_index;
+};
+
+namespace {
+
+// A chip is a piece of text that takes the keyboard: to a screen reader, text, not a button.
+QAccessibleInterface* chipAccessible(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->objectName() == QLatin1String("correctionChip") &&
+        qobject_cast<SegmentedTextView*>(widget->parentWidget()))
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
+    return nullptr;
+}
+
+} // namespace
+
 SegmentedTextView::SegmentedTextView(QWidget* parent) : QWidget(parent), m_clock(&MotionClock::system()) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    static const bool accessibleInstalled = (QAccessible::installFactory(chipAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     rebuild();
     kit::followScreenChanges(this, [this] { screensChanged(); });
 }
@@ -81,6 +132,20 @@ void SegmentedTextView::rebuild() {
     }
     m_laidOutWidth = -1;
     m_hoveredChip = -1;
+    // New stops in text order, so Tab follows the reading order.
+    qDeleteAll(std::exchange(m_chipControls, {}));
+    int index = 0;
+    for (const Paragraph& paragraph : m_paragraphs) {
+        for (const Piece& piece : paragraph.pieces) {
+            if (piece.correction) {
+                auto* control = new ChipControl(this, index, *piece.correction, piece.run.text());
+                control->show();
+                m_chipControls.append(control);
+            }
+            ++index;
+        }
+    }
+    placeChipControls();
     // A group that no longer has a chip cannot keep its popover.
     if (m_activeGroupID && chipRects(*m_activeGroupID).isEmpty())
         setActiveGroup(std::nullopt);
@@ -127,6 +192,40 @@ int SegmentedTextView::heightForWidth(int width) const { return int(std::ceil(la
 void SegmentedTextView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_laidOutWidth = -1;
+    placeChipControls();
+}
+
+void SegmentedTextView::placeChipControls() {
+    if (m_chipControls.isEmpty())
+        return;
+    if (m_laidOutWidth != width())
+        layOut(width(), true);
+    for (ChipControl* control : std::as_const(m_chipControls)) {
+        if (const Piece* piece = pieceAt(control->index()))
+            control->setGeometry(piece->rect.toAlignedRect());
+    }
+}
+
+QList<QWidget*> SegmentedTextView::chipControls() const {
+    QList<QWidget*> controls;
+    for (ChipControl* control : m_chipControls)
+        controls.append(control);
+    return controls;
+}
+
+void SegmentedTextView::chipFocused(int index) {
+    chipEntered(index);
+}
+
+void SegmentedTextView::chipUnfocused(int index) {
+    const Piece* piece = pieceAt(index);
+    if (piece == nullptr || m_activeGroupID != piece->groupID)
+        return;
+    // The pointer on a chip of the group keeps it open, as hovering does.
+    if (const Piece* hovered = pieceAt(m_hoveredChip); hovered && hovered->groupID == piece->groupID)
+        return;
+    cancelHide();
+    setActiveGroup(std::nullopt);
 }
 
 const SegmentedTextView::Piece* SegmentedTextView::pieceAt(int index) const {
@@ -310,7 +409,8 @@ void SegmentedTextView::closePopover() {
 bool SegmentedTextView::eventFilter(QObject* watched, QEvent* event) {
     // Widgets only: a press reaches the window first and then the widget under the pointer.
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (event->type() == QEvent::Move && m_popover && widget == window())
+    // The window moves, or the view within it (a scroll brings a chip that took the keyboard in).
+    if (event->type() == QEvent::Move && m_popover && widget && (widget == window() || widget->isAncestorOf(this)))
         placePopover();
     if (event->type() == QEvent::MouseButtonPress && m_popover && widget != nullptr) {
         if (widget != m_popover && !m_popover->isAncestorOf(widget)) {

@@ -22,7 +22,9 @@ class CorrectionPopover;
 // empty one is a 10-point blank line); words and chips wrap like running text. A chip's popover
 // closes 0.35 s after the pointer leaves the chip and 0.25 s after it leaves the popover, unless
 // the pointer comes back first. An open popover follows its chip when the window moves and stays
-// wholly on a screen when the screens change. Main thread.
+// wholly on a screen when the screens change. Each chip is also a keyboard stop, in reading order,
+// that opens its popover while it has the focus and tells a screen reader its text and what was
+// replaced by what, and why. Main thread.
 class SegmentedTextView : public QWidget {
     Q_OBJECT
 
@@ -61,6 +63,8 @@ public:
     QStringList rowTexts() const;
     // The chip fill drawn now for a group.
     Color chipFill(const QString& groupID) const;
+    // The chips' keyboard stops, in text order.
+    QList<QWidget*> chipControls() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -79,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class ChipControl;
+
     struct Piece {
         TextRun run;
         std::optional<Correction> correction;
@@ -92,6 +98,10 @@ private:
     };
 
     void rebuild();
+    // Puts each chip's stop over its chip as laid out now.
+    void placeChipControls();
+    void chipFocused(int index);
+    void chipUnfocused(int index);
     // Lays the paragraphs out for a width; returns the height they take. With `place`, the
     // pieces' rects are written too.
     qreal layOut(qreal width, bool place) const;
@@ -120,6 +130,7 @@ private:
     QPointer<CorrectionPopover> m_popover;
     // The chip the open popover points at.
     int m_popoverAnchor = -1;
+    QList<ChipControl*> m_chipControls;
 };
 
 } // namespace vontel::widgets
