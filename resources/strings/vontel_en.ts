@@ -235,6 +235,10 @@
         <source>popup.copied</source>
         <translation>Copied</translation>
     </message>
+    <message id="popup.copyCorrectedText">
+        <source>popup.copyCorrectedText</source>
+        <translation>Copy Corrected Text</translation>
+    </message>
     <message id="popup.copyTranslation">
         <source>popup.copyTranslation</source>
         <translation>Copy Translation</translation>
@@ -331,6 +335,10 @@
         <source>popup.textToProcess</source>
         <translation>Text to process</translation>
     </message>
+    <message id="popup.tool">
+        <source>popup.tool</source>
+        <translation>Tool</translation>
+    </message>
     <message id="popup.translating">
         <source>popup.translating</source>
         <translation>Translating…</translation>
@@ -370,6 +378,10 @@
     <message id="settings.language.system">
         <source>settings.language.system</source>
         <translation>Follow System</translation>
+    </message>
+    <message id="settings.moreInfo">
+        <source>settings.moreInfo</source>
+        <translation>More Information</translation>
     </message>
     <message id="settings.permissions.grant">
         <source>settings.permissions.grant</source>

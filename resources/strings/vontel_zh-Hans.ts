@@ -235,6 +235,10 @@
         <source>popup.copied</source>
         <translation>已复制</translation>
     </message>
+    <message id="popup.copyCorrectedText">
+        <source>popup.copyCorrectedText</source>
+        <translation>复制修改后的文本</translation>
+    </message>
     <message id="popup.copyTranslation">
         <source>popup.copyTranslation</source>
         <translation>复制译文</translation>
@@ -331,6 +335,10 @@
         <source>popup.textToProcess</source>
         <translation>待处理的文本</translation>
     </message>
+    <message id="popup.tool">
+        <source>popup.tool</source>
+        <translation>工具</translation>
+    </message>
     <message id="popup.translating">
         <source>popup.translating</source>
         <translation>正在翻译…</translation>
@@ -370,6 +378,10 @@
     <message id="settings.language.system">
         <source>settings.language.system</source>
         <translation>跟随系统</translation>
+    </message>
+    <message id="settings.moreInfo">
+        <source>settings.moreInfo</source>
+        <translation>更多信息</translation>
     </message>
     <message id="settings.permissions.grant">
         <source>settings.permissions.grant</source>

@@ -235,6 +235,10 @@
         <source>popup.copied</source>
         <translation>已複製</translation>
     </message>
+    <message id="popup.copyCorrectedText">
+        <source>popup.copyCorrectedText</source>
+        <translation>複製修改後的文字</translation>
+    </message>
     <message id="popup.copyTranslation">
         <source>popup.copyTranslation</source>
         <translation>複製譯文</translation>
@@ -331,6 +335,10 @@
         <source>popup.textToProcess</source>
         <translation>待處理的文字</translation>
     </message>
+    <message id="popup.tool">
+        <source>popup.tool</source>
+        <translation>工具</translation>
+    </message>
     <message id="popup.translating">
         <source>popup.translating</source>
         <translation>正在翻譯…</translation>
@@ -370,6 +378,10 @@
     <message id="settings.language.system">
         <source>settings.language.system</source>
         <translation>跟隨系統</translation>
+    </message>
+    <message id="settings.moreInfo">
+        <source>settings.moreInfo</source>
+        <translation>更多資訊</translation>
     </message>
     <message id="settings.permissions.grant">
         <source>settings.permissions.grant</source>

@@ -1,3 +1,4 @@
+#include "core/Localization.h"
 #include "KitTestSupport.h"
 
 #include "kit/settings/SettingsContext.h"
@@ -119,7 +120,7 @@ TEST(SettingsGroupTest, HiddenEntriesTakeNoPartInTheHairlines) {
     QApplication::processEvents();
     EXPECT_TRUE(group.entriesFollowedByHairlines().isEmpty());
     ASSERT_NE(group.infoSymbol(), nullptr);
-    EXPECT_EQ(group.infoSymbol()->accessibleName(), QStringLiteral("Info"));
+    EXPECT_EQ(group.infoSymbol()->accessibleDescription(), QStringLiteral("Info"));
 }
 
 TEST(SettingsRowTest, ASubordinateRowShowsNoIconAndDrawsItsConnectorIntoTheIconColumn) {
@@ -160,11 +161,15 @@ TEST(SettingsRowTest, TheDetailIsLookedUpAndItsInlineMarkupRenderedWhileTitlesSt
     EXPECT_EQ(row.titleLabel()->text(), QStringLiteral("*literal*"));
 }
 
-TEST(SettingsRowTest, AnInfoSymbolCarriesItsTextAsTooltipAndAccessibleName) {
+TEST(SettingsRowTest, AnInfoSymbolCarriesItsTextAsTooltipAndAccessibleDescription) {
     SettingsRow row(QStringLiteral("API Key"), std::nullopt, std::nullopt, QStringLiteral("Stored in the keyring"),
                     false, nullptr);
     ASSERT_NE(row.infoSymbol(), nullptr);
-    EXPECT_EQ(row.infoSymbol()->accessibleName(), QStringLiteral("Stored in the keyring"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row.infoSymbol());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Name), vontel::L(QStringLiteral("settings.moreInfo")));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Stored in the keyring"));
     auto* emitter = GlassTooltipEmitter::of(row.infoSymbol());
     ASSERT_NE(emitter, nullptr);
     EXPECT_EQ(emitter->content(), GlassTooltipContent::makeWrapped(QStringLiteral("Stored in the keyring"), 280));

@@ -252,3 +252,36 @@ TEST_F(SettingsKeyboardTest, TheModelHintStaysOffTheValidateButtonAndGoesWhenAMo
 
 } // namespace
 } // namespace vontel::test
+
+namespace vontel::test {
+namespace {
+
+// Every stop of every pane is named in the interface language by what it shows and does: a text
+// field by its row's title, an info symbol as a picture whose description is its help.
+TEST_F(SettingsKeyboardTest, EveryStopIsNamedInTheInterfaceLanguage) {
+    Localization::apply(AppLanguage::zhHans);
+    state().setProviderKind(providers::LLMProviderKind::custom);
+    QStringList fieldNames;
+    for (const char* id : {"general", "provider", "shortcuts", "about"}) {
+        SCOPED_TRACE(id);
+        open(QString::fromLatin1(id));
+        for (QWidget* stop : tabStops()) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(stop);
+            ASSERT_NE(accessible, nullptr);
+            const QString name = accessible->text(QAccessible::Name);
+            SCOPED_TRACE(stop->metaObject()->className() + (": " + name.toStdString()));
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_NE(accessible->role(), QAccessible::Client) << "a filler";
+            EXPECT_NE(name, QStringLiteral("AI Service"));
+            if (qobject_cast<QLineEdit*>(stop))
+                fieldNames << name;
+            if (accessible->role() == QAccessible::Graphic)
+                EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
+        }
+    }
+    EXPECT_EQ(fieldNames, (QStringList{QStringLiteral("API 地址"), QStringLiteral("API 密钥"), QStringLiteral("模型")}));
+    Localization::apply(AppLanguage::en);
+}
+
+} // namespace
+} // namespace vontel::test

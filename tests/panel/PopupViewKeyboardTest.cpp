@@ -3,6 +3,8 @@
 // focus ring shows where the keyboard is, in both appearances.
 #include "PopupViewFixture.h"
 
+#include "core/Localization.h"
+
 #include "kit/style/FocusRing.h"
 #include "kit/style/FocusRingOverlay.h"
 #include "panel/content/SubmitButton.h"
@@ -11,6 +13,7 @@
 #include "widgets/selector/GlassModeSelector.h"
 #include "widgets/theme/GhostButton.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -347,4 +350,43 @@ TEST_F(PopupViewKeyboardTest, TheKeysScrollALongAnswerThatHasTheFocus) {
         EXPECT_EQ(bar->value(), step.expected(before));
         EXPECT_EQ(nameOf(focused()), "translationAnswer");
     }
+}
+
+// A screen reader hears every stop by what it shows and does, in the interface language: the
+// tool selector with the tool chosen, the provider picker, the copy button, the follow-up field
+// by its placeholder.
+TEST_F(PopupViewKeyboardTest, EveryStopHasTheNameItShowsInTheInterfaceLanguage) {
+    Localization::apply(AppLanguage::zhHans);
+    submitGrammar();
+    answerGrammar(corrected(QStringLiteral("They're going home."), QStringLiteral("Their"), QStringLiteral("They're")));
+    open();
+    const std::map<std::string, QString> names{
+        {"pinButton", QStringLiteral("固定面板")},
+        {"widthButton", QStringLiteral("宽版布局")},
+        {"editor", QStringLiteral("待处理的文本")},
+        {"modeSelector", QStringLiteral("工具")},
+        {"providerPicker", QStringLiteral("AI 服务")},
+        {"submitButton", QStringLiteral("检查")},
+        {"copyCorrectedText", QStringLiteral("复制修改后的文本")},
+        {"replaceCorrectedText", QStringLiteral("替换")},
+        {"correctionChip", QStringLiteral("They're")},
+        {"followUpField", QStringLiteral("补充背景或提出修改要求…")},
+    };
+    const QList<QWidget*> order = view().focusOrder();
+    EXPECT_EQ(order.size(), qsizetype(names.size()));
+    for (QWidget* control : order) {
+        SCOPED_TRACE(nameOf(control));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        const auto expected = names.find(nameOf(control));
+        ASSERT_NE(expected, names.end());
+        EXPECT_EQ(accessible->text(QAccessible::Name), expected->second);
+        EXPECT_NE(accessible->role(), QAccessible::Client) << "a filler";
+    }
+    QAccessibleInterface* selector = QAccessible::queryAccessibleInterface(view().selector());
+    EXPECT_EQ(selector->text(QAccessible::Description), QStringLiteral("语法检查"));
+    model().activate(Mode::translation, QStringLiteral("Hallo"), true);
+    settle();
+    EXPECT_EQ(selector->text(QAccessible::Description), QStringLiteral("翻译"));
+    Localization::apply(AppLanguage::en);
 }

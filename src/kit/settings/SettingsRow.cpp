@@ -5,12 +5,16 @@
 #include "kit/settings/KitLabel.h"
 #include "kit/settings/SettingsPage.h"
 #include "kit/settings/SettingsSymbol.h"
+#include "kit/settings/SettingsTextField.h"
 #include "kit/settings/SystemFont.h"
 #include "kit/style/FocusRing.h"
 #include "kit/tooltip/GlassTooltipEmitter.h"
 #include "platform/UrlOpener.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLayout>
 #include <QPainter>
 #include <QRegularExpression>
@@ -32,6 +36,15 @@ constexpr qreal kIconSymbolSize = 13;
 constexpr qreal kIconCornerRadius = 4;
 constexpr qreal kInfoSymbolSize = 12;
 constexpr qreal kInfoMaxWidth = 280;
+constexpr const char* kInfoSymbolProperty = "vontelInfoSymbol";
+
+// The info symbol is a picture to a screen reader, named as what it offers and described by its
+// help, which its tooltip shows.
+QAccessibleInterface* infoSymbolAccessible(const QString&, QObject* object) {
+    if (object && object->isWidgetType() && object->property(kInfoSymbolProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
 
 // The icon square: an image scaled to fit and rounded, a symbol, or nothing.
 class RowIconView : public QWidget {
@@ -83,11 +96,15 @@ SettingsSymbol* makeInfoSymbol(const QString& info, QWidget* parent) {
 
 SettingsSymbol* makeInfoSymbol(const QString& help, std::optional<qreal> maxWidth, qreal pointSize,
                                AdaptiveColor color, QWidget* parent) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(infoSymbolAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     auto* symbol = new SettingsSymbol(QStringLiteral("info.circle"), pointSize, QFont::Normal, color, parent);
     symbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     symbol->setFocusPolicy(Qt::TabFocus);
     FocusRing::follow(symbol);
-    symbol->setAccessibleName(help);
+    symbol->setProperty(kInfoSymbolProperty, true);
+    symbol->setAccessibleName(L(QStringLiteral("settings.moreInfo")));
+    symbol->setAccessibleDescription(help);
     vaskTooltip(symbol, help, maxWidth);
     return symbol;
 }
@@ -148,6 +165,7 @@ QString SettingsRow::title() const { return m_title->text(); }
 void SettingsRow::setTitle(const QString& title) {
     m_title->setText(title);
     setAccessibleName(title);
+    nameControl();
 }
 
 QLabel* SettingsRow::titleLabel() const { return m_title; }
@@ -174,6 +192,17 @@ void SettingsRow::setControl(QWidget* control) {
     m_control = control;
     if (control)
         m_controlLayout->addWidget(control, 0, Qt::AlignVCenter);
+    nameControl();
+}
+
+void SettingsRow::nameControl() {
+    // A text field shows no label of its own: the row's title is its name, also where the field
+    // stands with a hint or a button beside it.
+    auto* field = qobject_cast<SettingsTextField*>(m_control);
+    if (!field && m_control)
+        field = m_control->findChild<SettingsTextField*>();
+    if (field)
+        field->lineEdit()->setAccessibleName(title());
 }
 
 QString SettingsRow::detailMarkup(const QString& detail) {

@@ -63,6 +63,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void nameControl();
+
     std::optional<QString> m_detail;
     bool m_subordinate;
     std::optional<SettingsRowIcon> m_icon;

@@ -375,6 +375,7 @@ QWidget* PopupResultArea::correctedSection() {
         showCopyFeedback(m_grammarCopied, m_grammarCopyFeedbackID, m_grammarCopyIcon);
     });
     copy->setObjectName(QStringLiteral("copyCorrectedText"));
+    copy->setAccessibleName(L(QStringLiteral("popup.copyCorrectedText")));
     m_grammarCopyIcon = icon;
     header->addWidget(copy->inFrame(PopupLayout::kIconButtonFrame));
     auto* replace = replaceButton([this] {
@@ -624,6 +625,10 @@ void PopupResultArea::showCopyFeedback(bool& copied, QUuid& feedbackID, QPointer
 void PopupResultArea::showCopied(BlendedIcon* icon, bool copied, bool animate) {
     if (!icon)
         return;
+    if (icon == m_grammarCopyIcon) {
+        if (auto* copy = m_grammarContent->findChild<QWidget*>(QStringLiteral("copyCorrectedText")))
+            copy->setAccessibleName(copied ? L(QStringLiteral("popup.copied")) : L(QStringLiteral("popup.copyCorrectedText")));
+    }
     if (animate)
         icon->blend().easeTo(copied ? 1 : 0, kCopyIconTransition);
     else

@@ -384,6 +384,8 @@ void PopupView::showMode(bool animate) {
                              animate);
     m_followUpField->setPlaceholderText(translation ? L(QStringLiteral("popup.followUpTranslation"))
                                                     : L(QStringLiteral("popup.followUpGrammar")));
+    // The placeholder is the field's only label, also once something is typed over it.
+    m_followUpField->setAccessibleName(m_followUpField->placeholderText());
 }
 
 void PopupView::showProviders() {

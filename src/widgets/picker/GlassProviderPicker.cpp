@@ -29,11 +29,12 @@ constexpr qreal kLabelTextInset = 2;
 
 QFont labelFont() { return markdown::Typography::systemFont(GlassProviderPicker::kFontSize, QFont::Medium); }
 
-// A pop-up button named "AI Service" whose value is the provider shown; pressing opens the menu.
+// A pop-up button named as the provider choice ("AI Service" in the interface language) whose value
+// is the provider shown; pressing opens the menu.
 class PickerAccessible final : public QAccessibleWidget {
 public:
     explicit PickerAccessible(GlassProviderPicker* picker)
-        : QAccessibleWidget(picker, QAccessible::ButtonMenu, QString::fromLatin1(GlassProviderPicker::kAccessibleName)) {}
+        : QAccessibleWidget(picker, QAccessible::ButtonMenu) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
@@ -73,8 +74,10 @@ GlassProviderPicker::GlassProviderPicker(QWidget* parent) : QWidget(parent) {
     kit::FocusRingOverlay::setOutline(this, {.radius = kit::FocusRingOverlay::kCapsule});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(L(QStringLiteral("popup.aiService")));
     // The custom provider's name is localised.
     connect(&L10n::shared(), &L10n::changed, this, [this] {
+        setAccessibleName(L(QStringLiteral("popup.aiService")));
         updateGeometry();
         update();
     });

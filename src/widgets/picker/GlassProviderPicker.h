@@ -37,7 +37,6 @@ public:
     static constexpr qreal kDisabledOpacity = 0.55;
     static constexpr qreal kHoverTintAlpha = 0.05;
     static constexpr int kMenuOffset = 4;
-    static constexpr const char* kAccessibleName = "AI Service";
 
     explicit GlassProviderPicker(QWidget* parent = nullptr);
 

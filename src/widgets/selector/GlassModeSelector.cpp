@@ -9,6 +9,8 @@
 #include "widgets/theme/Material.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -60,11 +62,63 @@ protected:
     void nextCheckState() override {}
 };
 
+// To a screen reader the selector is a list of two tabs named "Tool", which says the chosen one as
+// its value and description; the segments are its tabs, the chosen one checked.
+class SelectorAccessible final : public QAccessibleWidget {
+public:
+    explicit SelectorAccessible(GlassModeSelector* selector) : QAccessibleWidget(selector, QAccessible::PageTabList) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return L(keyOf(static_cast<GlassModeSelector*>(widget())->selection()));
+        return QAccessibleWidget::text(t);
+    }
+};
+
+class SegmentAccessible final : public QAccessibleWidget {
+public:
+    explicit SegmentAccessible(QAbstractButton* segment) : QAccessibleWidget(segment, QAccessible::PageTab) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto* button = static_cast<QAbstractButton*>(widget());
+        s.checkable = true;
+        s.checked = button->isChecked();
+        s.selectable = true;
+        s.selected = button->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            static_cast<QAbstractButton*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* selectorAccessible(const QString&, QObject* object) {
+    if (auto* selector = qobject_cast<GlassModeSelector*>(object))
+        return new SelectorAccessible(selector);
+    if (auto* segment = dynamic_cast<Segment*>(object))
+        return new SegmentAccessible(segment);
+    return nullptr;
+}
+
+void announce(GlassModeSelector* selector) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent value(selector, L(keyOf(selector->selection())));
+    QAccessible::updateAccessibility(&value);
+    QAccessibleEvent description(selector, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
+}
+
 } // namespace
 
 GlassModeSelector::GlassModeSelector(QWidget* parent)
     : QWidget(parent), m_clock(&MotionClock::system()),
       m_highlight(Spring(kSpringResponse, kSpringDampingFraction)) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(selectorAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setFocusPolicy(Qt::TabFocus);
     kit::FocusRingOverlay::setOutline(this, {.radius = kit::FocusRingOverlay::kCapsule});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -121,6 +175,7 @@ void GlassModeSelector::setSelection(Mode mode) {
     for (Mode each : kAllToolPanelModes)
         segment(each)->setChecked(each == mode);
     update();
+    announce(this);
 }
 
 void GlassModeSelector::choose(Mode mode) {
@@ -136,6 +191,7 @@ void GlassModeSelector::choose(Mode mode) {
         scheduleFrame();
     }
     update();
+    announce(this);
     emit selectionChanged(mode);
 }
 
@@ -151,6 +207,7 @@ void GlassModeSelector::scheduleFrame() {
 }
 
 void GlassModeSelector::retranslate() {
+    setAccessibleName(L(QStringLiteral("popup.tool")));
     for (Mode mode : kAllToolPanelModes) {
         segment(mode)->setToolTip(L(keyOf(mode)));
         segment(mode)->setAccessibleName(L(keyOf(mode)));
