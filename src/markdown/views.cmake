@@ -47,4 +47,4 @@ add_library(vontel_markdown_views STATIC
 target_include_directories(vontel_markdown_views PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vontel_markdown_views
   PUBLIC vontel_markdown vontel_math vontel_platform Qt6::Widgets Qt6::Concurrent
-  PRIVATE PkgConfig::VONTEL_VIEWS_ICU vontel_warnings)
+  PRIVATE PkgConfig::VONTEL_VIEWS_ICU vontel_kit vontel_warnings)

@@ -11,6 +11,7 @@
 #include "kit/settings/SettingsShell.h"
 #include "kit/settings/SettingsTextField.h"
 #include "kit/settings/SettingsWindow.h"
+#include "kit/style/FocusRing.h"
 #include "kit/tooltip/GlassTooltipOverlay.h"
 #include "menubar/ProviderPane.h"
 #include "menubar/SettingsWindowController.h"
@@ -280,6 +281,55 @@ TEST_F(SettingsKeyboardTest, EveryStopIsNamedInTheInterfaceLanguage) {
         }
     }
     EXPECT_EQ(fieldNames, (QStringList{QStringLiteral("API 地址"), QStringLiteral("API 密钥"), QStringLiteral("模型")}));
+    Localization::apply(AppLanguage::en);
+}
+
+} // namespace
+} // namespace vontel::test
+
+namespace vontel::test {
+namespace {
+
+// A language chosen from the keyboard remakes every pane in it; the keyboard stays on the language
+// menu, with its ring, and Tab goes on from there.
+TEST_F(SettingsKeyboardTest, ALanguageChosenFromTheKeyboardLeavesTheFocusOnItsMenu) {
+    Localization::apply(AppLanguage::en);
+    open(QStringLiteral("general"));
+    QList<QWidget*> stops = tabStops();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        if (qobject_cast<kit::SettingsMenuButton*>(stops[i]) && at < 0)
+            at = i;
+    }
+    ASSERT_GE(at, 0) << "no menu in the general pane";
+    stops[at]->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    QMenu* menu = static_cast<kit::SettingsMenuButton*>(stops[at])->menu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    // The list is system, English, Simplified Chinese, Traditional Chinese; English is checked.
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window().shell()->sidebarRows().first()->text() == L("settings.tab.general") &&
+                                               L("settings.tab.general") != QStringLiteral("General"); }, 5000));
+    // The window's own focus, before anything gives it one: the new pane's language menu.
+    auto* kept = qobject_cast<kit::SettingsMenuButton*>(window().window()->focusWidget());
+    ASSERT_TRUE(kept) << "the window's focus is lost";
+    EXPECT_TRUE(window().shell()->currentContent()->isAncestorOf(kept));
+    // The offscreen platform leaves no window active once the menu has gone; a desktop gives the
+    // settings window back its activation.
+    QApplication::setActiveWindow(window().window());
+    QApplication::processEvents();
+    auto* focusedMenu = qobject_cast<kit::SettingsMenuButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(focusedMenu) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                              : "nothing has the keyboard");
+    EXPECT_TRUE(window().shell()->currentContent()->isAncestorOf(focusedMenu));
+    EXPECT_TRUE(kit::FocusRing::isShown(focusedMenu));
+    const QList<QWidget*> after = tabStops();
+    focusedMenu->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after.value(at + 1));
     Localization::apply(AppLanguage::en);
 }
 

@@ -390,3 +390,29 @@ TEST_F(PopupViewKeyboardTest, EveryStopHasTheNameItShowsInTheInterfaceLanguage) 
     EXPECT_EQ(selector->text(QAccessible::Description), QStringLiteral("翻译"));
     Localization::apply(AppLanguage::en);
 }
+
+// A code block is dark in both appearances: the ring round its Copy shows on it in both.
+TEST_F(PopupViewKeyboardTest, ACodeBlocksCopyShowsItsRingOnTheDarkBlockInBothAppearances) {
+    const size_t stream = startTranslating();
+    const QString text = QStringLiteral("Run it:\n\n```python\nprint('hello')\n```\n");
+    piece(stream, text);
+    end(stream);
+    view();
+    ASSERT_TRUE(waitForDocument(text));
+    open();
+    ASSERT_TRUE(tabTo("codeCopy"));
+    QWidget* copy = focused();
+    ASSERT_EQ(view().focusRing()->target(), copy);
+    const QRect bounds(copy->mapTo(&view(), QPoint()), copy->size());
+    // A strip across the ring's left edge, and the block beside it.
+    const int ringLeft = bounds.left() - int(kit::FocusRingOverlay::kGap + kit::FocusRing::kWidth);
+    const QRect strip(ringLeft, bounds.center().y() - 2, int(kit::FocusRing::kWidth), 5);
+    const QPoint ground(ringLeft - 4, bounds.center().y());
+    for (const platform::Appearance appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+        SCOPED_TRACE(appearance == platform::Appearance::dark ? "dark" : "light");
+        platform::AppearanceValue::shared().setForced(appearance);
+        settle();
+        EXPECT_GE(contrastOnPanel(view(), strip, ground), 3);
+    }
+    platform::AppearanceValue::shared().setForced(std::nullopt);
+}

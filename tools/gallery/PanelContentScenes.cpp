@@ -1,7 +1,8 @@
 // The panel's content in the floating panel, in each state a user meets: empty, checking, a
 // grammar result with its chips, translation and tip (also in several lines), a result without
 // issues, an error, no provider set up, a translation still streaming, a finished one, a failed
-// one and one cut off mid-stream; and each of its controls holding the keyboard, reached with Tab.
+// one and one cut off mid-stream; and each of its controls holding the keyboard, reached with Tab
+// (a correction chip with its explanation open, the answer, a code block's Copy among them).
 #include "Gallery.h"
 
 #include "markdown/ui/StreamedMarkdownController.h"
@@ -92,6 +93,13 @@ Gradient descent minimises a function by stepping **against its gradient**. With
 
 1. Start with a small `learning_rate`.
 2. Watch the validation loss.
+)md";
+
+const char* const kCodeMarkdown = R"md(Run the step once to see it work:
+
+```python
+theta = theta - learning_rate * gradient(theta)
+```
 )md";
 
 // The state, the panel model and the panel, kept alive and torn down in that order's reverse.
@@ -209,9 +217,10 @@ private:
                 m_provider.streams.back().yield(QString::fromUtf8(kTranslationMarkdown).left(240));
                 m_provider.streams.back().fail(providers::LLMError::networkError(QNetworkReply::RemoteHostClosedError));
             } else {
-                const QString text = QString::fromUtf8(kTranslationMarkdown);
+                const QString text = QString::fromUtf8(variant == QLatin1String("finished-code") ? kCodeMarkdown
+                                                                                                  : kTranslationMarkdown);
                 m_provider.streams.back().yield(variant == QLatin1String("streaming") ? text.left(150) : text);
-                if (variant == QLatin1String("finished"))
+                if (variant == QLatin1String("finished") || variant == QLatin1String("finished-code"))
                     m_provider.streams.back().finish();
             }
             QCoreApplication::sendPostedEvents();
@@ -249,11 +258,14 @@ constexpr FocusVariant kFocusVariants[] = {
     {"submit", "grammar-result", "submitButton"},
     {"copy", "grammar-result", "copyCorrectedText"},
     {"replace", "grammar-result", "replaceCorrectedText"},
+    {"chip", "grammar-result", "correctionChip"},
     {"follow-up", "grammar-result", "followUpField"},
     {"retry", "error", "errorButton"},
     {"configure", "no-provider", "configureServiceButton"},
     {"translation-copy", "finished", "copyTranslation"},
     {"translation-replace", "finished", "replaceTranslation"},
+    {"answer", "finished", "translationAnswer"},
+    {"code-copy", "finished-code", "codeCopy"},
 };
 
 const FocusVariant& focusVariant(const QString& variant) {

@@ -9,6 +9,7 @@
 #include "kit/style/FocusRing.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -214,11 +215,43 @@ SettingsShell::SettingsShell(QList<SettingsPane> panes, QWidget* parent)
 
 void SettingsShell::setPanes(QList<SettingsPane> panes) {
     const bool idsChanged = idsOf(panes) != idsOf(m_panes);
+    // The panes are made anew (after a change of language, chosen perhaps from the keyboard in this
+    // very page): the keyboard goes back where it was, not out of the window.
+    const FocusPlace place = focusPlace();
     m_panes = std::move(panes);
     rebuildSidebar();
     refreshDetail(true);
     if (idsChanged && m_appeared)
         selectFirstIfNeeded();
+    restoreFocus(place);
+}
+
+QList<QWidget*> SettingsShell::stopsOf(QWidget* area) const {
+    QList<QWidget*> stops;
+    if (!area)
+        return stops;
+    for (QWidget* widget : area->findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy())
+            stops.append(widget);
+    }
+    return stops;
+}
+
+SettingsShell::FocusPlace SettingsShell::focusPlace() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return {};
+    if (m_sidebar->isAncestorOf(focus))
+        return {true, stopsOf(m_sidebar).indexOf(focus)};
+    return {false, stopsOf(m_content).indexOf(focus)};
+}
+
+void SettingsShell::restoreFocus(const FocusPlace& place) {
+    if (place.index < 0)
+        return;
+    const QList<QWidget*> stops = stopsOf(place.inSidebar ? m_sidebar : m_content.data());
+    if (QWidget* target = stops.value(place.index))
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsShell::setSelection(const std::optional<QString>& selection) {

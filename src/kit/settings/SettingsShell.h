@@ -85,6 +85,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Where the keyboard is among the stops of the sidebar or the page, by position, so it can go
+    // back to the same place once they are made anew.
+    struct FocusPlace {
+        bool inSidebar = false;
+        qsizetype index = -1;
+    };
+    FocusPlace focusPlace() const;
+    void restoreFocus(const FocusPlace& place);
+    QList<QWidget*> stopsOf(QWidget* area) const;
+
     void rebuildSidebar();
     void step(SettingsSidebarRow* from, int offset);
     void refreshDetail(bool force);

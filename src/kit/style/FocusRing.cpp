@@ -79,6 +79,8 @@ bool FocusRing::isShown(const QWidget* control) {
 
 QColor FocusRing::color() { return VaskColor::accent().resolved(); }
 
+QColor FocusRing::colorOnDark() { return VaskColor::accent().resolve(platform::Appearance::dark); }
+
 void FocusRing::paint(QPainter& painter, const QRectF& rect, qreal radius) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

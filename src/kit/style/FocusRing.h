@@ -30,6 +30,8 @@ public:
     static void paint(QPainter& painter, const QRectF& rect, qreal radius);
     // The ring's colour in the current appearance.
     static QColor color();
+    // The ring's colour on a fill that is dark in both appearances.
+    static QColor colorOnDark();
 
     FocusRing() = delete;
 };

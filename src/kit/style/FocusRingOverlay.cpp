@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kRadiusProperty = "vontelFocusRingRadius";
 constexpr const char* kInsideProperty = "vontelFocusRingInside";
+constexpr const char* kOnDarkProperty = "vontelFocusRingOnDark";
 // Room for the antialiased edge of the ring.
 constexpr qreal kAntialiasing = 1;
 
@@ -33,6 +34,7 @@ bool clips(const QWidget* widget) {
 void FocusRingOverlay::setOutline(QWidget* control, Outline outline) {
     control->setProperty(kRadiusProperty, outline.radius);
     control->setProperty(kInsideProperty, outline.inside);
+    control->setProperty(kOnDarkProperty, outline.onDark);
 }
 
 FocusRingOverlay::Outline FocusRingOverlay::outline(const QWidget* control) {
@@ -41,6 +43,7 @@ FocusRingOverlay::Outline FocusRingOverlay::outline(const QWidget* control) {
     if (radius.isValid())
         outline.radius = radius.toReal();
     outline.inside = control->property(kInsideProperty).toBool();
+    outline.onDark = control->property(kOnDarkProperty).toBool();
     return outline;
 }
 
@@ -68,7 +71,7 @@ qreal FocusRingOverlay::reach(Outline outline) {
 void FocusRingOverlay::paint(QPainter& painter, const QRectF& bounds, Outline outline) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(FocusRing::color(), FocusRing::kWidth));
+    painter.setPen(QPen(outline.onDark ? FocusRing::colorOnDark() : FocusRing::color(), FocusRing::kWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path(bounds, outline));
     painter.restore();

@@ -29,6 +29,9 @@ public:
         // The control's own corner radius; kCapsule for half its height.
         qreal radius = 6;
         bool inside = false;
+        // The control stands on a dark fill in either appearance (a code block): the ring takes the
+        // dark appearance's accent, which shows on it.
+        bool onDark = false;
     };
 
     // What a control tells the ring about its outline; a control that says nothing has the default.

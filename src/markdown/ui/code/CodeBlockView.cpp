@@ -3,6 +3,7 @@
 #include "core/Localization.h"
 #include "icons/VaskIcon.h"
 #include "icons/VaskIconPainter.h"
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/highlight/HighlightJsEngine.h"
 #include "markdown/style/ColorTokens.h"
 #include "markdown/style/Typography.h"
@@ -25,6 +26,7 @@ namespace vontel::markdown {
 namespace {
 
 constexpr int kLabelGap = 8;  // between the language label and the copy control
+constexpr qreal kCopyRingRadius = 3;
 
 AppAppearance currentAppearance() {
     return platform::AppearanceValue::isDark() ? AppAppearance::dark : AppAppearance::light;
@@ -48,6 +50,9 @@ CodeCopyButton::CodeCopyButton(const QColor& color, QWidget* parent) : QAbstract
     setFont(makeHeaderFont());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setObjectName(QStringLiteral("codeCopy"));
+    // The block is dark in both appearances: the ring around Copy is the one that shows on dark.
+    kit::FocusRingOverlay::setOutline(this, {.radius = kCopyRingRadius, .onDark = true});
 }
 
 void CodeCopyButton::setColor(const QColor& color) {
