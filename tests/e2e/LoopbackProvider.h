@@ -31,6 +31,31 @@ inline void forgetLoopbackProvider() {
     providers::APIKeyStore::shared().saveAPIKey(QString(), providers::LLMProviderKind::custom);
 }
 
+// A grammar check's answer: the corrected text, its corrections (original, corrected, pattern,
+// explanation), a translation and a tip.
+inline ScriptedResponse grammarAnswerWith(const QString& correctedText, const QList<QStringList>& corrections,
+                                          const QString& translation, const QString& tip) {
+    QJsonArray list;
+    for (const QStringList& c : corrections) {
+        list.append(QJsonObject{{QStringLiteral("original"), c.value(0)},
+                                {QStringLiteral("corrected"), c.value(1)},
+                                {QStringLiteral("pattern"), c.value(2)},
+                                {QStringLiteral("explanation"), c.value(3)}});
+    }
+    const QJsonObject answer{{QStringLiteral("corrected_text"), correctedText},
+                             {QStringLiteral("has_corrections"), !corrections.isEmpty()},
+                             {QStringLiteral("corrections"), list},
+                             {QStringLiteral("translation"), translation},
+                             {QStringLiteral("tip"), tip}};
+    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
+                              {QStringLiteral("content"),
+                               QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}};
+    const QJsonObject reply{
+        {QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("index"), 0}, {QStringLiteral("message"), message}}}}};
+    return ScriptedResponse::make(200, QJsonDocument(reply).toJson(QJsonDocument::Compact),
+                                  {{"Content-Type", "application/json"}});
+}
+
 // A grammar check's answer with one correction, shown as a chip.
 inline ScriptedResponse grammarAnswer() {
     const QJsonObject correction{{QStringLiteral("original"), QStringLiteral("go")},
