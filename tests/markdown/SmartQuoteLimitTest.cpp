@@ -1,5 +1,6 @@
-// The limit on smart punctuation must never show anything else than cmark-gfm's own smart
-// parse where that parse is quick, and must curl the quotes of a hostile block the same way.
+// Smart punctuation within a budget: a block whose punctuation cmark-gfm would take too long to
+// work out shows its quotes and dashes as typed, and everything else is cmark-gfm's own smart
+// parse, its reference definitions included.
 #include "markdown/parser/SmartQuoteLimit.h"
 
 #include "markdown/parser/MarkdownNode.h"
@@ -9,6 +10,7 @@
 #include "Differential.h"
 #include "HostileMarkdown.h"
 #include "QtPrinters.h"
+#include "TreeDescription.h"
 
 #include <cmark-gfm.h>
 
@@ -16,6 +18,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -41,12 +44,82 @@ std::string limited(const QString& text) {
     return html(MarkdownTree::parse(text));
 }
 
-std::string limited(const QString& text, SmartQuoteLimit::Budget budget) {
-    return html(SmartQuoteLimit::parse(TableCellLimit::apply(text), budget));
+// The parse without smart punctuation: quotes and dashes as typed.
+std::string typed(const QString& text) {
+    return html(MarkdownTree::parseAsIs(TableCellLimit::apply(text).toUtf8(), TreeMemory::arena,
+                                        MarkdownTree::Punctuation::asWritten));
 }
 
-// Every block over its budget: the quotes of every block are curled here.
-constexpr SmartQuoteLimit::Budget kNoBudget{0, -1};
+std::vector<cmark_node*> inlineContainers(const MarkdownNode& document) {
+    std::vector<cmark_node*> out;
+    cmark_iter* iter = cmark_iter_new(document.raw());
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && document.handle(node).isInlineContainer())
+            out.push_back(node);
+    }
+    cmark_iter_free(iter);
+    return out;
+}
+
+// The text of a block's text nodes, as typed.
+QString typedText(cmark_node* container) {
+    QString out;
+    cmark_iter* iter = cmark_iter_new(container);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && cmark_node_get_type(node) == CMARK_NODE_TEXT)
+            out += QString::fromUtf8(cmark_node_get_literal(node));
+    }
+    cmark_iter_free(iter);
+    return out;
+}
+
+bool inSameRow(cmark_node* one, cmark_node* other) {
+    return cmark_node_parent(one) != nullptr && cmark_node_parent(one) == cmark_node_parent(other) &&
+           MarkdownNode::kindOf(cmark_node_parent(one)) != MarkdownNodeKind::document;
+}
+
+// What the limit must show: cmark-gfm's smart parse with no limit, in which the blocks that
+// `shownAsTyped` picks (given their own block in the smart parse and in the parse without it)
+// show their text as typed, a table row all its cells alike.
+std::string expected(const QString& text, const std::function<bool(cmark_node* smart, cmark_node* typed)>& shownAsTyped) {
+    const QByteArray utf8 = TableCellLimit::apply(text).toUtf8();
+    const MarkdownNode smart = MarkdownTree::parseAsIs(utf8);
+    const MarkdownNode asTyped = MarkdownTree::parseAsIs(utf8, TreeMemory::arena, MarkdownTree::Punctuation::asWritten);
+    const std::vector<cmark_node*> smartBlocks = inlineContainers(smart);
+    const std::vector<cmark_node*> typedBlocks = inlineContainers(asTyped);
+    if (smartBlocks.size() != typedBlocks.size())
+        return "the two parses hold different blocks";
+    std::vector<bool> picked(smartBlocks.size());
+    for (size_t i = 0; i < picked.size(); ++i)
+        picked[i] = shownAsTyped(smartBlocks[i], typedBlocks[i]);
+    for (size_t i = 0; i < picked.size(); ++i) {
+        for (size_t j = 0; j < picked.size() && !picked[i]; ++j)
+            picked[i] = picked[j] && MarkdownNode::kindOf(smartBlocks[i]) == MarkdownNodeKind::tableCell &&
+                        inSameRow(smartBlocks[i], smartBlocks[j]);
+    }
+    for (size_t i = 0; i < picked.size(); ++i) {
+        if (picked[i])
+            smart.handle(smartBlocks[i]).takeChildrenOf(asTyped.handle(typedBlocks[i]));
+    }
+    return html(smart);
+}
+
+// Over its budget whatever surrounds it: a run of quotes that each walk back to the first.
+constexpr qsizetype kHostileRun = 700;
+const QString kRun = QLatin1Char(' ') + QString(kHostileRun, QLatin1Char('\'')) + QLatin1Char(' ');
+
+// cmark-gfm keeps a title it read past the end of a definition, which is then no part of it: one
+// read out of a hostile run may be no title of the limit's. (Titles holding a run are left out.)
+std::string withoutTitlesOfHostileRuns(std::string html) {
+    static const QRegularExpression title(QStringLiteral(" title=\"[^\"]*'{%1}[^\"]*\"").arg(kHostileRun));
+    return QString::fromStdString(html).remove(title).toStdString();
+}
+
+bool holdsHostileRun(cmark_node* /*smart*/, cmark_node* typed) {
+    return typedText(typed).contains(QString(kHostileRun, QLatin1Char('\'')));
+}
 
 QString repeated(const char* piece, qsizetype times) {
     return QString::fromUtf8(piece).repeated(times);
@@ -112,6 +185,8 @@ std::vector<Case> quickCases() {
                                                      repeated(kDialogue, 40)},
         // cmark-gfm's smart parse nests one more emphasis here than its parse without it.
         {"a stray emphasis run beside quotes", afterDialogue("**. '*)\n*\u00ab***!*")},
+        // Link text that reads as its own address is no address: only <...> leaves its text alone.
+        {"links whose text is their address", afterDialogue("[it's](it's) [a--b](a--b) <https://x.y/it's> 'z'")},
     };
 }
 
@@ -124,70 +199,44 @@ TEST(SmartQuoteLimitTest, ShowsWhatCmarkShowsWhereItIsQuick) {
     }
 }
 
-// The limit's own pass over a block, forced on every block, against cmark-gfm's.
-TEST(SmartQuoteLimitTest, CurlsHostileBlocksAsCmarkWould) {
+// A block over its budget shows its quotes and dashes as typed; nothing else changes: its
+// reference definitions still define, the blocks around it are cmark-gfm's, and a table row
+// goes whole.
+TEST(SmartQuoteLimitTest, ShowsABlockOverItsBudgetAsTypedAndNothingElse) {
     const Case cases[] = {
-        {"paired quotes in one paragraph", repeated("'a' \"b\" it's ", 50)},
-        {"quote runs", QStringLiteral("q ") + repeated("'", 500) + QStringLiteral(" q ") + repeated("\"", 500)},
-        {"quotes between letters", repeated("x'x\"", 200)},
-        {"quotes around markup", QStringLiteral("*'a'* _\"b\"_ ['c'](u 't') ![\"d\"](i) `e`'f' ~~'g'~~ <b>'</b>")},
-        {"nested emphasis", QStringLiteral("'*a 'b* c' **'d** e'")},
-        {"dashes and ellipses", QStringLiteral("a--b---c----d-----e......f.. g - h")},
-        {"a table", QStringLiteral("| 'a' | \"b\" |\n|---|---|\n| it's | ''''' |\n")},
-        {"quotes after an unpaired backtick", QStringLiteral("`a\n# ") + repeated("'", 300) + QStringLiteral("`")},
-        {"quotes after a less-than sign", QStringLiteral("<3\n") + repeated("'", 300)},
-        {"quotes between single tildes", repeated("~'~\"", 300)},
-        {"quotes beside letters and punctuation past ASCII",
-         repeated("\u00ab'\u00e9'\u00bb \u4e2d\"\u6587\" \U0001F600'x' \u2014\"y\"\u3002 --- ... ", 40)},
-        {"a heading and a quote block", QStringLiteral("# 'h' \"i\"\n> 'q'\nlazy'\n\n- 'l'\n  \"m\"")},
-        {"quotes just before a table", QStringLiteral("```\n'c'\n```\n'a' ''\n| 'h' |\n|-|\n| 'b' |\n\n`'d'`")},
-        {"punctuation of a newer Unicode", QStringLiteral("''\u061D \"\u2E4F'x' \U0001DA8B\"y")},
-        // A stray emphasis run has cmark-gfm parse the text with the hostile lines escaped: the
-        // lines of every block must be known, as must a definition's title on them.
-        {"a paragraph apart from the table after it", QStringLiteral("'a' [r]\n\n| h |\n|-|\n\n[r]: u\n'x'\n*'b")},
-        {"a setext heading over a paragraph before a table",
-         QStringLiteral("'h'\n---\nit's *'b\n\n| t |\n|-|")},
+        {"between ordinary paragraphs",
+         QStringLiteral("'a' -- b...\n\nx") + kRun + QStringLiteral("-- y... \"z\"\n\n\"c\" --- d...")},
+        {"an item of a list", QStringLiteral("- 'a'\n-") + kRun + QStringLiteral("--\n- \"b\" --")},
+        {"a heading", QStringLiteral("# 'h' --\n##") + kRun + QStringLiteral("--\n'p' --")},
+        {"a cell of a table", QStringLiteral("| 'a' | b -- |\n|---|---|\n| ") + kRun + QStringLiteral(" | 'c' -- |\n| 'd' | e |")},
+        {"a lazy line of a quote", QStringLiteral("> 'q'\n\n> a\n") + kRun + QStringLiteral("\n\n'z'")},
+        // Its definitions stay definitions, whatever their titles and labels hold.
+        {"a definition with a title in quotes", QStringLiteral("[a]: /u 't'\n") + kRun + QStringLiteral("\n\n[a] \\'")},
+        {"a definition whose label holds a quote", QStringLiteral("[it's]: /u\n") + kRun + QStringLiteral("\n\n[it's] 'x'")},
+        {"a title on the line after its definition", QStringLiteral("[a]: /u\n'title'\n") + kRun + QStringLiteral("\n\n[a]")},
+        {"a title over two lines", QStringLiteral("[a]: /u \"ti\ntle\"\n[b]:\n/v\n") + kRun + QStringLiteral("\n\n[a] [b]")},
+        {"definitions in a quote", QStringLiteral("> [a]: /u 't'\n> [b]: /v\n>") + kRun + QStringLiteral("\n\n[a] [b]")},
+        {"a definition in a list item", QStringLiteral("- [a]: /u 't'\n ") + kRun + QStringLiteral("\n\n[a]")},
+        {"a definition over a setext heading", QStringLiteral("[a]: /u 't'\n") + kRun + QStringLiteral("\n---\n\n[a]")},
+        {"a definition before a table", QStringLiteral("[a]: /u 't'\n") + kRun + QStringLiteral("\n| h |\n|-|\n\n[a]")},
+        {"a title read past its definition's end", QStringLiteral("[a]: /u\n\"t' u\n\" x\n") + kRun + QStringLiteral("\n\n[a]")},
+        {"a definition that is no definition", QStringLiteral("[a]: /u 't' x\n") + kRun + QStringLiteral("\n\n[a]")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(limited(c.text, kNoBudget), unlimited(c.text));
+        EXPECT_EQ(limited(c.text), expected(c.text, holdsHostileRun));
     }
 }
 
-// A quote's neighbours are judged by the classes of characters cmark-gfm itself has, which past
-// ASCII are an older Unicode's than Qt's: every code point of the planes that hold characters
-// (the others are private or unassigned), once before a quote and a letter (punctuation or space
-// opens it) and once before a quote and a full stop (only space opens it).
-TEST(SmartQuoteLimitTest, JudgesEveryCharacterAsCmarkDoes) {
-    constexpr char32_t kBatch = 0x4000;
-    for (char32_t from = 0; from < 0xF0000; from = from + kBatch == 0x40000 ? 0xE0000 : from + kBatch) {
-        QString text;
-        for (char32_t c = from; c < from + kBatch; ++c) {
-            if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF))
-                continue;
-            const QString character = QString::fromUcs4(&c, 1);
-            text += character + QStringLiteral("\"a\n\n") + character + QStringLiteral("\".\n\n");
-        }
-        // Paragraph by paragraph: the first that differs names its character.
-        const QStringList got = QString::fromStdString(limited(text, kNoBudget)).split(QStringLiteral("</p>"));
-        const QStringList expected = QString::fromStdString(unlimited(text)).split(QStringLiteral("</p>"));
-        ASSERT_EQ(got.size(), expected.size());
-        for (qsizetype i = 0; i < got.size(); ++i) {
-            const char32_t character = expected[i].trimmed().mid(3).toUcs4().value(0);
-            ASSERT_EQ(got[i], expected[i]) << "U+" << QString::number(character, 16).toStdString();
-        }
+// Ordinary quoting, however dense, is cmark-gfm's own: a 64 KB paragraph whose every other line
+// holds escaped quotes and entities for quotes.
+TEST(SmartQuoteLimitTest, CurlsQuoteDenseTextWithEscapesAsCmarkDoes) {
+    QString text;
+    for (int line = 0; text.size() < 64 * 1024; ++line) {
+        text += line % 2 == 0 ? QStringLiteral("\"Yes,\" she said, \"it's fine.\" 'Fine' -- \"sure...\"\n")
+                              : QStringLiteral("He typed \\\"quit\\\" and \\'exit\\', &quot;twice&quot; &#39;then&#39;.\n");
     }
-}
-
-// cmark-gfm's smart parse can nest emphasis otherwise than its parse without smart punctuation,
-// where an emphasis closer that found no opener stands right after a quote. A block with a stray
-// emphasis run beside quotes is left to cmark-gfm within its budget (ShowsWhatCmarkShowsWhereItIsQuick);
-// past it, only there, the block keeps the emphasis of the parse without smart punctuation, its
-// quotes curled as cmark-gfm curls them.
-TEST(SmartQuoteLimitTest, AHostileBlockKeepsItsEmphasisAsParsedWithoutSmartPunctuation) {
-    const QString text = QStringLiteral("**. '*)\n*\u00ab***!*");
-    EXPECT_EQ(unlimited(text), "<p><em><em>. \u2019<em>)\n<em>\u00ab</em></em></em>!</em></p>\n");
-    EXPECT_EQ(limited(text, kNoBudget), "<p>*<em>. \u2019<em>)\n<em>\u00ab</em></em></em>!*</p>\n");
+    EXPECT_EQ(limited(text), unlimited(text));
 }
 
 namespace {
@@ -202,6 +251,8 @@ QString randomMarkdown(std::mt19937& random, const std::vector<const char*>& esc
         // Links and definitions past a line end, characters of Unicode versions newer than
         // cmark-gfm's tables, and white space the table extension alone takes for such.
         "](u\n'b')", "](\nu)", "\n[r]: u\n", "[r]", "\u061D", "\u2E4F", "\U0001DA8B", "\u00ab", "\v", "\f", "~",
+        // Definitions with quotes in their labels and titles, on one line or more.
+        "\n[it's]: u 't'\n", "[it's]", "\n[q]: u\n\"t\"\n", "[q]", "\n[s]:\nu '\nt'\n", "[s]", "\n---\n",
     };
     std::uniform_int_distribution<int> length(1, 160);
     std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
@@ -220,25 +271,15 @@ QString randomMarkdown(std::mt19937& random, const std::vector<const char*>& esc
 const std::vector<const char*> kAllEscapes = {"\\'", "\\\"", "&quot;", "&#39;", "\\-", "\\.", "&amp;", "\\\n",
                                              "&nbsp;", "\\~", "&#34;", "&apos;", "&#x27;", "\\*"};
 
-// What leaves the smart punctuation of a line as it reads in the parse without it: escapes of
-// other characters than quotes, hyphens and periods away from their like, a lone ampersand, and
-// entities and backslash line breaks between letters.
-const std::vector<const char*> kSureEscapes = {"a\\-b", "a\\.b", "\\*", "\\_", "\\[", "\\)", "&", "Q&A",
-                                               "x&amp;y", "x&nbsp;y", "x&#1234;y", "a\\\nb", "a  \nb"};
-
-// Whether cmark-gfm's smart parse makes other emphasis, links or blocks of the text than its parse
-// without smart punctuation (AHostileBlockKeepsItsEmphasisAsParsedWithoutSmartPunctuation).
-bool structureDiffersWithoutSmartPunctuation(const QString& text) {
-    static const QRegularExpression tag(QStringLiteral("<(/?[a-z0-9]+)"));
-    const auto tags = [&](MarkdownTree::Punctuation punctuation) {
-        const QString rendered = QString::fromStdString(
-            html(MarkdownTree::parseAsIs(TableCellLimit::apply(text).toUtf8(), TreeMemory::arena, punctuation)));
-        QStringList out;
-        for (const QRegularExpressionMatch& match : tag.globalMatch(rendered))
-            out.append(match.captured(1));
-        return out;
-    };
-    return tags(MarkdownTree::Punctuation::smart) != tags(MarkdownTree::Punctuation::asWritten);
+// The random pieces with a hostile run of quotes now and then.
+QString randomMarkdownWithHostileRuns(std::mt19937& random) {
+    std::uniform_int_distribution<int> runs(1, 3);
+    QString out = randomMarkdown(random, kAllEscapes);
+    for (int i = runs(random); i > 0; --i) {
+        std::uniform_int_distribution<qsizetype> at(0, out.size());
+        out.insert(at(random), kRun);
+    }
+    return out;
 }
 
 }  // namespace
@@ -252,68 +293,52 @@ TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomText) {
     }
 }
 
-// With a budget small enough that the limit reads most texts itself, but large enough for every
-// block to pass: what it reads for sure it curls itself, the rest is cmark-gfm's.
-TEST(SmartQuoteLimitTest, AgreesWithCmarkOnRandomTextItReads) {
-    constexpr SmartQuoteLimit::Budget kReadingBudget{0, 2000};
-    std::mt19937 random(vontel::testing::differentialSeed(47));
+// Blocks with a hostile run among random ones: those show as typed, all else as cmark-gfm shows it.
+TEST(SmartQuoteLimitTest, ShowsRandomBlocksOverTheirBudgetAsTyped) {
+    std::mt19937 random(vontel::testing::differentialSeed(5));
+    for (int round = 0; round < vontel::testing::differentialRounds(500); ++round) {
+        const QString text = randomMarkdownWithHostileRuns(random);
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(withoutTitlesOfHostileRuns(limited(text)), withoutTitlesOfHostileRuns(expected(text, holdsHostileRun)));
+    }
+}
+
+// With a budget small enough that many blocks pass it: each block is either cmark-gfm's or as
+// typed, and everything around the blocks is cmark-gfm's.
+TEST(SmartQuoteLimitTest, ShowsEachRandomBlockAsCmarkOrAsTyped) {
+    constexpr SmartQuoteLimit::Budget kSmallBudget{0, 40};
+    using vontel::markdown::testing::describe;
+    std::mt19937 random(vontel::testing::differentialSeed(11));
     for (int round = 0; round < vontel::testing::differentialRounds(3000); ++round) {
         const QString text = randomMarkdown(random, kAllEscapes);
         SCOPED_TRACE(text.toStdString());
-        ASSERT_EQ(limited(text, kReadingBudget), unlimited(text));
+        const MarkdownNode shown = SmartQuoteLimit::parse(TableCellLimit::apply(text), kSmallBudget);
+        const std::vector<cmark_node*> shownBlocks = inlineContainers(shown);
+        size_t block = 0;
+        const std::string wanted = expected(text, [&](cmark_node* smart, cmark_node* asTyped) {
+            if (block >= shownBlocks.size())
+                return false;
+            const QString got = describe(shown.handle(shownBlocks[block++]));
+            return got != describe(shown.handle(smart)) && got == describe(shown.handle(asTyped));
+        });
+        ASSERT_EQ(html(shown), wanted);
     }
 }
 
-// Without escapes or entities the limit's own reading of a block's quotes is exact; where
-// cmark-gfm's two parses differ in more than punctuation, a hostile block keeps the one without.
-TEST(SmartQuoteLimitTest, CurlsRandomTextAsCmarkWould) {
-    std::mt19937 random(vontel::testing::differentialSeed(5));
-    for (int round = 0; round < vontel::testing::differentialRounds(3000); ++round) {
-        const QString text = randomMarkdown(random, {});
-        if (structureDiffersWithoutSmartPunctuation(text))
-            continue;
-        SCOPED_TRACE(text.toStdString());
-        ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
-    }
-}
-
-// Escapes, entities and line breaks that leave the reading of the quotes, dashes and ellipses
-// around them as it is.
-TEST(SmartQuoteLimitTest, CurlsRandomTextWithSureEscapesAsCmarkWould) {
-    std::mt19937 random(vontel::testing::differentialSeed(11));
-    for (int round = 0; round < vontel::testing::differentialRounds(3000); ++round) {
-        const QString text = randomMarkdown(random, kSureEscapes);
-        if (structureDiffersWithoutSmartPunctuation(text))
-            continue;
-        SCOPED_TRACE(text.toStdString());
-        ASSERT_EQ(limited(text, kNoBudget), unlimited(text));
-    }
-}
-
-// Hostile blocks keep their structure as cmark-gfm parses it; a block of escapes and entities,
-// which the limit cannot read for sure, shows its quotes as written.
-TEST(SmartQuoteLimitTest, HostileBlocksKeepCmarksStructure) {
+// Hostile blocks keep their structure as cmark-gfm parses it and show their text as typed.
+TEST(SmartQuoteLimitTest, HostileBlocksShowTheirTextAsTyped) {
     const qsizetype size = 16 * 1024;
-    struct Expected {
-        const char* name;
-        QString text;
-        std::string html;
-    };
     const QString quotes(size, QLatin1Char('\''));
-    const QString curled = QStringLiteral("\u2018") + QString(size - 1, QChar(u'\u2019'));
-    const Expected cases[] = {
-        {"a heading after an unpaired backtick", QStringLiteral("`a\n# ") + quotes + QStringLiteral("`"),
-         "<p>`a</p>\n<h1>" + curled.toStdString() + "`</h1>\n"},
-        {"a paragraph after a less-than sign", QStringLiteral("<3\n") + quotes,
-         "<p>&lt;3\n" + curled.toStdString() + "</p>\n"},
-        {"a run after a tab-indented line", QStringLiteral("\tx\n\nq ") + quotes,
-         "<pre><code>x\n</code></pre>\n<p>q " + curled.toStdString() + "</p>\n"},
-        {"escaped quotes between quotes", QStringLiteral("'x") + repeated(" \\'a'", size / 5),
-         "<p>'x" + repeated(" 'a'", size / 5).toStdString() + "</p>\n"},
+    const Case cases[] = {
+        {"a heading after an unpaired backtick", QStringLiteral("`a\n# ") + quotes + QStringLiteral("`")},
+        {"a paragraph after a less-than sign", QStringLiteral("<3\n") + quotes},
+        {"a run after a tab-indented line", QStringLiteral("\tx\n\nq ") + quotes},
+        {"escaped quotes between quotes", QStringLiteral("'x") + repeated(" \\'a'", size / 5)},
+        {"dashes and ellipses among them", QStringLiteral("a -- b... ") + quotes + QStringLiteral(" c --- d")},
     };
-    for (const Expected& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(limited(c.text), c.html);
+        EXPECT_EQ(limited(c.text), typed(c.text));
     }
 }
 

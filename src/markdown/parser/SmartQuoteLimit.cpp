@@ -1,6 +1,8 @@
 #include "markdown/parser/SmartQuoteLimit.h"
 
 #include "markdown/parser/MarkdownLines.h"
+#include "markdown/parser/QuoteWalk.h"
+#include "markdown/parser/ReferenceDefinitions.h"
 
 #include <cmark-gfm.h>
 
@@ -8,147 +10,34 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace vontel::markdown {
 
 namespace {
 
-// What cmark-gfm 0.29.0.gfm.6's inline parser meets next to a text where markup stands: all of them
-// punctuation, and a closing bracket or parenthesis after a link, which keeps a quote from opening.
-constexpr char32_t kLineEnd = U'\n';
-constexpr char32_t kEmphasisMark = U'*';
-constexpr char32_t kLinkOpen = U'[';
-constexpr char32_t kLinkClose = U')';
-constexpr char32_t kCodeMark = U'`';
-constexpr char32_t kTagMark = U'>';
-// That version's strike-through extension has the inline parser look past tildes for a
-// delimiter's neighbours.
-constexpr char32_t kSkipped = U'~';
+using Item = QuoteWalk::Item;
+using Role = QuoteWalk::Role;
 
-constexpr char16_t kLeftSingle = u'\u2018';
-constexpr char16_t kRightSingle = u'\u2019';
-constexpr char16_t kLeftDouble = u'\u201C';
-constexpr char16_t kRightDouble = u'\u201D';
-constexpr char16_t kEnDash = u'\u2013';
-constexpr char16_t kEmDash = u'\u2014';
-constexpr char16_t kEllipsis = u'\u2026';
-
-// The classes of characters that cmark-gfm 0.29.0.gfm.6 judges a delimiter's neighbours by: its
-// white space, and its punctuation, which past ASCII is an older Unicode's than Qt's (U+061D is
-// none). Read off that version's smart punctuation, code point by code point; another version
-// must be read again (SmartQuoteLimitTest checks every code point against the library).
-bool isSpace(char32_t c) {
-    return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 160 || c == 5760 || (c >= 8192 && c <= 8202) ||
-           c == 8239 || c == 8287 || c == 12288;
-}
-
-struct CodePoints {
-    char32_t first;
-    char32_t last;
-};
-
-constexpr CodePoints kPunctuationPastAscii[] = {
-    {0xA1, 0xA1}, {0xA7, 0xA7}, {0xAB, 0xAB}, {0xB6, 0xB7}, {0xBB, 0xBB}, {0xBF, 0xBF}, {0x37E, 0x37E},
-    {0x387, 0x387}, {0x55A, 0x55F}, {0x589, 0x58A}, {0x5BE, 0x5BE}, {0x5C0, 0x5C0}, {0x5C3, 0x5C3},
-    {0x5C6, 0x5C6}, {0x5F3, 0x5F4}, {0x609, 0x60A}, {0x60C, 0x60D}, {0x61B, 0x61B}, {0x61E, 0x61F},
-    {0x66A, 0x66D}, {0x6D4, 0x6D4}, {0x700, 0x70D}, {0x7F7, 0x7F9}, {0x830, 0x83E}, {0x85E, 0x85E},
-    {0x964, 0x965}, {0x970, 0x970}, {0xAF0, 0xAF0}, {0xDF4, 0xDF4}, {0xE4F, 0xE4F}, {0xE5A, 0xE5B},
-    {0xF04, 0xF12}, {0xF14, 0xF14}, {0xF3A, 0xF3D}, {0xF85, 0xF85}, {0xFD0, 0xFD4}, {0xFD9, 0xFDA},
-    {0x104A, 0x104F}, {0x10FB, 0x10FB}, {0x1360, 0x1368}, {0x1400, 0x1400}, {0x166D, 0x166E}, {0x169B, 0x169C},
-    {0x16EB, 0x16ED}, {0x1735, 0x1736}, {0x17D4, 0x17D6}, {0x17D8, 0x17DA}, {0x1800, 0x180A}, {0x1944, 0x1945},
-    {0x1A1E, 0x1A1F}, {0x1AA0, 0x1AA6}, {0x1AA8, 0x1AAD}, {0x1B5A, 0x1B60}, {0x1BFC, 0x1BFF}, {0x1C3B, 0x1C3F},
-    {0x1C7E, 0x1C7F}, {0x1CC0, 0x1CC7}, {0x1CD3, 0x1CD3}, {0x2010, 0x2027}, {0x2030, 0x2043}, {0x2045, 0x2051},
-    {0x2053, 0x205E}, {0x207D, 0x207E}, {0x208D, 0x208E}, {0x2308, 0x230B}, {0x2329, 0x232A}, {0x2768, 0x2775},
-    {0x27C5, 0x27C6}, {0x27E6, 0x27EF}, {0x2983, 0x2998}, {0x29D8, 0x29DB}, {0x29FC, 0x29FD}, {0x2CF9, 0x2CFC},
-    {0x2CFE, 0x2CFF}, {0x2D70, 0x2D70}, {0x2E00, 0x2E2E}, {0x2E30, 0x2E42}, {0x3001, 0x3003}, {0x3008, 0x3011},
-    {0x3014, 0x301F}, {0x3030, 0x3030}, {0x303D, 0x303D}, {0x30A0, 0x30A0}, {0x30FB, 0x30FB}, {0xA4FE, 0xA4FF},
-    {0xA60D, 0xA60F}, {0xA673, 0xA673}, {0xA67E, 0xA67E}, {0xA6F2, 0xA6F7}, {0xA874, 0xA877}, {0xA8CE, 0xA8CF},
-    {0xA8F8, 0xA8FA}, {0xA92E, 0xA92F}, {0xA95F, 0xA95F}, {0xA9C1, 0xA9CD}, {0xA9DE, 0xA9DF}, {0xAA5C, 0xAA5F},
-    {0xAADE, 0xAADF}, {0xAAF0, 0xAAF1}, {0xABEB, 0xABEB}, {0xFD3E, 0xFD3F}, {0xFE10, 0xFE19}, {0xFE30, 0xFE52},
-    {0xFE54, 0xFE61}, {0xFE63, 0xFE63}, {0xFE68, 0xFE68}, {0xFE6A, 0xFE6B}, {0xFF01, 0xFF03}, {0xFF05, 0xFF0A},
-    {0xFF0C, 0xFF0F}, {0xFF1A, 0xFF1B}, {0xFF1F, 0xFF20}, {0xFF3B, 0xFF3D}, {0xFF3F, 0xFF3F}, {0xFF5B, 0xFF5B},
-    {0xFF5D, 0xFF5D}, {0xFF5F, 0xFF65}, {0x10100, 0x10102}, {0x1039F, 0x1039F}, {0x103D0, 0x103D0},
-    {0x1056F, 0x1056F}, {0x10857, 0x10857}, {0x1091F, 0x1091F}, {0x1093F, 0x1093F}, {0x10A50, 0x10A58},
-    {0x10A7F, 0x10A7F}, {0x10AF0, 0x10AF6}, {0x10B39, 0x10B3F}, {0x10B99, 0x10B9C}, {0x11047, 0x1104D},
-    {0x110BB, 0x110BC}, {0x110BE, 0x110C1}, {0x11140, 0x11143}, {0x11174, 0x11175}, {0x111C5, 0x111C8},
-    {0x111CD, 0x111CD}, {0x11238, 0x1123D}, {0x114C6, 0x114C6}, {0x115C1, 0x115C9}, {0x11641, 0x11643},
-    {0x12470, 0x12474}, {0x16A6E, 0x16A6F}, {0x16AF5, 0x16AF5}, {0x16B37, 0x16B3B}, {0x16B44, 0x16B44},
-    {0x1BC9F, 0x1BC9F},
-};
-
-// Out of line: the ASCII test is the one every quote's neighbours take.
-[[gnu::noinline]] bool isPunctuationPastAscii(char32_t c) {
-    const auto* range = std::upper_bound(std::begin(kPunctuationPastAscii), std::end(kPunctuationPastAscii), c,
-                                         [](char32_t point, const CodePoints& r) { return point < r.first; });
-    return range != std::begin(kPunctuationPastAscii) && c <= (range - 1)->last;
-}
-
-[[gnu::always_inline]] inline bool isPunctuation(char32_t c) {
-    if (c < 128)
-        return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-    return isPunctuationPastAscii(c);
-}
-
-bool isQuote(char32_t c) {
-    return c == U'\'' || c == U'"';
-}
-
-bool isRunCharacter(char32_t c) {
-    return c == U'*' || c == U'_' || c == U'~';
-}
-
-struct Flanking {
-    bool left;
-    bool right;
-};
-
-Flanking flanking(char32_t before, char32_t after) {
-    return {!isSpace(after) && (!isPunctuation(after) || isSpace(before) || isPunctuation(before)),
-            !isSpace(before) && (!isPunctuation(before) || isSpace(after) || isPunctuation(after))};
-}
-
-enum class Role : std::uint8_t { character, quote, run, enterEmphasis, exitEmphasis, enterLink, exitLink };
-
-// One for each character of a hostile block: kept small.
-struct Item {
-    char32_t c;
-    Role role;
-    char16_t shown = 0; // a quote as smart punctuation shows it
-};
-
-struct Text {
-    cmark_node* node;
-    // Its items, one for each character of its literal.
-    std::uint32_t firstItem;
-    std::uint32_t endItem;
-    bool asWritten;
-    bool quotes;
-    // Runs of hyphens or periods that smart punctuation turns into dashes or ellipses.
-    bool dashesOrEllipses;
-};
-
-// One paragraph, heading or table cell of the parse without smart punctuation: its items and
-// texts are ranges of the reading's.
+// One paragraph, heading or table cell of a parse without smart punctuation: its items are a
+// range of the reading's.
 struct Container {
     cmark_node* node = nullptr;
+    MarkdownNodeKind kind = MarkdownNodeKind::other;
     std::uint32_t firstItem = 0;
     std::uint32_t endItem = 0;
-    std::uint32_t firstText = 0;
-    std::uint32_t endText = 0;
     int firstLine = INT_MAX;
     int lastLine = 0;
-    // Escapes or entities in its lines: its text no longer says which quotes were written as such.
-    bool uncertain = false;
-    // Its emphasis may differ in cmark-gfm's smart parse (resolve).
-    bool emphasisUnsure = false;
-    qint64 quotes = 0;
+    // Where its text starts on its first line (from 1), inside how many block quotes, and whether
+    // it may open with reference definitions (a paragraph's text, also under a setext line).
+    int firstColumn = 1;
+    int quoteDepth = 0;
+    bool mayOpenWithDefinitions = false;
+    // Whether smart punctuation would show any of its text otherwise than as typed.
+    bool punctuated = false;
 };
 
 bool isInlineContainer(cmark_node* node) {
@@ -170,17 +59,6 @@ std::vector<cmark_node*> inlineContainers(cmark_node* root) {
     }
     cmark_iter_free(iter);
     return out;
-}
-
-// A link written as <address>: its text is the address, which smart punctuation leaves alone.
-bool isAutolink(cmark_node* link) {
-    cmark_node* child = cmark_node_first_child(link);
-    if (cmark_node_get_type(link) != CMARK_NODE_LINK || child == nullptr || cmark_node_next(child) != nullptr ||
-        cmark_node_get_type(child) != CMARK_NODE_TEXT)
-        return false;
-    const QByteArray url(cmark_node_get_url(link));
-    const QByteArray text(cmark_node_get_literal(child));
-    return url == text || url == "mailto:" + text;
 }
 
 // The code point that starts at `at`, and where the next one starts. Literals are UTF-8 as
@@ -214,34 +92,29 @@ char32_t decodeUtf8(const unsigned char* bytes, size_t size, size_t& at) {
 struct Reading {
     std::vector<Container> containers;
     std::vector<Item> items;
-    std::vector<Text> texts;
 };
 
-void appendText(Reading& reading, Container& container, cmark_node* node, bool asWritten) {
+void appendText(Reading& reading, Container& container, cmark_node* node) {
     const char* literal = cmark_node_get_literal(node);
     const auto* bytes = reinterpret_cast<const unsigned char*>(literal == nullptr ? "" : literal);
     const size_t size = std::strlen(reinterpret_cast<const char*>(bytes));
-    Text text{node, std::uint32_t(reading.items.size()), 0, asWritten, false, false};
     char32_t previous = 0;
     int sameAsPrevious = 0;
     for (size_t at = 0; at < size;) {
         const char32_t c = decodeUtf8(bytes, size, at);
         sameAsPrevious = c == previous ? sameAsPrevious + 1 : 0;
         Role role = Role::character;
-        if (isQuote(c)) {
+        if (QuoteWalk::isQuote(c)) {
             role = Role::quote;
-            ++container.quotes;
-            text.quotes = true;
-        } else if (isRunCharacter(c) && sameAsPrevious == 0) {
+            container.punctuated = true;
+        } else if (QuoteWalk::isRunCharacter(c) && sameAsPrevious == 0) {
             role = Role::run;
         } else if ((c == U'-' && sameAsPrevious >= 1) || (c == U'.' && sameAsPrevious >= 2)) {
-            text.dashesOrEllipses = true;
+            container.punctuated = true;  // a dash or an ellipsis
         }
-        reading.items.push_back({c, role, 0});
+        reading.items.push_back({c, role});
         previous = c;
     }
-    text.endItem = std::uint32_t(reading.items.size());
-    reading.texts.push_back(text);
 }
 
 // The table extension gives the head row the lines of the whole paragraph it came from, and the
@@ -267,6 +140,7 @@ void placeNextToTables(Container& container) {
                MarkdownNode::kindOf(node) == MarkdownNodeKind::paragraph && cmark_node_get_start_line(node) == 0) {
         container.firstLine = cmark_node_get_start_line(next);
         container.lastLine = headLine(next) - 1;
+        container.firstColumn = cmark_node_get_start_column(next);
     }
 }
 
@@ -291,6 +165,26 @@ bool holdsLiteral(cmark_node_type type) {
            type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK;
 }
 
+void startContainer(Reading& out, Container& container, cmark_node* node) {
+    container.node = node;
+    container.kind = MarkdownNode::kindOf(node);
+    container.firstItem = std::uint32_t(out.items.size());
+    // Its inline nodes do not cover all its lines: the text after a backslash line break, or
+    // after a link or definition that goes on past a line end, is placed on the earlier line.
+    // The table extension leaves a paragraph before a table no lines, and a setext heading ends
+    // on the line after its underline unless the text ends.
+    const MarkdownNodeKind kind = MarkdownNode::kindOf(node);
+    if (const int line = cmark_node_get_start_line(node); line > 0 && kind != MarkdownNodeKind::tableCell) {
+        const int end = cmark_node_get_end_line(node);
+        container.firstLine = line;
+        container.lastLine = kind == MarkdownNodeKind::heading && end > line ? end - 1 : end;
+        container.firstColumn = cmark_node_get_start_column(node);
+    }
+    container.mayOpenWithDefinitions = kind == MarkdownNodeKind::paragraph || kind == MarkdownNodeKind::heading;
+    for (cmark_node* parent = cmark_node_parent(node); parent != nullptr; parent = cmark_node_parent(parent))
+        container.quoteDepth += cmark_node_get_type(parent) == CMARK_NODE_BLOCK_QUOTE ? 1 : 0;
+}
+
 // Reads every paragraph, heading and table cell of the tree for smart punctuation, and asks for
 // every node's string on the way (MarkdownTree::Literals::askedByCaller): run in the tree's arena.
 Reading readAll(cmark_node* root, qsizetype textBytes) {
@@ -300,7 +194,6 @@ Reading readAll(cmark_node* root, qsizetype textBytes) {
     out.items.reserve(size_t(textBytes) + 1);
     StrikethroughType strikethrough;
     Container* container = nullptr;
-    cmark_node* autolink = nullptr;
     cmark_iter* iter = cmark_iter_new(root);
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
         cmark_node* current = cmark_iter_get_node(iter);
@@ -309,31 +202,14 @@ Reading readAll(cmark_node* root, qsizetype textBytes) {
         if (enter && type != CMARK_NODE_TEXT && holdsLiteral(type))
             cmark_node_get_literal(current);
         if (container == nullptr) {
-            if (enter && isInlineContainer(current)) {
-                container = &out.containers.emplace_back();
-                container->node = current;
-                container->firstItem = std::uint32_t(out.items.size());
-                container->firstText = std::uint32_t(out.texts.size());
-                // Its inline nodes do not cover all its lines: the text after a backslash line
-                // break, or after a link or definition that goes on past a line end, is placed on
-                // the earlier line. The table extension leaves a paragraph before a table no lines,
-                // and a setext heading ends on the line after its underline unless the text ends.
-                const MarkdownNodeKind kind = MarkdownNode::kindOf(current);
-                if (const int line = cmark_node_get_start_line(current);
-                    line > 0 && kind != MarkdownNodeKind::tableCell) {
-                    const int end = cmark_node_get_end_line(current);
-                    container->firstLine = line;
-                    container->lastLine = kind == MarkdownNodeKind::heading && end > line ? end - 1 : end;
-                }
-            }
+            if (enter && isInlineContainer(current))
+                startContainer(out, *(container = &out.containers.emplace_back()), current);
             continue;
         }
         if (current == container->node) {
             container->endItem = std::uint32_t(out.items.size());
-            container->endText = std::uint32_t(out.texts.size());
             placeNextToTables(*container);
             container = nullptr;
-            autolink = nullptr;
             continue;
         }
         if (const int line = cmark_node_get_start_line(current); line > 0) {
@@ -342,33 +218,23 @@ Reading readAll(cmark_node* root, qsizetype textBytes) {
         }
         std::vector<Item>& items = out.items;
         switch (type) {
-        case CMARK_NODE_TEXT: appendText(out, *container, current, cmark_node_parent(current) == autolink); break;
+        case CMARK_NODE_TEXT: appendText(out, *container, current); break;
         case CMARK_NODE_SOFTBREAK:
-        case CMARK_NODE_LINEBREAK: items.push_back({kLineEnd, Role::character}); break;
-        case CMARK_NODE_CODE: items.push_back({kCodeMark, Role::character}); break;
+        case CMARK_NODE_LINEBREAK: items.push_back({QuoteWalk::kLineEnd, Role::character}); break;
+        case CMARK_NODE_CODE: items.push_back({QuoteWalk::kCodeMark, Role::character}); break;
         case CMARK_NODE_EMPH:
         case CMARK_NODE_STRONG:
-            items.push_back({kEmphasisMark, enter ? Role::enterEmphasis : Role::exitEmphasis});
+            items.push_back({QuoteWalk::kEmphasisMark, enter ? Role::enterEmphasis : Role::exitEmphasis});
             break;
         case CMARK_NODE_LINK:
         case CMARK_NODE_IMAGE:
-            // An address between angle brackets looks like a link whose text is its address; its
-            // quotes are counted like those of a link (a shortcut reference may look the same),
-            // but left as written.
-            if (enter && isAutolink(current))
-                autolink = current;
-            if (current == autolink)
-                items.push_back({kTagMark, enter ? Role::enterLink : Role::exitLink});
-            else
-                items.push_back(enter ? Item{kLinkOpen, Role::enterLink} : Item{kLinkClose, Role::exitLink});
-            if (!enter && current == autolink)
-                autolink = nullptr;
+            items.push_back(enter ? Item{QuoteWalk::kLinkOpen, Role::enterLink} : Item{QuoteWalk::kLinkClose, Role::exitLink});
             break;
         default:
             if (strikethrough.matches(current, type))
-                items.push_back({kSkipped, enter ? Role::enterEmphasis : Role::exitEmphasis});
+                items.push_back({QuoteWalk::kSkipped, enter ? Role::enterEmphasis : Role::exitEmphasis});
             else
-                items.push_back({kTagMark, Role::character});
+                items.push_back({QuoteWalk::kTagMark, Role::character});
             break;
         }
     }
@@ -376,393 +242,234 @@ Reading readAll(cmark_node* root, qsizetype textBytes) {
     return out;
 }
 
-bool isDelimiterByte(char c) {
-    return c == '\'' || c == '"' || c == '*' || c == '_' || c == '~';
+std::span<const Item> itemsOf(const Reading& reading, const Container& container) {
+    return {reading.items.data() + container.firstItem, size_t(container.endItem - container.firstItem)};
 }
 
-// What smart punctuation reads apart from quotes: runs of hyphens and periods.
-bool isRunByte(char c) {
-    return c == '-' || c == '.';
+bool isAsciiPunctuation(char c) {
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
 }
 
-// The entity at `at` (its '&'), if it is one: where it ends and whether it can stand for a
-// character that smart punctuation or emphasis reads.
-struct Entity {
-    qsizetype end = -1;
-    bool read = false;
-};
-
-Entity entityAt(QByteArrayView line, qsizetype at) {
+// The end of the entity at `at` (its '&'), or -1: a name or a number between '&' and ';'.
+qsizetype entityEnd(QByteArrayView text, qsizetype at) {
+    constexpr qsizetype kLongestName = 32;
+    constexpr qsizetype kLongestNumber = 8;
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    const auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const auto isAlnum = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     qsizetype i = at + 1;
-    if (i < line.size() && line[i] == '#') {
-        ++i;
-        const bool hex = i < line.size() && (line[i] == 'x' || line[i] == 'X');
-        i += hex ? 1 : 0;
-        const qsizetype digits = i;
-        quint32 value = 0;
-        while (i < line.size() && (hex ? isHex(line[i]) : isDigit(line[i])) && i - digits < 8) {
-            const char d = line[i];
-            value = value * (hex ? 16 : 10) + quint32(isDigit(d) ? d - '0' : std::tolower(d) - 'a' + 10);
+    const auto run = [&](auto&& accepts, qsizetype longest) {
+        const qsizetype from = i;
+        while (i < text.size() && i - from < longest && accepts(text[i]))
             ++i;
-        }
-        if (i == digits || i >= line.size() || line[i] != ';')
-            return {};
-        return {i + 1, value < 128 && (isDelimiterByte(char(value)) || isRunByte(char(value)))};
-    }
-    const qsizetype name = i;
-    while (i < line.size() && isAlnum(line[i]))
+        return i > from;
+    };
+    bool found = false;
+    if (i < text.size() && text[i] == '#') {
         ++i;
-    if (i == name || i >= line.size() || line[i] != ';')
-        return {};
-    static const QByteArrayView kReadNames[] = {"quot", "QUOT", "apos", "ast", "midast", "lowbar", "UnderBar", "period"};
-    const QByteArrayView entityName = line.sliced(name, i - name);
-    return {i + 1, std::find(std::begin(kReadNames), std::end(kReadNames), entityName) != std::end(kReadNames)};
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        i += hex ? 1 : 0;
+        found = hex ? run(isHex, kLongestNumber) : run(isDigit, kLongestNumber);
+    } else {
+        found = run(isAlnum, kLongestName);
+    }
+    return found && i < text.size() && text[i] == ';' ? i + 1 : -1;
 }
 
-// The run of tildes and backslashes around the escaped tilde at `slash` (its backslash), and
-// whether a quote stands next to it. cmark-gfm 0.29.0.gfm.6 reads a delimiter's neighbours on the
-// line as written past every tilde, so a quote there sees the escape's backslash, where the parse
-// without smart punctuation shows a tilde that is passed over.
-struct TildeRun {
-    qsizetype end;
-    bool besideQuote;
+// Whether the entity [at, end) stands for a quote.
+bool isQuoteEntity(QByteArrayView entity) {
+    static constexpr QByteArrayView kNames[] = {"&quot;", "&QUOT;", "&apos;"};
+    if (std::find(std::begin(kNames), std::end(kNames), entity) != std::end(kNames))
+        return true;
+    if (entity.size() < 4 || entity[1] != '#')
+        return false;
+    const bool hex = entity[2] == 'x' || entity[2] == 'X';
+    bool ok = false;
+    const int value = QByteArrayView(entity).sliced(hex ? 3 : 2).chopped(1).toInt(&ok, hex ? 16 : 10);
+    return ok && (value == '\'' || value == '"');
+}
+
+// The text as it is read for the cost of its quotes: every escaped quote, emphasis character or
+// tilde, every entity and every backslash line break becomes punctuation that is no delimiter.
+// In cmark-gfm's smart parse none of them is a delimiter, but the parse without smart
+// punctuation shows the character itself, or a line end where cmark-gfm judges a delimiter's
+// neighbour by the backslash. As long as the text, so that its lines and blocks stay in place.
+struct Neutralised {
+    QByteArray text;
+    // Where it took a quote away (an escaped one, or an entity for one).
+    std::vector<qsizetype> quotes;
 };
 
-TildeRun tildeRunAt(QByteArrayView line, qsizetype slash) {
-    qsizetype first = slash;
-    while (first > 0 && (line[first - 1] == '~' || line[first - 1] == '\\'))
-        --first;
-    qsizetype end = slash + 2;
-    for (;;) {
-        if (end < line.size() && line[end] == '~')
-            ++end;
-        else if (end + 1 < line.size() && line[end] == '\\' && line[end + 1] == '~')
-            end += 2;
-        else
-            break;
-    }
-    const auto isQuote = [](char c) { return c == '\'' || c == '"'; };
-    return {end, (first > 0 && isQuote(line[first - 1])) || (end < line.size() && isQuote(line[end]))};
-}
-
-// Whether the parse without smart punctuation can misread this line's smart punctuation. That
-// parse merges escaped characters and entities into the text around them, where an escaped
-// quote, hyphen or period reads as if written plainly; and cmark-gfm reads a delimiter's
-// neighbours off the line as written, while the merged text shows an entity as the character it
-// stands for and a backslash line break as a line end. Escapes of anything else read as the
-// character itself, which is also what its neighbours see.
-bool holdsUncertainPunctuation(QByteArrayView line) {
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\\') {
-            if (i + 1 == line.size())
-                return i > 0 && isDelimiterByte(line[i - 1]);
-            const char next = line[i + 1];
+Neutralised neutralised(const QByteArray& utf8) {
+    constexpr char kNeutral = '%';
+    Neutralised out{utf8, {}};
+    const QByteArrayView text(utf8);
+    char* written = nullptr;
+    const auto write = [&](qsizetype at, char c) {
+        if (written == nullptr)
+            written = out.text.data();
+        written[at] = c;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            const qsizetype end = entityEnd(text, i);
+            if (end < 0)
+                continue;
+            if (isQuoteEntity(text.sliced(i, end - i)))
+                out.quotes.push_back(i);
+            for (qsizetype k = i; k < end; ++k)
+                write(k, kNeutral);
+            i = end - 1;
+        } else if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
             if (next == '\'' || next == '"')
-                return true;
-            if (next == '~') {
-                const TildeRun run = tildeRunAt(line, i);
-                if (run.besideQuote)
-                    return true;
-                i = run.end - 1;  // the whole run at once: a line of escaped tildes stays linear
-                continue;
-            }
-            const auto at = [&](qsizetype k) { return k < line.size() ? line[k] : '\n'; };
-            if (isRunByte(next) && ((i > 0 && line[i - 1] == next) || at(i + 2) == next ||
-                                    (at(i + 2) == '\\' && at(i + 3) == next)))
-                return true;
-            if (std::ispunct(static_cast<unsigned char>(next)))
+                out.quotes.push_back(i);
+            if (next == '\'' || next == '"' || next == '*' || next == '_' || next == '~')
+                write(++i, kNeutral);
+            else if (next == '\n' || next == '\r')
+                write(i, kNeutral);
+            else if (isAsciiPunctuation(next))
                 ++i;
-        } else if (c == '&') {
-            const Entity entity = entityAt(line, i);
-            if (entity.end < 0)
-                continue;
-            if (entity.read || (i > 0 && isDelimiterByte(line[i - 1])) ||
-                (entity.end < line.size() && isDelimiterByte(line[entity.end])))
-                return true;
-            i = entity.end - 1;
         }
     }
-    return false;
+    return out;
 }
 
-// The text's lines as cmark-gfm splits them, and which of them hold smart punctuation that its
-// parse without smart punctuation may misread.
-class Source {
+// The text's lines as cmark-gfm splits them, numbered from 1 as it numbers them.
+class Lines {
 public:
-    explicit Source(const QByteArray& utf8) : m_text(utf8) {
+    explicit Lines(const QByteArray& utf8) : m_text(utf8) {
         const QByteArrayView view(m_text);
-        m_uncertainBefore.push_back(0);
+        LineEndFinder<QByteArrayView> lineEnds(view);
         for (qsizetype start = 0;;) {
-            m_lineStarts.push_back(start);
-            const qsizetype end = MarkdownLines::lineEnd(view, start);
-            const bool uncertain = holdsUncertainPunctuation(view.sliced(start, end - start));
-            m_uncertainBefore.push_back(m_uncertainBefore.back() + (uncertain ? 1 : 0));
+            const qsizetype end = lineEnds.lineEnd(start);
+            m_lines.push_back({start, end});
             if (end >= view.size())
                 break;
             start = MarkdownLines::nextLineStart(view, end);
         }
     }
 
-    qsizetype lineCount() const { return qsizetype(m_lineStarts.size()); }
+    int count() const { return int(m_lines.size()); }
+    qsizetype start(int number) const { return m_lines[size_t(std::clamp(number, 1, count()) - 1)].start; }
+    qsizetype end(int number) const { return m_lines[size_t(std::clamp(number, 1, count()) - 1)].end; }
 
-    // Lines count from 1, as cmark-gfm numbers them.
-    bool anyUncertain(int first, int last) const {
-        if (first > last)
-            return false;
-        const qsizetype from = std::clamp<qsizetype>(first - 1, 0, lineCount());
-        const qsizetype to = std::clamp<qsizetype>(last, 0, lineCount());
-        return m_uncertainBefore[size_t(to)] > m_uncertainBefore[size_t(from)];
+    QByteArrayView line(int number) const {
+        const Line& line = m_lines[size_t(std::clamp(number, 1, count()) - 1)];
+        return QByteArrayView(m_text).sliced(line.start, line.end - line.start);
     }
 
-    // The text with a backslash before every quote on the marked lines that none escapes yet.
-    QByteArray escapingQuotes(const std::vector<bool>& lines) const {
+    // The text with a backslash before every quote that none escapes yet on the lines marked with
+    // the byte they are escaped from (-1 for none).
+    QByteArray escapingQuotes(const std::vector<qsizetype>& escapedFrom) const {
         QByteArray out;
         out.reserve(m_text.size() + m_text.size() / 8);
         const QByteArrayView view(m_text);
-        for (qsizetype line = 0; line < lineCount(); ++line) {
-            const qsizetype start = m_lineStarts[size_t(line)];
-            const qsizetype next = line + 1 < lineCount() ? m_lineStarts[size_t(line + 1)] : view.size();
-            if (!lines[size_t(line)]) {
-                out += view.sliced(start, next - start);
+        qsizetype copied = 0;
+        for (int number = 1; number <= count(); ++number) {
+            if (escapedFrom[size_t(number)] < 0)
                 continue;
-            }
+            const Line& line = m_lines[size_t(number - 1)];
+            const qsizetype from = line.start + std::min(escapedFrom[size_t(number)], line.end - line.start);
             qsizetype slashes = 0;
-            for (qsizetype i = start; i < next; ++i) {
+            for (qsizetype i = from; i > line.start && view[i - 1] == '\\'; --i)
+                ++slashes;
+            out += view.sliced(copied, from - copied);
+            for (qsizetype i = from; i < line.end; ++i) {
                 const char c = view[i];
                 if ((c == '\'' || c == '"') && slashes % 2 == 0)
                     out += '\\';
                 out += c;
                 slashes = c == '\\' ? slashes + 1 : 0;
             }
+            copied = line.end;
         }
+        out += view.sliced(copied);
         return out;
     }
 
 private:
+    struct Line {
+        qsizetype start;
+        qsizetype end;
+    };
     QByteArray m_text;
-    std::vector<qsizetype> m_lineStarts;
-    std::vector<qsizetype> m_uncertainBefore;
+    std::vector<Line> m_lines;
 };
 
-// What the walk over a container's quotes found.
-struct Walk {
-    qint64 steps = 0;
-    // Its emphasis may not be what cmark-gfm's smart parse makes of it (below).
-    bool emphasisUnsure = false;
+// Where a line's text starts behind the marks of the block quotes around it (a lazy line has
+// fewer) and its indentation.
+qsizetype afterMarks(QByteArrayView line, int quoteDepth) {
+    constexpr int kMostIndent = 3;
+    qsizetype i = 0;
+    for (int depth = 0; depth < quoteDepth; ++depth) {
+        qsizetype mark = i;
+        while (mark < line.size() && mark - i < kMostIndent && line[mark] == ' ')
+            ++mark;
+        if (mark >= line.size() || line[mark] != '>')
+            break;
+        i = mark + 1;
+    }
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return i;
+}
+
+// The quotes a block's leading reference definitions may hold and keep: far more than any real
+// definition's, and at most as many as the steps the budget allows a block for each character.
+constexpr qint64 kMostQuotesInDefinitions = 64;
+
+// A place in the text: a line (from 1) and a byte of it.
+struct Place {
+    int line;
+    qsizetype column;
 };
 
-// Pairs the container's quotes the way cmark-gfm 0.29.0.gfm.6's smart punctuation does and counts
-// the steps its walks back over the open delimiters take. Every delimiter here is one cmark-gfm
-// also keeps: quotes and the runs of emphasis characters that can open, with the delimiters
-// inside an emphasis dropped when it closes and those inside a link when the link closes.
-//
-// The emphasis comes from the parse without smart punctuation, and that version's smart parse
-// may nest it otherwise: an emphasis closer that finds no opener bounds later searches by the
-// delimiter just before it, which there can be a quote, and a quote paired or dropped later no
-// longer bounds anything. Knowing when would take replaying its emphasis rules; it takes an
-// emphasis character that no emphasis took up, so a container with such a run beside quotes is
-// left to cmark-gfm where its budget allows.
-Walk resolve(std::span<Item> items) {
-    struct Delimiter {
-        std::uint32_t item;
+// What a block's leading reference definitions fill: the lines they take up, and the text they
+// read, which goes on past their end where one read a title too far.
+struct Definitions {
+    Place end;
+    Place read;
+};
+
+Definitions definitionsOf(const Lines& lines, const Container& container) {
+    const Place start{container.firstLine, 0};
+    if (!container.mayOpenWithDefinitions || container.firstLine > container.lastLine)
+        return {start, start};
+    const QByteArrayView first = lines.line(container.firstLine);
+    const qsizetype from = std::clamp<qsizetype>(container.firstColumn - 1, 0, first.size());
+    if (from >= first.size() || first[from] != '[')
+        return {start, start};
+    QByteArray text;
+    // For each line: where its text starts in it, and where it ends in `text`.
+    std::vector<qsizetype> starts;
+    std::vector<qsizetype> ends;
+    for (int number = container.firstLine; number <= std::min(container.lastLine, lines.count()); ++number) {
+        const QByteArrayView line = lines.line(number);
+        starts.push_back(number == container.firstLine ? from : afterMarks(line, container.quoteDepth));
+        text += line.sliced(starts.back());
+        text += '\n';
+        ends.push_back(text.size());
+    }
+    const auto place = [&](qsizetype at) -> Place {
+        const size_t filled = size_t(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+        if (filled >= ends.size())
+            return {container.lastLine + 1, 0};
+        const qsizetype lineStart = filled == 0 ? 0 : ends[filled - 1];
+        return {container.firstLine + int(filled), at == lineStart ? 0 : starts[filled] + at - lineStart};
     };
-    std::vector<Delimiter> stack;
-    std::vector<std::uint32_t> openers[2];
-    size_t openersBottom[2] = {0, 0};
-    std::vector<size_t> emphases;
-    struct Link {
-        size_t bottom;
-        size_t openersBottom[2];
-    };
-    std::vector<Link> links;
-    qint64 steps = 0;
-    bool delimiterQuote = false;
-    bool strayRun = false;
-
-    const auto cut = [&](size_t size) {
-        stack.resize(std::min(size, stack.size()));
-        for (int q = 0; q < 2; ++q) {
-            while (!openers[q].empty() && openers[q].back() >= stack.size())
-                openers[q].pop_back();
-            openersBottom[q] = std::min(openersBottom[q], stack.size());
-        }
-    };
-
-    std::vector<char32_t> afterItem(items.size() + 1, kLineEnd);
-    for (size_t k = items.size(); k > 0; --k)
-        afterItem[k - 1] = items[k - 1].c == kSkipped ? afterItem[k] : items[k - 1].c;
-    char32_t before = kLineEnd;
-    for (size_t k = 0; k < items.size(); before = items[k].c == kSkipped ? before : items[k].c, ++k) {
-        Item& item = items[k];
-        const char32_t after = afterItem[k + 1];
-        switch (item.role) {
-        case Role::character: break;
-        case Role::quote: {
-            const int q = item.c == U'"' ? 1 : 0;
-            const Flanking f = flanking(before, after);
-            const bool canOpen = f.left && !f.right && before != U']' && before != U')';
-            const bool canClose = f.right;
-            delimiterQuote = delimiterQuote || canOpen || canClose;
-            item.shown = q == 0 ? kRightSingle : (canClose ? kRightDouble : kLeftDouble);
-            if (canClose) {
-                const size_t lowest = std::max(links.empty() ? size_t(0) : links.back().bottom, openersBottom[q]);
-                if (!openers[q].empty() && openers[q].back() >= lowest) {
-                    const size_t opener = openers[q].back();
-                    steps += qint64(stack.size() - opener);
-                    if (q == 0)
-                        items[stack[opener].item].shown = kLeftSingle;
-                    stack.push_back({std::uint32_t(k)});
-                } else {
-                    steps += qint64(stack.size() - std::min(lowest, stack.size()));
-                    openersBottom[q] = stack.size();
-                }
-            } else if (canOpen) {
-                openers[q].push_back(std::uint32_t(stack.size()));
-                stack.push_back({std::uint32_t(k)});
-            }
-            break;
-        }
-        case Role::run: {
-            const Flanking f = flanking(before, after);
-            const bool canOpen = item.c == U'_' ? f.left && (!f.right || isPunctuation(before)) : f.left;
-            const bool canClose = item.c == U'_' ? f.right && (!f.left || isPunctuation(after)) : f.right;
-            strayRun = strayRun || canOpen || canClose;
-            if (canOpen)
-                stack.push_back({std::uint32_t(k)});
-            break;
-        }
-        case Role::enterEmphasis:
-            emphases.push_back(stack.size());
-            stack.push_back({std::uint32_t(k)});
-            break;
-        case Role::exitEmphasis:
-            if (!emphases.empty()) {
-                cut(emphases.back());
-                emphases.pop_back();
-            }
-            break;
-        case Role::enterLink:
-            links.push_back({stack.size(), {openersBottom[0], openersBottom[1]}});
-            openersBottom[0] = openersBottom[1] = stack.size();
-            break;
-        case Role::exitLink:
-            if (!links.empty()) {
-                cut(links.back().bottom);
-                openersBottom[0] = std::min(links.back().openersBottom[0], stack.size());
-                openersBottom[1] = std::min(links.back().openersBottom[1], stack.size());
-                links.pop_back();
-            }
-            break;
-        }
-    }
-    return {steps, delimiterQuote && strayRun};
+    const ReferenceDefinitions::Reach reach = ReferenceDefinitions::leading(text);
+    return {place(reach.definitions), place(reach.read)};
 }
 
-// The most steps cmark-gfm's walks over a container's quotes can take, whatever its escapes and
-// entities stand for: a closing quote walks back over at most the quotes and emphasis
-// characters before it, and each of those is one item here at least.
-qint64 mostSteps(std::span<const Item> items) {
-    qint64 steps = 0;
-    qint64 before = 0;
-    for (const Item& item : items) {
-        if (item.role == Role::quote) {
-            steps += before;
-            ++before;
-        } else if (isRunCharacter(item.c)) {
-            ++before;
-        }
+qint64 quotesBefore(const Lines& lines, int firstLine, Place end) {
+    qint64 quotes = 0;
+    for (int number = firstLine; number <= std::min(end.line, lines.count()); ++number) {
+        const QByteArrayView line = lines.line(number);
+        for (const char c : number == end.line ? line.first(std::min(end.column, line.size())) : line)
+            quotes += c == '\'' || c == '"' ? 1 : 0;
     }
-    return steps;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// Dashes and ellipses as cmark-gfm 0.29.0.gfm.6's smart punctuation makes them from runs of
-// hyphens and periods.
-void appendWithDashesAndEllipses(std::string& out, std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        size_t run = 1;
-        while ((c == '-' || c == '.') && i + run < text.size() && text[i + run] == c)
-            ++run;
-        if (c == '-' && run > 1) {
-            size_t em = 0;
-            size_t en = 0;
-            if (run % 3 == 0) {
-                em = run / 3;
-            } else if (run % 2 == 0) {
-                en = run / 2;
-            } else if (run % 3 == 2) {
-                en = 1;
-                em = (run - 2) / 3;
-            } else {
-                en = 2;
-                em = (run - 4) / 3;
-            }
-            for (size_t k = 0; k < em; ++k)
-                appendUtf8(out, kEmDash);
-            for (size_t k = 0; k < en; ++k)
-                appendUtf8(out, kEnDash);
-        } else if (c == '.' && run > 1) {
-            for (size_t k = 0; k < run / 3; ++k)
-                appendUtf8(out, kEllipsis);
-            out.append(run % 3, '.');
-        } else {
-            out.append(text.substr(i, run));
-        }
-        i += run;
-    }
-}
-
-// Writes the container's smart punctuation into the text nodes it changes. A text is written
-// again from its items, which hold every character of its literal, so its old literal is not read.
-void curl(const Reading& reading, const Container& container) {
-    std::string quoted;
-    std::string shown;
-    for (std::uint32_t t = container.firstText; t < container.endText; ++t) {
-        const Text& text = reading.texts[t];
-        if (text.asWritten || !(text.quotes || text.dashesOrEllipses))
-            continue;
-        quoted.clear();
-        for (std::uint32_t k = text.firstItem; k < text.endItem; ++k) {
-            const Item& item = reading.items[k];
-            appendUtf8(quoted, item.role == Role::quote ? char32_t(item.shown) : item.c);
-        }
-        const std::string* out = &quoted;
-        if (text.dashesOrEllipses) {
-            shown.clear();
-            appendWithDashesAndEllipses(shown, quoted);
-            out = &shown;
-        }
-        cmark_node_set_literal(text.node, out->c_str());
-    }
-}
-
-// Whether cmark-gfm's smart punctuation would show the container otherwise than as written.
-bool smartPunctuationChanges(const Reading& reading, const Container& container) {
-    return container.quotes > 0 ||
-           std::any_of(reading.texts.begin() + container.firstText, reading.texts.begin() + container.endText,
-                       [](const Text& text) { return text.dashesOrEllipses; });
+    return quotes;
 }
 
 std::vector<QByteArray> leafBlockTexts(cmark_node* root) {
@@ -778,8 +485,23 @@ std::vector<QByteArray> leafBlockTexts(cmark_node* root) {
     return out;
 }
 
-bool sameLeafBlocks(cmark_node* one, cmark_node* other) {
-    return leafBlockTexts(one) == leafBlockTexts(other);
+qsizetype quotesIn(const Reading& reading, const Container& container) {
+    const std::span<const Item> items = itemsOf(reading, container);
+    return std::count_if(items.begin(), items.end(), [](const Item& item) { return item.role == Role::quote; });
+}
+
+// Whether a block of the text as typed is the block read on the neutralised text: in the same
+// place, with the same quotes but for those the neutralising took away.
+bool readsTheSame(const Reading& neutral, const Container& neutralBlock, const Reading& typed,
+                  const Container& typedBlock, const std::vector<qsizetype>& takenAway, const Lines& lines) {
+    if (neutralBlock.kind != typedBlock.kind ||
+        neutralBlock.firstLine != typedBlock.firstLine || neutralBlock.lastLine != typedBlock.lastLine)
+        return false;
+    const qsizetype from = lines.start(typedBlock.firstLine);
+    const qsizetype to = lines.end(typedBlock.lastLine);
+    const qsizetype taken = std::lower_bound(takenAway.begin(), takenAway.end(), to) -
+                            std::lower_bound(takenAway.begin(), takenAway.end(), from);
+    return quotesIn(neutral, neutralBlock) + taken == quotesIn(typed, typedBlock);
 }
 
 // Whether smart punctuation over the whole text can cost more than the budget: each closing
@@ -795,6 +517,20 @@ bool mayPassBudget(const QString& text, const SmartQuoteLimit::Budget& budget) {
     return quotes * (quotes + count('*') + count('_') + count('~')) > limit;
 }
 
+// A parse without smart punctuation and its reading.
+struct Read {
+    MarkdownNode tree;
+    Reading reading;
+};
+
+Read readWithoutSmartPunctuation(const QByteArray& utf8, TreeMemory memory) {
+    Read out{MarkdownTree::parseAsIs(utf8, memory, MarkdownTree::Punctuation::asWritten,
+                                     MarkdownTree::Literals::askedByCaller),
+             {}};
+    out.tree.editInArena([&] { out.reading = readAll(out.tree.raw(), utf8.size()); });
+    return out;
+}
+
 }  // namespace
 
 MarkdownNode SmartQuoteLimit::parse(const QString& text, TreeMemory memory) {
@@ -806,93 +542,92 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
     if (!mayPassBudget(text, budget))
         return MarkdownTree::parseAsIs(utf8, memory);
 
-    MarkdownNode asWritten = MarkdownTree::parseAsIs(utf8, memory, MarkdownTree::Punctuation::asWritten,
-                                                     MarkdownTree::Literals::askedByCaller);
-    const Source source(utf8);
-    Reading reading;
-    asWritten.editInArena([&] { reading = readAll(asWritten.raw(), utf8.size()); });
-    std::vector<Container>& containers = reading.containers;
-    std::vector<bool> escaped(size_t(source.lineCount()), false);
-    bool anyOver = false;
-    // Whether some container is cmark-gfm's to parse where its budget allows.
-    bool anyLeftToCmark = false;
-    for (Container& container : containers) {
-        container.uncertain = container.uncertain || source.anyUncertain(container.firstLine, container.lastLine);
-        const std::span<Item> items(reading.items.data() + container.firstItem, container.endItem - container.firstItem);
-        const qint64 limit = budget.of(qint64(items.size()));
-        bool over = false;
-        if (container.uncertain) {
-            // Without a sure reading of its quotes, a container is judged by the most its walks can take.
-            over = mostSteps(items) > limit;
-        } else {
-            const Walk walk = resolve(items);
-            over = walk.steps > limit;
-            container.emphasisUnsure = walk.emphasisUnsure;
+    // Each block's walk, read on the text with its escapes and entities made no delimiters.
+    const Neutralised neutral = neutralised(utf8);
+    Read read = readWithoutSmartPunctuation(neutral.text, memory);
+    std::vector<bool> over(read.reading.containers.size());
+    for (size_t i = 0; i < over.size(); ++i) {
+        const std::span<const Item> items = itemsOf(read.reading, read.reading.containers[i]);
+        over[i] = QuoteWalk::steps(items) > budget.of(qint64(items.size()));
+    }
+    const Lines lines(utf8);
+    if (!neutral.text.isSharedWith(utf8)) {
+        // The text as typed, whose blocks are shown. What escapes and entities stand for can
+        // move blocks or text (an escaped quote in a tag or in a definition's title): then a block
+        // whose quotes the two readings do not tell apart by them alone is judged by the most
+        // its walks can take.
+        // (Its nodes are gone with its tree.)
+        const Reading neutralReading = std::move(read.reading);
+        read = Read();
+        read = readWithoutSmartPunctuation(utf8, memory);
+        const std::vector<Container>& typed = read.reading.containers;
+        const bool sameBlocks = typed.size() == neutralReading.containers.size();
+        over.resize(typed.size());
+        for (size_t i = 0; i < typed.size(); ++i) {
+            const std::span<const Item> items = itemsOf(read.reading, typed[i]);
+            const bool agree = sameBlocks && readsTheSame(neutralReading, neutralReading.containers[i],
+                                                          read.reading, typed[i], neutral.quotes, lines);
+            if (!agree)
+                over[i] = QuoteWalk::mostSteps(items) > budget.of(qint64(items.size()));
         }
-        anyLeftToCmark = anyLeftToCmark || container.uncertain || container.emphasisUnsure;
-        if (!over)
-            continue;
-        anyOver = true;
-        for (int line = container.firstLine; line <= container.lastLine && line <= source.lineCount(); ++line)
-            escaped[size_t(line - 1)] = true;
     }
-    // Every quote read for sure: curled here, the parse without smart punctuation is the answer,
-    // and cmark-gfm need not parse the text a second time.
-    if (!anyLeftToCmark) {
-        // The curled literals take the blocks of those they replace.
-        asWritten.editInArena([&] {
-            for (const Container& container : containers)
-                curl(reading, container);
-        });
-        return asWritten;
-    }
-    if (!anyOver) {
+    if (std::none_of(over.begin(), over.end(), [](bool b) { return b; })) {
         // One tree at a time: this one has said all it had to.
-        reading = Reading();
-        asWritten = MarkdownNode();
+        read = Read();
         return MarkdownTree::parseAsIs(utf8, memory);
     }
+    const std::vector<Container>& containers = read.reading.containers;
 
+    // A block over its budget gets its quotes escaped for cmark-gfm's smart parse, all but those
+    // of the reference definitions it opens with, which stay definitions for every block. A title
+    // read past a definition's end into a hostile text loses what it read there, and definitions
+    // that would hold more quotes than any real one are escaped too: a quote left as it is walks
+    // over a block's delimiters at most once, so what they could cost stays within the budget.
+    std::vector<qsizetype> escapedFrom(size_t(lines.count()) + 1, -1);
+    for (size_t i = 0; i < containers.size(); ++i) {
+        if (!over[i])
+            continue;
+        const Container& container = containers[i];
+        const Definitions definitions = definitionsOf(lines, container);
+        const auto fewQuotesBefore = [&](Place end) {
+            return quotesBefore(lines, container.firstLine, end) <= kMostQuotesInDefinitions;
+        };
+        Place from{container.firstLine, 0};
+        if (fewQuotesBefore(definitions.read))
+            from = definitions.read;
+        else if (fewQuotesBefore(definitions.end))
+            from = definitions.end;
+        for (int line = std::max(from.line, 1); line <= std::min(container.lastLine, lines.count()); ++line)
+            escapedFrom[size_t(line)] = line == from.line ? from.column : 0;
+    }
     const auto onEscapedLine = [&](const Container& container) {
-        for (int line = container.firstLine; line <= container.lastLine && line <= source.lineCount(); ++line) {
-            if (escaped[size_t(line - 1)])
+        for (int line = std::max(container.firstLine, 1); line <= std::min(container.lastLine, lines.count()); ++line) {
+            if (escapedFrom[size_t(line)] >= 0)
                 return true;
         }
         return false;
     };
-    // Where every container that keeps cmark-gfm's smart parse reads the same in both parses,
-    // the parse without smart punctuation is the answer, and a hostile block's text (a node for
-    // every escaped quote) is never parsed.
+    // Where smart punctuation changes nothing in the blocks left to cmark-gfm, the parse without
+    // it is the answer.
     if (std::none_of(containers.begin(), containers.end(), [&](const Container& container) {
-            return !onEscapedLine(container) && smartPunctuationChanges(reading, container);
-        })) {
-        // The curled literals take the blocks of those they replace.
-        asWritten.editInArena([&] {
-            for (const Container& container : containers) {
-                if (onEscapedLine(container) && !container.uncertain)
-                    curl(reading, container);
-            }
-        });
-        return asWritten;
-    }
+            return container.punctuated && !onEscapedLine(container);
+        }))
+        return read.tree;
 
     // Escaped quotes change no block, so the smart parse has the same containers in the same
-    // order; those on escaped lines take their content from the parse without smart punctuation.
-    MarkdownNode smart = MarkdownTree::parseAsIs(source.escapingQuotes(escaped), memory);
+    // order, and those on escaped lines (a table row goes whole) take their text as typed.
+    MarkdownNode smart = MarkdownTree::parseAsIs(lines.escapingQuotes(escapedFrom), memory);
     const std::vector<cmark_node*> targets = inlineContainers(smart.raw());
-    // Should an escaped line have held other blocks than the containers taken over, the parse
-    // without smart punctuation is the answer, curled here throughout.
-    const bool paired = targets.size() == containers.size() && sameLeafBlocks(smart.raw(), asWritten.raw());
+    // Should an escaped line have held other blocks, the text as typed is the answer throughout.
+    if (targets.size() != containers.size() || leafBlockTexts(smart.raw()) != leafBlockTexts(read.tree.raw()))
+        return read.tree;
     for (size_t i = 0; i < containers.size(); ++i) {
-        Container& container = containers[i];
-        if (paired && !onEscapedLine(container))
-            continue;
-        if (!container.uncertain)
-            asWritten.editInArena([&] { curl(reading, container); });
-        if (paired)
-            smart.handle(targets[i]).takeChildrenOf(asWritten.handle(container.node));
+        if (onEscapedLine(containers[i]))
+            smart.handle(targets[i]).takeChildrenOf(read.tree.handle(containers[i].node));
     }
-    return paired ? smart : asWritten;
+    return smart;
 }
 
 }  // namespace vontel::markdown
+
+
