@@ -226,6 +226,58 @@ inline HostileMarkdown quotesAndEmphasis(qsizetype size) {
             2};
 }
 
+// A run of quotes that each walk back to the first, past any block's budget.
+inline QString hostileQuoteRun() {
+    return QStringLiteral("q ") + QString(600, QLatin1Char('\'')) + QStringLiteral(" q");
+}
+
+// Paragraphs of ordinary dialogue between paragraphs over their budget: both kinds in one answer,
+// each shown its own way.
+inline HostileMarkdown mixedOverAndUnder(qsizetype size) {
+    const QString ordinary = QStringLiteral("\"Yes,\" she said -- \"it's fine...\" q\n\n");
+    const QString over = hostileQuoteRun() + QStringLiteral("\n\n");
+    HostileMarkdown out;
+    for (qsizetype i = 0;; ++i) {
+        const QString& block = i % 2 == 0 ? ordinary : over;
+        if (out.text.size() + block.size() > size)
+            break;
+        out.text += block;
+        out.markers += block.count(QLatin1Char('q'));
+    }
+    return out;
+}
+
+// Blocks over their budget that open with a reference definition, a quote in its label and
+// title, which the next paragraph uses.
+inline HostileMarkdown definitionsInHostileBlocks(qsizetype size) {
+    HostileMarkdown out;
+    for (qsizetype i = 0;; ++i) {
+        const QString label = QStringLiteral("it's %1").arg(i);
+        const QString section = QStringLiteral("[") + label + QStringLiteral("]: /u 't'\n") + hostileQuoteRun() +
+                                QStringLiteral("\n\nsee [ref][") + label + QStringLiteral("]\n\n");
+        if (out.text.size() + section.size() > size)
+            break;
+        out.text += section;
+        ++out.markers;
+    }
+    return out;
+}
+
+// One paragraph of dialogue whose every other line escapes its quotes or writes them as
+// entities: dense, but ordinary quoting that cmark-gfm works out in linear time.
+inline HostileMarkdown escapedDialogue(qsizetype size) {
+    HostileMarkdown out;
+    for (qsizetype i = 0;; ++i) {
+        const QString line = i % 2 == 0 ? QStringLiteral("\"Yes,\" she said, \"it's fine.\" 'Fine' -- \"sure...\"\n")
+                                        : QStringLiteral("He typed \\\"quit\\\" and \\'exit\\', &quot;twice&quot; &#39;then&#39;.\n");
+        if (out.text.size() + line.size() > size)
+            break;
+        out.text += line;
+        out.markers += i % 2;
+    }
+    return out;
+}
+
 }  // namespace hostile
 
 inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
@@ -252,6 +304,9 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"quotes_after_less_than", "q", hostile::quotesAfterLessThan},
         {"strike_through_quotes", "q", hostile::strikeThroughQuotes},
         {"quotes_and_emphasis", "q", hostile::quotesAndEmphasis},
+        {"mixed_over_and_under", "q", hostile::mixedOverAndUnder},
+        {"definitions_in_hostile_blocks", "ref", hostile::definitionsInHostileBlocks},
+        {"escaped_dialogue", "quit", hostile::escapedDialogue},
     };
     return classes;
 }
