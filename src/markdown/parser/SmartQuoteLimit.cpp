@@ -555,8 +555,7 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
         // The text as typed, whose blocks are shown. What escapes and entities stand for can
         // move blocks or text (an escaped quote in a tag or in a definition's title): then a block
         // whose quotes the two readings do not tell apart by them alone is judged by the most
-        // its walks can take.
-        // (Its nodes are gone with its tree.)
+        // its walks can take. (The neutralised reading's nodes go with its tree.)
         const Reading neutralReading = std::move(read.reading);
         read = Read();
         read = readWithoutSmartPunctuation(utf8, memory);
