@@ -47,10 +47,12 @@ QString textOrNil(const std::optional<QString>& text) { return text ? *text : QS
 // controls (NEL among them) are escapes of their own to a terminal that reads eight bits. Unicode's line
 // and paragraph separators end a line for some programs. The format characters show nothing or reorder
 // what is shown (bidirectional overrides, isolates and marks, zero-width characters, tags): the line
-// the user sees is not the one that runs.
+// the user sees is not the one that runs. So do the Hangul fillers, letters that show nothing.
 bool unfitForTerminal(const QString& text) {
     const QList<uint> characters = text.toUcs4();
     return std::any_of(characters.begin(), characters.end(), [](uint c) {
+        if (c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
+            return true;
         switch (QChar::category(char32_t(c))) {
         case QChar::Other_Control:
         case QChar::Other_Format:

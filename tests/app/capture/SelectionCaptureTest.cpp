@@ -868,6 +868,12 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
         {"a word joiner", QStringLiteral("ls\u2060 -la"), false},
         {"a byte order mark", QStringLiteral("\ufeffls -la"), false},
         {"a tag character beyond the first plane", QStringLiteral("ls \U000E0041"), false},
+        // Letters that show as nothing, as a blank would.
+        {"a Hangul filler", QStringLiteral("rm \u3164-rf x"), false},
+        {"a Hangul choseong filler", QStringLiteral("ls\u115f -la"), false},
+        {"a Hangul jungseong filler", QStringLiteral("ls\u1160 -la"), false},
+        {"a halfwidth Hangul filler", QStringLiteral("ls \uffa0-la"), false},
+        {"Hangul syllables", QStringLiteral("echo \ud55c\uae00"), true},
         {"an emoji beyond the first plane", QStringLiteral("echo \U0001F600"), true},
     };
     accessibility.trusted = true;
