@@ -18,9 +18,10 @@ class PrimarySelection {
 public:
     virtual ~PrimarySelection() = default;
 
-    // The selected text, only when the application that owns window also owns the selection: a
-    // selection left in another application says nothing about this one. Nullopt otherwise, and when
-    // the owner offers no text or does not answer in time. Read without holding the event loop, however
+    // The selected text, only when the application that owns window also owns the selection, from any
+    // of its connections (the same process, or the same client over the network): a selection left in
+    // another application says nothing about this one. Nullopt otherwise, and when the owner offers no
+    // text or does not answer in time. Read without holding the event loop, however
     // long the owner takes; delivered from the event loop, and not at all once context has gone.
     virtual void readTextOwnedBy(WindowId window, QObject* context,
                                  std::function<void(std::optional<QString>)> done) = 0;

@@ -22,11 +22,14 @@ public:
     virtual ~WindowManager() = default;
 
     virtual std::optional<WindowId> activeWindow() = 0;
+    // The process that made the window, as the display server knows it (not as the window claims), by
+    // this process's numbering; nullopt where it cannot tell (a client over the network, a server that
+    // numbers processes otherwise).
     virtual std::optional<qint64> processId(WindowId window) = 0;
     // The window's instance and class names; empty when unknown.
     virtual QStringList windowClass(WindowId window) = 0;
     // The name of the machine the window's client runs on, as the client gives it; empty when it does not.
-    // A process id means a process of that machine only.
+    // A client forwarded from there (ssh -X) reaches the display through a local process of another program.
     virtual QString clientMachine(WindowId window) = 0;
     // Where the window's own area is on the root window, without the window manager's frame.
     virtual std::optional<DeviceRect> geometry(WindowId window) = 0;

@@ -154,6 +154,35 @@ INSTANTIATE_TEST_SUITE_P(Toolkits, AccessibleWindowTest,
                              return info.param == TextWindowClient::Toolkit::Qt ? "Qt" : "Gtk";
                          });
 
+// A window's process is the one the X server knows from the client's connection, whatever the window
+// says: a window may name none (Xt, Motif), or a number of another pid namespace (a sandbox).
+TEST_F(CaptureIntegrationTest, AWindowsProcessIsTheOneTheServerKnows) {
+    struct Case {
+        const char* name;
+        QStringList options;
+        // What the window is made to name after it has come up; empty: what it names itself.
+        QStringList claim;
+    };
+    const Case cases[] = {
+        {"as the toolkit names it", {}, {}},
+        {"without _NET_WM_PID", {QStringLiteral("--no-pid")}, {}},
+        {"naming another process", {},
+         {QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"), QStringLiteral("32c"), QStringLiteral("-set"),
+          QStringLiteral("_NET_WM_PID"), QStringLiteral("1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSentence, false, c.options);
+        ASSERT_TRUE(client->waitReady());
+        if (!c.claim.isEmpty()) {
+            ASSERT_TRUE(runs(QStringLiteral("xprop"),
+                             QStringList{QStringLiteral("-id"), QString::number(client->windowId())} + c.claim));
+        }
+
+        EXPECT_EQ(platform.windows->processId(WindowId{client->windowId()}), client->processId());
+    }
+}
+
 TEST_F(CaptureIntegrationTest, KeepsAnsweringWhileTheSelectionChanges) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
     ASSERT_EQ(client->request(QStringLiteral("flicker")), QStringLiteral("ok"));

@@ -157,6 +157,14 @@ void XtermClient::run(Terminal terminal, const QStringList& command) {
                                                              QStringLiteral("confirm_os_window_close=0")} +
                                                      command);
         return;
+    case Terminal::alacrittyOwnClass:
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("alacritty"),
+                        QStringList{QStringLiteral("--class"), QStringLiteral("myterm"), QStringLiteral("--config-file"),
+                                    QStringLiteral("/dev/null"), QStringLiteral("-e")} +
+                            command);
+        return;
     }
 }
 

@@ -17,8 +17,9 @@ namespace vontel::test {
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // The terminals from the distribution a test runs: xterm as it comes, and terminals no class list of
-// the program names: xterm with a class of its own, PuTTY's pterm, kitty with a class of its own.
-enum class Terminal { xterm, xtermOwnClass, pterm, kittyOwnClass };
+// the program names: xterm with a class of its own, PuTTY's pterm, kitty and alacritty with a class of
+// their own (alacritty owns its selection from a second X connection).
+enum class Terminal { xterm, xtermOwnClass, pterm, kittyOwnClass, alacrittyOwnClass };
 
 // A real terminal from the distribution, xterm unless said otherwise, running a program that shows text
 // and records what reaches it (terminal_program.py). xterm's font is X's built-in "fixed", so the text

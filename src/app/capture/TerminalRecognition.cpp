@@ -53,6 +53,16 @@ bool isPseudoTerminalMaster(const char* target, ssize_t length) {
     return is("/dev/ptmx") || is("/dev/pts/ptmx");
 }
 
+// The pid namespace a process of procRoot's lives in, as its link names it ("pid:[4026531836]").
+std::optional<QByteArray> pidNamespace(const QString& procRoot, const QString& process) {
+    const QByteArray path = (procRoot + QLatin1Char('/') + process + QStringLiteral("/ns/pid")).toLocal8Bit();
+    char target[64];
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target)
+        return std::nullopt;
+    return QByteArray(target, length);
+}
+
 } // namespace
 
 TerminalRecognition::TerminalRecognition(platform::WindowManager& windows, QString procRoot, QString hostName)
@@ -107,6 +117,10 @@ const TerminalRecognition::Seen& TerminalRecognition::seen(std::optional<platfor
 std::optional<bool> TerminalRecognition::holdsPseudoTerminalMaster(const QString& procRoot, qint64 processId,
                                                                   std::chrono::milliseconds limit) {
     if (processId <= 0)
+        return std::nullopt;
+    // A process of another pid namespace (a sandbox, a container) is not the one its number names here.
+    const auto ours = pidNamespace(procRoot, QStringLiteral("self"));
+    if (!ours || ours != pidNamespace(procRoot, QString::number(processId)))
         return std::nullopt;
     // The path is built from the number alone, so nothing a window sets can point it elsewhere.
     const QByteArray folder =

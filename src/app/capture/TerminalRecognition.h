@@ -46,7 +46,8 @@ public:
     void forget() { m_seen.clear(); }
 
     // Whether the process holds a pseudo-terminal master; nullopt when that cannot be told in time
-    // (the process is gone or not ours to look at, or holds more files than can be looked through).
+    // (the process is gone, not ours to look at or of another pid namespace, or holds more files than can
+    // be looked through).
     static std::optional<bool> holdsPseudoTerminalMaster(const QString& procRoot, qint64 processId,
                                                          std::chrono::milliseconds limit);
     // Whether two host names name the same machine, the one written in full and the other not.

@@ -59,7 +59,7 @@ std::optional<xcb_window_t> X11PrimarySelection::ownerOf(WindowId window) {
         return std::nullopt;
     const xcb_window_t ownerWindow = owner->owner;
     std::free(owner);
-    if (ownerWindow == XCB_WINDOW_NONE || !sameClient(ownerWindow, static_cast<xcb_window_t>(window.value)))
+    if (!m_processes.sameApplication(ownerWindow, static_cast<xcb_window_t>(window.value)))
         return std::nullopt;
     return ownerWindow;
 }
@@ -100,7 +100,7 @@ bool X11PrimarySelection::isKnownToTake(WindowId window) {
     const auto client = static_cast<xcb_window_t>(window.value);
     bool known = false;
     std::erase_if(m_owners, [&](xcb_window_t owner) {
-        if (known || !sameClient(owner, client))
+        if (known || !m_processes.sameApplication(owner, client))
             return false;
         // The server hands a departed client's ids to the next one: its window gone, the note goes.
         ReplyOf<xcb_get_window_attributes_reply_t> attributes(

@@ -2,6 +2,7 @@
 
 #include "platform/PrimarySelection.h"
 #include "platform/x11/CaptureDisplay.h"
+#include "platform/x11/X11ClientProcess.h"
 
 #include <QMetaObject>
 
@@ -27,12 +28,13 @@ public:
 
 private:
     bool sameClient(xcb_window_t a, xcb_window_t b) const;
-    // The selection's owner when the application of window owns it.
+    // The selection's owner when the application of window owns it, from any of its connections.
     std::optional<xcb_window_t> ownerOf(WindowId window);
     // Keeps the selection's owner as one of an application that takes it.
     void noteOwner();
 
     CaptureDisplay m_display;
+    X11ClientProcess m_processes{m_display.connection()};
     std::optional<std::chrono::steady_clock::time_point> m_takenOver;
     // The last window of each other client seen owning the selection.
     std::vector<xcb_window_t> m_owners;

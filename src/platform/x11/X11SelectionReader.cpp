@@ -1,6 +1,7 @@
 #include "X11SelectionReader.h"
 
 #include "platform/x11/CaptureDisplay.h"
+#include "platform/x11/X11ClientProcess.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -180,11 +181,7 @@ private:
         xcb_connection_t* c = m_display.connection();
         Reply<xcb_get_selection_owner_reply_t> owner(
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
-        if (!owner || owner->owner == XCB_WINDOW_NONE)
-            return false;
-        // The server hands each client one block of resource ids; the bits above the mask name the client.
-        const uint32_t mask = xcb_get_setup(c)->resource_id_mask;
-        return (owner->owner & ~mask) == (window & ~mask);
+        return owner && X11ClientProcess(c).sameApplication(owner->owner, window);
     }
 
     // Waits for the next event that accept takes, at most quiet from now and never past the whole

@@ -34,11 +34,7 @@ std::optional<WindowId> X11WindowManager::activeWindow() {
 std::optional<qint64> X11WindowManager::processId(WindowId window) {
     if (!m_display.isValid())
         return std::nullopt;
-    const auto values = m_display.cardinals(static_cast<xcb_window_t>(window.value), m_display.atom("_NET_WM_PID"),
-                                            XCB_ATOM_CARDINAL);
-    if (!values || values->empty() || values->front() == 0)
-        return std::nullopt;
-    return static_cast<qint64>(values->front());
+    return m_processes.processId(static_cast<xcb_window_t>(window.value));
 }
 
 QStringList X11WindowManager::windowClass(WindowId window) {

@@ -2,10 +2,12 @@
 
 #include "platform/WindowManager.h"
 #include "platform/x11/CaptureDisplay.h"
+#include "platform/x11/X11ClientProcess.h"
 
 namespace vontel::platform {
 
-// The active window and its owner through the window manager's EWMH properties. Main thread.
+// The active window through the window manager's EWMH properties; the process behind a window as the
+// X server knows it. Main thread.
 class X11WindowManager : public WindowManager {
 public:
     X11WindowManager();
@@ -21,6 +23,7 @@ private:
     bool exists(WindowId window);
 
     CaptureDisplay m_display;
+    X11ClientProcess m_processes{m_display.connection()};
 };
 
 } // namespace vontel::platform

@@ -28,6 +28,8 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsClassItsRoleOrItsProcess) {
         QStringList windowClass;
         // The process's open files; nullopt: no such process to look at.
         std::optional<QStringList> files;
+        // The process's pid namespace.
+        QString pidNamespace;
         bool namesProcess = true;
         QString machine = QStringLiteral("thishost");
         bool terminalRole = false;
@@ -36,32 +38,38 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsClassItsRoleOrItsProcess) {
     const QStringList plain{QStringLiteral("/dev/null"), QStringLiteral("/dev/pts/3"), QStringLiteral("pipe:[81]")};
     const QStringList terminal{QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")};
     const QStringList myterm{QStringLiteral("myterm"), QStringLiteral("Myterm")};
+    const QString ours = QLatin1String(test::ProcFolder::kOurNamespace);
     const std::vector<Case> cases = {
-        {"an editor", {"gedit", "Gedit"}, plain, true, "thishost", false, TerminalKind::none},
-        {"an editor on this machine, its name in full", {"gedit", "Gedit"}, plain, true, "thishost.example.org", false,
+        {"an editor", {"gedit", "Gedit"}, plain, ours, true, "thishost", false, TerminalKind::none},
+        {"an editor on this machine, its name in full", {"gedit", "Gedit"}, plain, ours, true, "thishost.example.org", false,
          TerminalKind::none},
-        {"xterm by its class", {"xterm", "XTerm"}, plain, true, "thishost", false, TerminalKind::primarySelection},
-        {"VTE by its class", {"xfce4-terminal", "Xfce4-terminal"}, plain, true, "thishost", false,
+        {"xterm by its class", {"xterm", "XTerm"}, plain, ours, true, "thishost", false, TerminalKind::primarySelection},
+        {"VTE by its class", {"xfce4-terminal", "Xfce4-terminal"}, plain, ours, true, "thishost", false,
          TerminalKind::shiftChords},
-        {"a terminal by its role", myterm, plain, true, "thishost", true, TerminalKind::shiftChords},
-        {"a terminal by its process: a pseudo-terminal master", myterm, terminal, true, "thishost", false,
+        {"a terminal by its role", myterm, plain, ours, true, "thishost", true, TerminalKind::shiftChords},
+        {"a terminal by its process: a pseudo-terminal master", myterm, terminal, ours, true, "thishost", false,
          TerminalKind::primarySelection},
-        {"the master opened through the pts folder", myterm, QStringList{QStringLiteral("/dev/pts/ptmx")}, true,
+        {"the master opened through the pts folder", myterm, QStringList{QStringLiteral("/dev/pts/ptmx")}, ours, true,
          "thishost", false, TerminalKind::primarySelection},
-        {"the process gone", myterm, std::nullopt, true, "thishost", false, TerminalKind::unknown},
-        {"no process named", myterm, plain, false, "thishost", false, TerminalKind::unknown},
-        {"another machine's client", myterm, plain, true, "otherhost", false, TerminalKind::unknown},
-        {"no machine named", myterm, plain, true, "", false, TerminalKind::unknown},
-        {"another machine's client with a terminal role", myterm, plain, true, "otherhost", true,
+        {"the process gone", myterm, std::nullopt, ours, true, "thishost", false, TerminalKind::unknown},
+        {"no process named", myterm, plain, ours, false, "thishost", false, TerminalKind::unknown},
+        {"another machine's client", myterm, plain, ours, true, "otherhost", false, TerminalKind::unknown},
+        {"no machine named", myterm, plain, ours, true, "", false, TerminalKind::unknown},
+        {"another machine's client with a terminal role", myterm, plain, ours, true, "otherhost", true,
          TerminalKind::shiftChords},
-        {"a VTE terminal by its role and its process", myterm, terminal, true, "thishost", true,
+        {"a VTE terminal by its role and its process", myterm, terminal, ours, true, "thishost", true,
          TerminalKind::shiftChords},
+        // Its number names another process here: a sandboxed application's (Flatpak) or a container's.
+        {"a process in another pid namespace", myterm, terminal, QStringLiteral("pid:[4026532999]"), true,
+         "thishost", false, TerminalKind::unknown},
+        {"an editor in another pid namespace", {"gedit", "Gedit"}, plain, QStringLiteral("pid:[4026532999]"), true,
+         "thishost", false, TerminalKind::unknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::ProcFolder proc;
         if (c.files) {
-            ASSERT_TRUE(proc.addProcess(kProcess, *c.files));
+            ASSERT_TRUE(proc.addProcess(kProcess, *c.files, c.pidNamespace));
         }
         FakeWindowManager windows;
         windows.classes.insert(kWindow.value, c.windowClass);
