@@ -706,6 +706,8 @@ TEST_F(CaptureIntegrationTest, ASlowOwnersTextIsReadWithoutHoldingTheEventLoop) 
         {"200 KB at once", line.repeated(200 * 1024 / line.size()), false},
         {"1 MB in pieces", line.repeated(1024 * 1024 / line.size()), true},
     };
+    auto other = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false);
+    ASSERT_TRUE(other->waitReady());
     for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
         const bool primary = std::string_view(selection) == "PRIMARY";
         for (const Case& c : cases) {
@@ -734,11 +736,10 @@ TEST_F(CaptureIntegrationTest, ASlowOwnersTextIsReadWithoutHoldingTheEventLoop) 
             if (!primary)
                 continue;
 
-            // Another application's selection says nothing about a window of ours.
-            QWindow ours;
-            ours.create();
+            // Another application's selection says nothing about its window (the owner is a connection of
+            // this process).
             read.reset();
-            platform.primarySelection->readTextOwnedBy(WindowId{quint64(ours.winId())}, &context, done);
+            platform.primarySelection->readTextOwnedBy(WindowId{other->windowId()}, &context, done);
             ASSERT_TRUE(eventually([&] { return read.has_value(); }));
             EXPECT_EQ(*read, std::nullopt);
         }

@@ -58,6 +58,21 @@ protected:
         });
     }
 
+    // On a busy machine two clicks can arrive too far apart to count as one double click: click again.
+    bool selectFirstWord(XtermClient& terminal, const QString& word) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!terminal.doubleClickFirstWord())
+                return false;
+            const bool selected = eventually(
+                [&] { return test::primaryTextOf(*platform.primarySelection, WindowId{terminal.windowId()}) == word; },
+                std::chrono::seconds(3));
+            eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
+            if (selected)
+                return true;
+        }
+        return false;
+    }
+
     void expectClipboardUntouched() {
         platform.clipboard->synchronize();
         EXPECT_EQ(platform.clipboard->text(), QStringLiteral("the user's clipboard"));
@@ -205,23 +220,7 @@ TEST_F(RealClientCaptureTest, ReplaceIntoAShellInLxterminalRunsNothing) {
 // Terminals that no class list of the program names, each known by its process, which holds a
 // pseudo-terminal master: no key that could interrupt the program at its prompt, the selection read
 // from the primary selection, and the paste typed with Shift+Insert.
-class UnlistedTerminalTest : public RealClientCaptureTest, public ::testing::WithParamInterface<Terminal> {
-protected:
-    // On a busy machine two clicks can arrive too far apart to count as one double click: click again.
-    bool selectFirstWord(XtermClient& terminal, const QString& word) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!terminal.doubleClickFirstWord())
-                return false;
-            const bool selected = eventually(
-                [&] { return test::primaryTextOf(*platform.primarySelection, WindowId{terminal.windowId()}) == word; },
-                std::chrono::seconds(3));
-            eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
-            if (selected)
-                return true;
-        }
-        return false;
-    }
-};
+class UnlistedTerminalTest : public RealClientCaptureTest, public ::testing::WithParamInterface<Terminal> {};
 
 const QString kFirstWord = QStringLiteral("Selectedword");
 const QString kFirstWordSentence = kFirstWord + QStringLiteral(" and the rest");
@@ -303,6 +302,119 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, UnlistedTerminalTest,
                              }
                              return std::string();
                          });
+
+// Geany's process holds the pseudo-terminal master of its terminal panel whichever part has the focus:
+// its editor is still an editor, which takes a Replace of several lines, and its panel still a terminal,
+// which is given no line break and no copy key (the panel's VTE takes Ctrl+Shift+C for the interrupt).
+TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndATerminalInThePanel) {
+    auto geany = GeanyClient::start(kSentence);
+    ASSERT_TRUE(geany->waitReady(*platform.windows, *platform.accessibility));
+    // An editor that has just come up may not take keys yet: select again until it has.
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!geany->selectOnFirstLine(6, 11))
+                return false;
+            return eventually(
+                [&] {
+                    const auto editor = platform.accessibility->focusedElement(geany->processId());
+                    return editor && editor->selectedText() == QStringLiteral("brave");
+                },
+                std::chrono::seconds(3));
+        },
+        std::chrono::seconds(20)));
+
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    capture.selectionAnchorRect();
+    EXPECT_TRUE(keys.sent.empty()) << "read through accessibility";
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold\nand more")));
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+    EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_V}}));
+    EXPECT_TRUE(eventually([&] { return geany->savedDocument() == QStringLiteral("Hello bold\nand more new world"); }))
+        << geany->savedDocument().toStdString();
+
+    ASSERT_TRUE(geany->selectAWordInTheTerminal(*platform.accessibility, kFirstWord));
+    const QString created = geany->directory() + QStringLiteral("/created");
+    const QString typed = geany->directory() + QStringLiteral("/typed");
+    struct Case {
+        const char* name;
+        QString result;
+        PasteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"two lines, the second would create a file",
+         QStringLiteral("echo first-line-ran\ntouch ") + created + QStringLiteral("\n"), PasteOutcome::refusedByTerminal},
+        {"one line", QStringLiteral("touch ") + typed, PasteOutcome::pasted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys.sent.clear();
+        test::LogCapture log;
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), kFirstWord) << log.lines().join(QLatin1Char('\n')).toStdString();
+        capture.selectionAnchorRect();
+        EXPECT_TRUE(keys.sent.empty()) << "no copy key into the panel";
+        ASSERT_TRUE(putOnClipboard(c.result));
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        eventually([] { return false; }, 500ms); // what the shell was given has run by now
+        EXPECT_FALSE(QFile::exists(created));
+        const std::vector<Chord> paste{{Qt::ShiftModifier, Qt::Key_Insert}};
+        EXPECT_EQ(keys.sent, c.outcome == PasteOutcome::pasted ? paste : std::vector<Chord>());
+    }
+    // The line was typed at the prompt and waits there for the user's Return.
+    EXPECT_FALSE(QFile::exists(typed));
+    ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+    EXPECT_TRUE(eventually([&] { return QFile::exists(typed); }));
+    EXPECT_FALSE(QFile::exists(created));
+}
+
+// A window whose process cannot be looked at may be a terminal: the single line goes in as the selection
+// and on the clipboard, through Shift+Insert, which terminals and toolkits alike paste with; a window the
+// server names the process of is looked at whatever it says of itself.
+TEST_F(RealClientCaptureTest, AWindowThatMayBeATerminalGetsTheSingleLineThroughShiftInsert) {
+    const QStringList withoutPid{QStringLiteral("-remove"), QStringLiteral("_NET_WM_PID")};
+    const QStringList elsewhere{QStringLiteral("-f"), QStringLiteral("WM_CLIENT_MACHINE"), QStringLiteral("8s"),
+                                QStringLiteral("-set"), QStringLiteral("WM_CLIENT_MACHINE"),
+                                QStringLiteral("elsewhere.invalid")};
+    struct Case {
+        const char* name;
+        QStringList claims;
+        QString result;
+        PasteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"without _NET_WM_PID, one line", withoutPid, QStringLiteral("bold"), PasteOutcome::pasted},
+        {"of another machine, one line", elsewhere, QStringLiteral("bold"), PasteOutcome::pasteKeySent},
+        {"of another machine, two lines", elsewhere, QStringLiteral("echo one\nbold"), PasteOutcome::refusedByTerminal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto terminal = XtermClient::start(kFirstWordSentence, Terminal::xtermOwnClass);
+        ASSERT_TRUE(terminal->waitReady(*platform.windows));
+        const auto window = platform.windows->activeWindow();
+        ASSERT_TRUE(window.has_value());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xprop"),
+                                    QStringList{QStringLiteral("-id"), QString::number(window->value)} + c.claims),
+                  0);
+        ASSERT_TRUE(selectFirstWord(*terminal, kFirstWord));
+        keys.sent.clear();
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), kFirstWord);
+        capture.selectionAnchorRect();
+        EXPECT_TRUE(keys.sent.empty()) << "no copy key: it could be the terminal's interrupt";
+        ASSERT_TRUE(putOnClipboard(c.result));
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        if (c.outcome == PasteOutcome::refusedByTerminal) {
+            EXPECT_TRUE(keys.sent.empty());
+            eventually([] { return false; }, 300ms);
+            EXPECT_EQ(terminal->received(), QString());
+        } else {
+            EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ShiftModifier, Qt::Key_Insert}}));
+            EXPECT_TRUE(eventually([&] { return terminal->received() == c.result; }))
+                << "received: " << terminal->received().toStdString();
+        }
+        EXPECT_TRUE(terminal->programIsAlive());
+    }
+}
 
 class QtApplicationTest : public RealClientCaptureTest,
                           public ::testing::WithParamInterface<QtApplicationClient::Application> {};

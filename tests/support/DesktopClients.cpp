@@ -1,6 +1,7 @@
 #include "DesktopClients.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -585,6 +586,94 @@ bool MousepadClient::waitReady(platform::WindowManager& windows, platform::Acces
                    return view && view->selectedTextRange().has_value();
                },
                limit);
+}
+
+std::unique_ptr<GeanyClient> GeanyClient::start(const QString& text) {
+    auto client = std::unique_ptr<GeanyClient>(new GeanyClient);
+    const QString config = client->m_dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(config);
+    QDir().mkpath(client->directory());
+    QFile settings(config + QStringLiteral("/geany.conf"));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[VTE]\nload_vte=true\nshell=/bin/dash\n");
+    settings.close();
+    client->m_file = client->m_dir.filePath(QStringLiteral("document.txt"));
+    QFile out(client->m_file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(text.toUtf8() + '\n');
+    out.close();
+    QProcessEnvironment env = clientEnvironment();
+    // The terminal's shell starts at home.
+    env.insert(QStringLiteral("HOME"), client->directory());
+    env.insert(QStringLiteral("PS1"), QStringLiteral("$ "));
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setStandardErrorFile(QProcess::nullDevice());
+    client->m_process.start(QStringLiteral("geany"), {QStringLiteral("--new-instance"), QStringLiteral("--no-session"),
+                                                      QStringLiteral("--config"), config, client->m_file});
+    return client;
+}
+
+GeanyClient::~GeanyClient() { stop(m_process); }
+
+bool GeanyClient::waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
+                            std::chrono::milliseconds limit) {
+    return m_process.waitForStarted() &&
+           eventually(
+               [&] {
+                   if (!isActive(windows, [&](auto w) { return windows.processId(w) == processId(); }))
+                       return false;
+                   const auto editor = accessibility.focusedElement(processId());
+                   return editor && editor->isEditableText();
+               },
+               limit);
+}
+
+bool GeanyClient::selectOnFirstLine(int start, int end) {
+    QStringList keys{QStringLiteral("ctrl+Home")};
+    for (int i = 0; i < start; ++i)
+        keys << QStringLiteral("Right");
+    for (int i = start; i < end; ++i)
+        keys << QStringLiteral("shift+Right");
+    return typeKeys(keys);
+}
+
+QString GeanyClient::savedDocument() {
+    const auto read = [&] {
+        QFile in(m_file);
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).chopped(1) : QString();
+    };
+    const QString before = read();
+    typeKeys({QStringLiteral("ctrl+s")});
+    QString after = before;
+    eventually([&] { return (after = read()) != before; }, kSaveLimit);
+    return after;
+}
+
+bool GeanyClient::selectAWordInTheTerminal(platform::Accessibility& accessibility, const QString& word) {
+    // Geany's key for its terminal panel.
+    std::unique_ptr<platform::AccessibleElement> terminal;
+    if (!typeKeys({QStringLiteral("F4")}) || !eventually([&] {
+            terminal = accessibility.focusedElement(processId());
+            return terminal && terminal->isTerminal();
+        }))
+        return false;
+    if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("echo ") + word}) != 0 ||
+        !typeKeys({QStringLiteral("Return")}))
+        return false;
+    // The printed word, the last of the two on screen, where its characters show.
+    std::optional<platform::ApplicationRect> box;
+    if (!eventually([&] {
+            terminal = accessibility.focusedElement(processId());
+            const auto shown = terminal ? terminal->text({0, 4000}) : std::nullopt;
+            const qsizetype at = shown ? shown->lastIndexOf(word) : -1;
+            if (at < 0 || shown->indexOf(word) == at)
+                return false;
+            box = terminal->boundsForRange({int(at) + 2, int(at) + 3});
+            return box && box->width > 0;
+        }))
+        return false;
+    return clickAt(int(box->x + box->width / 2), int(box->y + box->height / 2), 2);
 }
 
 bool clickAt(int x, int y, int clicks) {

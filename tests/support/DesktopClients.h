@@ -195,6 +195,33 @@ private:
     QProcess m_process;
 };
 
+// Geany, the GTK 3 editor of the distribution, with its terminal panel (a VTE running dash in a folder of
+// its own, below the editor) and throwaway settings, showing a document. Its process holds the panel's
+// pseudo-terminal master whichever of the two has the focus.
+class GeanyClient {
+public:
+    static std::unique_ptr<GeanyClient> start(const QString& text);
+    ~GeanyClient();
+
+    // Waits until its window is the active one and its editor holds the focus as editable text.
+    bool waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Selects characters [start, end) of the document's first line with the keyboard.
+    bool selectOnFirstLine(int start, int end);
+    // The document as it reads once saved, without the last line end.
+    QString savedDocument();
+    // Moves the focus to the terminal panel, runs a command there that prints word and selects the
+    // printed word with a double click; the shell's prompt waits below it.
+    bool selectAWordInTheTerminal(platform::Accessibility& accessibility, const QString& word);
+    QString directory() const { return m_dir.filePath(QStringLiteral("home")); }
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_file;
+};
+
 // Clicks the first mouse button clicks times at a place on screen, in X's pixels.
 bool clickAt(int x, int y, int clicks = 1);
 // Presses the first mouse button at one place and lets it go at another.

@@ -6,12 +6,15 @@ namespace vontel {
 // except clipboardKept, where the application the check copied from kept the clipboard.
 enum class PasteOutcome {
     pasted,
+    // Shift+Insert went to a window that cannot be told from a terminal, with the text as its selection
+    // and on the clipboard; whether that window pasted it is not known.
+    pasteKeySent,
     windowUnreachable,
     noLongerSelected,
     // The result holds a line break or another control character, which a terminal would run or obey.
     refusedByTerminal,
     clipboardKept,
-    // A terminal of the xterm family kept its own selection, which its paste would have brought instead.
+    // A terminal pasting the primary selection kept its own, which its paste would have brought instead.
     selectionKept,
     nothingToPaste,
     // The focus is on something that takes no text (a page tab, a menu): its copy and paste keys may still

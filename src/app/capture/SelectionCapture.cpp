@@ -617,11 +617,12 @@ void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::Wind
     case TerminalKind::none:
         sendChord(operation, Qt::ControlModifier, Qt::Key_V, [done] { done(PasteOutcome::pasted); });
         return;
-    case TerminalKind::primarySelection: pasteSelection(operation, std::move(done)); return;
+    case TerminalKind::primarySelection: pasteSelection(operation, false, std::move(done)); return;
     case TerminalKind::shiftChords:
         pasteChecked(operation, Qt::ControlModifier | Qt::ShiftModifier, std::move(done));
         return;
-    case TerminalKind::unknown: pasteChecked(operation, Qt::ControlModifier, std::move(done)); return;
+    // Ctrl+V would make a terminal take the user's next key literally.
+    case TerminalKind::unknown: pasteSelection(operation, true, std::move(done)); return;
     }
 }
 
@@ -655,9 +656,9 @@ void SelectionCapture::readTextForTerminal(quint64 operation, PasteDelivery done
     });
 }
 
-void SelectionCapture::pasteSelection(quint64 operation, PasteDelivery done) {
+void SelectionCapture::pasteSelection(quint64 operation, bool alsoClipboard, PasteDelivery done) {
     // What the selection will hold is checked here, and it holds nothing else while it stays ours.
-    readTextForTerminal(operation, done, [this, operation, done](const QString& text) {
+    readTextForTerminal(operation, done, [this, operation, alsoClipboard, done](const QString& text) {
         // Until the selection is ours, Shift+Insert would paste the terminal's own.
         const QString offered = text;
         m_primarySelection.setText(offered);
@@ -669,21 +670,36 @@ void SelectionCapture::pasteSelection(quint64 operation, PasteDelivery done) {
                 m_primarySelection.setText(offered);
                 return m_primarySelection.offersText();
             },
-            [this, operation, done](bool ours) {
+            [this, operation, alsoClipboard, done](bool ours) {
                 if (!ours) {
                     VontelLog::log(QStringLiteral("Paste skipped: the terminal kept its own selection"));
                     done(PasteOutcome::selectionKept);
                     return;
                 }
-                whenModifiersReleased(operation, [this, done] {
-                    // Another application may have taken the selection during the wait.
-                    if (!m_primarySelection.offersText()) {
-                        VontelLog::log(QStringLiteral("Paste skipped: the selection was taken before the paste key"));
-                        done(PasteOutcome::selectionKept);
+                whenModifiersReleased(operation, [this, operation, alsoClipboard, done] {
+                    const auto send = [this, alsoClipboard, done] {
+                        // Another application may have taken the selection during the waits.
+                        if (!m_primarySelection.offersText()) {
+                            VontelLog::log(
+                                QStringLiteral("Paste skipped: the selection was taken before the paste key"));
+                            done(PasteOutcome::selectionKept);
+                            return;
+                        }
+                        sendKey(Qt::ShiftModifier, Qt::Key_Insert);
+                        if (!alsoClipboard) {
+                            done(PasteOutcome::pasted);
+                            return;
+                        }
+                        VontelLog::log(QStringLiteral("Paste key sent with the text as the selection and on the "
+                                                      "clipboard; whether the window took it is not known"));
+                        done(PasteOutcome::pasteKeySent);
+                    };
+                    if (!alsoClipboard) {
+                        send();
                         return;
                     }
-                    sendKey(Qt::ShiftModifier, Qt::Key_Insert);
-                    done(PasteOutcome::pasted);
+                    // A toolkit pastes the clipboard with it, which may have changed during the waits.
+                    readTextForTerminal(operation, done, [send](const QString&) { send(); });
                 });
             });
     });
@@ -700,9 +716,17 @@ void SelectionCapture::forgetCapture() {
 }
 
 TerminalKind SelectionCapture::terminalKind(std::optional<platform::WindowId> window) {
-    // Without trust no accessibility call is made at all.
     return m_terminals.kindOf(window, [this] {
-        return !m_withoutAccessibility && m_accessibility.isTrusted() && m_accessibility.focusedElementIsTerminal();
+        // Without trust no accessibility call is made at all.
+        if (m_withoutAccessibility || !m_accessibility.isTrusted())
+            return FocusedElement::untold;
+        if (m_accessibility.focusedElementIsTerminal())
+            return FocusedElement::terminal;
+        if (m_accessibility.focusedElementIsEditableText())
+            return FocusedElement::editableText;
+        if (m_accessibility.getSelectedText() || m_accessibility.focusedElementShowsOnlyItsCaret())
+            return FocusedElement::text;
+        return FocusedElement::untold;
     });
 }
 

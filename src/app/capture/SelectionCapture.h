@@ -24,8 +24,8 @@ namespace vontel {
 // Gets hold of the text selected in another application, finds where it is on screen, and types
 // into that application: the accessibility interface first, a synthetic copy when it yields nothing,
 // and a synthetic paste to replace the selection. Never types a chord that a terminal reads as a
-// signal: a window is taken for a terminal by its name, its accessible role or its process, and when
-// none of them can tell, by default (TerminalRecognition). Whatever waits on another process (an
+// signal: a window is taken for a terminal or not by its focused element, its name or its process, and
+// when none of them can tell, for one by default (TerminalRecognition). Whatever waits on another process (an
 // application catching up with a selection just made, the user's modifier keys, the copy, the window
 // manager, the selection's return) is a step on the event loop, so input, painting and the shortcuts
 // go on meanwhile. The accessibility questions of a step are read in one go, where the accessibility
@@ -33,7 +33,7 @@ namespace vontel {
 // X connection of its own.
 //
 // The primary selection is read only where no copy chord is safe to send (the xterm family, a terminal
-// known by its process only, a window that cannot be told from a terminal): in a terminal it means the
+// not known by name, a window that cannot be told from a terminal): in a terminal it means the
 // text last selected there, whether or not it is still highlighted, since the terminal itself pastes it
 // as its selection and nothing tells more. The xterm family has no accessibility either, and is not
 // asked. Everywhere else the primary selection is not read: Qt, Chromium and VTE keep owning it after
@@ -88,7 +88,8 @@ public:
     // for text read that way, otherwise by a second copy whose text is compared and the clipboard put
     // back): a paste would then land at the caret. A terminal without a safe paste chord is handed the
     // text as the primary selection and gets Shift+Insert, which pastes at its cursor: that is what a
-    // paste means there. A terminal is never given a line break, another control character or a
+    // paste means there. So does a window that may be a terminal, with the text on the clipboard as well,
+    // which toolkits paste with Shift+Insert; whether it arrived there is not known. A terminal is never given a line break, another control character or a
     // character that hides what is typed: it would run or obey it, or show the user something else
     // than it runs, so only a single line of visible text is typed there, checked once more right
     // before the paste key. A paste asked for while a capture or another
@@ -167,8 +168,9 @@ private:
     // Claims the clipboard for replacement until the server grants it, within a bound.
     void takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next);
     void sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done);
-    // Offers the clipboard's text as the primary selection and pastes that with Shift+Insert.
-    void pasteSelection(quint64 operation, PasteDelivery done);
+    // Offers the clipboard's text as the primary selection and pastes that with Shift+Insert; alsoClipboard:
+    // for a window that may paste the clipboard with it instead, whose text is checked right before the key.
+    void pasteSelection(quint64 operation, bool alsoClipboard, PasteDelivery done);
     // Pastes with the chord once the clipboard's text, read right before it, is fit for a terminal.
     void pasteChecked(quint64 operation, Qt::KeyboardModifiers modifiers, PasteDelivery done);
     // The clipboard's text, when a terminal may be given it; else done says why not.
@@ -180,7 +182,7 @@ private:
                    std::function<void()> justBefore = {});
     void sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key);
     platform::BottomLeftRect anchorRect();
-    // The accessible role counts only where the capture has read it.
+    // What the focused element shows counts only where the capture has read it.
     TerminalKind terminalKind(std::optional<platform::WindowId> window);
 
     AccessibilityService& m_accessibility;

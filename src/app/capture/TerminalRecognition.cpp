@@ -70,27 +70,37 @@ TerminalRecognition::TerminalRecognition(platform::WindowManager& windows, QStri
       m_hostName(hostName.isEmpty() ? QSysInfo::machineHostName() : std::move(hostName)) {}
 
 TerminalKind TerminalRecognition::kindOf(std::optional<platform::WindowId> window,
-                                         const std::function<bool()>& terminalRole) {
-    const Seen& found = seen(window);
-    switch (found.byName) {
-    case ByName::xtermFamily: return TerminalKind::primarySelection;
-    case ByName::shiftChords: return TerminalKind::shiftChords;
-    case ByName::other: break;
+                                         const std::function<FocusedElement()>& focused) {
+    Seen& found = seen(window);
+    if (found.byName == ByName::xtermFamily)
+        return TerminalKind::primarySelection;
+    const FocusedElement element = focused();
+    switch (element) {
+    case FocusedElement::terminal:
+        // One known by name binds its own Shift chords; a terminal view inside another application may not.
+        return found.byName == ByName::shiftChords ? TerminalKind::shiftChords : TerminalKind::primarySelection;
+    case FocusedElement::editableText: return TerminalKind::none;
+    case FocusedElement::text:
+    case FocusedElement::untold: break;
     }
-    if (terminalRole())
+    if (found.byName == ByName::shiftChords)
         return TerminalKind::shiftChords;
-    if (!found.pseudoTerminal)
+    // A terminal shows its text as a terminal or not at all.
+    if (element == FocusedElement::text)
+        return TerminalKind::none;
+    const std::optional<bool> holds = pseudoTerminal(window, found);
+    if (!holds)
         return TerminalKind::unknown;
-    return *found.pseudoTerminal ? TerminalKind::primarySelection : TerminalKind::none;
+    return *holds ? TerminalKind::primarySelection : TerminalKind::none;
 }
 
 bool TerminalRecognition::isXtermFamily(platform::WindowId window) {
     return seen(window).byName == ByName::xtermFamily;
 }
 
-const TerminalRecognition::Seen& TerminalRecognition::seen(std::optional<platform::WindowId> window) {
+TerminalRecognition::Seen& TerminalRecognition::seen(std::optional<platform::WindowId> window) {
     const quint64 key = window ? window->value : 0;
-    if (const auto it = m_seen.constFind(key); it != m_seen.constEnd())
+    if (const auto it = m_seen.find(key); it != m_seen.end())
         return *it;
     Seen found;
     if (window) {
@@ -100,18 +110,23 @@ const TerminalRecognition::Seen& TerminalRecognition::seen(std::optional<platfor
         else if (hasClassAmong(names, kShiftChordTerminalClasses))
             found.byName = ByName::shiftChords;
     }
-    if (found.byName == ByName::other) {
-        // A process id names a process of the machine the window's client runs on.
-        const std::optional<qint64> processId = window ? m_windows.processId(*window) : std::nullopt;
-        const QString machine = window ? m_windows.clientMachine(*window) : QString();
-        if (processId && sameHost(machine, m_hostName))
-            found.pseudoTerminal = holdsPseudoTerminalMaster(m_procRoot, *processId, kProcessLookLimit);
-        if (found.pseudoTerminal == true)
-            VontelLog::log(QStringLiteral("Terminal: the window's process holds a pseudo-terminal master"));
-        else if (!found.pseudoTerminal)
-            VontelLog::log(QStringLiteral("Maybe a terminal: the window's process cannot be looked at"));
-    }
     return *m_seen.insert(key, found);
+}
+
+std::optional<bool> TerminalRecognition::pseudoTerminal(std::optional<platform::WindowId> window, Seen& found) {
+    if (found.processLookedAt)
+        return found.pseudoTerminal;
+    found.processLookedAt = true;
+    // A process id names a process of the machine the window's client runs on.
+    const std::optional<qint64> processId = window ? m_windows.processId(*window) : std::nullopt;
+    const QString machine = window ? m_windows.clientMachine(*window) : QString();
+    if (processId && sameHost(machine, m_hostName))
+        found.pseudoTerminal = holdsPseudoTerminalMaster(m_procRoot, *processId, kProcessLookLimit);
+    if (found.pseudoTerminal == true)
+        VontelLog::log(QStringLiteral("Terminal: the window's process holds a pseudo-terminal master"));
+    else if (!found.pseudoTerminal)
+        VontelLog::log(QStringLiteral("Maybe a terminal: the window's process cannot be looked at"));
+    return found.pseudoTerminal;
 }
 
 std::optional<bool> TerminalRecognition::holdsPseudoTerminalMaster(const QString& procRoot, qint64 processId,

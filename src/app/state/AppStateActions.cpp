@@ -210,6 +210,8 @@ void AppState::tellPasteRefused(PasteOutcome outcome, const QString& result) {
     QString reason;
     switch (outcome) {
     case Outcome::pasted:
+    // Nothing is known to tell: the result is on the clipboard whether or not it arrived.
+    case Outcome::pasteKeySent:
     case Outcome::nothingToPaste: return;
     case Outcome::windowUnreachable: reason = QStringLiteral("popup.notReplacedWindowGone"); break;
     case Outcome::noLongerSelected: reason = QStringLiteral("popup.notReplacedSelectionChanged"); break;

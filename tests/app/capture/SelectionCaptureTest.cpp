@@ -393,40 +393,66 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingOnAnEmptyClipboardLeavesItEmp
     EXPECT_EQ(clipboard.mimeData(), nullptr);
 }
 
-TEST_F(SelectionCaptureTest, TerminalsGetShiftAddedToCopyAndPaste) {
+// A terminal known by name copies and pastes with Shift added; a terminal view known by its role only
+// (an editor's terminal panel: a bare VTE takes Ctrl+Shift+C for Ctrl+C) gets no copy key and pastes its
+// selection with Shift+Insert; text the user can change is an editor's, whatever else its process runs.
+TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
+    proc.addProcess(5151, {QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")});
+    using Chords = std::vector<std::pair<Qt::KeyboardModifiers, Qt::Key>>;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    // The capture's copy, the copy that confirms the selection before the paste, the paste.
+    const Chords copyKeys{{ctrl, Qt::Key_C}, {ctrl, Qt::Key_C}, {ctrl, Qt::Key_V}};
+    const Chords shiftKeys{{ctrlShift, Qt::Key_C}, {ctrlShift, Qt::Key_C}, {ctrlShift, Qt::Key_V}};
+    const Chords selectionPaste{{Qt::ShiftModifier, Qt::Key_Insert}};
     struct Case {
         const char* name;
         QStringList windowClass;
-        bool terminalRole;
+        qint64 process;
         bool trusted;
-        bool expectShift;
+        bool terminalRole;
+        bool editable;
+        std::optional<QString> captured;
+        Chords expected;
     };
+    const QStringList geany{QStringLiteral("geany"), QStringLiteral("Geany")};
     const Case cases[] = {
-        {"known terminal class", {"gnome-terminal-server", "Gnome-terminal"}, false, false, true},
-        {"terminal role", {"myterm", "MyTerm"}, true, true, true},
-        {"terminal role unasked without trust", {"myterm", "MyTerm"}, true, false, false},
-        {"editor", {"gedit", "Gedit"}, false, true, false},
+        {"known terminal class", {"gnome-terminal-server", "Gnome-terminal"}, 4242, false, false, false,
+         QStringLiteral("copied"), shiftKeys},
+        {"known terminal class and its role", {"gnome-terminal-server", "Gnome-terminal"}, 4242, true, true, false,
+         QStringLiteral("copied"), shiftKeys},
+        {"terminal role", {"myterm", "MyTerm"}, 4242, true, true, false, QStringLiteral("selected"), selectionPaste},
+        {"terminal role unasked without trust", {"myterm", "MyTerm"}, 4242, false, true, false,
+         QStringLiteral("copied"), copyKeys},
+        {"editor", {"gedit", "Gedit"}, 4242, true, false, true, QStringLiteral("copied"), copyKeys},
+        {"an editor with a terminal panel, the focus in its text", geany, 5151, true, false, true,
+         QStringLiteral("copied"), copyKeys},
+        {"an editor with a terminal panel, the focus in the panel", geany, 5151, true, true, false,
+         QStringLiteral("selected"), selectionPaste},
+        {"an editor with a terminal panel, without trust", geany, 5151, false, false, true,
+         QStringLiteral("selected"), selectionPaste},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         windows.classes.insert(kEditor.value, c.windowClass);
+        windows.processIds.insert(kEditor.value, c.process);
         accessibility.trusted = c.trusted;
         focus(std::nullopt);
         accessibility.focused->terminal = c.terminalRole;
+        accessibility.focused->editableText = c.editable;
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("selected");
         keys.sent.clear();
-        copyGives(QStringLiteral("ls -l"));
+        copyGives(QStringLiteral("copied"));
 
-        captureNow(capture, QStringLiteral("grammar"));
-        pasteNow(capture);
-        const Qt::KeyboardModifiers expected =
-            c.expectShift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier);
-        // The capture's copy, the copy that confirms the selection before the paste, the paste.
-        ASSERT_EQ(keys.sent.size(), 3u);
-        for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(keys.sent[i].modifiers, expected);
-        EXPECT_EQ(keys.sent[0].key, Qt::Key_C);
-        EXPECT_EQ(keys.sent[1].key, Qt::Key_C);
-        EXPECT_EQ(keys.sent[2].key, Qt::Key_V);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        capture.selectionAnchorRect();
+        clipboard.setText(QStringLiteral("ls -la"));
+        EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+        Chords sent;
+        for (const auto& key : keys.sent)
+            sent.emplace_back(key.modifiers, key.key);
+        EXPECT_EQ(sent, c.expected);
     }
 }
 
@@ -833,7 +859,7 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
     const Terminal terminals[] = {
         {"xterm, through its selection", {"xterm", "XTerm"}, false, 4242, Qt::Key_Insert},
         {"VTE, through its paste chord", {"xfce4-terminal", "Xfce4-terminal"}, false, 4242, Qt::Key_V},
-        {"a terminal by its accessible role only", {"myterm", "MyTerm"}, true, 4242, Qt::Key_V},
+        {"a terminal by its accessible role only", {"myterm", "MyTerm"}, true, 4242, Qt::Key_Insert},
         {"a terminal by its process only, through its selection", {"myterm", "MyTerm"}, false, 5151, Qt::Key_Insert},
     };
     struct Result {
@@ -925,8 +951,10 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
 // Users name their own window classes and new terminals appear every year: a window whose process
 // holds a pseudo-terminal master is a terminal whatever its name, and one whose process cannot be looked
 // at may be one. Neither gets a copy key, which could be an interrupt: its selection is read instead.
-// A terminal's paste is Shift+Insert of the text offered as the selection; the other window's is
-// Ctrl+V, no interrupt either, once it still offers the captured text as its selection.
+// A terminal's paste is Shift+Insert of the text offered as the selection; so is the other window's,
+// once it still offers the captured text as its selection, with the text on the clipboard too, which a
+// toolkit pastes with Shift+Insert (Ctrl+V would make a terminal take the next key literally). Whether
+// that paste arrived is not known, and not said.
 TEST_F(SelectionCaptureTest, AWindowNotKnownNotToBeATerminalGetsNoCopyKey) {
     proc.addProcess(5151, {QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")});
     enum class Is { terminal, maybeTerminal, notTerminal };
@@ -964,7 +992,8 @@ TEST_F(SelectionCaptureTest, AWindowNotKnownNotToBeATerminalGetsNoCopyKey) {
                       c.is == Is::notTerminal ? QStringLiteral("copied") : QStringLiteral("selected"));
             capture.selectionAnchorRect();
             clipboard.setText(QStringLiteral("ls -la"));
-            EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+            EXPECT_EQ(pasteNow(capture),
+                      c.is == Is::maybeTerminal ? PasteOutcome::pasteKeySent : PasteOutcome::pasted);
             const std::vector<FakeKeyInjector::SentKey> sent = keys.sent;
             switch (c.is) {
             case Is::terminal:
@@ -975,9 +1004,10 @@ TEST_F(SelectionCaptureTest, AWindowNotKnownNotToBeATerminalGetsNoCopyKey) {
                 break;
             case Is::maybeTerminal:
                 ASSERT_EQ(sent.size(), 1u);
-                EXPECT_EQ(sent[0].modifiers, Qt::ControlModifier);
-                EXPECT_EQ(sent[0].key, Qt::Key_V);
-                EXPECT_TRUE(primary.offered.empty());
+                EXPECT_EQ(sent[0].modifiers, Qt::ShiftModifier);
+                EXPECT_EQ(sent[0].key, Qt::Key_Insert);
+                EXPECT_EQ(primary.offered, std::vector<QString>({QStringLiteral("ls -la")}));
+                EXPECT_EQ(clipboard.text(), QStringLiteral("ls -la"));
                 break;
             case Is::notTerminal:
                 ASSERT_EQ(sent.size(), 3u) << "the capture's copy, the check's copy, the paste";
@@ -999,7 +1029,7 @@ TEST_F(SelectionCaptureTest, AWindowThatMayBeATerminalIsPastedIntoOnlyWhileItOff
         PasteOutcome outcome;
     };
     const std::vector<Case> cases = {
-        {"still selected", [] {}, QStringLiteral("bold"), PasteOutcome::pasted},
+        {"still selected", [] {}, QStringLiteral("bold"), PasteOutcome::pasteKeySent},
         {"another selection", [this] { primary.text = QStringLiteral("other"); }, QStringLiteral("bold"),
          PasteOutcome::noLongerSelected},
         {"the selection taken by another application", [this] { primary.owner = kOther; }, QStringLiteral("bold"),
@@ -1017,7 +1047,46 @@ TEST_F(SelectionCaptureTest, AWindowThatMayBeATerminalIsPastedIntoOnlyWhileItOff
         keys.sent.clear();
 
         EXPECT_EQ(pasteNow(capture), c.outcome);
-        EXPECT_EQ(keys.sent.size(), c.outcome == PasteOutcome::pasted ? 1u : 0u);
+        EXPECT_EQ(keys.sent.size(), c.outcome == PasteOutcome::pasteKeySent ? 1u : 0u);
+    }
+}
+
+// Shift+Insert into a window that may be a terminal pastes the selection or the clipboard, whichever its
+// toolkit takes: both are checked once more right before the key, after the waits for the user's keys.
+TEST_F(SelectionCaptureTest, AWindowThatMayBeATerminalHasBothSelectionsCheckedRightBeforeThePasteKey) {
+    windows.processIds.remove(kEditor.value);
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        PasteOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, PasteOutcome::pasteKeySent},
+        {"the clipboard now two lines",
+         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("echo one\ntouch created")); },
+         PasteOutcome::refusedByTerminal},
+        {"the clipboard now another single line",
+         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::pasteKeySent},
+        {"the selection taken by another application", [this] { primary.owner = kOther; },
+         PasteOutcome::selectionKept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("selected");
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("selected"));
+        capture.selectionAnchorRect();
+        clipboard.setText(QStringLiteral("ls -la"));
+        keys.sent.clear();
+        // The user still holds the keys of the shortcut once the selection is offered.
+        keys.modifiersHeld = true;
+        QTimer::singleShot(150, [this, &c] {
+            c.meanwhile();
+            keys.modifiersHeld = false;
+        });
+
+        EXPECT_EQ(pasteNow(capture), c.outcome);
+        EXPECT_EQ(keys.sent.size(), c.outcome == PasteOutcome::pasteKeySent ? 1u : 0u);
     }
 }
 
@@ -1114,10 +1183,13 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
         QString text;
         PasteOutcome outcome;
         std::vector<Qt::Key> keys;
+        bool editable = false;
     };
     const QString twoLines = QStringLiteral("echo one\ntouch created");
     const QString oneLine = QStringLiteral("ls -la");
     const QStringList editor{QStringLiteral("gedit"), QStringLiteral("Gedit")};
+    // Its process holds a pseudo-terminal master for its terminal panel.
+    const QStringList geany{QStringLiteral("geany"), QStringLiteral("Geany")};
     const std::vector<Case> cases = {
         {"a text field", kEditor, editor, false, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
         {"no element found", kEditor, editor, std::nullopt, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
@@ -1136,16 +1208,23 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
         {"a terminal's view without text of its own (qterminal), one line", kEditor,
          {"qterminal", "qterminal"}, false, false, oneLine, PasteOutcome::pasted, {Qt::Key_V}},
         {"a terminal by its role, one line", kEditor, {"myterm", "MyTerm"}, false, true, oneLine,
-         PasteOutcome::pasted, {Qt::Key_V}},
+         PasteOutcome::pasted, {Qt::Key_Insert}},
+        {"an editor with a terminal panel, the focus in its text, two lines", kEditor, geany, false, false, twoLines,
+         PasteOutcome::pasted, {Qt::Key_V}, true},
+        {"an editor with a terminal panel, the focus in the panel, two lines", kEditor, geany, false, true, twoLines,
+         PasteOutcome::refusedByTerminal, {}},
     };
+    proc.addProcess(5151, {QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         windows.active = c.frontmost;
         windows.classes.insert(kEditor.value, c.windowClass);
+        windows.processIds.insert(kEditor.value, c.windowClass == geany ? 5151 : 4242);
         if (c.tabOrMenu) {
             focus(std::nullopt);
             accessibility.focused->tabOrMenu = *c.tabOrMenu;
             accessibility.focused->terminal = c.terminalRole;
+            accessibility.focused->editableText = c.editable;
         } else {
             accessibility.focused.reset();
         }

@@ -22,7 +22,7 @@ constexpr WindowId kWindow{7};
 constexpr qint64 kProcess = 4242;
 
 // A window of a given class whose process holds given files, asked with or without a terminal role.
-TEST(TerminalRecognitionTest, KnowsATerminalByItsClassItsRoleOrItsProcess) {
+TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProcess) {
     struct Case {
         const char* name;
         QStringList windowClass;
@@ -32,38 +32,60 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsClassItsRoleOrItsProcess) {
         QString pidNamespace;
         bool namesProcess = true;
         QString machine = QStringLiteral("thishost");
-        bool terminalRole = false;
+        FocusedElement focused;
         TerminalKind expected;
     };
     const QStringList plain{QStringLiteral("/dev/null"), QStringLiteral("/dev/pts/3"), QStringLiteral("pipe:[81]")};
     const QStringList terminal{QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")};
     const QStringList myterm{QStringLiteral("myterm"), QStringLiteral("Myterm")};
     const QString ours = QLatin1String(test::ProcFolder::kOurNamespace);
+    const QString elsewhere = QStringLiteral("pid:[4026532999]");
+    const QStringList geany{QStringLiteral("geany"), QStringLiteral("Geany")};
+    using Shows = FocusedElement;
     const std::vector<Case> cases = {
-        {"an editor", {"gedit", "Gedit"}, plain, ours, true, "thishost", false, TerminalKind::none},
-        {"an editor on this machine, its name in full", {"gedit", "Gedit"}, plain, ours, true, "thishost.example.org", false,
-         TerminalKind::none},
-        {"xterm by its class", {"xterm", "XTerm"}, plain, ours, true, "thishost", false, TerminalKind::primarySelection},
-        {"VTE by its class", {"xfce4-terminal", "Xfce4-terminal"}, plain, ours, true, "thishost", false,
-         TerminalKind::shiftChords},
-        {"a terminal by its role", myterm, plain, ours, true, "thishost", true, TerminalKind::shiftChords},
-        {"a terminal by its process: a pseudo-terminal master", myterm, terminal, ours, true, "thishost", false,
+        {"an editor", {"gedit", "Gedit"}, plain, ours, true, "thishost", Shows::untold, TerminalKind::none},
+        {"an editor on this machine, its name in full", {"gedit", "Gedit"}, plain, ours, true,
+         "thishost.example.org", Shows::untold, TerminalKind::none},
+        {"xterm by its class", {"xterm", "XTerm"}, plain, ours, true, "thishost", Shows::untold,
          TerminalKind::primarySelection},
+        {"VTE by its class", {"xfce4-terminal", "Xfce4-terminal"}, plain, ours, true, "thishost", Shows::untold,
+         TerminalKind::shiftChords},
+        {"VTE by its class and its role", {"xfce4-terminal", "Xfce4-terminal"}, terminal, ours, true, "thishost",
+         Shows::terminal, TerminalKind::shiftChords},
+        {"a terminal by its class, the focus in a field of its own (its search)",
+         {"xfce4-terminal", "Xfce4-terminal"}, terminal, ours, true, "thishost", Shows::editableText,
+         TerminalKind::none},
+        // A bare terminal view takes Ctrl+Shift+C for Ctrl+C: no copy key for one not known by name.
+        {"a terminal by its role", myterm, plain, ours, true, "thishost", Shows::terminal,
+         TerminalKind::primarySelection},
+        {"a terminal by its process: a pseudo-terminal master", myterm, terminal, ours, true, "thishost",
+         Shows::untold, TerminalKind::primarySelection},
         {"the master opened through the pts folder", myterm, QStringList{QStringLiteral("/dev/pts/ptmx")}, ours, true,
-         "thishost", false, TerminalKind::primarySelection},
-        {"the process gone", myterm, std::nullopt, ours, true, "thishost", false, TerminalKind::unknown},
-        {"no process named", myterm, plain, ours, false, "thishost", false, TerminalKind::unknown},
-        {"another machine's client", myterm, plain, ours, true, "otherhost", false, TerminalKind::unknown},
-        {"no machine named", myterm, plain, ours, true, "", false, TerminalKind::unknown},
-        {"another machine's client with a terminal role", myterm, plain, ours, true, "otherhost", true,
-         TerminalKind::shiftChords},
-        {"a VTE terminal by its role and its process", myterm, terminal, ours, true, "thishost", true,
-         TerminalKind::shiftChords},
+         "thishost", Shows::untold, TerminalKind::primarySelection},
+        {"the process gone", myterm, std::nullopt, ours, true, "thishost", Shows::untold, TerminalKind::unknown},
+        {"no process named", myterm, plain, ours, false, "thishost", Shows::untold, TerminalKind::unknown},
+        {"another machine's client", myterm, plain, ours, true, "otherhost", Shows::untold, TerminalKind::unknown},
+        {"no machine named", myterm, plain, ours, true, "", Shows::untold, TerminalKind::unknown},
+        {"another machine's client with a terminal role", myterm, plain, ours, true, "otherhost", Shows::terminal,
+         TerminalKind::primarySelection},
         // Its number names another process here: a sandboxed application's (Flatpak) or a container's.
-        {"a process in another pid namespace", myterm, terminal, QStringLiteral("pid:[4026532999]"), true,
-         "thishost", false, TerminalKind::unknown},
-        {"an editor in another pid namespace", {"gedit", "Gedit"}, plain, QStringLiteral("pid:[4026532999]"), true,
-         "thishost", false, TerminalKind::unknown},
+        {"a process in another pid namespace", myterm, terminal, elsewhere, true, "thishost", Shows::untold,
+         TerminalKind::unknown},
+        {"an editor in another pid namespace", {"gedit", "Gedit"}, plain, elsewhere, true, "thishost",
+         Shows::untold, TerminalKind::unknown},
+        // The process of an editor with a terminal panel holds a master; its focused element tells.
+        {"an editor with a terminal panel, the focus in its text", geany, terminal, ours, true, "thishost",
+         Shows::editableText, TerminalKind::none},
+        {"an editor with a terminal panel, the focus in the panel", geany, terminal, ours, true, "thishost",
+         Shows::terminal, TerminalKind::primarySelection},
+        {"an editor with a terminal panel, the focus on its tool bar", geany, terminal, ours, true, "thishost",
+         Shows::untold, TerminalKind::primarySelection},
+        {"a reader whose process holds a master, showing its text", {"zathura", "Zathura"}, terminal, ours, true,
+         "thishost", Shows::text, TerminalKind::none},
+        {"a sandboxed editor, the focus in its text", {"gedit", "Gedit"}, plain, elsewhere, true, "thishost",
+         Shows::editableText, TerminalKind::none},
+        {"another machine's editor, the focus in its text", {"gedit", "Gedit"}, plain, ours, true, "otherhost",
+         Shows::editableText, TerminalKind::none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,25 +100,42 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsClassItsRoleOrItsProcess) {
         windows.clientMachines.insert(kWindow.value, c.machine);
         TerminalRecognition terminals(windows, proc.path(), QStringLiteral("thishost"));
 
-        EXPECT_EQ(terminals.kindOf(kWindow, [&] { return c.terminalRole; }), c.expected);
+        EXPECT_EQ(terminals.kindOf(kWindow, [&] { return c.focused; }), c.expected);
     }
 }
 
-TEST(TerminalRecognitionTest, WithoutAWindowOnlyTheRoleTells) {
+TEST(TerminalRecognitionTest, WithoutAWindowOnlyTheFocusedElementTells) {
     FakeWindowManager windows;
     TerminalRecognition terminals(windows, QStringLiteral("/nonexistent"), QStringLiteral("thishost"));
-    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return false; }), TerminalKind::unknown);
-    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return true; }), TerminalKind::shiftChords);
+    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::untold; }), TerminalKind::unknown);
+    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::terminal; }), TerminalKind::primarySelection);
+    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::editableText; }), TerminalKind::none);
 }
 
-TEST(TerminalRecognitionTest, TheRoleIsAskedOnlyWhereTheClassDoesNotTell) {
+TEST(TerminalRecognitionTest, TheXtermFamilyIsNotAskedForItsFocusedElement) {
     FakeWindowManager windows;
     windows.classes.insert(kWindow.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
     TerminalRecognition terminals(windows, QStringLiteral("/nonexistent"), QStringLiteral("thishost"));
     int asked = 0;
-    EXPECT_EQ(terminals.kindOf(kWindow, [&] { return ++asked, false; }), TerminalKind::primarySelection);
+    EXPECT_EQ(terminals.kindOf(kWindow, [&] { return ++asked, FocusedElement::editableText; }),
+              TerminalKind::primarySelection);
     EXPECT_TRUE(terminals.isXtermFamily(kWindow));
     EXPECT_EQ(asked, 0);
+}
+
+// An editor with a terminal panel is not looked at as a terminal while its focus is in its text.
+TEST(TerminalRecognitionTest, AProcessIsLookedAtOnlyWhereTheFocusedElementDoesNotTell) {
+    test::ProcFolder proc;
+    ASSERT_TRUE(proc.addProcess(kProcess, {QStringLiteral("/dev/ptmx")}));
+    FakeWindowManager windows;
+    windows.processIds.insert(kWindow.value, kProcess);
+    TerminalRecognition terminals(windows, proc.path());
+    test::LogCapture log;
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::editableText; }), TerminalKind::none);
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::text; }), TerminalKind::none);
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::primarySelection);
+    EXPECT_EQ(log.lines(), QStringList({"Terminal: the window's process holds a pseudo-terminal master"}));
 }
 
 TEST(TerminalRecognitionTest, WhatAWindowIsIsLookedAtOnceUntilForgotten) {
@@ -106,17 +145,17 @@ TEST(TerminalRecognitionTest, WhatAWindowIsIsLookedAtOnceUntilForgotten) {
     windows.processIds.insert(kWindow.value, kProcess);
     TerminalRecognition terminals(windows, proc.path());
     test::LogCapture log;
-    EXPECT_EQ(terminals.kindOf(kWindow, [] { return false; }), TerminalKind::none);
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::none);
 
     // The same window id, now another window's: its terminal is seen once the earlier answer is forgotten.
     test::ProcFolder terminalProc;
     ASSERT_TRUE(terminalProc.addProcess(kProcess, {QStringLiteral("/dev/ptmx")}));
     TerminalRecognition again(windows, terminalProc.path());
-    EXPECT_EQ(again.kindOf(kWindow, [] { return false; }), TerminalKind::primarySelection);
+    EXPECT_EQ(again.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::primarySelection);
     windows.processIds.insert(kWindow.value, kProcess + 1);
-    EXPECT_EQ(again.kindOf(kWindow, [] { return false; }), TerminalKind::primarySelection);
+    EXPECT_EQ(again.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::primarySelection);
     again.forget();
-    EXPECT_EQ(again.kindOf(kWindow, [] { return false; }), TerminalKind::unknown) << "process gone";
+    EXPECT_EQ(again.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::unknown) << "process gone";
     EXPECT_EQ(log.lines(), QStringList({"Terminal: the window's process holds a pseudo-terminal master",
                                         "Maybe a terminal: the window's process cannot be looked at"}));
 }

@@ -507,6 +507,9 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
 TEST_F(AppStateActionsTest, APanelOpenedWithoutACapturePastesIntoTheFrontmostWindow) {
     const platform::WindowId frontmost{99};
     windows.activatable.insert(frontmost.value);
+    // An editor of its own, which is no terminal.
+    windows.processIds.insert(frontmost.value, 4343);
+    proc.addProcess(4343, {QStringLiteral("/dev/null")});
     selectInOtherApplication(QStringLiteral("She go home."));
     state().startGrammarCheck(QStringLiteral("old"), Kind::gemini);
     provider(Kind::gemini).answerGrammar(0, result(QStringLiteral("Old.")));
