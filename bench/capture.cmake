@@ -10,9 +10,10 @@ add_executable(capture_bench
   ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp)
 target_include_directories(capture_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-target_link_libraries(capture_bench PRIVATE vontel_app benchmark::benchmark Qt6::Widgets vontel_warnings)
-add_dependencies(capture_bench vontel_test_text_window vontel_test_clipboard_owner)
+target_link_libraries(capture_bench PRIVATE vontel_app vontel_atspi benchmark::benchmark Qt6::Widgets vontel_warnings)
+add_dependencies(capture_bench vontel_test_text_window vontel_test_clipboard_owner vontel-accessibility-reader)
 target_compile_definitions(capture_bench PRIVATE
+  VONTEL_TEST_ACCESSIBILITY_READER="$<TARGET_FILE:vontel-accessibility-reader>"
   VONTEL_TEST_CLIPBOARD_OWNER="$<TARGET_FILE:vontel_test_clipboard_owner>"
   VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
   VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"

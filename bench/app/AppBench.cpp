@@ -3,12 +3,14 @@
 //   StartToReady          process start until the launch is done (status menu and shortcuts in place)
 //   ShortcutToPanel/...   key release of a shortcut until the panel's window is created on the X server
 //                         and until the window manager has mapped it, over 50 presses
-//   FirstPress            the same for the first selection-shortcut press of a run, pressed once the
+//   FirstPress/settled    the same for the first selection-shortcut press of a run, pressed once the
 //                         started program has gone idle, with its resident memory (all, anonymous,
-//                         proportional) just before, over 8 runs
+//                         proportional; alone and with its accessibility reader) just before, over 8 runs
+//   FirstPress/at_ready   that press as soon as the launch is done, while what starts after it runs
 //   Memory                resident memory idle after start, and after a 16 KB streamed answer
 //                         (with its anonymous, file-backed and shared-memory parts), both also as
-//                         the proportional share (PSS)
+//                         the proportional share (PSS), and both with the accessibility reader's
+//                         (the program's child process) added
 //   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer, the
 //                         first after launch and a later one in the same process
 //   StreamedPieceAt16And64k  main-thread processor time per piece of a 16 and of a 64 KB answer,
@@ -104,6 +106,33 @@ double proportionalMiB(qint64 pid) {
     }
     return 0;
 }
+
+// The processes the program has started (its accessibility reader).
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : file.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                children.append(child.trimmed().toLongLong());
+        }
+    }
+    return children;
+}
+
+// A figure of the program and the processes it has started, added up.
+template <typename Figure>
+double withChildren(qint64 pid, Figure figure) {
+    double total = figure(pid);
+    for (const qint64 child : childrenOf(pid))
+        total += figure(child);
+    return total;
+}
+double residentWithReaderMiB(qint64 pid) { return withChildren(pid, [](qint64 p) { return residentMiB(p); }); }
+double proportionalWithReaderMiB(qint64 pid) { return withChildren(pid, proportionalMiB); }
 
 // Processor time (user + system) of a process's main thread, in milliseconds.
 double mainThreadCpuMs(qint64 pid) {
@@ -315,7 +344,7 @@ bool startAndSettle(VontelProcess& vontel, benchmark::State& state) {
     return true;
 }
 
-void FirstPress(benchmark::State& state) {
+void FirstPress(benchmark::State& state, bool settled) {
     Setup setup;
     XTestKeyboard keyboard;
     const std::unique_ptr<TextWindowClient> window = startSelectionWindow(state);
@@ -326,14 +355,27 @@ void FirstPress(benchmark::State& state) {
     std::vector<double> idleMemory;
     std::vector<double> idleAnonymous;
     std::vector<double> idleProportional;
+    std::vector<double> idleWithReader;
+    std::vector<double> idleProportionalWithReader;
     for (auto _ : state) {
         VontelProcess vontel(setup.home.path(), program);
-        // A user presses the shortcut seconds after the login at the soonest.
-        if (!startAndSettle(vontel, state))
-            return;
-        idleMemory.push_back(residentMiB(vontel.processId()));
-        idleAnonymous.push_back(residentMiB(vontel.processId(), "RssAnon"));
-        idleProportional.push_back(proportionalMiB(vontel.processId()));
+        // A user presses the shortcut seconds after the login at the soonest; or, pressed at once, the
+        // press meets what the launch left to do after it.
+        if (settled) {
+            if (!startAndSettle(vontel, state))
+                return;
+            idleMemory.push_back(residentMiB(vontel.processId()));
+            idleAnonymous.push_back(residentMiB(vontel.processId(), "RssAnon"));
+            idleProportional.push_back(proportionalMiB(vontel.processId()));
+            idleWithReader.push_back(residentWithReaderMiB(vontel.processId()));
+            idleProportionalWithReader.push_back(proportionalWithReaderMiB(vontel.processId()));
+        } else {
+            vontel.start();
+            if (!vontel.waitReady()) {
+                state.SkipWithError("the program did not start");
+                return;
+            }
+        }
         const MapWatcher::Times times = pressShortcut(keyboard, watcher, *window, true);
         if (times.mapped < 0) {
             state.SkipWithError("no panel appeared");
@@ -346,11 +388,16 @@ void FirstPress(benchmark::State& state) {
     }
     state.counters["mapped_p50_ms"] = percentile(latencies, 0.5);
     state.counters["mapped_max_ms"] = percentile(latencies, 1.0);
-    state.counters["idle_rss_max_MiB"] = percentile(idleMemory, 1.0);
-    state.counters["idle_rss_anon_max_MiB"] = percentile(idleAnonymous, 1.0);
-    state.counters["idle_pss_max_MiB"] = percentile(idleProportional, 1.0);
+    if (settled) {
+        state.counters["idle_rss_max_MiB"] = percentile(idleMemory, 1.0);
+        state.counters["idle_rss_anon_max_MiB"] = percentile(idleAnonymous, 1.0);
+        state.counters["idle_pss_max_MiB"] = percentile(idleProportional, 1.0);
+        state.counters["idle_rss_with_reader_max_MiB"] = percentile(idleWithReader, 1.0);
+        state.counters["idle_pss_with_reader_max_MiB"] = percentile(idleProportionalWithReader, 1.0);
+    }
 }
-BENCHMARK(FirstPress)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstPress, settled, true)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstPress, at_ready, false)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 QStringList textPieces(const QString& answer, qsizetype pieceLength) {
     QStringList pieces;
@@ -395,6 +442,8 @@ void MemoryAndStreaming(benchmark::State& state) {
             return;
         state.counters["idle_rss_MiB"] = residentMiB(vontel.processId());
         state.counters["idle_pss_MiB"] = proportionalMiB(vontel.processId());
+        state.counters["idle_rss_with_reader_MiB"] = residentWithReaderMiB(vontel.processId());
+        state.counters["idle_pss_with_reader_MiB"] = proportionalWithReaderMiB(vontel.processId());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("Translate this long answer."));
         vontel::test::eventually([] { return false; }, 200ms);
@@ -405,6 +454,8 @@ void MemoryAndStreaming(benchmark::State& state) {
             return;
         state.counters["answer_rss_MiB"] = residentMiB(vontel.processId());
         state.counters["answer_pss_MiB"] = proportionalMiB(vontel.processId());
+        state.counters["answer_rss_with_reader_MiB"] = residentWithReaderMiB(vontel.processId());
+        state.counters["answer_pss_with_reader_MiB"] = proportionalWithReaderMiB(vontel.processId());
         // The total's parts: what the program holds itself, its pages of mapped files, and the
         // memory it shares with the X server.
         state.counters["answer_rss_anon_MiB"] = residentMiB(vontel.processId(), "RssAnon");

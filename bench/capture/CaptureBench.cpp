@@ -12,8 +12,8 @@
 // is one capture (captureSelectedText, then selectionAnchorRect); read the median. Each row also counts
 // the longest the event loop went without turning during a capture (event_loop_gap_ms, in its "max" row
 // over the repetitions): painting, the tray and a second shortcut wait that long; and the anchor step
-// (anchor_ms): the capture's last accessibility read, which finds where the selection is, with the
-// anchor made from it.
+// (anchor_ms): the capture's last accessibility read, which finds where the selection is, as long as
+// the accessibility reader took over it, with the anchor made from it.
 //   scripts/test-session build/default/bench/capture_bench
 #include "capture/SelectionCapture.h"
 
@@ -22,7 +22,6 @@
 #include "LogCapture.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
-#include "platform/MainLoopWithoutGlib.h"
 #include "platform/atspi/AtspiAccessibility.h"
 
 #include <benchmark/benchmark.h>
@@ -53,39 +52,11 @@ constexpr int kRepetitions = 30;
 // About 200 KB of lines.
 const QString kLargeDocument = QStringLiteral("Hello brave new world, once more.\n").repeated(6000);
 
-// Passes every call on, and times each piece of work posted, where it runs.
-class TimedAccessibility : public Accessibility {
-public:
-    explicit TimedAccessibility(Accessibility& inner) : m_inner(inner) {}
-    void post(std::function<void()> work) override {
-        m_inner.post([this, work = std::move(work)] {
-            const auto start = std::chrono::steady_clock::now();
-            work();
-            const auto took = std::chrono::steady_clock::now() - start;
-            std::lock_guard lock(m_mutex);
-            m_lastWork = took;
-        });
-    }
-    bool isTrusted() override { return m_inner.isTrusted(); }
-    bool enableToolkitAccessibility() override { return m_inner.enableToolkitAccessibility(); }
-    std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override {
-        return m_inner.focusedElement(processId);
-    }
-    std::chrono::steady_clock::duration lastWork() const {
-        std::lock_guard lock(m_mutex);
-        return m_lastWork;
-    }
-
-private:
-    Accessibility& m_inner;
-    mutable std::mutex m_mutex;
-    std::chrono::steady_clock::duration m_lastWork{};
-};
-
 struct Desktop {
-    CapturePlatform platform = CapturePlatform::create();
-    TimedAccessibility accessibility{*platform.accessibility};
-    AccessibilityService service{accessibility, *platform.windows, *platform.screens};
+    CapturePlatform platform = CapturePlatform::create(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
+    // Looks at the clients' elements in this process, as the reader does in its own.
+    AtspiAccessibility inspector;
+    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys,
                              *platform.windows, *platform.screens};
 };
@@ -123,7 +94,7 @@ private:
 
 // One capture and its anchor, as the program runs them, timed and with the event loop's longest gap.
 std::optional<QString> timedCapture(benchmark::State& state, SelectionCapture& capture,
-                                    const TimedAccessibility* timed = nullptr) {
+                                    const AccessibilityReaderProcess* reader = nullptr) {
     EventLoopGap gap;
     const auto start = std::chrono::steady_clock::now();
     const auto text = captureNow(capture, QStringLiteral("grammar"));
@@ -132,9 +103,10 @@ std::optional<QString> timedCapture(benchmark::State& state, SelectionCapture& c
         const auto anchorStart = std::chrono::steady_clock::now();
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         benchmark::DoNotOptimize(anchor);
-        if (timed)
+        if (reader)
             state.counters["anchor_ms"] =
-                1000 * seconds(timed->lastWork() + (std::chrono::steady_clock::now() - anchorStart));
+                1000 * seconds(reader->lastAnswerTook().value_or(std::chrono::steady_clock::duration{}) +
+                               (std::chrono::steady_clock::now() - anchorStart));
     }
     state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
     state.counters["event_loop_gap_ms"] = gap.longest();
@@ -149,7 +121,8 @@ void measure(benchmark::State& state, std::optional<WindowId> window, SelectionC
     }
     for (auto _ : state) {
         settle(*window);
-        const auto text = timedCapture(state, capture, &capture == &desktop->capture ? &desktop->accessibility : nullptr);
+        const auto text =
+            timedCapture(state, capture, &capture == &desktop->capture ? desktop->platform.accessibility.get() : nullptr);
         if (text != expected) {
             state.SkipWithError("the capture did not bring the selected text");
             return;
@@ -175,12 +148,12 @@ std::optional<WindowId> qtApplicationWindow(QtApplicationClient::Application app
     auto& client = clients[index];
     if (!client) {
         client = QtApplicationClient::start(application, kSentence);
-        if (!client->waitReady(*desktop->platform.windows, *desktop->platform.accessibility) ||
+        if (!client->waitReady(*desktop->platform.windows, desktop->inspector) ||
             !client->selectOnFirstLine(6, 11))
             return std::nullopt;
         windows[index] = desktop->platform.windows->activeWindow();
         eventually([&] {
-            const auto element = desktop->platform.accessibility->focusedElement(client->processId());
+            const auto element = desktop->inspector.focusedElement(client->processId());
             return element && element->selectedText() == kWord;
         });
     }
@@ -219,12 +192,12 @@ std::optional<WindowId> largeEditorWindow() {
     static std::optional<WindowId> window;
     if (!client) {
         client = QtApplicationClient::startFeatherPad({kLargeDocument.chopped(1)});
-        if (!client->waitReady(*desktop->platform.windows, *desktop->platform.accessibility) ||
+        if (!client->waitReady(*desktop->platform.windows, desktop->inspector) ||
             !typeKeys({QStringLiteral("ctrl+a")}))
             return std::nullopt;
         window = desktop->platform.windows->activeWindow();
         eventually([&] {
-            const auto element = desktop->platform.accessibility->focusedElement(client->processId());
+            const auto element = desktop->inspector.focusedElement(client->processId());
             return element && element->selectedText() == kLargeDocument;
         });
     }
@@ -238,7 +211,7 @@ std::optional<WindowId> largeChromiumWindow() {
         if (!client->waitReady(*desktop->platform.windows) || !typeKeys({QStringLiteral("ctrl+a")}))
             return std::nullopt;
         eventually([&] {
-            const auto element = desktop->platform.accessibility->focusedElement(client->processId());
+            const auto element = desktop->inspector.focusedElement(client->processId());
             return element && element->selectedText() == kLargeDocument;
         });
     }
@@ -382,12 +355,12 @@ std::optional<WindowId> clearedFeatherPadWindow() {
     static std::optional<WindowId> window;
     if (!client) {
         client = QtApplicationClient::start(QtApplicationClient::Application::FeatherPad, kSentence);
-        if (!client->waitReady(*desktop->platform.windows, *desktop->platform.accessibility) ||
+        if (!client->waitReady(*desktop->platform.windows, desktop->inspector) ||
             !client->selectOnFirstLine(6, 11) || !typeKeys({QStringLiteral("Right")}))
             return std::nullopt;
         window = desktop->platform.windows->activeWindow();
         eventually([&] {
-            const auto element = desktop->platform.accessibility->focusedElement(client->processId());
+            const auto element = desktop->inspector.focusedElement(client->processId());
             return element && !element->selectedText();
         });
     }
@@ -468,7 +441,7 @@ void BM_NothingSelectedLxterminal(benchmark::State& state) {
 }
 
 // The focus's read of the GTK window asked while the main thread is busy for 200 ms and turns no event
-// loop: the time until the answer is there, on the reader's thread.
+// loop: the time until the accessibility reader has sent the answer.
 void BM_ReadWhileTheMainThreadIsBusy(benchmark::State& state) {
     const auto window = textWindow(TextWindowClient::Toolkit::Gtk);
     if (!window) {
@@ -477,23 +450,19 @@ void BM_ReadWhileTheMainThreadIsBusy(benchmark::State& state) {
     }
     for (auto _ : state) {
         settle(*window);
-        std::atomic<bool> found = false;
-        std::atomic<std::chrono::steady_clock::time_point::rep> answeredAt = 0;
-        const qint64 processId = desktop->platform.windows->processId(*window).value_or(0);
-        const auto start = std::chrono::steady_clock::now();
-        desktop->platform.accessibility->post([&found, &answeredAt, processId] {
-            const auto element = desktop->platform.accessibility->focusedElement(processId);
-            found = element && element->selectedText() == kWord;
-            answeredAt = std::chrono::steady_clock::now().time_since_epoch().count();
-        });
+        QObject context;
+        bool ready = false;
+        desktop->service.beginCapture();
+        desktop->service.read(AccessibilityService::Reading::focus, &context, [&ready] { ready = true; });
         std::this_thread::sleep_for(200ms);
-        eventually([&] { return answeredAt.load() != 0; });
-        if (!found) {
+        eventually([&] { return ready; });
+        const auto took = desktop->platform.accessibility->lastAnswerTook();
+        if (!ready || desktop->service.getSelectedText() != kWord || !took) {
             state.SkipWithError("the read did not bring the selected text");
             return;
         }
-        const std::chrono::steady_clock::time_point answered{std::chrono::steady_clock::duration(answeredAt.load())};
-        state.SetIterationTime(seconds(answered - start));
+        desktop->service.endCapture();
+        state.SetIterationTime(seconds(*took));
     }
 }
 
@@ -616,9 +585,7 @@ BENCHMARK(BM_CaptureLateCopyOfAnApplicationWithoutThePrimarySelection)->Apply(co
 } // namespace
 
 int main(int argc, char** argv) {
-    vontel::platform::MainLoopWithoutGlib withoutGlib;
     QApplication app(argc, argv);
-    withoutGlib.end();
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fprintf(stderr, "capture_bench: needs an X display; run it through scripts/test-session\n");
         return 1;
@@ -626,7 +593,7 @@ int main(int argc, char** argv) {
     Desktop real;
     desktop = &real;
     // The clients read the switch when they start.
-    if (!real.platform.accessibility->enableToolkitAccessibility() || !real.platform.accessibility->isTrusted()) {
+    if (!switchAccessibilityOn(real.service)) {
         std::fprintf(stderr, "capture_bench: no accessibility bus; run it through scripts/test-session\n");
         return 1;
     }

@@ -6,7 +6,6 @@
 #include "startup/AppStartup.h"
 #include "platform/Appearance.h"
 #include "platform/DesktopSettings.h"
-#include "platform/MainLoopWithoutGlib.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,9 +50,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;
     }
-    vontel::platform::MainLoopWithoutGlib withoutGlib;
     QApplication app(argc, argv);
-    withoutGlib.end();
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
     QApplication::setApplicationVersion(QStringLiteral(VONTEL_VERSION));

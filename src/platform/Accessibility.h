@@ -10,15 +10,16 @@
 
 namespace vontel::platform {
 
-// The desktop's accessibility interface. Every call is synchronous and bounded by a time-out; it may be
-// made from any thread, and is answered on the interface's own thread, which the caller then waits for.
+// The desktop's accessibility interface, as the accessibility reader uses it (the program asks the
+// reader: AccessibilityReaderProcess). Every call is synchronous and bounded by a time-out, and made
+// where post() runs work, with the elements it hands out.
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
 
-    // Runs work where the calls are best made, after the work posted before it: on a thread of the
-    // interface's own, without waiting, so that they hold up no other thread, or at once on the caller's.
-    // The work must not outlive this object.
+    // Runs work where the calls are made, after the work posted before it: at once on the caller's
+    // thread (the thread that turns GLib's default context, for AT-SPI), or on a thread of a scripted
+    // interface's own. The work must not outlive this object.
     virtual void post(std::function<void()> work) = 0;
     // Whether we may read other applications: the accessibility bus answers and toolkit accessibility is on.
     virtual bool isTrusted() = 0;

@@ -1,7 +1,6 @@
 #include "CapturePlatform.h"
 
 #include "platform/PlatformInfo.h"
-#include "platform/atspi/AtspiAccessibility.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtScreenInfo.h"
 #include "platform/x11/X11PrimarySelection.h"
@@ -48,9 +47,9 @@ public:
 
 } // namespace
 
-CapturePlatform CapturePlatform::create() {
+CapturePlatform CapturePlatform::create(const QString& readerProgram) {
     CapturePlatform platform;
-    platform.accessibility = std::make_shared<AtspiAccessibility>();
+    platform.accessibility = std::make_unique<AccessibilityReaderProcess>(readerProgram);
     platform.clipboard = std::make_unique<QtClipboard>();
     platform.screens = std::make_unique<QtScreenInfo>();
     if (hasX11Display()) {

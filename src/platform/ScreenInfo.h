@@ -12,6 +12,7 @@ struct Screen {
     // Device pixels per point. As Qt lays screens out, a screen's top-left corner is at the same place in
     // device pixels as in points, and what lies within it is divided by its scale.
     double scale = 1;
+    friend bool operator==(const Screen&, const Screen&) = default;
 };
 
 // The screens and the mouse pointer, already in the bottom-left convention. Main thread.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -344,6 +345,58 @@ TEST_F(EndToEnd, EscapeDismissesAndTheClipboardShortcutTranslatesTheClipboard) {
     EXPECT_TRUE(translated) << describeTree(s->vontel->accessibleTree()).toStdString();
     dismissPanel();
     EXPECT_TRUE(s->vontel->isRunning());
+}
+
+bool maps(qint64 pid, const char* library) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+bool ended(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
+}
+
+// The built program reads accessibility in its reader alone, on a plain desktop and on one whose Qt
+// theme is GTK's; the reader, started soon after the launch, carries the session's environment (which
+// the test session's clean-up looks for) and ends with the program.
+TEST(ProgramProcess, LeavesAccessibilityToItsReaderWhichEndsWithIt) {
+    for (const QString& desktop : {QString(), QStringLiteral("XFCE")}) {
+        SCOPED_TRACE(desktop.toStdString());
+        QTemporaryDir home;
+        VontelProcess vontel(home.path());
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+        vontel.start(extra);
+        ASSERT_TRUE(vontel.waitReady()) << vontel.logText().toStdString();
+        ASSERT_TRUE(eventually([&] { return vontel.readerProcessId().has_value(); }, 5s));
+        const qint64 program = vontel.processId();
+        const qint64 reader = *vontel.readerProcessId();
+
+        EXPECT_TRUE(maps(reader, "libatspi"));
+        if (desktop.isEmpty()) {
+            EXPECT_FALSE(maps(program, "libatspi"));
+        } else {
+            EXPECT_TRUE(maps(program, "libqgtk3")) << "the desktop's GTK theme is not loaded";
+            // GTK brings libatspi along for its own accessibility; nothing of ours does.
+            if (maps(program, "libatspi")) {
+                EXPECT_TRUE(maps(program, "libatk-bridge"));
+            }
+        }
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(reader));
+        ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+        const QByteArray session = qgetenv("VONTEL_TEST_SESSION");
+        if (!session.isEmpty()) {
+            EXPECT_TRUE(environment.readAll().split('\0').contains("VONTEL_TEST_SESSION=" + session));
+        }
+
+        vontel.stop();
+        EXPECT_TRUE(eventually([&] { return ended(reader); }, 1s)) << "the reader outlived the program";
+    }
 }
 
 } // namespace

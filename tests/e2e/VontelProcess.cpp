@@ -57,6 +57,21 @@ void VontelProcess::start(const QProcessEnvironment& extra) {
     m_process.waitForStarted();
 }
 
+std::optional<qint64> VontelProcess::readerProcessId() const {
+    const qint64 program = processId();
+    if (program <= 0)
+        return std::nullopt;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(program));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString children = fileText(tasks.filePath(task + QStringLiteral("/children")));
+        for (const QString& child : children.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (fileText(QStringLiteral("/proc/%1/comm").arg(child)).startsWith(QLatin1String("vontel-accessib")))
+                return child.toLongLong();
+        }
+    }
+    return std::nullopt;
+}
+
 bool VontelProcess::waitReady(std::chrono::milliseconds limit) {
     const auto launched = [&] { return logLines().contains(QLatin1String(AppStartup::kReadyLine)); };
     return eventually([&] { return !isRunning() || launched(); }, limit) && isRunning();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 namespace vontel::test {
 
@@ -41,6 +42,8 @@ public:
     bool waitReady(std::chrono::milliseconds limit = std::chrono::seconds(20));
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
+    // The accessibility reader the program has started, while it runs.
+    std::optional<qint64> readerProcessId() const;
     // How the program ended by itself: its exit code, or -1 after a crash.
     int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
     // Ends the program and waits for it.

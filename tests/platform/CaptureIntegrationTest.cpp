@@ -7,7 +7,6 @@
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
 #include "platform/atspi/AtspiAccessibility.h"
-#include "platform/atspi/AtspiThread.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/XTestKeyInjector.h"
 
@@ -68,8 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         // The clients read the switch when they start, so it goes first.
-        ASSERT_TRUE(platform.accessibility->enableToolkitAccessibility());
-        ASSERT_TRUE(platform.accessibility->isTrusted());
+        ASSERT_TRUE(test::switchAccessibilityOn(service));
         // A copy that arrives counts however loaded the machine is; it is taken as soon as it is there.
         capture.setCopyWait(kLoadedCopyWait);
         capture.setNothingSelectedWait(kLoadedCopyWait);
@@ -99,7 +97,9 @@ protected:
         return test::readNow(service, AccessibilityService::Reading::focus) ? service.getSelectedText() : std::nullopt;
     }
 
-    CapturePlatform platform = CapturePlatform::create();
+    CapturePlatform platform = CapturePlatform::create(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
+    // Looks at the clients' elements in this process, as the reader does in its own.
+    AtspiAccessibility inspector;
     AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys, *platform.windows, *platform.screens};
 };
@@ -119,7 +119,7 @@ TEST_P(AccessibleWindowTest, ReadsTheSelectionAndWhereItIs) {
     EXPECT_TRUE(inside(*bounds, field)) << describe(*bounds).toStdString() << " in " << describe(field).toStdString();
     EXPECT_LT(bounds->width, field.width) << "the selected word, not the whole field";
 
-    const auto element = platform.accessibility->focusedElement(client->processId());
+    const auto element = inspector.focusedElement(client->processId());
     ASSERT_NE(element, nullptr);
     const auto frame = element->frame();
     ASSERT_TRUE(frame.has_value());
@@ -194,57 +194,16 @@ TEST_F(CaptureIntegrationTest, KeepsAnsweringWhileTheSelectionChanges) {
     EXPECT_EQ(answers, 400);
 }
 
-// GTK applications answer over a connection of their own, which the library opens as it first meets
-// them: the questions asked on the library's thread get their answers while the main thread's event
-// loop turns, as it does through every capture.
-TEST_F(CaptureIntegrationTest, AnswersReachTheLibrarysThreadWhileTheEventLoopTurns) {
-    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
-    ASSERT_TRUE(eventually([&] { return selectedNow() == QStringLiteral("brave"); }));
-    constexpr int kRounds = 60;
-    std::atomic<int> answered = 0;
-    std::atomic<bool> done = false;
-    const qint64 processId = client->processId();
-    platform.accessibility->post([&] {
-        for (int i = 0; i < kRounds; ++i) {
-            const auto element = platform.accessibility->focusedElement(processId);
-            answered += element && element->selectedText() == QStringLiteral("brave") &&
-                        element->boundsForRange(TextRange{6, 11}).has_value();
-        }
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(answered, kRounds);
-}
-
-// A question handed to the library's thread, and then, from within the event loop, one the main thread
-// waits for: the first must not wait for the event loop in turn.
-TEST_F(CaptureIntegrationTest, AQuestionAskedWhileAnotherIsOutIsAnswered) {
-    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
-    ASSERT_TRUE(eventually([&] { return selectedNow() == QStringLiteral("brave"); }));
-    std::atomic<int> asked = 0;
-    std::optional<QString> answer;
-    QTimer::singleShot(0, [&] {
-        platform.accessibility->post([&] { ++asked; });
-        const auto element = platform.accessibility->focusedElement(client->processId());
-        answer = element ? element->selectedText() : std::nullopt;
-    });
-    ASSERT_TRUE(eventually([&] { return answer.has_value() && asked == 1; }));
-    EXPECT_EQ(answer, QStringLiteral("brave"));
-}
-
 TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
     ASSERT_TRUE(eventually([&] { return selectedNow() == QStringLiteral("brave"); }));
-    const auto element = platform.accessibility->focusedElement(client->processId());
+    const auto element = inspector.focusedElement(client->processId());
     ASSERT_NE(element, nullptr);
     ASSERT_EQ(client->request(QStringLiteral("freeze 20")), QStringLiteral("ok"));
 
 #if defined(__SANITIZE_ADDRESS__)
-    // libatspi leaks the little it set up for each call that timed out, and it is called on a thread
-    // of its own.
+    // libatspi leaks the little it set up for each call that timed out.
     __lsan::ScopedDisabler libraryLeaks;
-    AtspiThread::instance().call([] { __lsan_disable(); });
 #endif
     // As many reads as the walk up twelve elements makes; each would wait for its time-out.
     QElapsedTimer timer;
@@ -254,9 +213,6 @@ TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
         element->boundsForRange(TextRange{6, 11});
         element->frame();
     }
-#if defined(__SANITIZE_ADDRESS__)
-    AtspiThread::instance().call([] { __lsan_enable(); });
-#endif
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_EQ(element->frame(), std::nullopt);
 }

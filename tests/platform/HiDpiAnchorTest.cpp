@@ -11,6 +11,7 @@
 #include "RecordingKeyInjector.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
+#include "platform/atspi/AtspiAccessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,12 @@ protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_GT(qtScale(), 1) << "run with QT_SCALE_FACTOR set, as ctest does";
-        ASSERT_TRUE(platform.accessibility->enableToolkitAccessibility());
-        ASSERT_TRUE(platform.accessibility->isTrusted());
+        ASSERT_TRUE(test::switchAccessibilityOn(service));
     }
 
-    CapturePlatform platform = CapturePlatform::create();
+    CapturePlatform platform = CapturePlatform::create(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
+    // Looks at the clients' elements in this process, as the reader does in its own.
+    AtspiAccessibility inspector;
     RecordingKeyInjector keys{*platform.keys};
     AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
@@ -145,8 +147,8 @@ TEST_P(MousepadHiDpiTest, ASelectionMadeWithTheMouseIsAnchoredOverIt) {
     const MousepadSetup& setup = GetParam();
     const QString text = QStringLiteral("Hello brave new world\nsecond line here");
     auto editor = MousepadClient::start(text, setup.environment);
-    ASSERT_TRUE(editor->waitReady(*platform.windows, *platform.accessibility));
-    const auto view = platform.accessibility->focusedElement(editor->processId());
+    ASSERT_TRUE(editor->waitReady(*platform.windows, inspector));
+    const auto view = inspector.focusedElement(editor->processId());
     ASSERT_NE(view, nullptr);
     // Character boxes in device pixels, top-left based.
     const auto box = [&](int offset) -> std::optional<TopLeftRect> {

@@ -38,8 +38,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         // The clients read the switch when they start, so it goes first.
-        ASSERT_TRUE(platform.accessibility->enableToolkitAccessibility());
-        ASSERT_TRUE(platform.accessibility->isTrusted());
+        ASSERT_TRUE(test::switchAccessibilityOn(service));
         platform.clipboard->setText(QStringLiteral("the user's clipboard"));
         // A copy that arrives counts however loaded the machine is; it is taken as soon as it is there.
         capture.setCopyWait(5s);
@@ -78,7 +77,9 @@ protected:
         EXPECT_EQ(platform.clipboard->text(), QStringLiteral("the user's clipboard"));
     }
 
-    CapturePlatform platform = CapturePlatform::create();
+    CapturePlatform platform = CapturePlatform::create(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
+    // Looks at the clients' elements in this process, as the reader does in its own.
+    AtspiAccessibility inspector;
     RecordingKeyInjector keys{*platform.keys};
     AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
@@ -423,11 +424,11 @@ class QtApplicationTest : public RealClientCaptureTest,
 // capture must still reach the text field.
 TEST_P(QtApplicationTest, GivesItsSelectionThroughAccessibility) {
     auto editor = QtApplicationClient::start(GetParam(), kSentence);
-    ASSERT_TRUE(editor->waitReady(*platform.windows, *platform.accessibility));
+    ASSERT_TRUE(editor->waitReady(*platform.windows, inspector));
     ASSERT_TRUE(editor->selectOnFirstLine(6, 11));
     // The keys reach the editor through the X server; wait until it has handled them.
     ASSERT_TRUE(eventually([&] {
-        const auto element = platform.accessibility->focusedElement(editor->processId());
+        const auto element = inspector.focusedElement(editor->processId());
         return element && element->selectedText() == QStringLiteral("brave");
     }));
 
@@ -551,7 +552,7 @@ protected:
         scene.featherPad = QtApplicationClient::startFeatherPad(documents);
         QtApplicationClient& editor = *scene.featherPad;
         scene.document = [&editor, current = int(documents.size()) - 1] { return editor.savedDocument(current); };
-        if (!editor.waitReady(*platform.windows, *platform.accessibility))
+        if (!editor.waitReady(*platform.windows, inspector))
             return false;
         // An editor that has just come up may not take keys yet, for seconds on a loaded machine:
         // select again until it has.
@@ -601,7 +602,7 @@ protected:
                                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         return eventually(
             [&] {
-                const auto element = platform.accessibility->focusedElement(processId);
+                const auto element = inspector.focusedElement(processId);
                 return element && element->selectedText() == text;
             },
             limit);
@@ -652,7 +653,7 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
         if (!featherPadSelected(scene, QStringLiteral("Another document")))
             continue;
         ++valid;
-        const auto focused = platform.accessibility->focusedElement(scene.featherPad->processId());
+        const auto focused = inspector.focusedElement(scene.featherPad->processId());
         const bool onTabOrMenu = focused && focused->isTabOrMenu();
         onTabOrMenuRuns += onTabOrMenu;
         keys.sent.clear();
@@ -675,8 +676,8 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
 TEST_F(RealClientCaptureTest, MousepadSelectedWithTheMouseIsCapturedAndAnchoredAtTheSelection) {
     const QString text = QStringLiteral("Hello brave new world\nsecond line here");
     auto editor = MousepadClient::start(text);
-    ASSERT_TRUE(editor->waitReady(*platform.windows, *platform.accessibility));
-    const auto view = platform.accessibility->focusedElement(editor->processId());
+    ASSERT_TRUE(editor->waitReady(*platform.windows, inspector));
+    const auto view = inspector.focusedElement(editor->processId());
     ASSERT_NE(view, nullptr);
     // Character boxes in X's pixels, top-left based; the session's screen is at scale 1.
     const auto box = [&](int offset) { return view->boundsForRange(TextRange{offset, offset + 1}); };
@@ -975,14 +976,14 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
         {"FeatherPad, a wrapped line and the start of the next",
          [&](Scene& s) -> std::optional<QString> {
              s.featherPad = QtApplicationClient::startFeatherPad({kParagraph});
-             if (!s.featherPad->waitReady(*platform.windows, *platform.accessibility) ||
+             if (!s.featherPad->waitReady(*platform.windows, inspector) ||
                  !typeKeys({QStringLiteral("ctrl+Home"), QStringLiteral("shift+Down"), QStringLiteral("shift+Right"),
                             QStringLiteral("shift+Right"), QStringLiteral("shift+Right"),
                             QStringLiteral("shift+Right"), QStringLiteral("shift+Right")}))
                  return std::nullopt;
              std::optional<QString> selected;
              eventually([&] {
-                 const auto element = platform.accessibility->focusedElement(s.featherPad->processId());
+                 const auto element = inspector.focusedElement(s.featherPad->processId());
                  selected = element ? element->selectedText() : std::nullopt;
                  return selected && selected->size() > 10;
              });
@@ -994,7 +995,7 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
              // FeatherPad reports every character at the first line's height: across, the anchor still
              // runs from the text's left edge to near its right, where the first line ends, and down over
              // both lines.
-             const auto area = platform.accessibility->focusedElement(s.featherPad->processId());
+             const auto area = inspector.focusedElement(s.featherPad->processId());
              ASSERT_NE(area, nullptr);
              const auto frame = area->frame();
              ASSERT_TRUE(frame.has_value());
@@ -1017,7 +1018,7 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
          [&](Scene& s) -> std::optional<QString> {
              // Each line a block of its own, every one reported at the first's height.
              s.featherPad = QtApplicationClient::startFeatherPad({kTwoLines});
-             if (!s.featherPad->waitReady(*platform.windows, *platform.accessibility) ||
+             if (!s.featherPad->waitReady(*platform.windows, inspector) ||
                  !s.featherPad->selectOnFirstLine(6, 6) || !typeKeys({QStringLiteral("shift+Down")}))
                  return std::nullopt;
              const QString expected = kTwoLines.mid(6, 22);
@@ -1026,7 +1027,7 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
              return expected;
          },
          [&](Scene& s, const BottomLeftRect& anchor) {
-             const auto area = platform.accessibility->focusedElement(s.featherPad->processId());
+             const auto area = inspector.focusedElement(s.featherPad->processId());
              ASSERT_NE(area, nullptr);
              const auto frame = area->frame();
              const auto character = area->boundsForRange(TextRange{0, 1});
@@ -1052,7 +1053,7 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
              return kEmoji;
          },
          [&](Scene& s, const BottomLeftRect& anchor) {
-             const auto area = platform.accessibility->focusedElement(s.chromium->processId());
+             const auto area = inspector.focusedElement(s.chromium->processId());
              ASSERT_NE(area, nullptr);
              const auto emoji = area->boundsForRange(TextRange{6, 7});
              ASSERT_TRUE(emoji.has_value());
@@ -1158,7 +1159,7 @@ TEST_F(RealClientCaseTest, AWebPageSelectionIsCapturedAsChromiumCopiesItAndAncho
     std::unique_ptr<AccessibleElement> first;
     std::unique_ptr<AccessibleElement> second;
     ASSERT_TRUE(eventually([&] {
-        const auto document = platform.accessibility->focusedElement(browser->processId());
+        const auto document = inspector.focusedElement(browser->processId());
         first = document ? document->embeddedAt(0) : nullptr;
         second = document ? document->embeddedAt(1) : nullptr;
         return first && second && first->boundsForRange({0, 1}) && second->boundsForRange({0, 1});
@@ -1235,10 +1236,10 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
     ASSERT_TRUE(eventually(
         [&] {
             typeKeys({QStringLiteral("ctrl+a")});
-            const auto focused = platform.accessibility->focusedElement(viewer->processId());
+            const auto focused = inspector.focusedElement(viewer->processId());
             page = focused ? (focused->selectedText() ? nullptr : focused->selectionBelow()) : nullptr;
             if (!page && focused && focused->selectedText())
-                page = platform.accessibility->focusedElement(viewer->processId());
+                page = inspector.focusedElement(viewer->processId());
             // Laid out once its characters have boxes.
             return page && page->selectedText() == QStringLiteral("Hello brave new world\nsecond line here") &&
                    page->boundsForRange({6, 7}).value_or(ApplicationRect{}).width > 0;

@@ -1,23 +1,30 @@
 # Selection capture: pure logic against fakes, and the real X11 and AT-SPI paths against real clients
-# (the xvfb session also brings the accessibility bus).
+# (the xvfb session also brings the accessibility bus). The real paths ask the accessibility reader of
+# this build, as the program does, and run once more under the desktop's GTK theme (XFCE).
+function(vontel_use_accessibility_reader target)
+  add_dependencies(${target} vontel-accessibility-reader)
+  target_compile_definitions(${target} PRIVATE
+    VONTEL_TEST_ACCESSIBILITY_READER="$<TARGET_FILE:vontel-accessibility-reader>")
+endfunction()
+
 vontel_add_test(capture_logic_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScreenGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CapturePlatformTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AtspiAccessibilityTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AtspiQuitTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityServiceTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityQuestionsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/SelectionCaptureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/TerminalRecognitionTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-  LIBS vontel_app)
-target_compile_definitions(capture_logic_tests PRIVATE
-  VONTEL_TEST_SLOW_ACCESSIBILITY_BUS="${PROJECT_SOURCE_DIR}/tests/support/slow_accessibility_bus.py")
+  LIBS vontel_app vontel_atspi)
+vontel_use_accessibility_reader(capture_logic_tests)
 
 # On a session bus of its own, which the test starts before anything in the process uses one.
 vontel_add_test(accessibility_trust_tests
   SOURCES ${PROJECT_SOURCE_DIR}/tests/app/capture/TrustRequestTest.cpp
   LIBS vontel_app Qt6::DBus)
+vontel_use_accessibility_reader(accessibility_trust_tests)
 
 add_executable(vontel_test_text_window ${PROJECT_SOURCE_DIR}/tests/support/TextWindow.cpp)
 target_link_libraries(vontel_test_text_window PRIVATE Qt6::Widgets vontel_warnings)
@@ -43,9 +50,11 @@ vontel_add_test(capture_integration_tests
     ${CMAKE_CURRENT_LIST_DIR}/CaptureIntegrationTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-  LIBS vontel_app PkgConfig::VONTEL_CAPTURE_TEST_XCB
-  LABELS xvfb)
+  LIBS vontel_app vontel_atspi PkgConfig::VONTEL_CAPTURE_TEST_XCB
+  LABELS xvfb
+  ALSO_UNDER_GTK_THEME)
 vontel_use_real_clients(capture_integration_tests)
+vontel_use_accessibility_reader(capture_integration_tests)
 add_dependencies(capture_integration_tests vontel_test_clipboard_owner)
 target_compile_definitions(capture_integration_tests PRIVATE
   VONTEL_TEST_CLIPBOARD_OWNER="$<TARGET_FILE:vontel_test_clipboard_owner>")
@@ -56,9 +65,11 @@ vontel_add_test(capture_real_client_tests
     ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-  LIBS vontel_app
-  LABELS xvfb)
+  LIBS vontel_app vontel_atspi
+  LABELS xvfb
+  ALSO_UNDER_GTK_THEME)
 vontel_use_real_clients(capture_real_client_tests)
+vontel_use_accessibility_reader(capture_real_client_tests)
 
 # The same capture with the program at Qt's scale 2 and 1.5, against GTK windows at scale 1 and 2.
 foreach(scale 2 1.5)
@@ -73,25 +84,32 @@ foreach(scale 2 1.5)
       ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
       ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
       ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-    LIBS vontel_app
+    LIBS vontel_app vontel_atspi
     LABELS xvfb
     ENVIRONMENT QT_SCALE_FACTOR=${scale})
   vontel_use_real_clients(${target})
+  vontel_use_accessibility_reader(${target})
 endforeach()
 
-# Where and when libatspi runs, against real clients. The program's own definitions of libdbus's handlers
-# stand in front of the library's (see the test), so they are exported.
-pkg_check_modules(VONTEL_THREADING_TEST_DEPS REQUIRED IMPORTED_TARGET dbus-1 glib-2.0)
-vontel_add_test(atspi_threading_tests
+# The accessibility reader against real clients: where GLib runs in this process, answers while the
+# main thread is busy, a reader killed or stopped, the reader ending with the program. The program's own
+# definitions of GLib's and Xlib's functions stand in front of the libraries' (see the test), so they are
+# exported.
+pkg_check_modules(VONTEL_READER_TEST_DEPS REQUIRED IMPORTED_TARGET glib-2.0)
+vontel_add_test(accessibility_reader_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/AtspiThreadingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AccessibilityReaderTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/DesktopClients.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/TextWindowClient.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
-  LIBS vontel_app PkgConfig::VONTEL_THREADING_TEST_DEPS ${CMAKE_DL_LIBS}
-  LABELS xvfb)
-target_link_options(atspi_threading_tests PRIVATE
-  "LINKER:--export-dynamic-symbol=dbus_watch_handle"
-  "LINKER:--export-dynamic-symbol=dbus_timeout_handle"
-  "LINKER:--export-dynamic-symbol=dbus_connection_dispatch")
-vontel_use_real_clients(atspi_threading_tests)
+  LIBS vontel_app PkgConfig::VONTEL_READER_TEST_DEPS ${CMAKE_DL_LIBS}
+  LABELS xvfb
+  ALSO_UNDER_GTK_THEME)
+target_link_options(accessibility_reader_tests PRIVATE
+  "LINKER:--export-dynamic-symbol=g_main_context_iteration"
+  "LINKER:--export-dynamic-symbol=g_main_context_acquire"
+  "LINKER:--export-dynamic-symbol=XPending")
+target_compile_definitions(accessibility_reader_tests PRIVATE
+  VONTEL_TEST_SLOW_ACCESSIBILITY_BUS="${PROJECT_SOURCE_DIR}/tests/support/slow_accessibility_bus.py")
+vontel_use_real_clients(accessibility_reader_tests)
+vontel_use_accessibility_reader(accessibility_reader_tests)

@@ -59,6 +59,13 @@ inline std::optional<bool> readTrustNow(AccessibilityService& service,
     return trusted;
 }
 
+// Switches toolkit accessibility on, as the program asks the desktop to, and whether it then reads as
+// trusted: the clients read the switch when they start, so it goes first.
+inline bool switchAccessibilityOn(AccessibilityService& service) {
+    service.requestTrust();
+    return readTrustNow(service) == true;
+}
+
 // Each runs one operation to its end and gives what it delivered; an operation that never ends or
 // delivers other than once is a fault no test goes on from.
 template <typename Result, typename Start>

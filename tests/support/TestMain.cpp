@@ -1,7 +1,6 @@
 // Test entry point: a private home and config folder, the offscreen platform unless the
 // test asks for the real display, and a QApplication that lives for the whole run.
 #include "LeakGateStatus.h"
-#include "platform/MainLoopWithoutGlib.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +64,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (kVontelTestNeedsDisplay && !hasDisplay)
         ::testing::AddGlobalTestEnvironment(new NoDisplay);
-    // As the program runs: the accessibility reader owns GLib's default context.
-    vontel::platform::MainLoopWithoutGlib withoutGlib;
     QApplication app(argc, argv);
-    withoutGlib.end();
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
     return RUN_ALL_TESTS();

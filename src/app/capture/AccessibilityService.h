@@ -1,12 +1,15 @@
 #pragma once
 
+#include "capture/AccessibilityReading.h"
 #include "platform/Accessibility.h"
 #include "platform/ScreenInfo.h"
 #include "platform/WindowManager.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,12 +17,22 @@
 
 namespace vontel {
 
+namespace platform {
+class AccessibilityReaderProcess;
+}
+
 // Reads the selection and the focused element of the frontmost application through the accessibility
 // interface and turns what it reports into checked bottom-left screen rectangles. Within a capture each
-// question is asked once. Main thread; the questions go where the accessibility interface takes its work,
-// and what they found comes back to the main thread as plain values (a Snapshot), which the getters give.
+// question is asked once. Main thread; the questions go to the accessibility reader, a process of our
+// own, one at a time and each within its bound, and what they found comes back to the main thread as
+// plain values (a Snapshot), which the getters give. A question the reader does not answer in time is
+// answered as by a reader that finds nothing: the capture goes on by the copy.
 class AccessibilityService {
 public:
+    AccessibilityService(platform::AccessibilityReaderProcess& reader, platform::WindowManager& windows,
+                         const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
+    // Reads through the interface in this process, where it runs its work, with the same questions and
+    // answers the reader gets: for a scripted interface in tests.
     AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
                          const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
     ~AccessibilityService();
@@ -37,17 +50,11 @@ public:
     // selection just made, or one a copy has brought).
     void refreshFocusedElement();
 
-    enum class Reading {
-        // The trust, and of the focused element whether there is one, its selected text, whether it is a
-        // tab or a menu, whether it is a terminal and whether it is editable text.
-        focus,
-        // That but the selected text, which the capture has by then, and where the selection, or else the
-        // caret, is; else the element's frame, once a Chromium application has been nudged.
-        anchor,
-    };
-    // Within a capture, asks what reads where the accessibility interface takes its work (on a thread of
-    // its own, an application slow to answer holds up nothing else), then calls ready on the main
-    // thread, once, unless the capture has ended first or context has gone. The questions below are
+    // What a read asks for (AccessibilityReading::Kind): focus or anchor.
+    using Reading = AccessibilityReading::Kind;
+    // Within a capture, asks the reader what reads (in a process of its own, an application slow to
+    // answer holds up nothing here), then calls ready on the main thread, once, within the read's bound,
+    // unless the capture has ended first or context has gone. The questions below are
     // answered from what the last read of the capture found, without asking the platform; one it did not
     // ask, or any outside a read, has no answer. After refreshFocusedElement(), the element is looked for
     // again.
@@ -55,11 +62,11 @@ public:
 
     // The trust as the last read or readTrust() found it; false before either. Never asks.
     bool isTrusted() const;
-    // Asks for the trust where the accessibility interface takes its work, then calls ready with it on
-    // the main thread unless context has gone; captures go on meanwhile.
+    // Asks the reader for the trust, then calls ready with it on the main thread unless context has gone;
+    // captures go on meanwhile. No answer in time reads as not trusted.
     void readTrust(QObject* context, std::function<void(bool)> ready);
-    // The prompt of a desktop that asks the user: here it switches toolkit accessibility on, where the
-    // accessibility interface takes its work, without waiting for it; a readTrust() after it sees it.
+    // The prompt of a desktop that asks the user: here the reader switches toolkit accessibility on,
+    // without this waiting for it; a readTrust() after it sees it.
     void requestTrust();
 
     // Nullopt when nothing or an empty string is selected, or when what is selected cannot be told from
@@ -90,48 +97,33 @@ public:
     // opposed to a selection that could not be read.
     bool focusedElementShowsOnlyItsCaret() const;
 
-    // Checks a rectangle from the accessibility interface and converts it to points, screen by screen;
-    // nullopt when it is degenerate, not finite, or off every screen. sourceScale: device pixels per pixel
-    // of the application that reported it.
+    // As AccessibilityReading's.
     static std::optional<platform::BottomLeftRect> validatedScreenRect(const platform::ApplicationRect& rect,
                                                                        double sourceScale,
-                                                                       const std::vector<platform::Screen>& screens);
-    // Device pixels per pixel of an application whose window measures onServer on the X server and
-    // reports onBus on the accessibility bus; 1 when they do not tell.
+                                                                       const std::vector<platform::Screen>& screens) {
+        return AccessibilityReading::validatedScreenRect(rect, sourceScale, screens);
+    }
     static double sourceScale(const std::optional<platform::ApplicationRect>& onBus,
-                              const std::optional<platform::DeviceRect>& onServer);
+                              const std::optional<platform::DeviceRect>& onServer) {
+        return AccessibilityReading::sourceScale(onBus, onServer);
+    }
 
     bool isChromiumBased(qint64 processId) const;
     // True when the frontmost application is built on Chromium and the anchor's read asked it to build
     // its tree.
     bool wakeChromiumAccessibilityIfNeeded() const;
 
-    // What the desktop says besides accessibility, read on the main thread for the questions of one capture.
-    struct Desktop {
-        std::optional<platform::WindowId> window;
-        std::optional<qint64> processId;
-        std::optional<platform::DeviceRect> windowGeometry;
-        std::vector<platform::Screen> screens;
-        QString procRoot;
-    };
-    class Session;
-    // What one read found: plain values, handed from the accessibility thread to the main thread.
-    struct Snapshot {
-        Reading what = Reading::focus;
-        bool trusted = false;
-        bool element = false;
-        std::optional<QString> selectedText;
-        bool tabOrMenu = false;
-        bool caretOnly = false;
-        bool terminal = false;
-        bool editableText = false;
-        std::optional<platform::BottomLeftRect> selectionBounds;
-        std::optional<platform::BottomLeftRect> caretBounds;
-        bool chromiumNudged = false;
-        std::optional<platform::BottomLeftRect> frame;
-    };
+    using Desktop = AccessibilityReading::Desktop;
+    using Snapshot = AccessibilityReading::Snapshot;
 
 private:
+    // Sends a question where it is answered; answered is called on the main thread, once, never from
+    // within the call, with nullopt when no answer came within bound.
+    using Ask = std::function<void(QByteArray question, std::chrono::milliseconds bound,
+                                   std::function<void(std::optional<QByteArray>)> answered)>;
+
+    AccessibilityService(Ask ask, platform::WindowManager& windows, const platform::ScreenInfo& screens,
+                         QString procRoot);
     Desktop desktop() const;
     // What the last read found of value; the value's default without one.
     template <typename Value>
@@ -139,12 +131,14 @@ private:
         return m_snapshot ? (*m_snapshot).*value : Value{};
     }
 
-    platform::Accessibility& m_accessibility;
+    Ask m_ask;
     platform::WindowManager& m_windows;
     const platform::ScreenInfo& m_screens;
     QString m_procRoot;
-    // The capture's session; its reads run on the accessibility thread, which shares it.
-    std::shared_ptr<Session> m_capture;
+    // Names this service's captures to the reader, which may serve others.
+    quint64 m_captures;
+    // The desktop of the capture under way.
+    std::optional<Desktop> m_capture;
     bool m_refresh = false;
     std::optional<QString> m_capturedText;
     std::optional<Snapshot> m_snapshot;

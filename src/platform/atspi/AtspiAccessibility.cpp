@@ -5,11 +5,9 @@
 #include "AtspiAccessibility.h"
 
 #include "platform/atspi/AtspiElement.h"
-#include "platform/atspi/AtspiThread.h"
 
 #include <chrono>
 #include <deque>
-#include <mutex>
 #include <unistd.h>
 
 namespace vontel::platform {
@@ -213,13 +211,10 @@ bool inActiveWindow(AtspiAccessible* accessible) {
     return hasState(window.accessible, ATSPI_STATE_ACTIVE);
 }
 
-// A connection of our own to the session bus, asked through GLib rather than Qt: the thread asking may
-// still be waiting on it while the process ends, and Qt tears its bus connections down then, under the
-// question. Remade when the bus went away.
+// A connection of our own to the session bus, through GLib as the library's own are. Remade when the bus
+// went away.
 GDBusConnection* sessionBus() {
-    static std::mutex mutex;
     static GDBusConnection* connection = nullptr;
-    const std::lock_guard lock(mutex);
     if (connection && g_dbus_connection_is_closed(connection))
         g_clear_object(&connection);
     if (!connection) {
@@ -289,9 +284,9 @@ public:
         }
     }
 
-    // The newest remembered element of that process (of any other, without one) that is still focused
-    // in an active window.
-    Ref focused(std::optional<qint64> processId) {
+    // The newest remembered element of that process (of any other but ours, without one) that is still
+    // focused in an active window.
+    Ref focused(std::optional<qint64> processId, qint64 ownProcess) {
         // Copies first: a call below may deliver events, which change the list.
         std::vector<Ref> entries;
         for (const Entry& entry : m_entries)
@@ -300,7 +295,7 @@ public:
             GError* error = nullptr;
             const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
             // Our own windows never hold the selection.
-            if (failed(error) || pid == ::getpid() || (processId && pid != *processId))
+            if (failed(error) || pid == ownProcess || (processId && pid != *processId))
                 continue;
             atspi_accessible_clear_cache(entry.accessible);
             if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) && hasState(entry.accessible, ATSPI_STATE_SHOWING) &&
@@ -357,18 +352,12 @@ private:
     std::vector<Entry> m_entries; // newest first, one per application
 };
 
-AtspiAccessibility::AtspiAccessibility() : m_focus(std::make_unique<FocusTracker>()) {}
+AtspiAccessibility::AtspiAccessibility() : AtspiAccessibility(::getpid()) {}
 
-AtspiAccessibility::~AtspiAccessibility() {
-    // Without waiting: the thread may be held up by an application that does not answer. The tracker's
-    // listener goes where it was made, after the work posted before, which may still use the tracker.
-    AtspiThread::instance().post([focus = std::shared_ptr<FocusTracker>(std::move(m_focus))] {});
-}
+AtspiAccessibility::AtspiAccessibility(qint64 programProcess)
+    : m_programProcess(programProcess), m_focus(std::make_unique<FocusTracker>()) {}
 
-void AtspiAccessibility::post(std::function<void()> work) {
-    // Work still out when the owner lets go of this object keeps it alive until it is done.
-    AtspiThread::instance().post([self = weak_from_this().lock(), work = std::move(work)] { work(); });
-}
+AtspiAccessibility::~AtspiAccessibility() = default;
 
 bool AtspiAccessibility::isTrusted() {
     GVariant* address = busCall(kBusService, "GetAddress", nullptr, "(s)");
@@ -390,12 +379,8 @@ bool AtspiAccessibility::isTrusted() {
     g_variant_unref(value);
     g_variant_unref(enabled);
     // From now on applications tell us where their focus goes.
-    if (trusted) {
-        AtspiThread::instance().post([this, self = weak_from_this().lock()] {
-            if (ensureInitialised())
-                m_focus->start();
-        });
-    }
+    if (trusted && ensureInitialised())
+        m_focus->start();
     return trusted;
 }
 
@@ -414,14 +399,7 @@ bool AtspiAccessibility::ensureInitialised() {
     enum class State { NotTried, Ready, Unavailable };
     static State state = State::NotTried;
     if (state == State::NotTried) {
-        if (!AtspiThread::instance().ownsDefaultContext()) {
-            // The library's connections would be handled by the main thread's event loop as well.
-            qWarning("Accessibility is not read: the main event loop turns GLib's default context "
-                     "(start with QT_NO_GLIB=1)");
-            state = State::Unavailable;
-        } else {
-            state = atspi_init() > 1 ? State::Unavailable : State::Ready;
-        }
+        state = atspi_init() > 1 ? State::Unavailable : State::Ready;
         if (state == State::Ready)
             atspi_set_timeout(int(kCallTimeout.count()), int(kCallTimeout.count()));
     }
@@ -429,17 +407,13 @@ bool AtspiAccessibility::ensureInitialised() {
 }
 
 std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optional<qint64> processId) {
-    return AtspiThread::instance().call([this, processId] { return findFocusedElement(processId); });
-}
-
-std::unique_ptr<AccessibleElement> AtspiAccessibility::findFocusedElement(std::optional<qint64> processId) {
     if (!ensureInitialised())
         return nullptr;
     m_focus->start();
     // Our own windows never hold the selection.
-    const qint64 ownProcess = ::getpid();
+    const qint64 ownProcess = m_programProcess;
     if (processId != ownProcess) {
-        Ref followed = m_focus->focused(processId);
+        Ref followed = m_focus->focused(processId, ownProcess);
         if (followed.accessible)
             return std::make_unique<AtspiElement>(followed.take(), std::chrono::steady_clock::now() + kReadLimit);
     }

@@ -3,8 +3,6 @@
 
 #include "AtspiElement.h"
 
-#include "platform/atspi/AtspiThread.h"
-
 #include <QByteArray>
 
 #include <algorithm>
@@ -13,12 +11,6 @@
 namespace vontel::platform {
 
 namespace {
-
-// Read on the library's thread.
-template <typename Read>
-auto onLibraryThread(AtspiAccessible*, Read read) {
-    return AtspiThread::instance().call(std::move(read));
-}
 
 // Frees a GError the call reported and says whether there was one.
 bool failed(GError*& error) {
@@ -130,7 +122,7 @@ AtspiElement::AtspiElement(_AtspiAccessible* accessible, std::chrono::steady_clo
 
 AtspiElement::~AtspiElement() {
     if (m_accessible)
-        AtspiThread::instance().post([accessible = m_accessible] { g_object_unref(accessible); });
+        g_object_unref(m_accessible);
 }
 
 template <typename T, typename Read>
@@ -145,25 +137,20 @@ std::optional<TextRange> AtspiElement::firstSelection() const {
 }
 
 std::optional<QString> AtspiElement::selectedText() const {
-    return onLibraryThread(m_accessible, [this] { return remembered(m_selectedText, [this] { return readSelectedText(); }); });
+    return remembered(m_selectedText, [this] { return readSelectedText(); });
 }
 
 std::optional<TextRange> AtspiElement::selectedTextRange() const {
-    return onLibraryThread(
-        m_accessible, [this] { return remembered(m_selectedTextRange, [this] { return readSelectedTextRange(); }); });
+    return remembered(m_selectedTextRange, [this] { return readSelectedTextRange(); });
 }
 
 std::optional<ApplicationRect> AtspiElement::boundsForRange(TextRange range) const {
-    return onLibraryThread(m_accessible, [this, range] {
-        if (!m_boundsForRange || m_boundsForRange->first != range)
-            m_boundsForRange.emplace(range, readBoundsForRange(range));
-        return m_boundsForRange->second;
-    });
+    if (!m_boundsForRange || m_boundsForRange->first != range)
+        m_boundsForRange.emplace(range, readBoundsForRange(range));
+    return m_boundsForRange->second;
 }
 
-std::optional<TextRange> AtspiElement::lineAt(int offset) const {
-    return onLibraryThread(m_accessible, [this, offset] { return readLineAt(offset); });
-}
+std::optional<TextRange> AtspiElement::lineAt(int offset) const { return readLineAt(offset); }
 
 std::optional<TextRange> AtspiElement::readLineAt(int offset) const {
     return withText(m_accessible, expired(), [this, offset](AtspiText* text) -> std::optional<TextRange> {
@@ -190,55 +177,44 @@ std::optional<TextRange> AtspiElement::readLineAt(int offset) const {
 }
 
 std::optional<ApplicationRect> AtspiElement::frame() const {
-    return onLibraryThread(m_accessible, [this] { return remembered(m_frame, [this] { return readFrame(); }); });
+    return remembered(m_frame, [this] { return readFrame(); });
 }
 
 std::optional<ApplicationRect> AtspiElement::windowFrame() const {
-    return onLibraryThread(m_accessible, [this] { return remembered(m_windowFrame, [this] { return readWindowFrame(); }); });
+    return remembered(m_windowFrame, [this] { return readWindowFrame(); });
 }
 
-std::optional<QString> AtspiElement::text(TextRange range) const {
-    return onLibraryThread(m_accessible, [this, range] { return readText(range); });
-}
+std::optional<QString> AtspiElement::text(TextRange range) const { return readText(range); }
 
-std::unique_ptr<AccessibleElement> AtspiElement::embeddedAt(int offset) const {
-    return onLibraryThread(m_accessible, [this, offset] { return readEmbeddedAt(offset); });
-}
+std::unique_ptr<AccessibleElement> AtspiElement::embeddedAt(int offset) const { return readEmbeddedAt(offset); }
 
 std::optional<bool> AtspiElement::flowsInline() const {
-    return onLibraryThread(m_accessible,
-                           [this] { return remembered(m_flowsInline, [this] { return readFlowsInline(); }); });
+    return remembered(m_flowsInline, [this] { return readFlowsInline(); });
 }
 
-std::unique_ptr<AccessibleElement> AtspiElement::selectionBelow() const {
-    return onLibraryThread(m_accessible, [this] { return readSelectionBelow(); });
-}
+std::unique_ptr<AccessibleElement> AtspiElement::selectionBelow() const { return readSelectionBelow(); }
 
-bool AtspiElement::isTerminal() const {
-    return onLibraryThread(m_accessible, [this] { return role() == ATSPI_ROLE_TERMINAL; });
-}
+bool AtspiElement::isTerminal() const { return role() == ATSPI_ROLE_TERMINAL; }
 
 bool AtspiElement::isEditableText() const {
-    return onLibraryThread(m_accessible, [this] {
-        return remembered(m_editable, [this]() -> std::optional<bool> {
-                   if (expired())
-                       return std::nullopt;
-                   AtspiStateSet* states = atspi_accessible_get_state_set(m_accessible);
-                   if (!states)
-                       return std::nullopt;
-                   // Qt's read-only fields say they are editable as well.
-                   const bool editable = atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) &&
-                                         !atspi_state_set_contains(states, ATSPI_STATE_READ_ONLY);
-                   g_object_unref(states);
-                   return editable;
-               })
-            .value_or(false);
-    });
+    return remembered(m_editable, [this]() -> std::optional<bool> {
+               if (expired())
+                   return std::nullopt;
+               AtspiStateSet* states = atspi_accessible_get_state_set(m_accessible);
+               if (!states)
+                   return std::nullopt;
+               // Qt's read-only fields say they are editable as well.
+               const bool editable = atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) &&
+                                     !atspi_state_set_contains(states, ATSPI_STATE_READ_ONLY);
+               g_object_unref(states);
+               return editable;
+           })
+        .value_or(false);
 }
 
 bool AtspiElement::isTabOrMenu() const {
     // Once the reading time is up nothing is known: taken as content, which refuses nothing.
-    return onLibraryThread(m_accessible, [this] { return isTabOrMenuRole(role().value_or(ATSPI_ROLE_INVALID)); });
+    return isTabOrMenuRole(role().value_or(ATSPI_ROLE_INVALID));
 }
 
 std::optional<int> AtspiElement::role() const {
@@ -444,9 +420,7 @@ std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
     return result;
 }
 
-std::unique_ptr<AccessibleElement> AtspiElement::parent() const {
-    return onLibraryThread(m_accessible, [this] { return readParent(); });
-}
+std::unique_ptr<AccessibleElement> AtspiElement::parent() const { return readParent(); }
 
 std::unique_ptr<AccessibleElement> AtspiElement::readParent() const {
     if (expired())

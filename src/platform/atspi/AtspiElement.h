@@ -15,8 +15,8 @@ bool hasState(_AtspiAccessible* accessible, int state);
 
 // One accessible of another application, read over the AT-SPI bus. Holds a reference to it. Each
 // value is asked for once and then remembered, as the element serves one question at hand. Reads fail
-// without asking once readDeadline has passed; its ancestors share that deadline. Every read is made on
-// the library's own thread; a caller on another thread waits for it.
+// without asking once readDeadline has passed; its ancestors share that deadline. Used on the thread
+// that turns GLib's default context, as its accessibility object is.
 class AtspiElement : public AccessibleElement {
 public:
     // Takes over one reference to accessible.

@@ -1,8 +1,9 @@
 // The trust request against a session bus of the test's own, whose accessibility bus service takes its
-// time to answer: the main thread goes on meanwhile, and a trust read asked afterwards sees the request.
+// time to answer: the accessibility reader takes it while the main thread goes on, and a trust read asked
+// afterwards sees the request.
 #include "capture/AccessibilityService.h"
 
-#include "platform/atspi/AtspiAccessibility.h"
+#include "platform/reader/AccessibilityReaderProcess.h"
 #include "platform/fake/FakeScreenInfo.h"
 #include "platform/fake/FakeWindowManager.h"
 
@@ -119,10 +120,11 @@ protected:
 };
 
 TEST_F(TrustRequestTest, TheMainThreadGoesOnWhileTheBusTakesTheRequestAndAReadAfterItSeesIt) {
-    const auto accessibility = std::make_shared<AtspiAccessibility>();
+    // Started now, into the environment that names the test's bus.
+    AccessibilityReaderProcess reader(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
     FakeWindowManager windows;
     FakeScreenInfo screens;
-    AccessibilityService service(*accessibility, windows, screens);
+    AccessibilityService service(reader, windows, screens);
 
     int ticks = 0;
     QTimer timer;

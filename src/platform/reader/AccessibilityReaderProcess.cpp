@@ -1,0 +1,226 @@
+#include "AccessibilityReaderProcess.h"
+
+#include "core/VontelLog.h"
+#include "platform/reader/ReaderMessages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace vontel::platform {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kReaderName = QStringLiteral("vontel-accessibility-reader");
+// A reader that ends sooner than this after its start is started again only when a question needs it,
+// so that one that cannot run is not started over and over.
+constexpr std::chrono::milliseconds kSteadyLife = 1s;
+
+// Readers killed and not yet reaped: a killed process ends a moment later, and is never waited for.
+std::vector<pid_t>& ended() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reapEnded() {
+    auto& pids = ended();
+    std::erase_if(pids, [](pid_t pid) {
+        const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
+        return result == pid || (result < 0 && errno == ECHILD);
+    });
+}
+
+} // namespace
+
+AccessibilityReaderProcess::AccessibilityReaderProcess(QString program, QObject* parent)
+    : QObject(parent), m_program(std::move(program)) {
+    m_bound.setSingleShot(true);
+    m_bound.setTimerType(Qt::PreciseTimer);
+    connect(&m_bound, &QTimer::timeout, this, [this] {
+        VontelLog::log(QStringLiteral("Accessibility reader gave no answer in time: it is started afresh"));
+        replaceReader();
+    });
+    startSoon();
+}
+
+AccessibilityReaderProcess::~AccessibilityReaderProcess() { endReader(); }
+
+QString AccessibilityReaderProcess::installedProgram() {
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        folder + QLatin1Char('/') + kReaderName,
+        QDir::cleanPath(folder + QStringLiteral("/" VONTEL_READER_FROM_PROGRAM "/") + kReaderName),
+    };
+    for (const QString& candidate : candidates) {
+        const QFileInfo file(candidate);
+        if (file.isFile() && file.isExecutable())
+            return file.absoluteFilePath();
+    }
+    return {};
+}
+
+void AccessibilityReaderProcess::ask(QByteArray question, std::chrono::milliseconds bound, Answered answered) {
+    m_waiting.push_back(Question{std::move(question), bound, std::move(answered)});
+    if (m_pid)
+        sendNext();
+    else
+        startSoon();
+}
+
+std::optional<qint64> AccessibilityReaderProcess::processId() const {
+    return m_pid ? std::optional<qint64>(m_pid) : std::nullopt;
+}
+
+void AccessibilityReaderProcess::startSoon() {
+    if (m_startQueued)
+        return;
+    m_startQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_startQueued = false;
+        if (!m_pid && !launch()) {
+            // Nothing can be asked: every question waiting goes unanswered.
+            std::deque<Question> waiting = std::exchange(m_waiting, {});
+            for (Question& question : waiting)
+                question.answered(std::nullopt);
+            return;
+        }
+        sendNext();
+    });
+}
+
+bool AccessibilityReaderProcess::launch() {
+    reapEnded();
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    // The reader finds its end at a fixed number, which a duplication onto itself would leave closing on exec.
+    if (ends[1] == readermessages::kReaderSocket) {
+        const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, readermessages::kReaderSocket + 1);
+        ::close(ends[1]);
+        ends[1] = moved;
+    }
+    if (ends[1] < 0) {
+        ::close(ends[0]);
+        return false;
+    }
+    const QByteArray program = QFile::encodeName(m_program);
+    const QByteArray parent = QByteArray::number(qint64(::getpid()));
+    char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("--parent"),
+                          const_cast<char*>(parent.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], readermessages::kReaderSocket);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int failed = m_program.isEmpty() ? ENOENT
+                                           : ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (failed) {
+        ::close(ends[0]);
+        if (!m_failureLogged) {
+            m_failureLogged = true;
+            VontelLog::log(QStringLiteral("Accessibility reader could not be started: ") +
+                           (m_program.isEmpty() ? QStringLiteral("not installed") : m_program));
+        }
+        return false;
+    }
+    m_pid = pid;
+    m_startedAt = std::chrono::steady_clock::now();
+    m_socket = new QLocalSocket(this);
+    m_socket->setSocketDescriptor(ends[0], QLocalSocket::ConnectedState, QIODevice::ReadWrite);
+    connect(m_socket, &QLocalSocket::readyRead, this, &AccessibilityReaderProcess::readAnswers);
+    // Queued: a write that finds the reader gone must not answer from within ask(). A reader already
+    // replaced by then is not this one.
+    const quint64 reader = ++m_readers;
+    const auto readerFailed = [this, reader] {
+        if (reader == m_readers)
+            replaceReader();
+    };
+    connect(m_socket, &QLocalSocket::disconnected, this, readerFailed, Qt::QueuedConnection);
+    connect(m_socket, &QLocalSocket::errorOccurred, this, readerFailed, Qt::QueuedConnection);
+    return true;
+}
+
+void AccessibilityReaderProcess::sendNext() {
+    if (m_out || m_waiting.empty() || !m_socket)
+        return;
+    m_out = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_socket->write(readermessages::framed(m_out->message));
+    // At once, not when the event loop next turns: the main thread may be busy for a while.
+    m_socket->flush();
+    m_sentAt = std::chrono::steady_clock::now();
+    m_bound.start(m_out->bound);
+}
+
+void AccessibilityReaderProcess::readAnswers() {
+    if (!m_socket)
+        return;
+    m_received += m_socket->readAll();
+    while (m_socket) {
+        bool broken = false;
+        std::optional<QByteArray> answer = readermessages::take(m_received, broken);
+        auto stamped = answer ? readermessages::unstamped(*answer) : std::nullopt;
+        if (broken || (answer && (!m_out || !stamped))) {
+            replaceReader();
+            return;
+        }
+        if (!answer)
+            return;
+        m_bound.stop();
+        m_lastAnswerTook = stamped->first - m_sentAt;
+        Question answeredQuestion = std::move(*m_out);
+        m_out.reset();
+        answeredQuestion.answered(std::move(stamped->second));
+        sendNext();
+    }
+}
+
+void AccessibilityReaderProcess::replaceReader() {
+    if (!m_pid)
+        return;
+    const bool steady = std::chrono::steady_clock::now() - m_startedAt >= kSteadyLife;
+    endReader();
+    if (m_out) {
+        Question failed = std::move(*m_out);
+        m_out.reset();
+        failed.answered(std::nullopt);
+    }
+    if (steady || !m_waiting.empty())
+        startSoon();
+}
+
+void AccessibilityReaderProcess::endReader() {
+    m_bound.stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    m_received.clear();
+    if (m_pid) {
+        // Killed, even while stopped; never waited for.
+        ::kill(pid_t(m_pid), SIGKILL);
+        ended().push_back(pid_t(m_pid));
+        m_pid = 0;
+    }
+    reapEnded();
+}
+
+} // namespace vontel::platform
