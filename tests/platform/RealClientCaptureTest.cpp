@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, UnlistedTerminalTest,
 // which is given no line break and no copy key (the panel's VTE takes Ctrl+Shift+C for the interrupt).
 TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndATerminalInThePanel) {
     auto geany = GeanyClient::start(kSentence);
-    ASSERT_TRUE(geany->waitReady(*platform.windows, *platform.accessibility));
+    ASSERT_TRUE(geany->waitReady(*platform.windows, inspector));
     // An editor that has just come up may not take keys yet: select again until it has.
     ASSERT_TRUE(eventually(
         [&] {
@@ -317,7 +317,7 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
                 return false;
             return eventually(
                 [&] {
-                    const auto editor = platform.accessibility->focusedElement(geany->processId());
+                    const auto editor = inspector.focusedElement(geany->processId());
                     return editor && editor->selectedText() == QStringLiteral("brave");
                 },
                 std::chrono::seconds(3));
@@ -333,7 +333,7 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
     EXPECT_TRUE(eventually([&] { return geany->savedDocument() == QStringLiteral("Hello bold\nand more new world"); }))
         << geany->savedDocument().toStdString();
 
-    ASSERT_TRUE(geany->selectAWordInTheTerminal(*platform.accessibility, kFirstWord));
+    ASSERT_TRUE(geany->selectAWordInTheTerminal(inspector, kFirstWord));
     const QString created = geany->directory() + QStringLiteral("/created");
     const QString typed = geany->directory() + QStringLiteral("/typed");
     struct Case {
