@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +14,9 @@
 
 namespace {
 
-volatile int* volatile g_nowhere = nullptr;
+// Not null, which the undefined-behaviour sanitizer would catch before the fault: an address that
+// no program maps.
+volatile int* volatile g_nowhere = reinterpret_cast<volatile int*>(std::uintptr_t(0x10));
 volatile int g_zero = 0;
 volatile int g_seven = 7;
 

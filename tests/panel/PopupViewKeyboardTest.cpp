@@ -416,3 +416,26 @@ TEST_F(PopupViewKeyboardTest, ACodeBlocksCopyShowsItsRingOnTheDarkBlockInBothApp
     }
     platform::AppearanceValue::shared().setForced(std::nullopt);
 }
+
+// In a long grammar result the keys that page scroll it from the correction chip that has the
+// keyboard, which keeps it.
+TEST_F(PopupViewKeyboardTest, TheKeysScrollALongResultFromAChip) {
+    QString text = QStringLiteral("They're going home.");
+    for (int i = 0; i < 80; ++i)
+        text += QStringLiteral(" Another sentence follows, so the result is taller than the panel.");
+    submitGrammar();
+    view(500);
+    answerGrammar(corrected(text, QStringLiteral("Their"), QStringLiteral("They're")));
+    open();
+    ASSERT_TRUE(tabTo("correctionChip"));
+    QScrollBar* bar = area().grammarScrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->pageStep());
+    const int top = bar->value();
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), top + bar->pageStep());
+    press(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    press(Qt::Key_Home);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(nameOf(focused()), "correctionChip");
+}
