@@ -14,16 +14,19 @@ MAX_DEPTH = 40
 MAX_NODES = 4000
 
 
-def application(pid):
+def applications(pid):
+    """Every registration of the process: under the desktop's GTK theme its GTK part registers too,
+    an application without windows beside the one that has them."""
     desktop = Atspi.get_desktop(0)
+    found = []
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
         try:
             if app is not None and app.get_process_id() == pid:
-                return app
+                found.append(app)
         except Exception:  # an application that went away while we asked
             continue
-    return None
+    return found
 
 
 def walk(node, depth, visit, count):
@@ -74,14 +77,15 @@ def describe(node, depth):
 
 def main():
     command, pid = sys.argv[1], int(sys.argv[2])
-    app = application(pid)
+    apps = applications(pid)
     if command == "dump":
         def visit(node, depth):
             entry = describe(node, depth)
             if entry is not None:
                 sys.stdout.write(json.dumps(entry) + "\n")
-        if app is not None:
-            walk(app, 0, visit, [0])
+        count = [0]
+        for app in apps:
+            walk(app, 0, visit, count)
     elif command == "press":
         name = sys.argv[3]
         done = [False]
@@ -98,8 +102,10 @@ def main():
                 return True
             except Exception:
                 return False
-        if app is not None:
-            walk(app, 0, visit, [0])
+        count = [0]
+        for app in apps:
+            if walk(app, 0, visit, count):
+                break
         sys.stdout.write("ok\n" if done[0] else "missing\n")
     sys.stdout.flush()
 
