@@ -41,6 +41,7 @@ public:
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override {
         return std::chrono::steady_clock::now();
     }
+    bool clickedSinceTaken() override { return true; }
     void setText(const QString&) override {}
     bool offersText() override { return false; }
 };

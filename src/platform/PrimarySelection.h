@@ -34,6 +34,10 @@ public:
     // When another application last took the selection, a selection of its own made or changed, as the
     // event loop has brought the news; nullopt when none has since this program started.
     virtual std::optional<std::chrono::steady_clock::time_point> takenOverAt() const = 0;
+    // Whether a pointer button has been pressed since the selection last changed hands, as far as the
+    // server has told until now: a click clears the selection of most applications, and some go on
+    // owning it (a PDF reader). True when that cannot be told.
+    virtual bool clickedSinceTaken() = 0;
     // Offers text as the selection, for a terminal that pastes the selection rather than the clipboard.
     // Served from the event loop. The server refuses the claim while another owner's is newer than the
     // last time this program has seen; a later claim, once the event loop has brought a later time,

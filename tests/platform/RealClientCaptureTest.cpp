@@ -1291,6 +1291,40 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
     }
 }
 
+// zathura shows no text through accessibility and does nothing with the copy key: what is selected in
+// its page is in the primary selection only, where the capture reads it. A click clears the selection,
+// which zathura goes on owning: that one is not captured.
+TEST_F(RealClientCaptureTest, AReadersSelectionIsCapturedFromThePrimarySelectionAndOneClickedAwayIsNot) {
+    auto reader = ZathuraClient::start({QStringLiteral("Hello brave new world"), QStringLiteral("second line here")});
+    ASSERT_TRUE(reader->waitReady(*platform.windows));
+    const WindowId window = *reader->window();
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+    constexpr int kRounds = 2;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const auto selected =
+            reader->selectARow(*platform.windows, [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+        ASSERT_TRUE(selected.has_value());
+        keys.sent.clear();
+
+        test::LogCapture log;
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), selected)
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        capture.selectionAnchorRect();
+        EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
+        expectClipboardUntouched();
+
+        ASSERT_TRUE(reader->clickBelowTheText(*platform.windows));
+        eventually([] { return false; }, 300ms);
+        ASSERT_EQ(test::primaryTextOf(*platform.primarySelection, window), selected) << "it keeps its selection";
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
+        capture.selectionAnchorRect();
+        expectClipboardUntouched();
+        eventually([] { return false; }, 600ms); // the next drag is no double click
+    }
+}
+
 // QTerminal's view holds the focus and shows no text through accessibility: a line selected in it is
 // captured through its copy key, Ctrl+Shift+C, never the interrupt.
 TEST_F(RealClientCaptureTest, QterminalGivesALineSelectedInItThroughItsCopyKey) {

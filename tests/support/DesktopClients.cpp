@@ -254,6 +254,77 @@ std::optional<QString> QterminalClient::selectARow(platform::WindowManager& wind
     return selectARowIn(windows, m_window, selected, rowY, false, kTextTop);
 }
 
+std::unique_ptr<ZathuraClient> ZathuraClient::start(const QStringList& lines) {
+    auto client = std::unique_ptr<ZathuraClient>(new ZathuraClient);
+    const QString pdf = client->m_dir.filePath(QStringLiteral("document.pdf"));
+    if (!writeTextPdf(pdf, lines))
+        return client;
+    const QString config = client->m_dir.filePath(QStringLiteral("config"));
+    const QString data = client->m_dir.filePath(QStringLiteral("data"));
+    const QString cache = client->m_dir.filePath(QStringLiteral("cache"));
+    for (const QString& folder : {config, data, cache})
+        QDir().mkpath(folder);
+    client->m_process.setProcessEnvironment(clientEnvironment());
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setStandardErrorFile(QProcess::nullDevice());
+    client->m_process.start(QStringLiteral("zathura"), {QStringLiteral("--config-dir"), config,
+                                                        QStringLiteral("--data-dir"), data, QStringLiteral("--cache-dir"),
+                                                        cache, pdf});
+    return client;
+}
+
+ZathuraClient::~ZathuraClient() { stop(m_process); }
+
+bool ZathuraClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    // Its title names the document once the document is open.
+    const auto documentOpen = [this] {
+        QProcess name;
+        name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(m_window->value)});
+        return name.waitForFinished(3000) && name.readAllStandardOutput().contains("document.pdf");
+    };
+    return m_process.waitForStarted() &&
+           eventually(
+               [&] {
+                   m_window = activeWindowOfClass(windows, QStringLiteral("zathura"));
+                   return m_window && documentOpen();
+               },
+               limit);
+}
+
+std::optional<QString> ZathuraClient::selectARow(platform::WindowManager& windows,
+                                                 const std::function<std::optional<QString>()>& selected) {
+    const auto frame = m_window ? windows.geometry(*m_window) : std::nullopt;
+    if (!frame)
+        return std::nullopt;
+    // The page fills the middle of the window, its text starting a quarter of the way across: a drag
+    // from outside the page selects nothing.
+    const int from = int(frame->x + frame->width * 3 / 10);
+    const int to = int(frame->x + frame->width * 3 / 5);
+    // A loaded machine may lay the page out a while after the document is open: go over it again.
+    constexpr int kPasses = 3;
+    constexpr int kRowStep = 6;
+    for (int step = 0; step < kPasses * 20; ++step) {
+        const int row = int(frame->y) + 10 + (step % 20) * kRowStep;
+        if (!dragFromTo(from, row, to, row))
+            return std::nullopt;
+        std::optional<QString> text;
+        eventually(
+            [&] {
+                text = selected();
+                return text && !text->trimmed().isEmpty();
+            },
+            std::chrono::milliseconds(600));
+        if (text && !text->trimmed().isEmpty())
+            return text;
+    }
+    return std::nullopt;
+}
+
+bool ZathuraClient::clickBelowTheText(platform::WindowManager& windows) {
+    const auto frame = m_window ? windows.geometry(*m_window) : std::nullopt;
+    return frame && clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height * 3 / 5));
+}
+
 bool writeTextPdf(const QString& path, const QStringList& lines) {
     // Helvetica is one of the fonts every viewer has: nothing is embedded.
     QByteArray content = "BT /F1 18 Tf 72 720 Td";

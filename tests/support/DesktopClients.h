@@ -116,6 +116,29 @@ private:
     QProcess m_process;
 };
 
+// zathura, the PDF reader of the distribution, showing a one-page PDF of the lines given, with settings
+// of its own. It shows no text through accessibility and binds no copy key: what is selected in its page
+// is offered as the primary selection only, which it goes on owning once a click has cleared it.
+class ZathuraClient {
+public:
+    static std::unique_ptr<ZathuraClient> start(const QStringList& lines);
+    ~ZathuraClient();
+
+    // Waits until its window is the active one.
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    std::optional<platform::WindowId> window() const { return m_window; }
+    // Drags across the page from its top, row by row, until one selects some text, as selected() reads it.
+    std::optional<QString> selectARow(platform::WindowManager& windows,
+                                      const std::function<std::optional<QString>()>& selected);
+    // Clicks into the page below the text, which clears the selection.
+    bool clickBelowTheText(platform::WindowManager& windows);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    std::optional<platform::WindowId> m_window;
+};
+
 // Writes a one-page PDF that shows the lines in Helvetica, one below the other; false when it cannot.
 bool writeTextPdf(const QString& path, const QStringList& lines);
 

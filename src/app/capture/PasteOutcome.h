@@ -2,8 +2,9 @@
 
 namespace vontel {
 
-// Why a Replace's paste happened or not; every outcome but pasted leaves the text on the clipboard only,
-// except clipboardKept, where the application the check copied from kept the clipboard.
+// Why a Replace's paste happened or not; every outcome but pasted and pasteKeySent leaves the text on the
+// clipboard only, except clipboardKept, where the application the check copied from, or another that set
+// the clipboard since, kept it.
 enum class PasteOutcome {
     pasted,
     // Shift+Insert went to a window that cannot be told from a terminal, with the text as its selection

@@ -335,7 +335,7 @@ void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelive
         });
         return;
     }
-    copySelectionOf(operation, window, [this, done = std::move(done)](std::optional<QString> copied) {
+    copySelectionOf(operation, window, true, [this, done = std::move(done)](std::optional<QString> copied) {
         if (copied && !copied->isEmpty()) {
             // The copied selection stays on the clipboard.
             m_clipboardBefore.reset();
@@ -348,7 +348,8 @@ void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelive
     });
 }
 
-void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done) {
+void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform::WindowId> window,
+                                       bool readersSelection, TextDelivery done) {
     const TerminalKind kind = terminalKind(window);
     if (readsThePrimarySelection(kind)) {
         // Its copy key could be an interrupt.
@@ -357,16 +358,22 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
     }
     // Every format, so an image or rich text the user had copied survives a copy that brings nothing; read
     // off the event loop, as its owner, another application, may be slow to answer or never answer.
-    m_clipboard.readContent(this, [this, operation, window, kind, done = std::move(done)](platform::ClipboardContent before) {
+    // A reader (zathura) shows no text through accessibility, binds no copy key and offers its
+    // selection as the primary selection only.
+    const bool reader = readersSelection && kind == TerminalKind::none && m_accessibility.isTrusted() &&
+                        m_accessibility.hasFocusedElement() && !m_accessibility.focusedElementIsTabOrMenu() &&
+                        focusedElement() == FocusedElement::untold;
+    m_clipboard.readContent(this, [this, operation, window, kind, reader, done = std::move(done)](platform::ClipboardContent before) {
         if (!current(operation))
             return;
         auto kept = std::make_shared<platform::ClipboardContent>(std::move(before));
         const Qt::KeyboardModifiers modifiers = kind == TerminalKind::shiftChords
                                                     ? Qt::ControlModifier | Qt::ShiftModifier
                                                     : Qt::KeyboardModifiers(Qt::ControlModifier);
-        sendChord(operation, modifiers, Qt::Key_C, [this, operation, window, done] {
+        sendChord(operation, modifiers, Qt::Key_C, [this, operation, window, reader, done] {
             auto wait = std::make_shared<CopyWait>();
             wait->window = window;
+            wait->reader = reader;
             wait->sent = Clock::now();
             wait->seen = m_clipboard.foreignChanges();
             wait->shownUnselected = m_accessibility.isTrusted() && !m_accessibility.getSelectedText() &&
@@ -382,6 +389,7 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
             }
             m_clipboardBefore = std::move(kept->data);
             m_clipboardEmptied = true;
+            m_clipboardUnchangedAt = m_clipboard.foreignChanges();
             m_clipboard.clear();
         });
     });
@@ -420,16 +428,29 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
                 wait->nothing = true;
                 return true;
             }
+            // A click clears a reader's selection, which it goes on owning.
+            if (wait->reader && !m_primarySelection.clickedSinceTaken()) {
+                VontelLog::log(QStringLiteral("Copy: nothing came from an application that shows no text and owns "
+                                              "a selection not clicked away since; its selection is read"));
+                wait->readPrimary = true;
+                return true;
+            }
             return false;
         },
         // Only a copy that took the clipboard over counts: when the user's clipboard belongs to another
         // application, emptying it is not ours to do, and its text is not the selection.
         [this, operation, wait, deadline, done](bool changed) {
+            if (wait->readPrimary) {
+                readReadersSelection(operation, *wait->window, done);
+                return;
+            }
             if (!changed || wait->nothing) {
                 done(wait->copied);
                 return;
             }
             wait->seen = m_clipboard.foreignChanges();
+            // The target's copy: what the clipboard now holds in our place.
+            m_clipboardUnchangedAt = wait->seen;
             // Off the main thread: a large text takes a while to come over.
             m_clipboard.readText(this, [this, operation, wait, deadline, done](platform::ClipboardText read) {
                 if (!current(operation))
@@ -444,15 +465,36 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
         });
 }
 
+void SelectionCapture::readReadersSelection(quint64 operation, platform::WindowId window, TextDelivery done) {
+    // Nothing was copied: what the user had goes back before the selection is handed on.
+    putBackClipboard();
+    m_primarySelection.readTextOwnedBy(window, this, [this, operation, done](std::optional<QString> selected) {
+        if (!current(operation))
+            return;
+        if (selected && !selected->isEmpty())
+            done(withLineFeeds(std::move(*selected)));
+        else
+            done(std::nullopt);
+    });
+}
+
 void SelectionCapture::putBackClipboard() {
     if (!m_clipboardEmptied)
         return;
     m_clipboardEmptied = false;
-    if (m_clipboardBefore) {
-        m_clipboard.clear();
-        m_clipboard.setContent(std::move(m_clipboardBefore));
+    if (!m_clipboardBefore)
+        return;
+    // A clipboard set since by another application is newer than what goes back.
+    if (clipboardSetElsewhere()) {
+        VontelLog::log(QStringLiteral("Clipboard not put back: another application has set it since the copy"));
+        m_clipboardBefore.reset();
+        return;
     }
+    m_clipboard.clear();
+    m_clipboard.setContent(std::move(m_clipboardBefore));
 }
+
+bool SelectionCapture::clipboardSetElsewhere() const { return m_clipboard.foreignChanges() != m_clipboardUnchangedAt; }
 
 void SelectionCapture::simulatePaste(PasteDelivery done) {
     if (!done)
@@ -577,7 +619,7 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
         return;
     }
     // A second copy says what is selected now; the text to paste goes back on the clipboard after it.
-    copySelectionOf(operation, target, [this, operation, text, next = std::move(next)](std::optional<QString> copied) {
+    copySelectionOf(operation, target, false, [this, operation, text, next = std::move(next)](std::optional<QString> copied) {
         const Check found = copied && withLineFeeds(*copied) == text ? Check::selected : Check::notSelected;
         std::shared_ptr<QMimeData> replacement(m_clipboardBefore ? platform::copyMimeData(m_clipboardBefore.get()) : nullptr);
         putBackClipboard();
@@ -586,9 +628,13 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
             return;
         }
         // Whatever the check found: the text goes back for the paste, or for the user to paste.
-        takeBackClipboard(operation, replacement, [next, found](bool owned) {
+        takeBackClipboard(operation, replacement, [this, next, found](bool owned) {
             if (!owned) {
-                VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
+                VontelLog::log(clipboardSetElsewhere()
+                                   ? QStringLiteral("Paste skipped: another application set the clipboard after the "
+                                                    "check; it is left as it is")
+                                   : QStringLiteral("Paste skipped: the clipboard could not be taken back after the "
+                                                    "check"));
                 next(Check::clipboardKept);
                 return;
             }
@@ -600,16 +646,17 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
 void SelectionCapture::takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement,
                                          std::function<void(bool)> next) {
     // The application's copy may be newer than any time we have seen, and the server refuses our
-    // claim until the event loop has brought a later one: claim again for a moment.
+    // claim until the event loop has brought a later one: claim again for a moment, as long as the
+    // clipboard holds that copy and nothing another application set since.
     poll(
         operation, Clock::now() + kTakeBackLimit, kTakeBackPoll,
         [this, replacement] {
-            if (m_clipboard.ownsContent())
+            if (m_clipboard.ownsContent() || clipboardSetElsewhere())
                 return true;
             m_clipboard.setContent(platform::copyMimeData(replacement.get()));
             return m_clipboard.ownsContent();
         },
-        std::move(next));
+        [this, next = std::move(next)](bool) { next(m_clipboard.ownsContent()); });
 }
 
 void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done) {
@@ -716,18 +763,20 @@ void SelectionCapture::forgetCapture() {
 }
 
 TerminalKind SelectionCapture::terminalKind(std::optional<platform::WindowId> window) {
-    return m_terminals.kindOf(window, [this] {
-        // Without trust no accessibility call is made at all.
-        if (m_withoutAccessibility || !m_accessibility.isTrusted())
-            return FocusedElement::untold;
-        if (m_accessibility.focusedElementIsTerminal())
-            return FocusedElement::terminal;
-        if (m_accessibility.focusedElementIsEditableText())
-            return FocusedElement::editableText;
-        if (m_accessibility.getSelectedText() || m_accessibility.focusedElementShowsOnlyItsCaret())
-            return FocusedElement::text;
+    return m_terminals.kindOf(window, [this] { return focusedElement(); });
+}
+
+FocusedElement SelectionCapture::focusedElement() const {
+    // Without trust no accessibility call is made at all.
+    if (m_withoutAccessibility || !m_accessibility.isTrusted())
         return FocusedElement::untold;
-    });
+    if (m_accessibility.focusedElementIsTerminal())
+        return FocusedElement::terminal;
+    if (m_accessibility.focusedElementIsEditableText())
+        return FocusedElement::editableText;
+    if (m_accessibility.getSelectedText() || m_accessibility.focusedElementShowsOnlyItsCaret())
+        return FocusedElement::text;
+    return FocusedElement::untold;
 }
 
 void SelectionCapture::whenModifiersReleased(quint64 operation, std::function<void()> next) {

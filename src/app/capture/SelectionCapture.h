@@ -36,9 +36,12 @@ namespace vontel {
 // not known by name, a window that cannot be told from a terminal): in a terminal it means the
 // text last selected there, whether or not it is still highlighted, since the terminal itself pastes it
 // as its selection and nothing tells more. The xterm family has no accessibility either, and is not
-// asked. Everywhere else the primary selection is not read: Qt, Chromium and VTE keep owning it after
-// their selection is cleared and one application owns it for all its windows and tabs, whereas
-// accessibility and the copy say what is selected now in the focused document.
+// asked. It is also read from a reader whose focused element shows no text through accessibility and
+// whose copy key brings nothing (zathura), unless a click has come since it took the selection, which
+// clears its selection and not its ownership. Everywhere else the primary selection is not read: Qt,
+// Chromium and VTE keep owning it after their selection is cleared and one application owns it for all
+// its windows and tabs, whereas accessibility and the copy say what is selected now in the focused
+// document. Nothing a copy emptied goes back over a clipboard another application has set since.
 // Main thread.
 class SelectionCapture : public QObject {
 public:
@@ -146,7 +149,9 @@ private:
     // none: its primary selection is read instead, when it owns it.
     void getSelectedTextViaClipboard(quint64 operation, TextDelivery done);
     // Empties the clipboard, keeping what it held to put back, then copies and waits for the copy.
-    void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
+    // readersSelection: where a reader's copy brings nothing, its primary selection is read instead.
+    void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, bool readersSelection,
+                         TextDelivery done);
     struct CopyWait {
         std::optional<platform::WindowId> window;
         Clock::time_point sent;
@@ -156,8 +161,13 @@ private:
         bool ownerAsked = false;
         bool nothing = false;
         std::optional<QString> copied;
+        // The window may be a reader that offers its selection as the primary selection only.
+        bool reader = false;
+        bool readPrimary = false;
     };
     void awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wait, TextDelivery done);
+    // Puts the clipboard back and reads the primary selection the window's application owns.
+    void readReadersSelection(quint64 operation, platform::WindowId window, TextDelivery done);
     void putBackClipboard();
     void pasteInto(quint64 operation, const std::optional<Captured>& captured, std::optional<platform::WindowId> target,
                    PasteDelivery done);
@@ -165,7 +175,10 @@ private:
                        PasteDelivery done);
     void confirmSelection(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
                           std::function<void(Check)> next);
-    // Claims the clipboard for replacement until the server grants it, within a bound.
+    // Whether another application has set the clipboard since it held what goes back.
+    bool clipboardSetElsewhere() const;
+    // Claims the clipboard for replacement until the server grants it, within a bound, unless another
+    // application sets it meanwhile.
     void takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next);
     void sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done);
     // Offers the clipboard's text as the primary selection and pastes that with Shift+Insert; alsoClipboard:
@@ -184,6 +197,7 @@ private:
     platform::BottomLeftRect anchorRect();
     // What the focused element shows counts only where the capture has read it.
     TerminalKind terminalKind(std::optional<platform::WindowId> window);
+    FocusedElement focusedElement() const;
 
     AccessibilityService& m_accessibility;
     platform::Clipboard& m_clipboard;
@@ -204,6 +218,10 @@ private:
     // The clipboard's content from before a synthetic copy emptied it, until the copy is settled.
     std::unique_ptr<QMimeData> m_clipboardBefore;
     bool m_clipboardEmptied = false;
+    // How many times other applications had taken the clipboard over when it last held what a put-back
+    // replaces (our emptied clipboard, or the target's copy): a later one is newer, and stays. The
+    // server refuses a claim older than one it has not told us of yet.
+    quint64 m_clipboardUnchangedAt = 0;
     // Asked for while an operation ran, in order; a queued capture is also kept in m_queuedCapture.
     std::vector<std::function<void()>> m_waiting;
     std::shared_ptr<TextDelivery> m_queuedCapture;

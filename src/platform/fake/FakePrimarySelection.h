@@ -21,6 +21,7 @@ public:
     }
     bool offersText() override { return !owner && !offered.empty(); }
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override { return takenOver; }
+    bool clickedSinceTaken() override { return clicked; }
     bool isOwnedBy(WindowId window) override {
         ++ownerQuestions;
         return owner && *owner == window;
@@ -41,6 +42,8 @@ public:
     std::optional<WindowId> owner;
     std::optional<QString> text;
     std::optional<std::chrono::steady_clock::time_point> takenOver;
+    // Whether a click came after the selection was taken; nothing tells unless a test says.
+    bool clicked = true;
     std::vector<QString> offered;
     // Windows whose applications have owned the selection before.
     std::vector<WindowId> takers;

@@ -3,10 +3,12 @@
 #include "platform/PrimarySelection.h"
 #include "platform/x11/CaptureDisplay.h"
 #include "platform/x11/X11ClientProcess.h"
+#include "platform/x11/X11SelectionClickWatch.h"
 
 #include <QMetaObject>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace vontel::platform {
@@ -23,6 +25,7 @@ public:
     bool isOwnedBy(WindowId window) override;
     bool isKnownToTake(WindowId window) override;
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override { return m_takenOver; }
+    bool clickedSinceTaken() override { return !m_clicks || m_clicks->clickedSinceTaken(); }
     void setText(const QString& text) override;
     bool offersText() override;
 
@@ -39,6 +42,7 @@ private:
     // The last window of each other client seen owning the selection.
     std::vector<xcb_window_t> m_owners;
     QMetaObject::Connection m_changed;
+    std::unique_ptr<X11SelectionClickWatch> m_clicks = X11SelectionClickWatch::open();
 };
 
 } // namespace vontel::platform

@@ -846,6 +846,120 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
     }
 }
 
+// What the clipboard held goes back after a copy, and the result before a paste, only while the
+// clipboard holds what the copy left: a clipboard another application set meanwhile is newer, and stays.
+TEST_F(SelectionCaptureTest, AClipboardAnotherApplicationSetMeanwhileIsNeverOverwritten) {
+    QObject later;
+    struct Case {
+        const char* name;
+        // Runs at the copy key; the capture's when replace is false, else the check's before the paste.
+        std::function<void()> atCopy;
+        bool replace;
+    };
+    const std::vector<Case> cases = {
+        {"set while a capture that copies nothing is abandoned",
+         [&] {
+             clipboard.setTextFromOtherApplication(QStringLiteral("newer"));
+             clipboard.synchronize();
+             capture.forgetCapture();
+         },
+         false},
+        // The server refuses our claims while the terminal's copy is newer than any time we have seen.
+        {"set after the check's copy, while the result is claimed back",
+         [&] {
+             clipboard.setTextFromOtherApplication(QStringLiteral("brave"));
+             clipboard.refusedClaims = 2;
+             QTimer::singleShot(10, &later, [&] { clipboard.setTextFromOtherApplication(QStringLiteral("newer")); });
+         },
+         true},
+    };
+    accessibility.trusted = true;
+    windows.classes.insert(kEditor.value, {QStringLiteral("xfce4-terminal"), QStringLiteral("Xfce4-terminal")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(std::nullopt);
+        accessibility.focused->terminal = true;
+        clipboard.setText(QStringLiteral("the user's clipboard"));
+        keys.sent.clear();
+        if (c.replace) {
+            copyGives(QStringLiteral("brave"));
+            ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+            capture.selectionAnchorRect();
+            clipboard.setText(QStringLiteral("bold"));
+            keys.sent.clear();
+        }
+        keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key key) {
+            if (key == Qt::Key_C)
+                c.atCopy();
+        };
+
+        if (c.replace) {
+            EXPECT_EQ(pasteNow(capture), PasteOutcome::clipboardKept);
+        } else {
+            capture.captureSelectedText(QStringLiteral("grammar"), [](std::optional<QString>) {});
+            settle(capture);
+        }
+        turnUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(clipboard.text(), QStringLiteral("newer"));
+        EXPECT_EQ(keys.sent.size(), 1u) << "the copy key, no paste key";
+    }
+}
+
+// A reader such as zathura shows no text through accessibility and binds no copy key: what it selects is
+// in the primary selection only, which it goes on owning once a click has cleared its selection. Its
+// selection is read there once its copy has brought nothing, unless a click came since it was taken;
+// the clipboard goes back as it was.
+TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnlessClickedAway) {
+    using namespace std::chrono_literals;
+    enum class Focus { noText, noElement, caret, editable, tab };
+    struct Case {
+        const char* name;
+        Focus focus;
+        std::optional<WindowId> owner;
+        bool clicked;
+        std::optional<QString> copied;
+        std::optional<QString> captured;
+    };
+    const QString selected = QStringLiteral("Hello brave\r\nnew world");
+    const std::vector<Case> cases = {
+        {"a reader's selection", Focus::noText, kEditor, false, std::nullopt, QStringLiteral("Hello brave\nnew world")},
+        {"a reader's selection, clicked away", Focus::noText, kEditor, true, std::nullopt, std::nullopt},
+        {"a reader's copy", Focus::noText, kEditor, false, QStringLiteral("copied"), QStringLiteral("copied")},
+        {"another application's selection", Focus::noText, kOther, false, std::nullopt, std::nullopt},
+        // Without an element, a copy key not answered says nothing (Chromium without its tree, cleared).
+        {"no element found", Focus::noElement, kEditor, false, std::nullopt, std::nullopt},
+        {"text with its caret", Focus::caret, kEditor, false, std::nullopt, std::nullopt},
+        {"a text field", Focus::editable, kEditor, false, std::nullopt, std::nullopt},
+        {"a tab", Focus::tab, kEditor, false, std::nullopt, std::nullopt},
+    };
+    capture.setCopyWait(1000ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.trusted = true;
+        focus(std::nullopt);
+        switch (c.focus) {
+        case Focus::noText: break;
+        case Focus::noElement: accessibility.focused.reset(); break;
+        case Focus::caret: accessibility.focused->selectedRange = TextRange{3, 3}; break;
+        case Focus::editable: accessibility.focused->editableText = true; break;
+        case Focus::tab: accessibility.focused->tabOrMenu = true; break;
+        }
+        primary.owner = c.owner;
+        primary.text = selected;
+        primary.takenOver = std::chrono::steady_clock::now() - 5s;
+        primary.clicked = c.clicked;
+        clipboard.setTextFromOtherApplication(QStringLiteral("the user's clipboard"));
+        clipboard.synchronize();
+        copyGives(c.copied);
+        keys.sent.clear();
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        capture.selectionAnchorRect();
+        EXPECT_EQ(keys.sent.size(), c.focus == Focus::tab ? 0u : 1u) << "the copy key first";
+        EXPECT_EQ(clipboard.text(), c.copied ? *c.copied : QStringLiteral("the user's clipboard"));
+    }
+}
+
 TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCharacter) {
     // What a terminal is given goes to the program at its prompt: a line break runs what came before it.
     struct Terminal {
