@@ -156,7 +156,11 @@ void handle(int number, siginfo_t* info, void*) {
             line.add(known->meaning);
             line.add(")");
         }
-        if ((number == SIGSEGV || number == SIGBUS) && info) {
+        if (info && info->si_code <= 0) {
+            // Sent by kill() or raise(), not by a fault: who sent it says more than any address.
+            line.add(" sent by process ");
+            line.addNumber((unsigned long)info->si_pid);
+        } else if ((number == SIGSEGV || number == SIGBUS) && info) {
             line.add(" at address 0x");
             line.addNumber((unsigned long)(uintptr_t)info->si_addr, 0, 16);
         }

@@ -22,6 +22,7 @@ struct Crash {
     const char* kind;
     int signal;
     const char* signalName;
+    const char* origin;
 };
 
 void PrintTo(const Crash& crash, std::ostream* os) { *os << crash.name; }
@@ -85,17 +86,19 @@ TEST_P(FatalSignalLogTest, LeavesTheSignalAndTheStackInTheLogAndEndsOnTheSignal)
                                            .arg(crash.signal)
                                            .arg(QString::fromLatin1(crash.signalName)));
     EXPECT_TRUE(errorLine.match(lines[1]).hasMatch()) << lines[1].toStdString();
+    // A fault says where; a signal sent by the program itself (raise, abort) says who sent it.
+    EXPECT_TRUE(lines[1].contains(QString::fromLatin1(crash.origin))) << lines[1].toStdString();
     // The stack names the function that failed and the program it is in.
     EXPECT_TRUE(ended.log.contains(QStringLiteral("fatal_signal_child"))) << ended.log.toStdString();
     EXPECT_TRUE(ended.errors.contains(lines[1])) << ended.errors.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalLogTest,
-                         ::testing::Values(Crash{"InvalidAccess", "segv", SIGSEGV, "SIGSEGV"},
-                                           Crash{"DivisionByZero", "fpe", SIGFPE, "SIGFPE"},
-                                           Crash{"Trap", "ill", SIGILL, "SIGILL"},
-                                           Crash{"Abort", "abort", SIGABRT, "SIGABRT"},
-                                           Crash{"BusError", "bus", SIGBUS, "SIGBUS"}),
+                         ::testing::Values(Crash{"InvalidAccess", "segv", SIGSEGV, "SIGSEGV", "at address 0x10;"},
+                                           Crash{"DivisionByZero", "fpe", SIGFPE, "SIGFPE", "error);"},
+                                           Crash{"Trap", "ill", SIGILL, "SIGILL", "instruction);"},
+                                           Crash{"Abort", "abort", SIGABRT, "SIGABRT", "sent by process"},
+                                           Crash{"BusError", "bus", SIGBUS, "SIGBUS", "sent by process"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FatalSignalLogSanitizedTest, TheSanitizersOwnReportStaysWhereItRuns) {
