@@ -234,10 +234,10 @@ void PopupPanel::mousePressEvent(QMouseEvent* event) {
     emit dragStarted();
     // The window manager moves the panel where it can; elsewhere the panel follows the mouse.
     if (QWindow* window = windowHandle()) {
-        if (!m_watchingWindow) {
+        if (m_watchedWindow != window) {
             // Every press and release of the window, whichever widget ends up with it.
             window->installEventFilter(this);
-            m_watchingWindow = true;
+            m_watchedWindow = window;
         }
         if (window->startSystemMove()) {
             m_systemMoveAsked = true;

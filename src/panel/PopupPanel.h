@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QMargins>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -82,7 +84,7 @@ private:
     // Set from a press that asked the window manager to move the panel until a press or release
     // reaches the window again: a release the window sees came before the manager took the pointer.
     bool m_systemMoveAsked = false;
-    bool m_watchingWindow = false;
+    QPointer<QWindow> m_watchedWindow;
     std::optional<bool> m_composited;
     bool m_dark = false;
     // The shadow around a small panel, cut into nine pieces when drawn; made at the device pixel
