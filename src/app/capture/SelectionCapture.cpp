@@ -589,9 +589,31 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
         // The window has just become active again: its application may not have taken the focus back yet.
         pollAccessibility(operation, Clock::now() + kReselectionLimit, kReselectionPoll,
                           [this, text] { return m_accessibility.getSelectedText() == text; },
-                          [next = std::move(next)](bool same) { next(same ? Check::selected : Check::notSelected); });
+                          [this, operation, text, target, next = std::move(next)](bool same) {
+                              if (same) {
+                                  next(Check::selected);
+                                  return;
+                              }
+                              // Accessibility no longer answers for the text it was read from (KTextEditor
+                              // after its first read: no element with text in the focus): the selection is
+                              // confirmed as one that came through the copy is.
+                              if (focusedElement() == FocusedElement::untold &&
+                                  !m_accessibility.focusedElementIsTabOrMenu()) {
+                                  VontelLog::log(QStringLiteral("Paste check: accessibility shows no text in the "
+                                                                "focus now; the selection is confirmed without it"));
+                                  confirmWithoutAccessibility(operation, text, target, next);
+                                  return;
+                              }
+                              next(Check::notSelected);
+                          });
         return;
     }
+    confirmWithoutAccessibility(operation, text, target, std::move(next));
+}
+
+void SelectionCapture::confirmWithoutAccessibility(quint64 operation, const QString& text,
+                                                   std::optional<platform::WindowId> target,
+                                                   std::function<void(Check)> next) {
     // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
     if (terminalKind(target) == TerminalKind::primarySelection) {
         next(Check::selected);
@@ -618,6 +640,11 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
                                            });
         return;
     }
+    confirmByCopy(operation, text, target, std::move(next));
+}
+
+void SelectionCapture::confirmByCopy(quint64 operation, const QString& text, std::optional<platform::WindowId> target,
+                                     std::function<void(Check)> next) {
     // A second copy says what is selected now; the text to paste goes back on the clipboard after it.
     copySelectionOf(operation, target, false, [this, operation, text, next = std::move(next)](std::optional<QString> copied) {
         const Check found = copied && withLineFeeds(*copied) == text ? Check::selected : Check::notSelected;

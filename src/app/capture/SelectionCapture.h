@@ -175,6 +175,12 @@ private:
                        PasteDelivery done);
     void confirmSelection(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
                           std::function<void(Check)> next);
+    // The check of a selection that came through the copy: what the window is says how.
+    void confirmWithoutAccessibility(quint64 operation, const QString& text, std::optional<platform::WindowId> target,
+                                     std::function<void(Check)> next);
+    // A second copy of the selection, compared with text; the clipboard goes back after it.
+    void confirmByCopy(quint64 operation, const QString& text, std::optional<platform::WindowId> target,
+                       std::function<void(Check)> next);
     // Whether another application has set the clipboard since it held what goes back.
     bool clipboardSetElsewhere() const;
     // Claims the clipboard for replacement until the server grants it, within a bound, unless another

@@ -658,32 +658,64 @@ TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
     EXPECT_EQ(keys.sent[0].key, Qt::Key_V);
 }
 
+// Where accessibility no longer shows text in the focus after it was read (KTextEditor answers for a
+// small cell of its document list then), the selection is confirmed by a copy, as for a copied one.
 TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
     accessibility.trusted = true;
     struct Case {
         const char* name;
-        std::optional<QString> selectedAtPaste;
-        bool pastes;
+        std::function<void()> atPaste;
+        std::optional<QString> copied;
+        std::vector<Qt::Key> keys;
+        // The process holds a pseudo-terminal master (a terminal panel, or the terminal itself).
+        bool holdsMaster = false;
     };
-    const Case cases[] = {
-        {"still selected", QStringLiteral("brave"), true},
-        {"cleared, the caret left behind", std::nullopt, false},
-        {"another text selected", QStringLiteral("new"), false},
+    const std::vector<Case> cases = {
+        {"still selected", [] {}, std::nullopt, {Qt::Key_V}},
+        {"cleared, the caret left behind",
+         [this] {
+             accessibility.focused->selectedText.reset();
+             accessibility.focused->selectedRange = TextRange{11, 11};
+         },
+         std::nullopt, {}},
+        {"another text selected", [this] { accessibility.focused->selectedText = QStringLiteral("new"); },
+         std::nullopt, {}},
+        {"no text shown in the focus, a copy brings the text", [this] { focus(std::nullopt); },
+         QStringLiteral("brave"), {Qt::Key_C, Qt::Key_V}},
+        {"no text shown in the focus, a copy brings another", [this] { focus(std::nullopt); },
+         QStringLiteral("new"), {Qt::Key_C}},
+        {"a tab in the focus", [this] {
+             focus(std::nullopt);
+             accessibility.focused->tabOrMenu = true;
+         },
+         QStringLiteral("brave"), {}},
+        // It may be in the panel now, as far as anything tells: no copy key, and only its paste key.
+        {"a process with a terminal panel, no text shown in the focus", [this] { focus(std::nullopt); },
+         QStringLiteral("brave"), {Qt::Key_Insert}, true},
     };
+    proc.addProcess(5151, {QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        windows.processIds.insert(kEditor.value, c.holdsMaster ? 5151 : 4242);
         focus(QStringLiteral("brave"));
+        accessibility.focused->selectedRange = TextRange{6, 11};
+        accessibility.focused->editableText = true;
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         capture.selectionAnchorRect();
-        accessibility.focused->selectedText = c.selectedAtPaste;
+        c.atPaste();
+        copyGives(c.copied);
         windows.active = kOther;
         keys.sent.clear();
         test::LogCapture caseLog;
 
         pasteNow(capture);
         EXPECT_EQ(windows.active, kEditor);
-        EXPECT_EQ(keys.sent.size(), c.pastes ? 1u : 0u);
-        if (!c.pastes) {
+        std::vector<Qt::Key> sent;
+        for (const auto& key : keys.sent)
+            sent.push_back(key.key);
+        EXPECT_EQ(sent, c.keys);
+        if (std::find(sent.begin(), sent.end(), Qt::Key_V) == sent.end() &&
+            std::find(sent.begin(), sent.end(), Qt::Key_Insert) == sent.end()) {
             EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
                                               "on the clipboard");
         }
