@@ -134,7 +134,7 @@ private:
     void poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
               std::function<bool()> ready, std::function<void(bool)> next, Refresh refresh = nullptr);
     using Reading = AccessibilityService::Reading;
-    // Reads on the accessibility thread and then, on the main thread, goes on with next unless the
+    // Asks the accessibility reader and then, on the main thread, goes on with next unless the
     // operation is over.
     void readAccessibility(Reading what, std::function<void()> next);
     // As poll, with the focused element looked for and read afresh before each ask but the first.

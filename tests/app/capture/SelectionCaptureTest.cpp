@@ -1498,8 +1498,9 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
     }
 }
 
-// Accessibility that answers on a thread of its own, as AT-SPI does, with an application that answers
-// the search for its focused element only once the main thread has turned its event loop.
+// Accessibility that answers elsewhere than the main thread, as the accessibility reader does, with an
+// application that answers the search for its focused element only once the main thread has turned its
+// event loop.
 class SlowThreadedAccessibility : public FakeAccessibility {
 public:
     SlowThreadedAccessibility() { m_thread.setMaxThreadCount(1); }
