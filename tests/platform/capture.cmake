@@ -12,6 +12,7 @@ vontel_add_test(capture_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/ScreenGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CapturePlatformTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AtspiAccessibilityTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AccessibilityReaderProcessTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityServiceTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityQuestionsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/app/capture/SelectionCaptureTest.cpp

@@ -1,0 +1,170 @@
+// The program's side of the accessibility reader against readers that misbehave, each a small script
+// on the reader's end of the socket: every question is answered once, later than the asking, with the
+// reader's answer or with nothing, and a reader that breaks the exchange is ended and replaced.
+#include "platform/reader/AccessibilityReaderProcess.h"
+
+#include "CaptureRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <vector>
+
+using namespace vontel;
+using namespace vontel::platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Reads the questions on descriptor 3 and answers each as the behaviour says.
+const char* const kReaderScript = R"(#!/usr/bin/python3
+import os, struct, sys, time
+behaviour = sys.argv[0].rsplit("/", 1)[1]
+sock = 3
+def read(n):
+    data = b""
+    while len(data) < n:
+        more = os.read(sock, n - len(data))
+        if not more:
+            sys.exit(0)
+        data += more
+    return data
+def send(payload):
+    os.write(sock, struct.pack(">I", len(payload)) + payload)
+if behaviour == "ends":
+    sys.exit(0)
+while True:
+    question = read(struct.unpack(">I", read(4))[0])
+    if behaviour == "echoes":
+        send(struct.pack(">q", time.monotonic_ns()) + question)
+    elif behaviour == "overlong":
+        os.write(sock, struct.pack(">I", 0x7fffffff))
+    elif behaviour == "unstamped":
+        send(b"no")
+    elif behaviour == "twice":
+        send(struct.pack(">q", time.monotonic_ns()) + question)
+        send(struct.pack(">q", time.monotonic_ns()) + question)
+    elif behaviour == "silent":
+        pass
+)";
+
+class ReaderScripts {
+public:
+    QString path(const QString& behaviour) {
+        const QString file = m_dir.filePath(behaviour);
+        if (!QFile::exists(file)) {
+            QFile script(file);
+            script.open(QIODevice::WriteOnly);
+            script.write(kReaderScript);
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        return file;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+bool ended(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
+}
+
+struct Answer {
+    bool came = false;
+    bool duringAsk = false;
+    std::optional<QByteArray> bytes;
+};
+
+// Asks and records how the answer came.
+std::shared_ptr<Answer> ask(AccessibilityReaderProcess& reader, const QByteArray& question,
+                            std::chrono::milliseconds bound = 5s) {
+    auto answer = std::make_shared<Answer>();
+    bool asking = true;
+    reader.ask(question, bound, [answer, &asking](std::optional<QByteArray> bytes) {
+        answer->duringAsk = asking;
+        answer->came = true;
+        answer->bytes = std::move(bytes);
+    });
+    asking = false;
+    return answer;
+}
+
+TEST(AccessibilityReaderProcess, AnswersEachQuestionOnceInTurn) {
+    ReaderScripts scripts;
+    AccessibilityReaderProcess reader(scripts.path(QStringLiteral("echoes")));
+    std::vector<std::shared_ptr<Answer>> answers;
+    for (const char* question : {"first", "second", ""})
+        answers.push_back(ask(reader, QByteArray(question)));
+    ASSERT_TRUE(test::turnUntil([&] { return answers.back()->came; }, 10s));
+    EXPECT_EQ(answers[0]->bytes, QByteArray("first"));
+    EXPECT_EQ(answers[1]->bytes, QByteArray("second"));
+    EXPECT_EQ(answers[2]->bytes, QByteArray(""));
+    for (const auto& answer : answers)
+        EXPECT_FALSE(answer->duringAsk);
+    ASSERT_TRUE(reader.lastAnswerTook().has_value());
+    EXPECT_GE(reader.lastAnswerTook()->count(), 0);
+}
+
+TEST(AccessibilityReaderProcess, AReaderThatBreaksTheExchangeIsEndedAndReplaced) {
+    struct Case {
+        const char* name;
+        const char* behaviour;
+        std::chrono::milliseconds bound;
+    };
+    // Bounds far beyond the waits below but where the bound is the point: the rest is seen at once.
+    const std::vector<Case> cases = {
+        {"ends at once", "ends", 60s},
+        {"says a length past the largest message", "overlong", 60s},
+        {"answers without the time it answered", "unstamped", 60s},
+        {"answers twice", "twice", 60s},
+        {"does not answer within the bound", "silent", 300ms},
+    };
+    ReaderScripts scripts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccessibilityReaderProcess reader(scripts.path(QString::fromLatin1(c.behaviour)));
+        ASSERT_TRUE(test::turnUntil([&] { return reader.processId().has_value(); }, 5s));
+        const qint64 first = *reader.processId();
+        // "twice" breaks the exchange only after its first, good, answer.
+        const bool answersFirst = std::string_view(c.behaviour) == "twice";
+        const auto answer = ask(reader, QByteArrayLiteral("question"), c.bound);
+        ASSERT_TRUE(test::turnUntil([&] { return answer->came; }, 5s));
+        EXPECT_FALSE(answer->duringAsk);
+        EXPECT_EQ(answer->bytes.has_value(), answersFirst);
+        EXPECT_TRUE(test::turnUntil([&] { return ended(first); }, 2s)) << "the broken reader lives on";
+        if (!answersFirst) {
+            // The next question goes to a reader of its own.
+            const auto next = ask(reader, QByteArrayLiteral("again"), c.bound);
+            ASSERT_TRUE(test::turnUntil([&] { return reader.processId().has_value() || next->came; }, 5s));
+            EXPECT_NE(reader.processId().value_or(first), first);
+            ASSERT_TRUE(test::turnUntil([&] { return next->came; }, 5s));
+        }
+    }
+}
+
+TEST(AccessibilityReaderProcess, WithoutAReaderEveryQuestionGoesUnansweredLater) {
+    for (const QString& program : {QString(), QStringLiteral("/nonexistent/vontel-accessibility-reader")}) {
+        SCOPED_TRACE(program.toStdString());
+        AccessibilityReaderProcess reader(program);
+        const auto first = ask(reader, QByteArrayLiteral("question"));
+        const auto second = ask(reader, QByteArrayLiteral("another"));
+        ASSERT_TRUE(test::turnUntil([&] { return first->came && second->came; }, 5s));
+        EXPECT_EQ(first->bytes, std::nullopt);
+        EXPECT_EQ(second->bytes, std::nullopt);
+        EXPECT_FALSE(first->duringAsk);
+        EXPECT_FALSE(second->duringAsk);
+        EXPECT_EQ(reader.processId(), std::nullopt);
+    }
+}
+
+} // namespace
