@@ -88,8 +88,8 @@ public:
     // window when the panel was opened without one, which gets the same checks: no paste where the focus
     // is on a page tab or a menu, and a terminal's below. Does nothing when that
     // window cannot be made active again, or when the captured text is no longer what is selected there (asked through accessibility
-    // for text read that way, otherwise by a second copy whose text is compared and the clipboard put
-    // back): a paste would then land at the caret. A terminal without a safe paste chord is handed the
+    // for text read that way, unless it no longer shows any text in the focus, otherwise by a second copy
+    // whose text is compared and the clipboard put back): a paste would then land at the caret. A terminal without a safe paste chord is handed the
     // text as the primary selection and gets Shift+Insert, which pastes at its cursor: that is what a
     // paste means there. So does a window that may be a terminal, with the text on the clipboard as well,
     // which toolkits paste with Shift+Insert; whether it arrived there is not known. A terminal is never given a line break, another control character or a
