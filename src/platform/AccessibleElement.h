@@ -32,10 +32,16 @@ public:
     // The first selection, or the caret as an empty range when nothing is selected.
     virtual std::optional<TextRange> selectedTextRange() const = 0;
     virtual std::optional<ApplicationRect> boundsForRange(TextRange range) const = 0;
+    // As boundsForRange, counted from the top-left corner of the element's window instead of the
+    // screen's: some applications place nothing on the screen (GTK 4), or count from outside the
+    // window manager's frame (LibreOffice).
+    virtual std::optional<ApplicationRect> boundsForRangeInWindow(TextRange range) const = 0;
     // The line as laid out on screen (a wrapped paragraph is several) that holds the character at offset.
     virtual std::optional<TextRange> lineAt(int offset) const = 0;
     // Position and size on screen.
     virtual std::optional<ApplicationRect> frame() const = 0;
+    // As frame, counted from the top-left corner of the element's window.
+    virtual std::optional<ApplicationRect> frameInWindow() const = 0;
     // Position and size of the top-level window that holds the element.
     virtual std::optional<ApplicationRect> windowFrame() const = 0;
     virtual std::unique_ptr<AccessibleElement> parent() const = 0;

@@ -29,7 +29,8 @@ target_include_directories(popup_window_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/
 add_dependencies(popup_window_x11_tests vontel_test_text_window)
 target_compile_definitions(popup_window_x11_tests PRIVATE
   VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
-  VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py")
+  VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
+  VONTEL_TEST_GTK4_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk4_text_window.py")
 
 vontel_add_test(popup_window_state_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PopupWindowStateTest.cpp

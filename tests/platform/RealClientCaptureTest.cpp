@@ -489,6 +489,85 @@ TEST_F(RealClientCaptureTest, GtkWindowGivesItsSelectionThroughAccessibility) {
     expectClipboardUntouched();
 }
 
+// GTK 4 places nothing on the screen: it gives its positions from its window's corner, and the X server
+// has the window's place. The window paints its selection magenta, which shows where the anchor must be;
+// its label gives no character a box, so there the anchor is the label's line.
+TEST_F(RealClientCaptureTest, AGtk4WindowIsAnchoredOnItsSelection) {
+    struct Case {
+        const char* name;
+        QStringList options;
+        QString text;
+        QString select;
+        QString selected;
+        // A selection of the first line's part alone, whose painted end is where the anchor ends: a
+        // selection that runs on past a line's end is painted up to the view's edge.
+        QString firstLinePart;
+        const char* anchorLog;
+    };
+    const Case cases[] = {
+        {"read-only text view, a word", {}, kTwoLines, QStringLiteral("6 11"), QStringLiteral("brave"),
+         QStringLiteral("6 11"), "Anchor: selection bounds "},
+        {"read-only text view, from a word to the next line", {}, kTwoLines, QStringLiteral("12 28"),
+         QStringLiteral("new world\nsecond"), QStringLiteral("12 21"), "Anchor: selection bounds "},
+        {"selectable label, a word", {QStringLiteral("--label")}, kSentence, QStringLiteral("6 11"),
+         QStringLiteral("brave"), {}, "Anchor: focused element "},
+    };
+    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    const auto points = [screenHeight](const QRect& r) {
+        return toBottomLeft(TopLeftRect{double(r.x()), double(r.y()), double(r.width()), double(r.height())},
+                            screenHeight);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk4, c.text, true, c.options);
+        ASSERT_TRUE(window->waitReady());
+        ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
+        // Where the selection shows once GTK has painted it: the same twice running.
+        const auto painted = [&](const QString& range) -> std::optional<QRect> {
+            if (window->request(QStringLiteral("select ") + range) != QStringLiteral("ok"))
+                return std::nullopt;
+            std::optional<QRect> area;
+            eventually([&] {
+                const auto before = area;
+                area = test::screenAreaOf(qRgb(255, 0, 255));
+                return area && area == before;
+            });
+            return area;
+        };
+        std::optional<QRect> firstLinePart;
+        if (!c.firstLinePart.isEmpty())
+            ASSERT_TRUE((firstLinePart = painted(c.firstLinePart)).has_value());
+        const auto selection = painted(c.select);
+        ASSERT_TRUE(selection.has_value());
+        // The pointer away from the selection, where an anchor at the pointer would show.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("1000")}),
+                  0);
+        keys.sent.clear();
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.selected);
+        test::LogCapture log;
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].startsWith(QLatin1String(c.anchorLog))) << log.lines()[0].toStdString();
+        EXPECT_TRUE(keys.sent.empty()) << "read through accessibility";
+        const BottomLeftRect shown = points(*selection);
+        constexpr double kSpare = 2;
+        if (firstLinePart) {
+            EXPECT_NEAR(anchor.x, shown.x, kSpare);
+            EXPECT_NEAR(anchor.maxX(), points(*firstLinePart).maxX(), kSpare);
+            EXPECT_NEAR(anchor.y, shown.y, kSpare);
+            EXPECT_NEAR(anchor.maxY(), shown.maxY(), kSpare);
+        } else {
+            // The label's line, as wide as the window.
+            EXPECT_LE(anchor.x, shown.x + kSpare);
+            EXPECT_GE(anchor.maxX(), shown.maxX() - kSpare);
+            EXPECT_NEAR(anchor.y, shown.y, kSpare);
+            EXPECT_NEAR(anchor.maxY(), shown.maxY(), kSpare);
+        }
+    }
+}
+
 TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken) {
     // The xterm keeps its selection in the primary selection while the user moves on to a window that
     // is not accessible: the capture copies from that window instead.
@@ -1223,6 +1302,88 @@ TEST_F(RealClientCaseTest, AWebPageSelectionIsCapturedAsChromiumCopiesItAndAncho
             EXPECT_GE(anchor.x, c.firstLine.x - 3);
             EXPECT_LE(anchor.maxX(), c.lastLine.maxX() + 3) << "the word, not its paragraph";
         }
+    }
+}
+
+// A paragraph of a web page wrapped over four lines, selected whole and from the middle of its first line
+// to the middle of its last: the anchor covers the selection over its whole width, as the page paints it
+// (magenta), whatever box Chromium gives the space that ends a wrapped line.
+TEST_F(RealClientCaseTest, AWrappedParagraphInChromiumIsAnchoredOverItsWholeWidth) {
+    const QString paragraph = kParagraph + QStringLiteral(" and back again the next day.");
+    auto browser = ChromiumClient::startPage(
+        QStringLiteral("<style>::selection { background: #ff00ff; color: #000000; }</style>"
+                       "<p style=\"width:400px\">%1</p><p>Below it.</p>")
+            .arg(paragraph));
+    ASSERT_TRUE(browser->waitReady(*platform.windows));
+    std::unique_ptr<AccessibleElement> words;
+    ASSERT_TRUE(eventually([&] {
+        const auto document = inspector.focusedElement(browser->processId());
+        words = document ? document->embeddedAt(0) : nullptr;
+        return words && words->boundsForRange({0, 1});
+    }));
+    // The paragraph's lines, as Chromium lays them out.
+    std::vector<TextRange> lines;
+    for (int offset = 0; offset < paragraph.size();) {
+        const auto line = words->lineAt(offset);
+        ASSERT_TRUE(line && line->end > offset);
+        lines.push_back(*line);
+        offset = line->end;
+    }
+    ASSERT_EQ(lines.size(), 4u) << "the page as this test expects it";
+    const auto box = [&](int offset) { return words->boundsForRange({offset, offset + 1}).value_or(ApplicationRect{}); };
+    const auto middleOf = [&](int offset) {
+        const ApplicationRect r = box(offset);
+        return std::pair<int, int>(int(r.x + r.width / 2), int(r.y + r.height / 2));
+    };
+    struct Case {
+        const char* name;
+        // A triple click at from, else a drag to to.
+        std::pair<int, int> from;
+        std::pair<int, int> to;
+        bool tripleClick;
+    };
+    const int middleOfTheFirst = (lines[0].start + lines[0].end) / 2;
+    const int middleOfTheLast = (lines[3].start + lines[3].end) / 2;
+    const std::vector<Case> cases = {
+        {"the whole paragraph", middleOf(middleOfTheFirst), {}, true},
+        {"from the middle of the first line to the middle of the last", middleOf(middleOfTheFirst),
+         middleOf(middleOfTheLast), false},
+    };
+    const ApplicationRect below = box(lines[3].start);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A click below the text clears the selection; the next click is not part of a double click.
+        ASSERT_TRUE(clickAt(int(below.x + 300), int(below.y + 120)));
+        eventually([] { return false; }, 600ms);
+        ASSERT_TRUE(c.tripleClick ? clickAt(c.from.first, c.from.second, 3)
+                                  : dragFromTo(c.from.first, c.from.second, c.to.first, c.to.second));
+        std::optional<QRect> painted;
+        ASSERT_TRUE(eventually([&] {
+            const auto before = painted;
+            painted = test::screenAreaOf(qRgb(255, 0, 255));
+            return painted && painted == before;
+        }));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("1000")}),
+                  0);
+        capture.setCopyWait(SelectionCapture::kCopyWait);
+
+        test::LogCapture log;
+        ASSERT_TRUE(captureNow(capture, QStringLiteral("grammar")).has_value())
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        EXPECT_TRUE(log.lines().back().startsWith(QStringLiteral("Anchor: selection bounds ")))
+            << log.lines().back().toStdString();
+        const BottomLeftRect shown = pointsOf(ApplicationRect{double(painted->x()), double(painted->y()),
+                                                              double(painted->width()), double(painted->height())});
+        constexpr double kSpare = 3;
+        // Chromium paints the space that ends a wrapped line; the anchor ends at the letter before it.
+        constexpr double kSpace = 8;
+        EXPECT_NEAR(anchor.x, shown.x, kSpare);
+        EXPECT_LE(anchor.maxX(), shown.maxX() + kSpare);
+        EXPECT_GE(anchor.maxX(), shown.maxX() - kSpace);
+        EXPECT_NEAR(anchor.y, shown.y, kSpare);
+        EXPECT_NEAR(anchor.maxY(), shown.maxY(), kSpare);
     }
 }
 

@@ -35,12 +35,14 @@ pkg_check_modules(VONTEL_CLIPBOARD_OWNER_XCB REQUIRED IMPORTED_TARGET xcb xcb-ke
 add_executable(vontel_test_clipboard_owner ${PROJECT_SOURCE_DIR}/tests/support/ClipboardOwner.cpp)
 target_link_libraries(vontel_test_clipboard_owner PRIVATE PkgConfig::VONTEL_CLIPBOARD_OWNER_XCB vontel_warnings)
 
-# The real clients a capture test starts: our Qt and GTK text windows, a terminal program, Qt Designer.
+# The real clients a capture test starts: our Qt, GTK 3 and GTK 4 text windows, a terminal program, Qt
+# Designer.
 function(vontel_use_real_clients target)
   add_dependencies(${target} vontel_test_text_window)
   target_compile_definitions(${target} PRIVATE
     VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"
     VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
+    VONTEL_TEST_GTK4_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk4_text_window.py"
     VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"
     VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")
 endfunction()

@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QThread>
 
 #include <csignal>
@@ -763,6 +767,24 @@ bool dragFromTo(int fromX, int fromY, int toX, int toY) {
                               QStringLiteral("mousemove"), QString::number(toX), QString::number(toY),
                               QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"),
                               QStringLiteral("1")}) == 0;
+}
+
+std::optional<QRect> screenAreaOf(QRgb colour) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QRect area;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            if ((line[x] & RGB_MASK) == (colour & RGB_MASK))
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    if (area.isEmpty())
+        return std::nullopt;
+    return area;
 }
 
 } // namespace vontel::test

@@ -3,7 +3,9 @@
 #include "platform/Accessibility.h"
 #include "platform/WindowManager.h"
 
+#include <QColor>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -249,6 +251,10 @@ private:
 bool clickAt(int x, int y, int clicks = 1);
 // Presses the first mouse button at one place and lets it go at another.
 bool dragFromTo(int fromX, int fromY, int toX, int toY);
+
+// The smallest rectangle that holds every pixel of colour on the primary screen, in X's pixels; nullopt
+// where none shows. A test window that paints its selection in a colour of its own shows where it is.
+std::optional<QRect> screenAreaOf(QRgb colour);
 
 // Types a key combination as xdotool names it ("ctrl+Home").
 bool typeKeys(const QStringList& keys);

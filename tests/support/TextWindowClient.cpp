@@ -25,7 +25,9 @@ std::unique_ptr<TextWindowClient> TextWindowClient::start(Toolkit toolkit, const
                                 QStringList{QStringLiteral("--text"), text} + options);
     else
         client->m_process.start(QStringLiteral("/usr/bin/python3"),
-                                QStringList{QStringLiteral(VONTEL_TEST_GTK_TEXT_WINDOW), QStringLiteral("--text"), text} +
+                                QStringList{toolkit == Toolkit::Gtk ? QStringLiteral(VONTEL_TEST_GTK_TEXT_WINDOW)
+                                                                    : QStringLiteral(VONTEL_TEST_GTK4_TEXT_WINDOW),
+                                            QStringLiteral("--text"), text} +
                                     options);
     return client;
 }
@@ -81,10 +83,11 @@ QString TextWindowClient::readLine(std::chrono::milliseconds limit) {
 
 bool TextWindowClient::waitReady(std::chrono::milliseconds limit) {
     const QStringList words = readLine(limit).split(QLatin1Char(' '));
-    if (words.size() != 6 || words[0] != QLatin1String("ready"))
+    if ((words.size() != 6 && words.size() != 2) || words[0] != QLatin1String("ready"))
         return false;
     m_windowId = words[1].toULongLong();
-    m_fieldFrame = QRect(words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt());
+    if (words.size() == 6)
+        m_fieldFrame = QRect(words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt());
     return true;
 }
 

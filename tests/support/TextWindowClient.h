@@ -14,10 +14,11 @@ namespace vontel::test {
 // event loop, so this process keeps answering clipboard requests meanwhile.
 class TextWindowClient {
 public:
-    enum class Toolkit { Qt, Gtk };
+    enum class Toolkit { Qt, Gtk, Gtk4 };
 
     // Starts the window showing text; without accessibility it never joins the accessibility bus.
-    // options go to the window's program (gtk_text_window.py: --multiline, --no-pid).
+    // options go to the window's program (gtk_text_window.py: --multiline, --no-pid;
+    // gtk4_text_window.py: --label).
     static std::unique_ptr<TextWindowClient> start(Toolkit toolkit, const QString& text, bool accessible = true,
                                                    const QStringList& options = {});
     // Our Qt window posing as a terminal emulator (see TextWindow.cpp).
@@ -42,7 +43,7 @@ public:
 
     qint64 processId() const { return m_process.processId(); }
     quint64 windowId() const { return m_windowId; }
-    // The text field, in root-window coordinates.
+    // The text field, in root-window coordinates; empty for GTK 4, which does not know them.
     QRect fieldFrame() const { return m_fieldFrame; }
 
 private:

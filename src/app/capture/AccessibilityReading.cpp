@@ -22,6 +22,8 @@ constexpr double kMaxFocusedFrameHeight = 600;
 // Lines counted down a selection whose application reports them all at one height, when its text area
 // does not tell how many show.
 constexpr int kMaxCountedLines = 60;
+// Whole lines looked at between the first and the last line of a selection in a web page's paragraph.
+constexpr int kMaxParagraphLines = 16;
 // Every Chromium build ships this resource next to its executable.
 const QString kChromiumMarkerFile = QStringLiteral("chrome_100_percent.pak");
 // Scales an application can run at: GTK's are whole numbers, Qt's any factor; a measured ratio is taken
@@ -37,6 +39,17 @@ constexpr int kMaxEmbeddedObjects = 256;
 // Characters of the captured text compared on either side of a caret, and blanks allowed between.
 constexpr int kComparedAtCaret = 32;
 constexpr int kBlanksAtCaret = 16;
+// Positions an application gives two ways, or the bus and the server give, that are this close (in
+// their pixels) are the same place: rounding, not another origin.
+constexpr double kSamePlace = 1;
+
+bool samePlace(double a, double b) { return std::abs(a - b) <= kSamePlace; }
+
+// Whether box shows on the line of the character whose box is line: its middle within that height.
+bool onLineOf(const BottomLeftRect& box, const BottomLeftRect& line) {
+    const double middle = box.y + box.height / 2;
+    return middle >= line.y && middle <= line.maxY();
+}
 
 QString withLineFeeds(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -125,6 +138,7 @@ public:
         m_element.reset();
         m_searched = false;
         m_scale.reset();
+        m_fromWindow.reset();
     }
 
     // A window just shown may still be settling on the server: its size as of this question.
@@ -133,6 +147,7 @@ public:
             return;
         m_desktop.windowGeometry = geometry;
         m_scale.reset();
+        m_fromWindow.reset();
     }
 
     std::optional<QString> selectedText() {
@@ -216,10 +231,7 @@ public:
         const auto* focused = element();
         if (!focused)
             return std::nullopt;
-        const auto reported = focused->frame();
-        if (!reported)
-            return std::nullopt;
-        const auto frame = validated(*reported, *focused);
+        const auto frame = frameOf(*focused, *focused);
         if (frame && (frame->width > kMaxFocusedFrameWidth || frame->height > kMaxFocusedFrameHeight))
             return std::nullopt;
         return frame;
@@ -343,14 +355,99 @@ private:
         return *m_scale;
     }
 
-    std::optional<BottomLeftRect> validated(const ApplicationRect& rect, const platform::AccessibleElement& owner) {
-        return validatedScreenRect(rect, scale(owner), m_desktop.screens);
+    // Whether the application that owns the focused element is placed by its window positions at the
+    // window's place rather than by its screen positions: where the element's place on the screen is its
+    // place in the window moved by where the top-level window is on the bus, and the X server has the
+    // window elsewhere. GTK 4 knows no screen and gives its window positions for both, its top-level at
+    // the screen's corner; LibreOffice moves them by the corner of the window manager's frame, not of
+    // its window. An application whose window positions count from elsewhere (Chromium's characters from
+    // the page) or are its screen positions (Qt 6) is placed by its screen positions.
+    bool fromWindow(const platform::AccessibleElement& focused) {
+        if (!m_fromWindow)
+            m_fromWindow = countsFromItsFrame(focused);
+        return *m_fromWindow;
+    }
+
+    bool countsFromItsFrame(const platform::AccessibleElement& focused) {
+        const auto& place = m_desktop.windowGeometry;
+        const auto top = focused.windowFrame();
+        if (!place || !top)
+            return false;
+        const double s = scale(focused);
+        if (samePlace(top->x * s, place->x) && samePlace(top->y * s, place->y))
+            return false;
+        const auto onScreen = focused.frame();
+        const auto inWindow = onScreen ? focused.frameInWindow() : std::nullopt;
+        return inWindow && samePlace(onScreen->x - inWindow->x, top->x) && samePlace(onScreen->y - inWindow->y, top->y);
+    }
+
+    // Where the window's positions start on the root, in device pixels: the window's place on the server
+    // and, within it, the margin GTK 4 keeps around its top-level for a shadow and a resize border, alike
+    // on every side.
+    std::optional<platform::DevicePoint> windowOrigin(const platform::AccessibleElement& owner) {
+        const auto& place = m_desktop.windowGeometry;
+        if (!place)
+            return std::nullopt;
+        platform::DevicePoint origin{place->x, place->y};
+        if (const auto top = owner.windowFrame()) {
+            const double s = scale(owner);
+            origin.x += std::max(0.0, (place->width - top->width * s) / 2);
+            origin.y += std::max(0.0, (place->height - top->height * s) / 2);
+        }
+        return origin;
+    }
+
+    // A rectangle the application gave, counted from the window's corner when inWindow.
+    std::optional<BottomLeftRect> validated(const ApplicationRect& rect, const platform::AccessibleElement& owner,
+                                            bool inWindow) {
+        const double s = scale(owner);
+        if (!inWindow)
+            return validatedScreenRect(rect, s, m_desktop.screens);
+        const auto origin = windowOrigin(owner);
+        if (!origin)
+            return std::nullopt;
+        return validatedScreenRect(ApplicationRect{rect.x + origin->x / s, rect.y + origin->y / s, rect.width,
+                                                   rect.height},
+                                   s, m_desktop.screens);
+    }
+
+    std::optional<BottomLeftRect> frameOf(const platform::AccessibleElement& element,
+                                          const platform::AccessibleElement& focused) {
+        const bool inWindow = fromWindow(focused);
+        const auto frame = inWindow ? element.frameInWindow() : element.frame();
+        return frame ? validated(*frame, focused, inWindow) : std::nullopt;
     }
 
     std::optional<BottomLeftRect> characterBounds(const platform::AccessibleElement& element, int offset,
                                                   const platform::AccessibleElement& focused) {
-        const auto bounds = element.boundsForRange(platform::TextRange{offset, offset + 1});
-        return bounds ? validated(*bounds, focused) : std::nullopt;
+        const platform::TextRange character{offset, offset + 1};
+        const bool inWindow = fromWindow(focused);
+        const auto bounds = inWindow ? element.boundsForRangeInWindow(character) : element.boundsForRange(character);
+        return bounds ? validated(*bounds, focused, inWindow) : std::nullopt;
+    }
+
+    // The last character of a line the selection runs on from, or the one before it where the last has
+    // no box or shows on another line (Chromium reports the space that ends a wrapped line as a
+    // pixel-wide box at the end of its paragraph's last line); nullopt when neither shows on the line.
+    // first: the box of a character on that line; after: the offset the line is not looked at before.
+    std::optional<BottomLeftRect> lineEndBounds(const platform::AccessibleElement& element, int lineEnd, int after,
+                                                const std::optional<BottomLeftRect>& first,
+                                                const platform::AccessibleElement& focused) {
+        const auto onTheLine = [&first](const std::optional<BottomLeftRect>& box) {
+            return box && (!first || onLineOf(*box, *first));
+        };
+        auto box = characterBounds(element, lineEnd - 1, focused);
+        if (!onTheLine(box) && lineEnd - 2 > after)
+            box = characterBounds(element, lineEnd - 2, focused);
+        return onTheLine(box) ? box : std::nullopt;
+    }
+
+    // The first character of a line the selection starts within, where it shows on that line.
+    std::optional<BottomLeftRect> lineStartBounds(const platform::AccessibleElement& element, int lineStart,
+                                                  const std::optional<BottomLeftRect>& first,
+                                                  const platform::AccessibleElement& focused) {
+        auto box = characterBounds(element, lineStart, focused);
+        return box && (!first || onLineOf(*box, *first)) ? box : std::nullopt;
     }
 
     std::optional<BottomLeftRect> boundsForSelectedTextRange(const platform::AccessibleElement& element,
@@ -372,7 +469,8 @@ private:
         const SelectionEnd end = selectionEnd(*holder, *range, false);
         if (start.owned || end.owned)
             return boundsAcrossElements(start, end, focused);
-        return boundsWithin(*holder, *range, focused);
+        // A web page's paragraph holds no more than a paragraph: its lines are quick to find.
+        return boundsWithin(*holder, *range, focused, holder != &element);
     }
 
     // Of a selection whose ends lie in different elements (two paragraphs, or a paragraph and a link
@@ -395,17 +493,15 @@ private:
         if (!firstLine)
             return bounds;
         const int lineEnd = std::min(firstLine->end, start.range.end);
-        auto firstLineEnd = characterBounds(*start.element, lineEnd - 1, focused);
-        if (!firstLineEnd && lineEnd - 2 > start.offset)
-            firstLineEnd = characterBounds(*start.element, lineEnd - 2, focused);
-        unite(firstLineEnd);
+        unite(lineEndBounds(*start.element, lineEnd, start.offset, first, focused));
         if (firstLine->start < start.offset)
-            unite(characterBounds(*start.element, firstLine->start, focused));
+            unite(lineStartBounds(*start.element, firstLine->start, first, focused));
         return bounds;
     }
 
+    // inAParagraph: element is one paragraph of a page, whose every line is asked for.
     std::optional<BottomLeftRect> boundsWithin(const platform::AccessibleElement& element, platform::TextRange range,
-                                               const platform::AccessibleElement& focused) {
+                                               const platform::AccessibleElement& focused, bool inAParagraph) {
         // The extents of a whole range cost the application time in its length (seconds for a long
         // document): single characters cost the same for any length. Those at the ends span the selection
         // when both are on screen; a selection scrolled partly out of view keeps the end still showing.
@@ -424,18 +520,28 @@ private:
             last = characterBounds(element, range.end - 2, focused);
         unite(last);
         // Over several lines, the first runs on to its end and the last starts at the text's edge, where
-        // the first line starts: either may be wider than the ends show. Only the first line is asked for:
-        // an application may take time in the offset to find a line (Chromium, over half a second at the
-        // end of 200 KB). A line break at the end of a line may have no extents of its own.
+        // the first line starts: either may be wider than the ends show. Only the first line is asked for
+        // in a text of any length: an application may take time in the offset to find a line (Chromium,
+        // over half a second at the end of 200 KB); in a page's paragraph, a line between may run
+        // further. A line break at the end of a line may have no extents of its own.
         const auto firstLine = element.lineAt(range.start);
         if (!firstLine || firstLine->end >= range.end)
             return bounds;
-        auto firstLineEnd = characterBounds(element, firstLine->end - 1, focused);
-        if (!firstLineEnd && firstLine->end - 2 > range.start)
-            firstLineEnd = characterBounds(element, firstLine->end - 2, focused);
-        unite(firstLineEnd);
+        unite(lineEndBounds(element, firstLine->end, range.start, first, focused));
         if (firstLine->start < range.start)
-            unite(characterBounds(element, firstLine->start, focused));
+            unite(lineStartBounds(element, firstLine->start, first, focused));
+        if (inAParagraph) {
+            platform::TextRange line = *firstLine;
+            for (int walked = 0; walked < kMaxParagraphLines; ++walked) {
+                const auto next = element.lineAt(line.end);
+                if (!next || next->start < line.end || next->end >= range.end)
+                    break;
+                const auto start = characterBounds(element, next->start, focused);
+                unite(start);
+                unite(lineEndBounds(element, next->end, next->start, start, focused));
+                line = *next;
+            }
+        }
         // Qt 5's plain text views report every character at the first line's height: the lines the
         // selection covers are counted then, as far down as the text shows, and the anchor made that tall.
         if (bounds && first && last && last->y >= first->y)
@@ -446,8 +552,7 @@ private:
     BottomLeftRect downOverTheLines(const platform::AccessibleElement& element, platform::TextRange range,
                                     platform::TextRange firstLine, BottomLeftRect bounds,
                                     const BottomLeftRect& first, const platform::AccessibleElement& focused) {
-        const auto reportedFrame = element.frame();
-        const auto frame = reportedFrame ? validated(*reportedFrame, focused) : std::nullopt;
+        const auto frame = frameOf(element, focused);
         const double top = first.maxY();
         const double lowest = frame ? std::max(frame->y, top - kMaxCountedLines * first.height)
                                     : top - kMaxCountedLines * first.height;
@@ -476,6 +581,7 @@ private:
     bool m_searched = false;
     std::unique_ptr<platform::AccessibleElement> m_element;
     std::optional<double> m_scale;
+    std::optional<bool> m_fromWindow;
     std::optional<QString> m_captured;
 };
 

@@ -82,6 +82,38 @@ std::vector<Ref> children(AtspiAccessible* accessible, std::chrono::steady_clock
     return result;
 }
 
+// GTK 4 (4.8) says "showing" of its windows only, not of what they hold: what is visible counts there,
+// as GTK moves the focus out of what it stops showing.
+bool showsOnlyItsWindows(AtspiAccessible* accessible) {
+    // The application's root answers what toolkit it is.
+    GError* error = nullptr;
+    Ref application(atspi_accessible_get_application(accessible, &error));
+    if (failed(error) || !application.accessible)
+        return false;
+    gchar* name = atspi_accessible_get_toolkit_name(application.accessible, &error);
+    if (failed(error) || !name) {
+        g_free(name);
+        return false;
+    }
+    const bool gtk = g_ascii_strcasecmp(name, "GTK") == 0;
+    g_free(name);
+    if (!gtk)
+        return false;
+    gchar* version = atspi_accessible_get_toolkit_version(application.accessible, &error);
+    if (failed(error) || !version) {
+        g_free(version);
+        return false;
+    }
+    const bool four = g_str_has_prefix(version, "4.");
+    g_free(version);
+    return four;
+}
+
+// Whether accessible shows, by its state, or where its toolkit does not say so, by being visible.
+bool showing(AtspiAccessible* accessible, bool byVisibility) {
+    return hasState(accessible, ATSPI_STATE_SHOWING) || (byVisibility && hasState(accessible, ATSPI_STATE_VISIBLE));
+}
+
 bool hasTextInterface(AtspiAccessible* accessible) {
     AtspiText* text = atspi_accessible_get_text_iface(accessible);
     if (!text)
@@ -158,6 +190,7 @@ std::optional<Ref> focusedByCollection(AtspiAccessible* root) {
 
 // Breadth first through what is showing, bounded in nodes and time.
 Ref focusedByWalk(AtspiAccessible* root, std::chrono::steady_clock::time_point deadline) {
+    const bool byVisibility = showsOnlyItsWindows(root);
     std::deque<std::pair<Ref, int>> queue;
     queue.emplace_back(Ref(static_cast<AtspiAccessible*>(g_object_ref(root))), 0);
     FocusChoice choice;
@@ -166,9 +199,10 @@ Ref focusedByWalk(AtspiAccessible* root, std::chrono::steady_clock::time_point d
         auto [node, depth] = std::move(queue.front());
         queue.pop_front();
         ++visited;
-        if (hasState(node.accessible, ATSPI_STATE_FOCUSED) && hasState(node.accessible, ATSPI_STATE_SHOWING))
+        const bool shows = showing(node.accessible, byVisibility);
+        if (shows && hasState(node.accessible, ATSPI_STATE_FOCUSED))
             choice.offer(node.accessible, depth);
-        if (node.accessible != root && !hasState(node.accessible, ATSPI_STATE_SHOWING))
+        if (node.accessible != root && !shows)
             continue;
         for (Ref& child : children(node.accessible, deadline))
             queue.emplace_back(std::move(child), depth + 1);
@@ -298,7 +332,8 @@ public:
             if (failed(error) || pid == ownProcess || (processId && pid != *processId))
                 continue;
             atspi_accessible_clear_cache(entry.accessible);
-            if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) && hasState(entry.accessible, ATSPI_STATE_SHOWING) &&
+            if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) &&
+                showing(entry.accessible, showsOnlyItsWindows(entry.accessible)) &&
                 !hasState(entry.accessible, ATSPI_STATE_DEFUNCT) && inActiveWindow(entry.accessible))
                 return std::move(entry);
             // Only the application's newest element can hold its focus.

@@ -40,12 +40,12 @@ std::optional<ApplicationRect> takeRect(AtspiRect* rect) {
     return result;
 }
 
-std::optional<ApplicationRect> extents(AtspiAccessible* accessible) {
+std::optional<ApplicationRect> extents(AtspiAccessible* accessible, AtspiCoordType origin) {
     AtspiComponent* component = atspi_accessible_get_component_iface(accessible);
     if (!component)
         return std::nullopt;
     GError* error = nullptr;
-    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
+    AtspiRect* rect = atspi_component_get_extents(component, origin, &error);
     g_object_unref(component);
     if (failed(error)) {
         g_free(rect);
@@ -89,6 +89,24 @@ bool hasSelectedText(AtspiAccessible* accessible) {
     const bool selected = range->start_offset != range->end_offset;
     g_free(range);
     return selected;
+}
+
+// The line that holds offset, asked by granularity or else by boundary; nullopt when the answer is
+// none or does not hold the offset, which makes it an answer about something else.
+std::optional<TextRange> lineHolding(AtspiText* text, int offset, bool byBoundary) {
+    GError* error = nullptr;
+    AtspiTextRange* line =
+        byBoundary ? atspi_text_get_text_at_offset(text, offset, ATSPI_TEXT_BOUNDARY_LINE_START, &error)
+                   : atspi_text_get_string_at_offset(text, offset, ATSPI_TEXT_GRANULARITY_LINE, &error);
+    const bool answered = !failed(error) && line;
+    std::optional<TextRange> result;
+    if (answered)
+        result = TextRange{line->start_offset, line->end_offset};
+    if (line)
+        g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
+    if (result && (result->start < 0 || result->start > offset || result->end <= offset))
+        return std::nullopt;
+    return result;
 }
 
 } // namespace
@@ -146,38 +164,38 @@ std::optional<TextRange> AtspiElement::selectedTextRange() const {
 
 std::optional<ApplicationRect> AtspiElement::boundsForRange(TextRange range) const {
     if (!m_boundsForRange || m_boundsForRange->first != range)
-        m_boundsForRange.emplace(range, readBoundsForRange(range));
+        m_boundsForRange.emplace(range, readBoundsForRange(range, ATSPI_COORD_TYPE_SCREEN));
     return m_boundsForRange->second;
+}
+
+std::optional<ApplicationRect> AtspiElement::boundsForRangeInWindow(TextRange range) const {
+    if (!m_boundsInWindow || m_boundsInWindow->first != range)
+        m_boundsInWindow.emplace(range, readBoundsForRange(range, ATSPI_COORD_TYPE_WINDOW));
+    return m_boundsInWindow->second;
 }
 
 std::optional<TextRange> AtspiElement::lineAt(int offset) const { return readLineAt(offset); }
 
 std::optional<TextRange> AtspiElement::readLineAt(int offset) const {
     return withText(m_accessible, expired(), [this, offset](AtspiText* text) -> std::optional<TextRange> {
-        GError* error = nullptr;
-        AtspiTextRange* line = atspi_text_get_string_at_offset(text, offset, ATSPI_TEXT_GRANULARITY_LINE, &error);
-        // Bridges older than the granularity call (Qt 5's) know only the boundary one.
-        if (failed(error) && !expired()) {
-            if (line)
-                g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
-            line = atspi_text_get_text_at_offset(text, offset, ATSPI_TEXT_BOUNDARY_LINE_START, &error);
+        auto line = lineHolding(text, offset, false);
+        // Bridges older than the granularity call (Qt 5's) know only the boundary one; GTK 4's answers a
+        // line from the offset asked for, wherever that is in it.
+        if ((!line || (line->start == offset && offset > 0)) && !expired()) {
+            const auto byBoundary = lineHolding(text, offset, true);
+            if (byBoundary && (!line || byBoundary->start < line->start))
+                line = byBoundary;
         }
-        if (failed(error) || !line) {
-            if (line)
-                g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
-            return std::nullopt;
-        }
-        const TextRange result{line->start_offset, line->end_offset};
-        g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
-        // A line that does not hold the offset is an answer about something else.
-        if (result.start < 0 || result.start > offset || result.end <= offset)
-            return std::nullopt;
-        return result;
+        return line;
     });
 }
 
 std::optional<ApplicationRect> AtspiElement::frame() const {
-    return remembered(m_frame, [this] { return readFrame(); });
+    return remembered(m_frame, [this] { return readFrame(ATSPI_COORD_TYPE_SCREEN); });
+}
+
+std::optional<ApplicationRect> AtspiElement::frameInWindow() const {
+    return remembered(m_frameInWindow, [this] { return readFrame(ATSPI_COORD_TYPE_WINDOW); });
 }
 
 std::optional<ApplicationRect> AtspiElement::windowFrame() const {
@@ -372,10 +390,18 @@ std::optional<TextRange> AtspiElement::readSelectedTextRange() const {
     });
 }
 
-std::optional<ApplicationRect> AtspiElement::readBoundsForRange(TextRange range) const {
-    return withText(m_accessible, expired(), [range](AtspiText* text) -> std::optional<ApplicationRect> {
+std::optional<ApplicationRect> AtspiElement::readBoundsForRange(TextRange range, int origin) const {
+    return withText(m_accessible, expired(), [this, range, origin](AtspiText* text) -> std::optional<ApplicationRect> {
         GError* error = nullptr;
-        AtspiRect* rect = atspi_text_get_range_extents(text, range.start, range.end, ATSPI_COORD_TYPE_SCREEN, &error);
+        AtspiRect* rect =
+            atspi_text_get_range_extents(text, range.start, range.end, AtspiCoordType(origin), &error);
+        if (!failed(error))
+            return takeRect(rect);
+        g_free(rect);
+        // GTK 4's text views answer for single characters only.
+        if (range.length() != 1 || expired())
+            return std::nullopt;
+        rect = atspi_text_get_character_extents(text, range.start, AtspiCoordType(origin), &error);
         if (failed(error)) {
             g_free(rect);
             return std::nullopt;
@@ -384,10 +410,10 @@ std::optional<ApplicationRect> AtspiElement::readBoundsForRange(TextRange range)
     });
 }
 
-std::optional<ApplicationRect> AtspiElement::readFrame() const {
+std::optional<ApplicationRect> AtspiElement::readFrame(int origin) const {
     if (expired())
         return std::nullopt;
-    return extents(m_accessible);
+    return extents(m_accessible, AtspiCoordType(origin));
 }
 
 std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
@@ -409,7 +435,7 @@ std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
         }
         if (role == ATSPI_ROLE_APPLICATION) {
             g_object_unref(parent);
-            result = extents(current);
+            result = extents(current, ATSPI_COORD_TYPE_SCREEN);
             break;
         }
         g_object_unref(current);

@@ -29,8 +29,10 @@ public:
     std::optional<QString> text(TextRange range) const override;
     std::optional<TextRange> selectedTextRange() const override;
     std::optional<ApplicationRect> boundsForRange(TextRange range) const override;
+    std::optional<ApplicationRect> boundsForRangeInWindow(TextRange range) const override;
     std::optional<TextRange> lineAt(int offset) const override;
     std::optional<ApplicationRect> frame() const override;
+    std::optional<ApplicationRect> frameInWindow() const override;
     std::optional<ApplicationRect> windowFrame() const override;
     std::unique_ptr<AccessibleElement> parent() const override;
     std::unique_ptr<AccessibleElement> embeddedAt(int offset) const override;
@@ -56,8 +58,9 @@ private:
     std::optional<TextRange> readFirstSelection() const;
     std::optional<QString> readSelectedText() const;
     std::optional<TextRange> readSelectedTextRange() const;
-    std::optional<ApplicationRect> readBoundsForRange(TextRange range) const;
-    std::optional<ApplicationRect> readFrame() const;
+    // origin: an AtspiCoordType.
+    std::optional<ApplicationRect> readBoundsForRange(TextRange range, int origin) const;
+    std::optional<ApplicationRect> readFrame(int origin) const;
     std::optional<ApplicationRect> readWindowFrame() const;
     bool expired() const { return std::chrono::steady_clock::now() >= m_readDeadline; }
 
@@ -67,7 +70,9 @@ private:
     mutable Memo<QString> m_selectedText;
     mutable Memo<TextRange> m_selectedTextRange;
     mutable std::optional<std::pair<TextRange, std::optional<ApplicationRect>>> m_boundsForRange;
+    mutable std::optional<std::pair<TextRange, std::optional<ApplicationRect>>> m_boundsInWindow;
     mutable Memo<ApplicationRect> m_frame;
+    mutable Memo<ApplicationRect> m_frameInWindow;
     mutable Memo<ApplicationRect> m_windowFrame;
     mutable Memo<int> m_role;
     mutable Memo<bool> m_flowsInline;

@@ -36,6 +36,12 @@ public:
         const auto it = m_node->boundsOf.find({range.start, range.end});
         return it == m_node->boundsOf.end() ? std::nullopt : std::optional<ApplicationRect>(it->second);
     }
+    std::optional<ApplicationRect> boundsForRangeInWindow(TextRange range) const override {
+        count();
+        m_node->askedRanges.push_back(range);
+        const auto it = m_node->boundsInWindowOf.find({range.start, range.end});
+        return it == m_node->boundsInWindowOf.end() ? std::nullopt : std::optional<ApplicationRect>(it->second);
+    }
     std::optional<TextRange> lineAt(int offset) const override {
         count();
         m_node->askedLines.push_back(offset);
@@ -46,6 +52,7 @@ public:
         return std::nullopt;
     }
     std::optional<ApplicationRect> frame() const override { return count(), m_node->frame; }
+    std::optional<ApplicationRect> frameInWindow() const override { return count(), m_node->frameInWindow; }
     std::optional<ApplicationRect> windowFrame() const override { return count(), m_node->windowFrame; }
     std::unique_ptr<AccessibleElement> parent() const override {
         count();

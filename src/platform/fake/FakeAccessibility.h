@@ -19,11 +19,14 @@ struct FakeElementNode {
     // The bounds of any range, unless boundsOf names the range's own.
     std::optional<ApplicationRect> rangeBounds;
     std::map<std::pair<int, int>, ApplicationRect> boundsOf;
+    // Ranges' bounds counted from the window's corner; none unless given.
+    std::map<std::pair<int, int>, ApplicationRect> boundsInWindowOf;
     std::vector<TextRange> askedRanges;
     // Lines as laid out on screen; an offset outside them has no line.
     std::vector<TextRange> lines;
     std::vector<int> askedLines;
     std::optional<ApplicationRect> frame;
+    std::optional<ApplicationRect> frameInWindow;
     // The frame of the window that holds the node.
     std::optional<ApplicationRect> windowFrame;
     bool terminal = false;

@@ -19,6 +19,10 @@
 #include <limits>
 #include <map>
 
+namespace vontel::platform {
+void PrintTo(const BottomLeftRect& rect, std::ostream* out) { *out << describe(rect).toStdString(); }
+} // namespace vontel::platform
+
 using namespace vontel;
 using namespace vontel::platform;
 
@@ -205,6 +209,9 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsW
     auto withoutBreakBox = wrappedParagraph();
     withoutBreakBox.erase({39, 40}); // a line break that has no extents of its own
     // Qt 5's plain text views report every character at the first line's height.
+    // Chromium reports the space that ends a wrapped line as a pixel-wide box at the end of the last line.
+    auto spaceOnTheLastLine = wrappedParagraph(20, 3);
+    spaceOnTheLastLine[{39, 40}] = ApplicationRect{50, 140, 1, 20};
     const auto oneHeight = wrappedParagraph(0, 3);
     auto oneHeightEndingInABreak = oneHeight;
     oneHeightEndingInABreak.erase({79, 80}); // the selection's last character: a break without extents
@@ -217,6 +224,8 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsW
          BottomLeftRect{10, 920, 320, 60}},
         {"the first line ending in a break without extents", {0, 45}, 2, withoutBreakBox, std::nullopt,
          BottomLeftRect{10, 940, 312, 40}},
+        {"the space ending the first line reported on the last", {20, 85}, 3, spaceOnTheLastLine, std::nullopt,
+         BottomLeftRect{10, 920, 312, 60}},
         {"lines unknown: the ends only", {20, 45}, 0, wrappedParagraph(), std::nullopt,
          BottomLeftRect{42, 940, 136, 40}},
         {"within one line", {20, 30}, 2, wrappedParagraph(), std::nullopt, BottomLeftRect{170, 960, 80, 20}},
@@ -340,6 +349,42 @@ TEST_F(AccessibilityServiceTest, ASelectionOfEmbeddedObjectsIsReadAndAnchoredInT
         readInCapture(AccessibilityService::Reading::anchor);
         EXPECT_EQ(service.getSelectionBounds(), c.bounds);
         service.endCapture();
+    }
+}
+
+// A paragraph of a web page, wrapped over four lines of which the second is the widest, as Chromium
+// reports it: each line's ending space is a pixel-wide box at the end of the last line. The anchor runs
+// from the text's edge to the end of the widest line the selection takes in whole, down over its lines.
+TEST_F(AccessibilityServiceTest, AWrappedParagraphOfAPageIsAnchoredAsWideAsItsWidestLine) {
+    // Top-left: 8 × 20 characters from x = 10, the first line at y = 100, each next one 20 lower.
+    const std::vector<TextRange> lines = {{0, 36}, {36, 80}, {80, 116}, {116, 130}};
+    std::map<std::pair<int, int>, ApplicationRect> boxes;
+    for (int line = 0; line < int(lines.size()); ++line) {
+        for (int i = lines[line].start; i < lines[line].end; ++i)
+            boxes[{i, i + 1}] = ApplicationRect{10.0 + 8 * (i - lines[line].start), 100.0 + 20 * line, 8, 20};
+    }
+    for (const int space : {35, 79, 115})
+        boxes[{space, space + 1}] = ApplicationRect{122, 160, 1, 20};
+    struct Case {
+        const char* name;
+        TextRange selection;
+        BottomLeftRect expected;
+    };
+    // Bottom-left on the 1080-high primary.
+    const std::vector<Case> cases = {
+        {"the whole paragraph", {0, 130}, {10, 900, 344, 80}},
+        {"from the middle of the first line to the middle of the last", {20, 125}, {10, 900, 344, 80}},
+        {"from the middle of the first line to the middle of the second", {20, 60}, {10, 940, 280, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = textNode(QString(kObject), TextRange{0, 1});
+        auto paragraph = textNode(QString(130, QLatin1Char('a')), c.selection);
+        paragraph->boundsOf = boxes;
+        paragraph->lines = lines;
+        document->embedded = {{0, paragraph}};
+        accessibility.focused = document;
+        EXPECT_EQ(asked().getSelectionBounds(), c.expected);
     }
 }
 
@@ -618,6 +663,78 @@ TEST_F(AccessibilityServiceTest, AFocusedElementFrameIsMeasuredInPoints) {
     expectNear(asked().getFocusedElementFrame(), BottomLeftRect{100, 850, 700, 30});
     accessibility.focused->frame = ApplicationRect{0, 400, 1700, 60};
     EXPECT_EQ(asked().getFocusedElementFrame(), std::nullopt);
+}
+
+// What real applications report for a selected word, whose first and last characters stand at the ends
+// of the selection, and for the element that holds it, counted from the screen's corner and from their
+// window's; the window's place as the X server has it. The expected rectangles are where the selection and
+// the element show on the screen (bottom-left on the 1080-high primary). An application that counts its
+// screen positions from its window's corner (GTK 4, which knows no screen) or from the outer corner of
+// the window manager's frame (LibreOffice) is placed by its window's positions at the window's place.
+TEST_F(AccessibilityServiceTest, ASelectionIsPlacedWhereverTheApplicationCountsFrom) {
+    using Boxes = std::map<std::pair<int, int>, ApplicationRect>;
+    struct Case {
+        const char* name;
+        DeviceRect window;
+        ApplicationRect windowOnTheBus;
+        TextRange selection;
+        std::optional<ApplicationRect> frame;
+        std::optional<ApplicationRect> frameInWindow;
+        Boxes characters;
+        Boxes charactersInWindow;
+        std::optional<BottomLeftRect> selectionBounds;
+        std::optional<BottomLeftRect> elementFrame;
+    };
+    const std::vector<Case> cases = {
+        // Its "screen" positions are its window's; its top-level sits 5 pixels inside the X window, all round.
+        {"GTK 4 text view (gnome-text-editor)", {610, 280, 700, 520}, {0, 0, 690, 510}, {6, 21},
+         ApplicationRect{0, 47, 690, 463}, ApplicationRect{0, 47, 690, 463}, {},
+         {{{6, 7}, {66, 61, 9, 17}}, {{20, 21}, {192, 61, 9, 17}}}, BottomLeftRect{681, 717, 135, 17},
+         BottomLeftRect{615, 285, 690, 463}},
+        // No character has a box: the label's frame is all there is.
+        {"GTK 4 selectable label", {721, 447, 480, 240}, {0, 0, 480, 240}, {6, 11}, ApplicationRect{0, 0, 480, 16},
+         ApplicationRect{0, 0, 480, 16}, {}, {}, std::nullopt, BottomLeftRect{721, 617, 480, 16}},
+        {"LibreOffice Writer, its window moved", {300, 200, 900, 600}, {299, 180, 902, 625}, {6, 12},
+         ApplicationRect{319, 414, 794, 15}, ApplicationRect{20, 234, 794, 15},
+         {{{6, 7}, {443, 414, 8, 15}}, {{11, 12}, {483, 414, 8, 15}}},
+         {{{6, 7}, {144, 234, 8, 15}}, {{11, 12}, {184, 234, 8, 15}}}, BottomLeftRect{444, 631, 48, 15},
+         BottomLeftRect{320, 631, 794, 15}},
+        {"LibreOffice Writer, maximized below a title bar", {0, 19, 1920, 1061}, {0, 0, 1920, 1080}, {6, 12},
+         ApplicationRect{527, 233, 793, 15}, ApplicationRect{527, 233, 793, 15},
+         {{{6, 7}, {650, 233, 8, 15}}, {{11, 12}, {690, 233, 8, 15}}},
+         {{{6, 7}, {650, 233, 8, 15}}, {{11, 12}, {690, 233, 8, 15}}}, BottomLeftRect{650, 813, 48, 15},
+         BottomLeftRect{527, 813, 793, 15}},
+        // Counts its characters' window positions from its document, below the window's top.
+        {"Chromium page", {60, 60, 640, 300}, {60, 60, 640, 300}, {0, 62}, ApplicationRect{60, 116, 640, 244},
+         ApplicationRect{0, 56, 640, 244}, {{{0, 1}, {80, 136, 11, 19}}, {{61, 62}, {566, 136, 10, 19}}},
+         {{{0, 1}, {20, 20, 11, 19}}, {{61, 62}, {506, 20, 10, 19}}}, BottomLeftRect{80, 925, 496, 19},
+         BottomLeftRect{60, 720, 640, 244}},
+        // Answers screen positions whatever it is asked for.
+        {"Qt 6 line edit", {720, 507, 480, 80}, {720, 507, 480, 80}, {1, 11}, ApplicationRect{731, 536, 458, 22},
+         ApplicationRect{731, 536, 458, 22}, {{{1, 2}, {740, 536, 7, 14}}, {{10, 11}, {803, 536, 7, 14}}},
+         {{{1, 2}, {740, 536, 7, 14}}, {{10, 11}, {803, 536, 7, 14}}}, BottomLeftRect{740, 530, 70, 14},
+         BottomLeftRect{731, 522, 458, 22}},
+        {"GTK 3 entry", {720, 507, 480, 80}, {719, 487, 482, 105}, {1, 11}, ApplicationRect{720, 507, 480, 80},
+         ApplicationRect{0, 0, 480, 80}, {{{1, 2}, {739, 538, 8, 17}}, {{10, 11}, {799, 538, 8, 17}}},
+         {{{1, 2}, {19, 31, 8, 17}}, {{10, 11}, {79, 31, 8, 17}}}, BottomLeftRect{739, 525, 68, 17},
+         BottomLeftRect{720, 493, 480, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.geometries.insert(7, c.window);
+        accessibility.focused = std::make_shared<FakeElementNode>();
+        accessibility.focused->selectedRange = c.selection;
+        accessibility.focused->windowFrame = c.windowOnTheBus;
+        accessibility.focused->frame = c.frame;
+        accessibility.focused->frameInWindow = c.frameInWindow;
+        accessibility.focused->boundsOf = c.characters;
+        accessibility.focused->boundsInWindowOf = c.charactersInWindow;
+        EXPECT_EQ(asked().getSelectionBounds(), c.selectionBounds);
+        // Where no character has a box, the element that holds them.
+        accessibility.focused->boundsOf.clear();
+        accessibility.focused->boundsInWindowOf.clear();
+        EXPECT_EQ(asked().getFocusedElementFrame(), c.elementFrame);
+    }
 }
 
 TEST(SourceScale, ComesFromTheWindowOnTheBusAgainstTheWindowOnTheServer) {
