@@ -1,7 +1,7 @@
 // The anchor at Qt's scale 2 or 1.5 (this program runs with QT_SCALE_FACTOR set, as ctest does) against
 // real GTK windows on the session's 1920 × 1080 screen: one that reports device pixels and one started at
-// GTK's scale 2, which reports half of every position, and Mousepad selected with the mouse, its text
-// scaled by 1.5 at GTK's scale 1 or 2. Either way the anchor covers the selected word, or the selected
+// GTK's scale 2, which reports half of every position, the same of GTK 4, which counts from its window's
+// corner, and Mousepad selected with the mouse, its text scaled by 1.5 at GTK's scale 1 or 2. Either way the anchor covers the selected word, or the selected
 // part of two lines.
 #include "capture/SelectionCapture.h"
 
@@ -130,6 +130,46 @@ TEST_P(HiDpiAnchorTest, TheAnchorSpansAWrappedLineAndThePartOfTheNext) {
 INSTANTIATE_TEST_SUITE_P(GtkScales, HiDpiAnchorTest, ::testing::Values(1, 2),
                          [](const auto& info) { return "GtkScale" + std::to_string(info.param); });
 
+
+class Gtk4HiDpiAnchorTest : public ScaledCaptureTest<int> {};
+
+// GTK 4 gives its positions from its window's corner in its own pixels, at GTK's scale 2 half of the
+// device pixels: the anchor covers the word it paints magenta.
+TEST_P(Gtk4HiDpiAnchorTest, TheAnchorCoversTheSelectedWord) {
+    const int gtkScale = GetParam();
+    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk4, QStringLiteral("Hello brave new world"),
+                                          true, {QStringLiteral("--scale"), QString::number(gtkScale)});
+    ASSERT_TRUE(window->waitReady());
+    ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
+    ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
+    std::optional<QRect> painted;
+    ASSERT_TRUE(eventually([&] {
+        const auto before = painted;
+        painted = test::screenAreaOf(qRgb(255, 0, 255));
+        return painted && painted == before;
+    }));
+
+    test::LogCapture log;
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    const BottomLeftRect anchor = capture.selectionAnchorRect();
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_TRUE(log.lines().back().startsWith(QStringLiteral("Anchor: selection bounds ")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+
+    // The painted word in device pixels, in points.
+    const double s = qtScale();
+    const BottomLeftRect word = toBottomLeft(
+        TopLeftRect{painted->x() / s, painted->y() / s, painted->width() / s, painted->height() / s},
+        QGuiApplication::primaryScreen()->geometry().height());
+    constexpr double kSpare = 2;
+    EXPECT_NEAR(anchor.x, word.x, kSpare);
+    EXPECT_NEAR(anchor.maxX(), word.maxX(), kSpare);
+    EXPECT_NEAR(anchor.y, word.y, kSpare);
+    EXPECT_NEAR(anchor.maxY(), word.maxY(), kSpare);
+}
+
+INSTANTIATE_TEST_SUITE_P(GtkScales, Gtk4HiDpiAnchorTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Gtk4Scale" + std::to_string(info.param); });
 
 struct MousepadSetup {
     const char* name;

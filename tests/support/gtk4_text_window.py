@@ -6,10 +6,16 @@ its window is on the screen, so its ready line names the window only:
   text                   -> "text <the text>"
   quit
 The selection is painted pure magenta (#ff00ff) on black letters, so that a test finds where it shows on
-the screen. Run with Debian's /usr/bin/python3."""
+the screen. --scale <n> runs it at GTK's scale n, as GDK_SCALE does, so it reports every position divided
+by n. Run with Debian's /usr/bin/python3."""
+import os
 import sys
 
-import gi
+# GTK reads the scale when it opens the display.
+if "--scale" in sys.argv:
+    os.environ["GDK_SCALE"] = sys.argv[sys.argv.index("--scale") + 1]
+
+import gi  # noqa: E402
 
 gi.require_version("Gtk", "4.0")
 gi.require_version("Gdk", "4.0")
