@@ -966,7 +966,6 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
                 // The check's copy brings nothing when nothing is selected: waited for as the program waits.
                 capture.setCopyWait(SelectionCapture::kCopyWait);
                 capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
-    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
             }
             ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
             EXPECT_EQ(pasteNow(capture), c.meanwhile ? PasteOutcome::noLongerSelected : PasteOutcome::pasted);
