@@ -49,15 +49,20 @@ public:
     }
 
     int index() const { return m_index; }
+    // From the view's destructor: QWidget's own, which runs after it, may still move the keyboard off
+    // a chip (closing the view's window does), and what is left of the view then takes no calls.
+    void detachFromView() { m_view = nullptr; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
         QWidget::focusInEvent(event);
-        m_view->chipFocused(m_index);
+        if (m_view)
+            m_view->chipFocused(m_index);
     }
     void focusOutEvent(QFocusEvent* event) override {
         QWidget::focusOutEvent(event);
-        m_view->chipUnfocused(m_index);
+        if (m_view)
+            m_view->chipUnfocused(m_index);
     }
 
 private:
@@ -97,6 +102,8 @@ SegmentedTextView::SegmentedTextView(const QString& correctedText, const QList<C
 }
 
 SegmentedTextView::~SegmentedTextView() {
+    for (ChipControl* control : std::as_const(m_chipControls))
+        control->detachFromView();
     cancelHide();
     delete m_popover;
 }
