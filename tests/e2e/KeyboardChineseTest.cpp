@@ -100,7 +100,7 @@ TEST_F(KeyboardChineseTest, TabReachesEveryControlAndChipNamedInChineseAndAChipS
     struct Stop {
         QString name;
         // For a chip: its explanation, in its description and in the bubble it opens.
-        QString explanation;
+        QString explanation = {};
     };
     QList<Stop> stops{{QStringLiteral("工具")}, {QStringLiteral("AI 服务")}, {QStringLiteral("检查")},
                       {QStringLiteral("复制修改后的文本")}, {QStringLiteral("替换")}};
@@ -110,7 +110,8 @@ TEST_F(KeyboardChineseTest, TabReachesEveryControlAndChipNamedInChineseAndAChipS
                          {QStringLiteral("宽版布局")}, {QStringLiteral("待处理的文本")}};
     ASSERT_TRUE(eventually(
         [this] {
-            const AccessibleNode* node = focused(vontel->accessibleTree());
+            const QList<AccessibleNode> tree = vontel->accessibleTree();
+            const AccessibleNode* node = focused(tree);
             return node && node->name == QStringLiteral("待处理的文本");
         },
         10s))
@@ -129,8 +130,9 @@ TEST_F(KeyboardChineseTest, TabReachesEveryControlAndChipNamedInChineseAndAChipS
         ASSERT_TRUE(reached) << describeTree(tree).toStdString();
         const AccessibleNode* node = focused(tree);
         EXPECT_NE(node->role, QStringLiteral("filler"));
-        if (stop.name == QStringLiteral("工具"))
+        if (stop.name == QStringLiteral("工具")) {
             EXPECT_EQ(node->description, QStringLiteral("语法检查")) << "the tool chosen";
+        }
         if (stop.explanation.isEmpty())
             continue;
         EXPECT_TRUE(node->description.contains(stop.explanation)) << node->description.toStdString();
