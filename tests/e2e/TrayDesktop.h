@@ -2,6 +2,7 @@
 
 // The desktop as the tray tests see it from outside the program: the X server's windows read on a
 // connection of the test's own, and trayer, a tray host from the distribution.
+#include "ChildProcess.h"
 #include "platform/x11/CaptureDisplay.h"
 
 #include <QElapsedTimer>
@@ -167,7 +168,7 @@ public:
         }
     }
 private:
-    QProcess m_process;
+    ChildProcess m_process;
 };
 
 } // namespace vontel::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -65,7 +67,7 @@ private:
 
     QString m_home;
     QString m_program;
-    QProcess m_process;
+    ChildProcess m_process;
     bool m_captureErrors = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "platform/Accessibility.h"
 #include "platform/WindowManager.h"
 
@@ -51,7 +52,7 @@ private:
     void run(Terminal terminal, const QStringList& command);
 
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     quint64 m_windowId = 0;
     qint64 m_programPid = 0;
 };
@@ -79,7 +80,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     std::optional<platform::WindowId> m_window;
 };
 
@@ -99,7 +100,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     std::optional<platform::WindowId> m_window;
 };
 
@@ -115,7 +116,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
 };
 
 // zathura, the PDF reader of the distribution, showing a one-page PDF of the lines given, with settings
@@ -137,7 +138,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     std::optional<platform::WindowId> m_window;
 };
 
@@ -174,7 +175,7 @@ private:
     void writeDocuments(const QStringList& documents);
     QProcessEnvironment environment() const;
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
 };
 
 // Debian's Chromium showing a page with one focused text area, in a window of its own. Its accessibility
@@ -198,7 +199,7 @@ private:
     void launch(const QString& page, bool accessible);
 
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     QString m_text;
     quint64 m_windowId = 0;
 };
@@ -217,7 +218,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
 };
 
 // Geany, the GTK 3 editor of the distribution, with its terminal panel (a VTE running dash in a folder of
@@ -243,7 +244,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     QString m_file;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -49,7 +51,7 @@ public:
 private:
     QString readLine(std::chrono::milliseconds limit);
 
-    QProcess m_process;
+    ChildProcess m_process;
     QByteArray m_buffer;
     quint64 m_windowId = 0;
     QRect m_fieldFrame;
