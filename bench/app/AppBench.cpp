@@ -30,7 +30,6 @@
 #include "VontelProcess.h"
 #include "XTestKeyboard.h"
 
-#include "core/ProcessHeap.h"
 #include "panel/PopupPanel.h"
 #include "panel/PopupWindow.h"
 #include "providers/APIKeyStore.h"
@@ -157,13 +156,13 @@ void waitUntilIdle(qint64 pid) {
     }
 }
 
-// Waits until a closed panel's memory has gone back: the program gives it back once it has been
-// without a panel for a while, on a background thread of the lowest priority, so until its resident
-// memory holds still after that.
+// Waits until a closed panel's memory has gone back: the allocator gives back the pages that have
+// stayed unused for about a second, so until the program's resident memory holds still after the
+// longest that takes. (Earlier builds gave it back 1.25 s after a close: --program measures them
+// alike.)
 void waitUntilGivenBack(qint64 pid) {
     waitUntilIdle(pid);
-    vontel::test::eventually([] { return false; },
-                             vontel::panel::PopupWindow::kGiveBackAfter + vontel::ProcessHeap::kSettle + 250ms);
+    vontel::test::eventually([] { return false; }, 2500ms);
     double last = residentMiB(pid, "RssAnon");
     for (int quiet = 0, checks = 0; quiet < 3 && checks < 50; ++checks) {
         vontel::test::eventually([] { return false; }, 100ms);

@@ -6,7 +6,6 @@
 // with their size; and, each in a fresh copy of this program, the first hostile snapshot of a
 // process against later ones, its resident peak, and what stays resident once small answers
 // follow it.
-#include "core/ProcessHeap.h"
 #include "markdown/block/BlockConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
@@ -284,8 +283,6 @@ void BM_TreeMemory(benchmark::State& state) {
 }
 
 constexpr const char* kFreshProcessFlag = "--hostile-in-fresh-process";
-constexpr const char* kDefaultHeapFlag = "--default-heap";
-bool defaultHeap = false;
 constexpr int kLaterSnapshots = 3;
 constexpr int kSmallAnswersAfter = 5;
 
@@ -349,9 +346,7 @@ void BM_HostileInFreshProcess(benchmark::State& state) {
     const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(state.range(0))];
     for (auto _ : state) {
         QProcess child;
-        QStringList arguments{QLatin1String(kFreshProcessFlag), QString::number(state.range(0))};
-        if (defaultHeap)
-            arguments.append(QLatin1String(kDefaultHeapFlag));
+        const QStringList arguments{QLatin1String(kFreshProcessFlag), QString::number(state.range(0))};
         child.start(QCoreApplication::applicationFilePath(), arguments);
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
             state.SkipWithError("the measuring process failed");
@@ -416,15 +411,6 @@ BENCHMARK(BM_HostileClass)->Apply(hostileClassSizes)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_HostileInFreshProcess)->Apply(hostileClassIndices)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The heap as the program sets it up, so that memory it gives back to the system between two
-    // parses (and the page faults that take it again) is measured as the program pays for it;
-    // --default-heap leaves glibc's own settings, to weigh the program's against them.
-    const auto flag = std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::strcmp(arg, kDefaultHeapFlag) == 0; });
-    defaultHeap = flag != argv + argc;
-    if (defaultHeap)
-        argc = int(std::remove(argv + 1, argv + argc, *flag) - argv);
-    else
-        vontel::ProcessHeap::configure();
     // Fonts need a GUI application; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

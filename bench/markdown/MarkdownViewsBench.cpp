@@ -4,7 +4,6 @@
 // width. Reported per snapshot (mean, the worst, and the mean of the last kilobyte's snapshots,
 // which at 64 KB must cost no more than at 16) and for the whole stream; beside it the peer:
 // QTextDocument rebuilt from the same Markdown and laid out.
-#include "core/ProcessHeap.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/ui/AnimationClock.h"
@@ -288,7 +287,6 @@ BENCHMARK(BM_LastSnapshotAt16k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentPeerAt16k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    vontel::ProcessHeap::configure();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

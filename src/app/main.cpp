@@ -1,5 +1,4 @@
 #include "core/FatalSignalLog.h"
-#include "core/ProcessHeap.h"
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
 #include "kit/style/ApplicationLook.h"
@@ -44,7 +43,6 @@ QByteArray displayProblem() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    vontel::ProcessHeap::configure();
     vontel::FatalSignalLog::install();
     if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());

@@ -1,11 +1,8 @@
 #include "PopupWindow.h"
 
-#include "core/ProcessHeap.h"
 #include "core/UserDefaults.h"
 #include "kit/screens/ScreenChanges.h"
 #include "kit/screens/ScreenPlacement.h"
-#include "markdown/highlight/HighlightJsEngine.h"
-#include "markdown/parser/ParseArena.h"
 #include "panel/PopupPanel.h"
 #include "panel/QtPanelClock.h"
 #include "platform/Appearance.h"
@@ -15,7 +12,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -69,9 +65,6 @@ PopupWindow::PopupWindow(Services services, QObject* parent)
           return std::move(services);
       }()),
       m_transitions(*this, *m_services.clock) {
-    m_giveBack.setSingleShot(true);
-    m_giveBack.setInterval(kGiveBackAfter);
-    connect(&m_giveBack, &QTimer::timeout, this, &PopupWindow::giveBackWhatPanelsHeld);
     connect(m_services.clickMonitor.get(), &platform::OutsideClickMonitor::clickedOutside, this, [this] {
         if (m_hasClickMonitor)
             dismiss();
@@ -156,7 +149,6 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     connect(panel, &PopupPanel::moved, this, &PopupWindow::panelMoved);
     connect(panel, &PopupPanel::dragStarted, this, [this] { m_userDragging = true; });
     m_panel = panel;
-    m_giveBack.stop();
     m_transitions.setUpdatingPanelFrame(true);
     setPanelFrame(frame);
     m_transitions.setUpdatingPanelFrame(false);
@@ -369,26 +361,8 @@ void PopupWindow::dropPanel() {
     m_userDragging = false;
     panel->disconnect(this);
     panel->hide();
-    // The answer's views, documents and parse memory go with the panel. Once no panel has been
-    // open for kGiveBackAfter, the highlighter lets go of its script engine, and the chunks the
-    // parsing threads kept for a next snapshot and what the heap holds free go back to the system,
-    // once, on the process heap's background thread. A panel opened meanwhile (the next shortcut,
-    // or one that takes this one's place) finds the engine loaded and shares no processor with
-    // that work; the pass waits for it to close.
-    connect(panel, &QObject::destroyed, this, [this] {
-        if (!m_panel)
-            m_giveBack.start();
-    });
+    // The answer's views, documents and parse memory go with the panel.
     panel->deleteLater();
-}
-
-void PopupWindow::giveBackWhatPanelsHeld() {
-    if (m_panel)
-        return;
-    // The highlighter's engine goes first: the heap is given back once it has gone.
-    markdown::HighlightJsEngine::unloadShared();
-    markdown::ParseArena::releaseIdleChunksOfEveryThread();
-    ProcessHeap::giveBackSoon();
 }
 
 void PopupWindow::panelMoved() {

@@ -14,9 +14,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSettings>
-#include <QTimer>
-
-#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -45,9 +42,6 @@ public:
     static constexpr const char* kLastHeightKey = "tool_panel_last_height";
     static constexpr const char* kTopLeftXKey = "tool_panel_top_left_x";
     static constexpr const char* kTopLeftYKey = "tool_panel_top_left_y";
-    // How long the program goes without a panel before what the closed ones held goes back to the
-    // system: longer than from a close to the next shortcut's panel, when the user goes on at once.
-    static constexpr std::chrono::milliseconds kGiveBackAfter{1000};
 
     // What the window reaches outside itself. The state's callbacks check that the state still
     // exists; unset ones stand for a state that is gone.
@@ -115,7 +109,6 @@ private:
     void installMonitors();
     void removeMonitors();
     void dropPanel();
-    void giveBackWhatPanelsHeld();
     void panelMoved();
     bool isDismissKey(const QEvent* event) const;
     void dismiss();
@@ -147,7 +140,6 @@ private:
     // (while framing them, for one).
     bool m_userDragging = false;
     QList<QPoint> m_programMoves;
-    QTimer m_giveBack;
 };
 
 } // namespace vontel::panel

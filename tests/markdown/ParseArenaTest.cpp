@@ -1,4 +1,3 @@
-#include "core/ProcessHeap.h"
 #include "markdown/block/BlockConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/MarkdownNode.h"
@@ -12,16 +11,11 @@
 #include <cmark-gfm.h>
 
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
+#include <algorithm>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 using namespace vontel::markdown;
 
@@ -50,11 +44,6 @@ bool isZero(const void* block, std::size_t bytes) {
     }
     return true;
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-thread_local long unmapsOnThisThread = 0;
-std::atomic<long> unmapsInAll{0};
-#endif
 
 }  // namespace
 
@@ -212,108 +201,7 @@ TEST(ParseArenaTest, ConversionIsTheSameWithTheTreeInTheArenaOrTheHeap) {
     }
 }
 
-// A thread keeps for its next parse the chunks its recent trees held, so a streamed answer's
-// snapshots take the same memory again; once small answers have followed a hostile one, it keeps
-// only what they need, and nothing once it lets go of its chunks.
-TEST(ParseArenaTest, AThreadKeepsOnlyTheChunksItsRecentParsesNeeded) {
-    const QString small = QStringLiteral("# Title\n\nSome *emphasis* and `code`.\n");
-    std::vector<std::pair<std::string, QString>> hostile;
-    for (const char* name : {"deep_quotes", "many_blocks", "quotes_and_emphasis"}) {
-        for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses()) {
-            if (std::strcmp(hostileClass.name, name) == 0)
-                hostile.emplace_back(name, hostileClass.make(64 * 1024).text);
-        }
-    }
-    ASSERT_EQ(hostile.size(), 3u);
-    for (const auto& [name, text] : hostile) {
-        SCOPED_TRACE(name);
-        std::thread([&, text = text] {
-            static_cast<void>(MarkdownTree::parse(small));
-            const std::size_t smallNeeds = ParseArena::idleChunkCount();
-            static_cast<void>(MarkdownTree::parse(text));
-            const std::size_t hostileNeeds = ParseArena::idleChunkCount();
-            EXPECT_GT(hostileNeeds, 4 * smallNeeds);
-            static_cast<void>(MarkdownTree::parse(text));
-            EXPECT_EQ(ParseArena::idleChunkCount(), hostileNeeds) << "kept for the next snapshot";
-            for (int answer = 0; answer < 8; ++answer)
-                static_cast<void>(MarkdownTree::parse(small));
-            EXPECT_EQ(ParseArena::idleChunkCount(), smallNeeds);
-            ParseArena::releaseIdleChunksOfEveryThread();
-            EXPECT_EQ(ParseArena::idleChunkCount(), 0u);
-        }).join();
-    }
-}
-
-// A document is often dropped on another thread than the one that parsed it. Its chunks still
-// go back to the parsing thread, which counts them as no longer in a tree, so that its idle
-// chunks are trimmed once small answers follow a large one.
-TEST(ParseArenaTest, ATreeFreedOnAnotherThreadGoesBackToTheThreadThatParsedIt) {
-    const QString small = QStringLiteral("# Title\n\nSome *emphasis* and `code`.\n");
-    const QString large = QStringLiteral("Text with *emphasis* and `code`.\n\n").repeated(2048);
-    std::thread([&] {
-        static_cast<void>(MarkdownTree::parse(small));
-        const std::size_t smallNeeds = ParseArena::idleChunkCount();
-        MarkdownNode tree = MarkdownTree::parse(large);
-        const std::size_t held = ParseArena::chunksInUse();
-        ASSERT_GT(held, 4 * std::max<std::size_t>(smallNeeds, 1));
-        std::thread([tree = std::move(tree)]() mutable { tree = MarkdownNode(); }).join();
-        EXPECT_EQ(ParseArena::chunksInUse(), 0u);
-        EXPECT_GE(ParseArena::idleChunkCount(), held) << "the next snapshot takes them again";
-        for (int answer = 0; answer < 8; ++answer)
-            static_cast<void>(MarkdownTree::parse(small));
-        EXPECT_EQ(ParseArena::idleChunkCount(), smallNeeds);
-    }).join();
-}
-
-// Once no answer is shown, the chunks that threads keep for their next parse all go, from
-// whichever thread asks, while a tree still in use keeps its own.
-TEST(ParseArenaTest, EveryThreadsIdleChunksGoAtOnce) {
-    const QString large = QStringLiteral("Text with *emphasis* and `code`.\n\n").repeated(512);
-    const QString text = QStringLiteral("# Title\n\nSome *emphasis* and `code`.\n");
-    std::mutex mutex;
-    std::condition_variable changed;
-    int step = 0;
-    const auto waitFor = [&](int wanted) {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return step >= wanted; });
-    };
-    const auto advance = [&] {
-        const std::lock_guard lock(mutex);
-        ++step;
-        changed.notify_all();
-    };
-    std::size_t idleBefore = 0;
-    std::size_t idleAfter = 0;
-    std::size_t inUseAfter = 0;
-    std::thread parsing([&] {
-        static_cast<void>(MarkdownTree::parse(large));
-        const MarkdownNode kept = MarkdownTree::parse(text);
-        idleBefore = ParseArena::idleChunkCount();
-        advance();
-        waitFor(2);
-        idleAfter = ParseArena::idleChunkCount();
-        inUseAfter = ParseArena::chunksInUse();
-        EXPECT_EQ(BlockConversion::convert(kept, MarkdownRenderConfig::defaultConfig()).size(),
-                  BlockConversion::convert(MarkdownTree::parse(text), MarkdownRenderConfig::defaultConfig()).size());
-    });
-    waitFor(1);
-    ParseArena::releaseIdleChunksOfEveryThread();
-    advance();
-    parsing.join();
-    EXPECT_GT(idleBefore, 0u);
-    EXPECT_EQ(idleAfter, 0u);
-    EXPECT_GT(inUseAfter, 0u);
-}
-
 #if !defined(__SANITIZE_ADDRESS__)
-// Every call of munmap the process makes, counted per thread and in all, then made as the system
-// call it stands for. (The sanitizer has its own.)
-extern "C" int munmap(void* address, std::size_t length) noexcept {
-    ++unmapsOnThisThread;
-    ++unmapsInAll;
-    return int(syscall(SYS_munmap, address, length));
-}
-
 long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -322,11 +210,13 @@ long minorFaults() {
 
 // Streaming parses the answer again and again. Memory that one parse frees must serve the next
 // without being faulted in again, also when a hostile text's trees take megabytes: handed back
-// to the system and taken again, it cost more than the parse itself. (The sanitizer's own heap
-// holds freed memory back on purpose.)
+// to the system and taken again, it cost more than the parse itself. The heap's background
+// thread gives back now and then some of what a parse freed moments before, so it is the
+// typical parse again (the median of a few) that faults in no fresh memory. (The sanitizer's own
+// heap holds freed memory back on purpose.)
 TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
-    vontel::ProcessHeap::configure();
     constexpr long kFewPages = 64;
+    constexpr std::size_t kAgain = 5;
     constexpr qsizetype kSize = 64 * 1024;
     const QString realistic = QStringLiteral("# Title\n\nSome *emphasis*, `code`, \\(x^2\\) and [a link](https://example.com).\n\n"
                                              "- one\n- two\n  1. nested\n\n> quoted\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n");
@@ -349,76 +239,46 @@ TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
     for (const auto& [name, text] : texts) {
         SCOPED_TRACE(name);
         EXPECT_GT(pass(text), 0u);
-        const long before = minorFaults();
-        pass(text);
-        EXPECT_LE(minorFaults() - before, kFewPages);
+        std::vector<long> faults;
+        for (std::size_t again = 0; again < kAgain; ++again) {
+            const long before = minorFaults();
+            pass(text);
+            faults.push_back(minorFaults() - before);
+        }
+        const std::vector<long> asMeasured = faults;
+        std::nth_element(faults.begin(), faults.begin() + kAgain / 2, faults.end());
+        EXPECT_LE(faults[kAgain / 2], kFewPages) << ::testing::PrintToString(asMeasured);
     }
 }
 
-// After a hostile answer's spike, the small answers that follow give back the chunks it left idle:
-// never on the thread that parses them, whose snapshot paid hundreds of unmaps (one a chunk,
-// 140 ms and more under load), but on the process heap's background thread, many chunks a call;
-// and the heap stays as it is until it is asked for.
-TEST(ParseArenaTest, ASpikesChunksGoBackOffTheParsingThreadInLargePieces) {
-    const QString small = QStringLiteral("# Title\n\nSome *emphasis* and `code`.\n");
-    const QString hostile = vontel::testing::hostile::quotesAndEmphasis(64 * 1024).text;
-    vontel::ProcessHeap::waitUntilGivenBack();
-    const std::size_t heapGiveBacks = vontel::ProcessHeap::heapGiveBacks();
-    std::size_t spike = 0;
-    long onParsingThread = -1;
-    long inAll = 0;
-    std::thread([&] {
-        static_cast<void>(MarkdownTree::parse(small));
-        static_cast<void>(MarkdownTree::parse(hostile));
-        spike = ParseArena::idleChunkCount();
-        const long here = unmapsOnThisThread;
-        const long all = unmapsInAll;
-        for (int answer = 0; answer < 8; ++answer)
-            static_cast<void>(MarkdownTree::parse(small));
-        onParsingThread = unmapsOnThisThread - here;
-        EXPECT_LT(ParseArena::idleChunkCount(), spike / 4) << "the spike's chunks stayed with the thread";
-        vontel::ProcessHeap::waitUntilGivenBack();
-        inAll = unmapsInAll - all;
-    }).join();
-    ASSERT_GT(spike, 64u);
-    EXPECT_EQ(onParsingThread, 0);
-    EXPECT_GT(inAll, 0);
-    EXPECT_LE(inAll * 8, long(spike)) << inAll << " calls for " << spike << " chunks";
-    EXPECT_EQ(vontel::ProcessHeap::heapGiveBacks(), heapGiveBacks);
-}
 #endif
 
 // The inline parser's delimiters are gone before the tree is read: a run of emphasis
 // characters, each one a delimiter, leaves its tree no larger than the same characters escaped.
 TEST(ParseArenaTest, ATreeHoldsNoMemoryOfItsDelimiters) {
-    std::thread([] {
-        struct Chunks {
-            std::size_t held;  // while the tree lives
-            std::size_t kept;  // for the next parse, once it has gone
-        };
-        const auto chunksOf = [](const QString& text) {
-            Chunks chunks{};
-            {
-                const MarkdownNode tree = MarkdownTree::parse(text);
-                chunks.held = ParseArena::chunksInUse();
-            }
-            chunks.kept = ParseArena::idleChunkCount();
-            ParseArena::releaseIdleChunksOfEveryThread();
-            return chunks;
-        };
-        const Chunks delimiters = chunksOf(QStringLiteral("a* ").repeated(8192));
-        const Chunks escaped = chunksOf(QStringLiteral("a\\* ").repeated(8192));
-        EXPECT_GT(escaped.held, 8u);
-        EXPECT_LE(delimiters.held, escaped.held + 1);
-        // Nor what the thread keeps resident for its next parse: megabytes of delimiters kept
-        // beside the tree raised the peak of every later parse of a long paragraph.
-        EXPECT_LE(delimiters.kept, delimiters.held + 1);
-    }).join();
+    struct Chunks {
+        std::size_t held;  // while the tree lives
+        std::size_t most;  // at once in the parse
+    };
+    const auto chunksOf = [](const QString& text) {
+        const std::size_t before = ParseArena::chunksHeld();
+        ParseArena::resetMostChunksHeld();
+        const MarkdownNode tree = MarkdownTree::parse(text);
+        return Chunks{ParseArena::chunksHeld() - before, ParseArena::mostChunksHeld() - before};
+    };
+    const Chunks delimiters = chunksOf(QStringLiteral("a* ").repeated(8192));
+    const Chunks escaped = chunksOf(QStringLiteral("a\\* ").repeated(8192));
+    EXPECT_GT(escaped.held, 8u);
+    EXPECT_LE(delimiters.held, escaped.held + 1);
+    // Nor at any moment of the parse: megabytes of delimiters cut from chunks beside the tree
+    // raised the peak of every parse of a long paragraph.
+    EXPECT_LE(delimiters.most, delimiters.held + 1);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// The arena keeps the memory of trees that are gone and of blocks freed in a parse, so the
+// The arena keeps the memory of blocks freed in a parse and the unused rest of its chunks, so the
 // sanitizer's own bookkeeping of the heap does not see a read into them; the arena poisons it.
+// The chunks of a tree that is gone are the heap's again.
 TEST(ParseArenaDeathTest, TheSanitizerReportsReadsIntoFreeBytes) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     auto read = [](const void* byte) {
@@ -434,7 +294,7 @@ TEST(ParseArenaDeathTest, TheSanitizerReportsReadsIntoFreeBytes) {
             }
             read(paragraph);
         },
-        "use-after-poison");
+        "heap-use-after-free");
     cmark_mem* const mem = ParseArena::allocator();
     EXPECT_DEATH(
         {

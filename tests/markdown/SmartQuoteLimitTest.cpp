@@ -345,8 +345,7 @@ TEST(SmartQuoteLimitTest, HostileBlocksShowTheirTextAsTyped) {
 // A quote-dense text takes the memory of one tree at a time: the parse without smart punctuation
 // that it is judged on goes before cmark-gfm's smart parse, and a text whose hostile blocks are
 // all it holds of quotes is answered by that parse alone (the smart parse of its escaped quotes
-// took a node for each). A thread keeps its trees' chunks for its next parse, so what it keeps
-// once the tree is gone is what the parse held at once.
+// took a node for each).
 TEST(SmartQuoteLimitTest, AQuoteDenseTextHoldsOneTreeAtATime) {
     struct Text {
         std::string name;
@@ -370,15 +369,20 @@ TEST(SmartQuoteLimitTest, AQuoteDenseTextHoldsOneTreeAtATime) {
         SCOPED_TRACE(c.name);
         std::thread([&] {
             const QByteArray utf8 = TableCellLimit::apply(c.text).toUtf8();
-            MarkdownTree::parseAsIs(utf8, TreeMemory::arena, MarkdownTree::Punctuation::asWritten);
-            const std::size_t asWritten = ParseArena::idleChunkCount();
-            ParseArena::releaseIdleChunksOfEveryThread();
+            const std::size_t before = ParseArena::chunksHeld();
+            std::size_t asWritten = 0;
+            {
+                const MarkdownNode tree =
+                    MarkdownTree::parseAsIs(utf8, TreeMemory::arena, MarkdownTree::Punctuation::asWritten);
+                asWritten = ParseArena::chunksHeld() - before;
+            }
+            ParseArena::resetMostChunksHeld();
             std::size_t result = 0;
             {
                 const MarkdownNode document = MarkdownTree::parse(c.text);
-                result = ParseArena::chunksInUse();
+                result = ParseArena::chunksHeld() - before;
             }
-            EXPECT_LE(ParseArena::idleChunkCount(), std::max(result, asWritten)) << "held at once";
+            EXPECT_LE(ParseArena::mostChunksHeld() - before, std::max(result, asWritten)) << "held at once";
             if (c.answeredAsWritten) {
                 EXPECT_LE(result, asWritten);
             }

@@ -6,21 +6,13 @@
 #include "platform/fake/FakeOutsideClickMonitor.h"
 #include "platform/fake/FakeScreenInfo.h"
 #include "state/AppState.h"
-#include "markdown/parser/MarkdownNode.h"
-#include "markdown/highlight/HighlightJsEngine.h"
-#include "markdown/parser/ParseArena.h"
 
 #include "FakePanelClock.h"
-#include "ScriptHeap.h"
 #include "SamplePanelContent.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 using namespace vontel;
 using namespace vontel::panel;
@@ -105,66 +97,4 @@ TEST_F(PopupWindowStateTest, WideLayoutWidensTheShownPanel) {
     state->toggleWideLayout();
     clock->advance(0.25);
     EXPECT_EQ(popup->frame()->width, 440);
-}
-
-// The threads that parsed the answer keep chunks for its next snapshot; once the panel is gone
-// there is no next snapshot, and they go back to the system.
-TEST_F(PopupWindowStateTest, ClosingThePanelGivesBackTheParsingThreadsMemory) {
-    state->openTool(ToolPanelMode::grammar);
-    ASSERT_TRUE(popup);
-    const std::size_t before = markdown::ParseArena::idleChunkCountOfEveryThread();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool parsed = false;
-    bool done = false;
-    // Still alive when the panel closes, as a pool's thread is.
-    std::thread parsing([&] {
-        static_cast<void>(markdown::MarkdownTree::parse(QStringLiteral("Some *text* and `code`.\n\n").repeated(1024)));
-        std::unique_lock lock(mutex);
-        parsed = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return done; });
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return parsed; });
-    }
-    EXPECT_GT(markdown::ParseArena::idleChunkCountOfEveryThread(), before);
-    clickMonitor->clickOutside();
-    ASSERT_FALSE(popup->isPanelVisible());
-    EXPECT_TRUE(QTest::qWaitFor([] { return markdown::ParseArena::idleChunkCountOfEveryThread() == 0; }));
-    {
-        const std::lock_guard lock(mutex);
-        done = true;
-        changed.notify_all();
-    }
-    parsing.join();
-}
-
-// Once the panel has closed no code is shown, and the highlighter lets go of its script engine;
-// a panel that takes another's place keeps it for the answer it is about to show.
-TEST_F(PopupWindowStateTest, ClosingThePanelLetsTheHighlighterGoOfItsScriptEngine) {
-    const long before = test::scriptHeapResidentKb();
-    ASSERT_GE(before, 0);
-    state->openTool(ToolPanelMode::translation);
-    ASSERT_TRUE(popup);
-    // A request loads the script and prepares every language before it is answered.
-    QObject receiver;
-    bool answered = false;
-    markdown::HighlightJsEngine::shared().highlight(
-        {QStringLiteral("def total(items):\n    return sum(i.price for i in items)\n"), {}, QString(), false},
-        &receiver, [&](const std::optional<markdown::HighlightedCode>&) { answered = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000));
-    const long loaded = test::scriptHeapResidentKb();
-    ASSERT_GT(loaded, before);
-
-    state->openTool(ToolPanelMode::grammar);
-    ASSERT_TRUE(popup->isPanelVisible());
-    // Time for the replaced panel to go, and for anything it asked of the highlighter to be done.
-    QTest::qWait(1000);
-    EXPECT_GE(test::scriptHeapResidentKb(), loaded);
-
-    clickMonitor->clickOutside();
-    ASSERT_FALSE(popup->isPanelVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return test::scriptHeapResidentKb() <= before; }, 20000));
 }

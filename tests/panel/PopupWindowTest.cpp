@@ -1,6 +1,5 @@
 #include "panel/PopupPanel.h"
 #include "panel/PopupWindow.h"
-#include "core/ProcessHeap.h"
 #include "core/UserDefaults.h"
 #include "platform/Appearance.h"
 #include "platform/fake/FakeOutsideClickMonitor.h"
@@ -14,13 +13,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
-#include <mutex>
 #include <vector>
 
 using namespace vontel;
@@ -192,47 +187,6 @@ TEST_F(PopupWindowTest, ClosingOrReplacingRemembersTheHeight) {
     EXPECT_EQ(window->growthEdge(), GrowthEdge::top);
     window->close();
     window->close();
-}
-
-// What the closed panels' answers held goes back to the system once the program has been without a
-// panel for a while, once, and neither on the main thread nor at its priority: on the process heap's
-// background thread, at the lowest. A panel opened before then (the next shortcut right after a close)
-// shares no processor with that work, which waits for it to close.
-TEST_F(PopupWindowTest, MemoryGoesBackOnceNoPanelHasBeenOpenForAWhileOffTheMainThread) {
-    std::mutex mutex;
-    std::vector<std::pair<Qt::HANDLE, int>> giveBacks;
-    ProcessHeap::waitUntilGivenBack();
-    ProcessHeap::setObserver([&] {
-        const std::lock_guard lock(mutex);
-        giveBacks.emplace_back(QThread::currentThreadId(), sched_getscheduler(0));
-    });
-    const auto givenBack = [&] {
-        const std::lock_guard lock(mutex);
-        return giveBacks.size();
-    };
-    const auto closeNow = [&] {
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    };
-    for (int close = 1; close <= 2; ++close) {
-        SCOPED_TRACE(close);
-        window->show(BottomLeftRect{600, 700, 200, 20});
-        closeNow();
-        // The next panel at once: nothing goes back while it is open, however long.
-        window->show(BottomLeftRect{600, 700, 200, 20});
-        QTest::qWait(int(2 * PopupWindow::kGiveBackAfter.count()));
-        ProcessHeap::waitUntilGivenBack();
-        EXPECT_EQ(givenBack(), size_t(close - 1));
-        closeNow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return givenBack() == size_t(close); }, 10000));
-        ProcessHeap::waitUntilGivenBack();
-        const std::lock_guard lock(mutex);
-        ASSERT_EQ(giveBacks.size(), size_t(close));
-        EXPECT_NE(giveBacks.back().first, QThread::currentThreadId());
-        EXPECT_EQ(giveBacks.back().second, SCHED_IDLE);
-    }
-    ProcessHeap::setObserver(nullptr);
 }
 
 TEST_F(PopupWindowTest, OnlyTheUsersMovesAreRemembered) {

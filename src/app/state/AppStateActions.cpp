@@ -4,7 +4,6 @@
 
 #include "capture/SelectionCapture.h"
 #include "core/Localization.h"
-#include "core/ProcessHeap.h"
 #include "core/VontelLog.h"
 #include "platform/Clipboard.h"
 #include "platform/ShortcutRegistry.h"
@@ -61,8 +60,6 @@ void AppState::prepareFirstPanel() {
         self->toolPanelModel();
         self->m_popupWindow = self->m_services.makePopupWindow(*self);
         self->m_popupWindow->prepare();
-        // The launch is over: what its passing work freed need not stay resident while idle.
-        ProcessHeap::giveBackSoon();
     });
 }
 

@@ -1,6 +1,5 @@
 #include "markdown/highlight/HighlightJsEngine.h"
 
-#include "core/ProcessHeap.h"
 #include "markdown/highlight/HighlightMarkup.h"
 
 #include <QCoreApplication>
@@ -252,9 +251,6 @@ public:
         m_engine.reset();
         m_loaded = false;
         m_prepared.clear();
-        // Much of what the engine held is the heap's (strings' text, compiled expressions): the
-        // heap goes back once it is free.
-        ProcessHeap::giveBackSoon();
     }
 
 private:
@@ -350,6 +346,12 @@ HighlightJsEngine& HighlightJsEngine::shared() {
 
 void HighlightJsEngine::warmUp() {
     HighlightJsEngine& engine = shared();
+    {
+        // Loaded already, it stays for the answer on its way.
+        const std::lock_guard guard(engine.m_lock);
+        engine.unusedFromNow();
+    }
+    engine.m_wake.notify_one();
     if (!engine.m_warm.exchange(true))
         engine.prepare();
 }
@@ -419,6 +421,11 @@ void HighlightJsEngine::post(Job job, bool background) {
     m_wake.notify_one();
 }
 
+void HighlightJsEngine::unusedFromNow() {
+    if (m_holds == 0)
+        m_unloadAt = Clock::now() + kUnusedFor;
+}
+
 void HighlightJsEngine::run() {
     // The engine is made, used and destroyed on this thread only.
     Runtime runtime(m_scriptPath, m_requestBudget);
@@ -426,15 +433,58 @@ void HighlightJsEngine::run() {
         Job job;
         {
             std::unique_lock guard(m_lock);
-            m_wake.wait(guard, [this] { return m_stopping || !m_jobs.empty() || !m_background.empty(); });
+            const auto asked = [this] { return m_stopping || !m_jobs.empty() || !m_background.empty(); };
+            while (!asked() && m_unloadAt) {
+                if (m_wake.wait_until(guard, *m_unloadAt, asked) || !m_unloadAt)
+                    break;
+                if (Clock::now() < *m_unloadAt)
+                    continue;
+                m_unloadAt.reset();
+                m_warm = false;
+                guard.unlock();
+                runtime.unload();
+                guard.lock();
+            }
+            m_wake.wait(guard, [&] { return asked() || m_unloadAt; });
             if (m_stopping)
                 return;
+            if (!asked())
+                continue;
             std::deque<Job>& queue = m_jobs.empty() ? m_background : m_jobs;
             job = std::move(queue.front());
             queue.pop_front();
         }
         job(runtime);
+        job = nullptr;
+        const std::lock_guard guard(m_lock);
+        unusedFromNow();
     }
+}
+
+HighlightJsEngine::Hold::Hold() : Hold(shared()) {
+    m_shared = true;
+}
+
+HighlightJsEngine::Hold::Hold(HighlightJsEngine& engine) : m_engine(&engine) {
+    {
+        const std::lock_guard guard(engine.m_lock);
+        ++engine.m_holds;
+        engine.m_unloadAt.reset();
+    }
+    if (!engine.m_warm.exchange(true))
+        engine.prepare();
+}
+
+HighlightJsEngine::Hold::~Hold() {
+    // A view may outlive the application, and the shared highlighter stops with it.
+    if (m_shared && sharedEngine != m_engine)
+        return;
+    {
+        const std::lock_guard guard(m_engine->m_lock);
+        --m_engine->m_holds;
+        m_engine->unusedFromNow();
+    }
+    m_engine->m_wake.notify_one();
 }
 
 void HighlightJsEngine::prepare() {
@@ -442,16 +492,6 @@ void HighlightJsEngine::prepare() {
     post([](Runtime& runtime) { runtime.load(); }, true);
     for (const QString& language : detectionLanguages())
         post([language](Runtime& runtime) { runtime.prepareLanguage(language); }, true);
-}
-
-void HighlightJsEngine::unload() {
-    m_warm = false;
-    post([](Runtime& runtime) { runtime.unload(); }, true);
-}
-
-void HighlightJsEngine::unloadShared() {
-    if (sharedEngine != nullptr)
-        sharedEngine->unload();
 }
 
 void HighlightJsEngine::highlight(HighlightRequest request, QObject* receiver, Completion completion) {

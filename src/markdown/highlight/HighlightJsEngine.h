@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace vontel::markdown {
@@ -18,7 +19,11 @@ namespace vontel::markdown {
 // worker thread of its own, serving requests one at a time in the order they came. The language
 // is ours to find: it is detected on the first kDetectionPrefix characters against a few common
 // languages, then the whole code is highlighted as that language. Created on first use on the
-// main thread; it stops with the application.
+// main thread; it stops with the application. The script engine, and all it made, goes once
+// nothing has held the highlighter and nothing has been asked of it for kUnusedFor: the engine
+// collects seldom by design, and its heap keeps the pages it grew to. A panel opened meanwhile
+// (the next shortcut right after a close) finds it loaded; the next request, or a warm-up, loads
+// it again.
 class HighlightJsEngine final : public SyntaxHighlighter {
 public:
     static constexpr const char* kScriptPath = "/usr/share/javascript/highlight.js/highlight.min.js";
@@ -28,11 +33,28 @@ public:
     // (detection, the script's highlight and reading its markup) that runs longer is stopped, its
     // block stays plain, and the next request is served.
     static constexpr std::chrono::milliseconds kRequestBudget{3000};
+    static constexpr std::chrono::milliseconds kUnusedFor{1000};
+
+    // Held while code may be shown (by a streamed answer's view while it is shown): the script
+    // engine loads ahead of the first code block and stays loaded while any hold lives. Main thread.
+    class Hold {
+    public:
+        // The shared highlighter.
+        Hold();
+        explicit Hold(HighlightJsEngine& engine);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        HighlightJsEngine* m_engine;
+        bool m_shared = false;
+    };
 
     static HighlightJsEngine& shared();
     // Loads the script and prepares the detection languages off the main thread, so that the first
-    // code block does not wait for it. Nothing is done again while the script stays loaded; it
-    // returns at once.
+    // code block does not wait for it: when an answer is on its way. Nothing is done again while
+    // the script stays loaded; it returns at once.
     static void warmUp();
     // The languages detection chooses among, in order of preference when they score alike.
     static const QStringList& detectionLanguages();
@@ -47,20 +69,18 @@ public:
 
     void highlight(HighlightRequest request, QObject* receiver, Completion completion) override;
     void prepare();
-    // Once the requests in hand are served, the script engine and all it made go, for when no code
-    // is shown any more (a panel has closed): the engine collects seldom by design, and its heap
-    // keeps the pages it grew to. The next request, or prepare(), loads the script again.
-    void unload();
-    // unload() on the shared highlighter, if it was ever made.
-    static void unloadShared();
 
 private:
     class Runtime;
     using Job = std::function<void(Runtime&)>;
+    using Clock = std::chrono::steady_clock;
 
     // Requests go before warm-up work.
     void post(Job job, bool background);
     void run();
+    // With m_lock held: the engine goes kUnusedFor from now unless something holds it or is asked
+    // of it meanwhile.
+    void unusedFromNow();
 
     QString m_scriptPath;
     std::chrono::milliseconds m_requestBudget;
@@ -70,6 +90,8 @@ private:
     std::deque<Job> m_jobs;
     std::deque<Job> m_background;
     bool m_stopping = false;
+    int m_holds = 0;
+    std::optional<Clock::time_point> m_unloadAt;
     std::atomic<bool> m_warm{false};  // warmUp() has prepared the script since it was last unloaded
     std::thread m_thread;
 };

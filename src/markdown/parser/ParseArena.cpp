@@ -1,34 +1,23 @@
 #include "markdown/parser/ParseArena.h"
 
-#include "core/ProcessHeap.h"
-
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 #include <sanitizer/asan_interface.h>
-#include <sanitizer/lsan_interface.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
 namespace vontel::markdown {
 
 namespace {
 
-// Chunks are mapped from the system and unmapped to it, never taken from the heap: freed
-// there, hundreds of them stayed resident among the heap's live blocks long after the tree that
-// needed them was gone.
+// The tree's memory comes from the heap in chunks this large, each cut into many blocks. The heap
+// keeps the chunks of a tree that is gone for the next parse, long enough for the next snapshot of
+// a streamed answer, and gives them back to the system on its own once they stay unused.
 constexpr std::size_t kChunk = std::size_t(64) << 10;
-// A thread keeps as many chunks between its parses as its trees held at once at most over the
-// last few times it held none, so that the next snapshot of a streamed answer (a few trees, one
-// after the other) faults in no fresh memory, and a few small answers after a hostile one give
-// its memory back.
-constexpr std::size_t kRecentPeaks = 8;
 
 // In front of every block: the arena it was cut from (none for a heap block) and its room.
 struct alignas(ParseArena::kGranule) Header {
@@ -44,221 +33,12 @@ std::size_t rounded(std::size_t bytes) {
 thread_local ParseArena* current = nullptr;
 
 std::atomic<std::size_t> blocksOutside{0};
+std::atomic<std::size_t> chunksInTrees{0};
+std::atomic<std::size_t> mostChunksInTrees{0};
 
 Header* headerOf(void* block) {
     return static_cast<Header*>(block) - 1;
 }
-
-char* mapChunk() {
-    void* chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (chunk == MAP_FAILED)
-        std::abort();
-#if defined(__SANITIZE_ADDRESS__)
-    // Nodes in a chunk hold the only pointers to some heap blocks (long literals).
-    __lsan_register_root_region(chunk, kChunk);
-#endif
-    ASAN_POISON_MEMORY_REGION(chunk, kChunk);
-    return static_cast<char*>(chunk);
-}
-
-void forgetChunk(char* chunk) {
-    ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_unregister_root_region(chunk, kChunk);
-#endif
-}
-
-// Chunks mapped one after the other mostly lie side by side: each run of neighbours goes in one
-// call, where one call a chunk made hundreds after a hostile answer.
-void unmapInRuns(std::vector<char*> chunks) {
-    std::sort(chunks.begin(), chunks.end());
-    for (std::size_t start = 0; start < chunks.size();) {
-        std::size_t end = start + 1;
-        while (end < chunks.size() && chunks[end] == chunks[end - 1] + kChunk)
-            ++end;
-        for (std::size_t i = start; i < end; ++i)
-            forgetChunk(chunks[i]);
-        munmap(chunks[start], (end - start) * kChunk);
-        start = end;
-    }
-}
-
-// Neither the thread that parses nor the main thread unmaps: the background thread of the
-// process heap does, at the lowest priority.
-void unmapLater(std::vector<char*> chunks) {
-    if (chunks.empty())
-        return;
-    ProcessHeap::giveBackWith([chunks = std::move(chunks)]() mutable { unmapInRuns(std::move(chunks)); });
-}
-
-// The chunks a thread's trees gave back, waiting for its next parse. A tree freed on another
-// thread (a document dropped on a worker) still gives its chunks back to the pool of the thread
-// that parsed it, whose count of chunks in trees would otherwise never fall and whose idle
-// chunks would never be trimmed. Under AddressSanitizer a chunk is poisoned from the moment it
-// leaves a tree until its bytes are handed out again, so a read through a node of a freed tree
-// is still reported.
-class ChunkPool {
-public:
-    ChunkPool() {
-        const std::lock_guard lock(registry().mutex);
-        registry().pools.push_back(this);
-    }
-    ~ChunkPool() {
-        {
-            const std::lock_guard lock(registry().mutex);
-            std::erase(registry().pools, this);
-        }
-        releaseAll();
-    }
-    ChunkPool(const ChunkPool&) = delete;
-    ChunkPool& operator=(const ChunkPool&) = delete;
-
-    // `owner` becomes the pool of the calling thread, which the tree gives its chunks back to.
-    static char* take(std::shared_ptr<void>& owner) {
-        const std::shared_ptr<ChunkPool> self = live();
-        owner = self;
-        if (!self)
-            return mapChunk();
-        const std::lock_guard lock(self->m_mutex);
-        ++self->m_inTrees;
-        self->m_heldAtOnce = std::max(self->m_heldAtOnce, self->m_inTrees);
-        if (self->m_idle.empty())
-            return mapChunk();
-        char* chunk = self->m_idle.back();
-        self->m_idle.pop_back();
-        return chunk;
-    }
-
-    // A tree's chunks, all at once, from whichever thread frees it.
-    static void give(const std::vector<char*>& chunks, const std::shared_ptr<void>& owner) {
-        for (char* chunk : chunks)
-            ASAN_POISON_MEMORY_REGION(chunk, kChunk);
-        auto* self = static_cast<ChunkPool*>(owner.get());
-        if (self == nullptr || chunks.empty()) {
-            unmapLater(chunks);
-            return;
-        }
-        std::vector<char*> unneeded;
-        {
-            const std::lock_guard lock(self->m_mutex);
-            self->m_inTrees -= std::min(self->m_inTrees, chunks.size());
-            // The thread is gone: nobody parses with these again.
-            if (self->m_retired) {
-                unneeded = chunks;
-            } else {
-                self->m_idle.insert(self->m_idle.end(), chunks.begin(), chunks.end());
-                if (self->m_inTrees > 0)
-                    return;
-                self->m_recentPeaks[self->m_nextPeak] = self->m_heldAtOnce;
-                self->m_nextPeak = (self->m_nextPeak + 1) % kRecentPeaks;
-                self->m_heldAtOnce = 0;
-                const std::size_t kept =
-                    *std::max_element(self->m_recentPeaks.begin(), self->m_recentPeaks.end());
-                if (self->m_idle.size() <= kept)
-                    return;
-                unneeded.assign(self->m_idle.begin() + std::ptrdiff_t(kept), self->m_idle.end());
-                self->m_idle.resize(kept);
-            }
-        }
-        unmapLater(std::move(unneeded));
-    }
-
-    static void releaseIdleEverywhere() {
-        std::vector<char*> idle;
-        {
-            const std::lock_guard lock(registry().mutex);
-            for (ChunkPool* pool : registry().pools)
-                pool->forgetRecentNeeds(idle);
-        }
-        unmapLater(std::move(idle));
-    }
-
-    static std::size_t idleCountEverywhere() {
-        const std::lock_guard lock(registry().mutex);
-        std::size_t count = 0;
-        for (ChunkPool* pool : registry().pools) {
-            const std::lock_guard poolLock(pool->m_mutex);
-            count += pool->m_idle.size();
-        }
-        return count;
-    }
-
-    static std::size_t idleCount() {
-        const std::shared_ptr<ChunkPool> self = live();
-        if (!self)
-            return 0;
-        const std::lock_guard lock(self->m_mutex);
-        return self->m_idle.size();
-    }
-
-    static std::size_t inUse() {
-        const std::shared_ptr<ChunkPool> self = live();
-        if (!self)
-            return 0;
-        const std::lock_guard lock(self->m_mutex);
-        return self->m_inTrees;
-    }
-
-private:
-    struct Registry {
-        std::mutex mutex;
-        std::vector<ChunkPool*> pools;
-    };
-
-    // Never destroyed: pools go at thread exit, some after static destruction has begun.
-    static Registry& registry() {
-        static auto* const instance = new Registry;
-        return *instance;
-    }
-
-    // The thread's handle on its pool; trees it parses share the pool, which outlives the thread
-    // as long as one of them does.
-    struct Handle {
-        std::shared_ptr<ChunkPool> pool = std::make_shared<ChunkPool>();
-        ~Handle() {
-            gone = true;
-            const std::lock_guard lock(pool->m_mutex);
-            pool->m_retired = true;
-            pool->releaseAll();
-        }
-    };
-
-    static std::shared_ptr<ChunkPool> live() {
-        if (gone)
-            return nullptr;
-        static thread_local Handle handle;
-        return gone ? nullptr : handle.pool;
-    }
-
-    // Hands over the idle chunks.
-    void forgetRecentNeeds(std::vector<char*>& idle) {
-        const std::lock_guard lock(m_mutex);
-        idle.insert(idle.end(), m_idle.begin(), m_idle.end());
-        m_idle.clear();
-        m_recentPeaks.fill(0);
-    }
-
-    // As its thread ends, on that thread.
-    void releaseAll() {
-        unmapInRuns(std::move(m_idle));
-        m_idle.clear();
-    }
-
-    // Plain data, so it can still be read once the thread's handle is gone.
-    static thread_local bool gone;
-
-    std::mutex m_mutex;
-    std::vector<char*> m_idle;
-    // Chunks taken from this pool that trees still hold, and the most they held at once since
-    // they last held none.
-    std::size_t m_inTrees = 0;
-    std::size_t m_heldAtOnce = 0;
-    std::array<std::size_t, kRecentPeaks> m_recentPeaks{};
-    std::size_t m_nextPeak = 0;
-    bool m_retired = false;
-};
-
-thread_local bool ChunkPool::gone = false;
 
 }  // namespace
 
@@ -385,27 +165,27 @@ struct ArenaCalls {
 
 ParseArena::~ParseArena() {
     ArenaCalls::freeHeapBlocks(*this);
-    ChunkPool::give(m_chunks, m_pool);
+    for (char* chunk : m_chunks) {
+        ASAN_UNPOISON_MEMORY_REGION(chunk, kChunk);
+        std::free(chunk);
+    }
+    chunksInTrees.fetch_sub(m_chunks.size(), std::memory_order_relaxed);
+}
+
+std::size_t ParseArena::chunksHeld() {
+    return chunksInTrees.load(std::memory_order_relaxed);
+}
+
+std::size_t ParseArena::mostChunksHeld() {
+    return mostChunksInTrees.load(std::memory_order_relaxed);
+}
+
+void ParseArena::resetMostChunksHeld() {
+    mostChunksInTrees.store(chunksHeld(), std::memory_order_relaxed);
 }
 
 std::size_t ParseArena::blocksOutsideArenas() {
     return blocksOutside.load(std::memory_order_relaxed);
-}
-
-void ParseArena::releaseIdleChunksOfEveryThread() {
-    ChunkPool::releaseIdleEverywhere();
-}
-
-std::size_t ParseArena::idleChunkCountOfEveryThread() {
-    return ChunkPool::idleCountEverywhere();
-}
-
-std::size_t ParseArena::idleChunkCount() {
-    return ChunkPool::idleCount();
-}
-
-std::size_t ParseArena::chunksInUse() {
-    return ChunkPool::inUse();
 }
 
 cmark_mem* ParseArena::allocator() {
@@ -431,8 +211,15 @@ void* ParseArena::allocate(std::size_t bytes) {
     }
     const std::size_t needed = sizeof(Header) + bytes;
     if (std::size_t(m_end - m_cursor) < needed) {
-        char* chunk = ChunkPool::take(m_pool);
+        auto* chunk = static_cast<char*>(std::malloc(kChunk));
+        if (chunk == nullptr)
+            std::abort();
+        ASAN_POISON_MEMORY_REGION(chunk, kChunk);
         m_chunks.push_back(chunk);
+        const std::size_t held = chunksInTrees.fetch_add(1, std::memory_order_relaxed) + 1;
+        std::size_t most = mostChunksInTrees.load(std::memory_order_relaxed);
+        while (held > most && !mostChunksInTrees.compare_exchange_weak(most, held, std::memory_order_relaxed)) {
+        }
         m_cursor = chunk;
         m_end = chunk + kChunk;
     }

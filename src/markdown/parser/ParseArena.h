@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 struct cmark_mem;
@@ -10,18 +9,16 @@ struct cmark_mem;
 namespace vontel::markdown {
 
 // The memory of one cmark-gfm tree: small blocks are cut from large chunks, freed ones are
-// taken again by the same parse, and all of them go back at once with the tree, to a pool of the
-// thread's that the next parse takes them from and that gives back to the system what recent
-// parses no longer need (on the process heap's background thread, never on the parsing one). A parse makes thousands of small
-// allocations that mostly live as long as its tree; the general-purpose heap spent more on them
-// than the parse itself. The allocator that cmark-gfm calls has no context, so a parse names its
-// arena for the calling thread (Scope). Large blocks, and whatever the tree allocates outside a
-// parse (when a node is edited later), come from the heap and are freed to it; a header in front
-// of each block tells the kinds apart. The heap blocks taken in the arena's scope are listed in
-// it and freed with it, so a tree all of whose memory is the arena's goes without a walk over its
-// nodes. Under AddressSanitizer the bytes that are free (freed
-// blocks, the unused rest of a chunk, the chunks of a tree that is gone) are poisoned, so reads
-// into them are still reported.
+// taken again by the same parse, and all of them go back to the heap at once with the tree. A
+// parse makes thousands of small allocations that mostly live as long as its tree; cut from
+// chunks they cost less than from the heap, and the tree goes without a walk over its nodes. The
+// allocator that cmark-gfm calls has no context, so a parse names its arena for the calling
+// thread (Scope). Large blocks, and whatever the tree allocates outside a parse (when a node is
+// edited later), come from the heap and are freed to it; a header in front of each block tells
+// the kinds apart. The heap blocks taken in the arena's scope are listed in it and freed with it,
+// so a tree all of whose memory is the arena's goes without a walk over its nodes. Under
+// AddressSanitizer the bytes that are free (freed blocks, the unused rest of a chunk) are
+// poisoned, so reads into them are still reported.
 class ParseArena {
 public:
     ParseArena() = default;
@@ -32,13 +29,11 @@ public:
     // The allocator to hand the parser.
     static cmark_mem* allocator();
 
-    // Gives every thread's idle chunks back to the system, for when no answer is shown any more.
-    // They are unmapped later, on the process heap's background thread (ProcessHeap).
-    static void releaseIdleChunksOfEveryThread();
-    // The chunks the calling thread keeps for its next parse, and those its live trees hold.
-    static std::size_t idleChunkCount();
-    static std::size_t idleChunkCountOfEveryThread();
-    static std::size_t chunksInUse();
+    // The chunks trees hold now, and the most they held at once since resetMostChunksHeld(), over
+    // the whole process: what parses cost in memory.
+    static std::size_t chunksHeld();
+    static std::size_t mostChunksHeld();
+    static void resetMostChunksHeld();
     // The heap blocks taken outside any arena's scope and not yet freed. While there are none,
     // every block of a tree with an arena is its arena's or a donor tree's.
     static std::size_t blocksOutsideArenas();
@@ -72,8 +67,6 @@ private:
     };
 
     std::vector<char*> m_chunks;
-    // The pool of the thread that parsed, which they go back to.
-    std::shared_ptr<void> m_pool;
     char* m_cursor = nullptr;
     char* m_end = nullptr;
     // Freed blocks by size, each list threaded through the blocks themselves.

@@ -1,6 +1,5 @@
 #include "markdown/ui/StreamedMarkdownView.h"
 
-#include "markdown/highlight/HighlightJsEngine.h"
 #include "markdown/ui/DocumentView.h"
 #include "markdown/ui/StreamedMarkdownController.h"
 #include "markdown/ui/layout/StackLayout.h"
@@ -38,14 +37,16 @@ void StreamedMarkdownView::showEvent(QShowEvent* event) {
         return;
     // An answer is on its way: the highlighter loads while it comes, so that its first code block
     // does not wait, and a run without answers never holds the script engine.
-    HighlightJsEngine::warmUp();
+    m_highlighter.emplace();
     m_controller->start();
 }
 
 void StreamedMarkdownView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_controller->stop();
+        m_highlighter.reset();
+    }
 }
 
 }  // namespace vontel::markdown

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "markdown/highlight/HighlightJsEngine.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/ui/MarkdownListener.h"
 #include "markdown/ui/StreamedMarkdownSource.h"
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace vontel::markdown {
 
@@ -38,6 +40,8 @@ protected:
 private:
     StreamedMarkdownController* m_controller;
     DocumentView* m_document;
+    // While shown: an answer is on its way, and its code blocks are coloured.
+    std::optional<HighlightJsEngine::Hold> m_highlighter;
 };
 
 }  // namespace vontel::markdown

@@ -94,28 +94,39 @@ TEST(HighlightJsEngineTest, CodeComesBackAsColouredRunsOfTheSameCharacters) {
     EXPECT_TRUE(result->baseColor.isValid());
 }
 
-// When a panel has closed the highlighter lets go of its script engine: the engine's heap goes
-// back to the system, and the next request loads the script again and is answered as before.
-TEST(HighlightJsEngineTest, LettingGoOfTheScriptEngineGivesItsHeapBackAndRequestsAreAnsweredAsBefore) {
+// Once nothing holds the highlighter and nothing has been asked of it for a while, it lets go of
+// its script engine, whose heap goes back to the system; while a hold lives (a view that may show
+// code), it keeps the engine however long nothing is asked. Either way the next request is
+// answered as before.
+TEST(HighlightJsEngineTest, TheScriptEngineGoesOnceUnusedAndStaysWhileHeld) {
     const long before = vontel::test::scriptHeapResidentKb();
     ASSERT_GE(before, 0);
-    HighlightJsEngine engine;
     const auto runsOf = [](const HighlightedCode& code) {
         std::vector<std::tuple<int, int, QRgb>> runs;
         for (const HighlightRun& run : code.runs)
             runs.emplace_back(run.start, run.length, run.color.rgba());
         return runs;
     };
+    const auto unloaded = [&] { return vontel::test::scriptHeapResidentKb() <= before; };
+    const auto idle = [](std::chrono::milliseconds time) {
+        waitForHighlight([] { return false; }, time);
+    };
+    HighlightJsEngine engine;
     for (const QString& code : {repeatedTo(kPython, 1500), repeatedTo(kJavaScript, 900)}) {
         const auto first = highlightOnce(engine, {code, colors(), QString(), false});
         ASSERT_GT(vontel::test::scriptHeapResidentKb(), before);
-        engine.unload();
-        EXPECT_TRUE(waitForHighlight([&] { return vontel::test::scriptHeapResidentKb() <= before; }, std::chrono::seconds(20)));
-        const auto again = highlightOnce(engine, {code, colors(), QString(), false});
-        ASSERT_TRUE(first.has_value());
-        ASSERT_TRUE(again.has_value());
-        EXPECT_EQ(again->language, first->language);
-        EXPECT_EQ(runsOf(*again), runsOf(*first));
+        EXPECT_TRUE(waitForHighlight(unloaded, std::chrono::seconds(20)));
+        {
+            const HighlightJsEngine::Hold hold(engine);
+            const auto held = highlightOnce(engine, {code, colors(), QString(), false});
+            idle(3 * HighlightJsEngine::kUnusedFor);
+            EXPECT_FALSE(unloaded()) << "let go while held";
+            ASSERT_TRUE(first.has_value());
+            ASSERT_TRUE(held.has_value());
+            EXPECT_EQ(held->language, first->language);
+            EXPECT_EQ(runsOf(*held), runsOf(*first));
+        }
+        EXPECT_TRUE(waitForHighlight(unloaded, std::chrono::seconds(20)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "FakeMarkdownSource.h"
 #include "ViewTestSupport.h"
 
+#include "markdown/highlight/HighlightJsEngine.h"
 #include "markdown/ui/DocumentView.h"
 #include "markdown/ui/MarkdownView.h"
 #include "markdown/ui/StreamedMarkdownController.h"
@@ -9,11 +10,13 @@
 #include "markdown/ui/paragraph/ParagraphView.h"
 
 #include "QtPrinters.h"
+#include "ScriptHeap.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 
 using namespace vontel::markdown;
@@ -107,6 +110,21 @@ TEST_F(StreamedMarkdownViewTest, ComingOnScreenCatchesUpAndLeavingStopsTheReadin
     ASSERT_TRUE(published.wait(kWaitMs));
     EXPECT_EQ(controller()->markdownToRender(), render(QStringLiteral("Sent while hidden")));
     EXPECT_EQ(m_source->streamsMade(), 2);
+}
+
+// While it is shown an answer is on its way: the highlighter's script engine loads ahead of the
+// first code block and stays however long none comes; once the view is hidden (its panel has
+// closed) no code is shown, and the engine goes.
+TEST_F(StreamedMarkdownViewTest, WhileShownTheHighlighterKeepsItsScriptEngine) {
+    const long before = vontel::test::scriptHeapResidentKb();
+    ASSERT_GE(before, 0);
+    const auto loaded = [&] { return vontel::test::scriptHeapResidentKb() > before; };
+    m_view.show();
+    ASSERT_TRUE(QTest::qWaitFor(loaded, kWaitMs)) << "not loaded ahead of the first code block";
+    QTest::qWait(int(3 * HighlightJsEngine::kUnusedFor.count()));
+    EXPECT_TRUE(loaded());
+    m_view.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded(); }, kWaitMs));
 }
 
 TEST_F(StreamedMarkdownViewTest, StartingAgainEndsTheFirstReadingAndReadsAFreshStream) {
