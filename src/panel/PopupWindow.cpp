@@ -3,6 +3,7 @@
 #include "core/UserDefaults.h"
 #include "kit/screens/ScreenChanges.h"
 #include "kit/screens/ScreenPlacement.h"
+#include "markdown/highlight/HighlightJsEngine.h"
 #include "panel/PopupPanel.h"
 #include "panel/QtPanelClock.h"
 #include "platform/Appearance.h"
@@ -157,6 +158,10 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     panel->raise();
     panel->activateWindow();
     installMonitors();
+}
+
+void PopupWindow::expectAnswer() {
+    markdown::HighlightJsEngine::warmUp();
 }
 
 void PopupWindow::prepare() {

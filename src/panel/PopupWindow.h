@@ -76,6 +76,7 @@ public:
     void removeClickMonitor() override;
     void installClickMonitor() override;
     void prepare() override;
+    void expectAnswer() override;
 
     // A new height of the whole content; entered through the event loop.
     void resizePanel(double contentHeight);

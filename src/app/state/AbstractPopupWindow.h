@@ -33,6 +33,9 @@ public:
     // Does ahead, while nothing is shown, the work that makes a run's first panel slow (fonts,
     // the content views' first layout and paint); keeps nothing of it but what Qt caches.
     virtual void prepare() {}
+    // A shortcut that asks for an answer was pressed: what showing the answer takes (the code
+    // highlighter) may get ready while the selection is read and the answer comes.
+    virtual void expectAnswer() {}
 };
 
 } // namespace vontel

@@ -78,6 +78,8 @@ void AppState::showPanel(const std::optional<platform::BottomLeftRect>& anchor) 
 void AppState::handleSelectionHotkey(Mode mode) {
     if (!m_services.capture)
         return;
+    if (m_popupWindow)
+        m_popupWindow->expectAnswer();
     m_services.capture->captureSelectedText(rawValue(mode), [self = QPointer<AppState>(this), mode](
                                                                 std::optional<QString> text) {
         if (self && text && !text->isEmpty())
@@ -110,6 +112,8 @@ void AppState::forgetCapture() {
 
 void AppState::handleTranslateClipboardShortcut() {
     forgetCapture();
+    if (m_popupWindow)
+        m_popupWindow->expectAnswer();
     const auto translate = [this](const QString& text) {
         if (text.trimmed().isEmpty()) {
             openTool(Mode::translation);

@@ -204,10 +204,9 @@ public:
     std::optional<HighlightedCode> highlight(const HighlightRequest& request) {
         if (!load())
             return std::nullopt;
-        // Like loading the script, building the languages' matchers is paid once and not by the
-        // request that happens to come first, which detection would make build them all.
-        for (const QString& language : detectionLanguages())
-            prepareLanguage(language);
+        // The languages' matchers are built as detection and highlighting first use them: a
+        // request that comes while the warm-up still prepares them waits for the few it needs,
+        // not for all of them (a block of a panel opened right after the script was let go).
         // One budget for the whole request: detection, the script's highlight and reading its markup.
         const QDeadlineTimer deadline(m_requestBudget);
         HighlightedCode result;

@@ -100,6 +100,38 @@ TEST_F(AppStateActionsTest, SelectionHotkeyOpensThePanelAtTheSelectionAndStartsT
     EXPECT_EQ(state().originalText(), QString()) << "the translation's activation cleared the grammar tool";
 }
 
+// A shortcut that asks for an answer tells the panel before the text is read, so that what showing
+// the answer takes (the code highlighter, let go of once the last panel closed) gets ready while
+// the selection is read and the answer comes.
+TEST_F(AppStateActionsTest, AShortcutThatAsksForAnAnswerReadiesThePanelFirst) {
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"translate the selection", [this] { state().handleSelectionHotkey(ToolPanelMode::translation); }},
+        {"check the selection's grammar", [this] { state().handleSelectionHotkey(ToolPanelMode::grammar); }},
+        {"translate the clipboard", [this] { state().handleTranslateClipboardShortcut(); }},
+    };
+    selectInOtherApplication(QStringLiteral("She go home."));
+    clipboard.setTextFromOtherApplication(QStringLiteral("She go home."));
+    state().openTool(ToolPanelMode::translation);
+    state().dismissPopup();
+    ASSERT_NE(popup, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        popup->calls.clear();
+        c.press();
+        ASSERT_TRUE(settle(capture));
+        QCoreApplication::processEvents();
+        ASSERT_GE(popup->calls.size(), 2);
+        EXPECT_EQ(popup->calls.front(), QStringLiteral("expectAnswer"));
+        EXPECT_EQ(popup->calls.count(QStringLiteral("expectAnswer")), 1);
+        EXPECT_TRUE(popup->calls.contains(QStringLiteral("show"))) << popup->calls.join(u' ').toStdString();
+        state().dismissPopup();
+    }
+}
+
 TEST_F(AppStateActionsTest, TheFirstPanelIsPreparedAheadOnlyWhileTheKeysCanBeReadWithoutAPrompt) {
     for (const bool locked : {true, false}) {
         SCOPED_TRACE(locked ? "locked store" : "unlocked store");

@@ -10,7 +10,7 @@ namespace vontel::test {
 
 // A panel window that only remembers what it was asked: the anchors of its shows, whether a panel
 // is up and its click monitor, and every call in order ("show", "close", "applyLayoutWidth",
-// "removeClickMonitor", "installClickMonitor", "prepare").
+// "removeClickMonitor", "installClickMonitor", "prepare", "expectAnswer").
 class FakePopupWindow : public AbstractPopupWindow {
     Q_OBJECT
 public:
@@ -21,6 +21,7 @@ public:
     void removeClickMonitor() override;
     void installClickMonitor() override;
     void prepare() override { calls.append(QStringLiteral("prepare")); }
+    void expectAnswer() override { calls.append(QStringLiteral("expectAnswer")); }
 
     bool visible = false;
     bool hasClickMonitor = false;
