@@ -21,6 +21,11 @@
 //   AfterPanelClose/...   right after a panel closes, after a 16 KB and after a hostile 64 KB
 //                         answer: main-thread processor time per snapshot of the next answer, and
 //                         the selection shortcut's panel
+//   FirstCodeBlockColouredAfterClose/...  selection shortcut until the answer's first code block
+//                         shows coloured, half a second and two seconds after the last panel closed
+//   ThreeAllocatingThreads  nanoseconds per allocation and free of three threads allocating as the
+//                         streaming, main and accessibility threads do, in this process, on the
+//                         program's allocator and on glibc's with its default arenas
 // --program=PATH runs another build of the program (the one before a change) under the same figures.
 #include "DesktopClients.h"
 #include "HostileMarkdown.h"
@@ -50,10 +55,16 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -232,18 +243,22 @@ public:
     struct Times {
         double created = -1;
         double mapped = -1;
+        xcb_window_t window = 0;
     };
     Times waitForMap(const QElapsedTimer& since, std::chrono::milliseconds limit) {
         Times times;
         while (since.elapsed() < limit.count()) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
                 const int type = event->response_type & 0x7f;
+                const xcb_window_t window =
+                    type == XCB_MAP_NOTIFY ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
                 free(event);
                 const double now = double(since.nsecsElapsed()) / 1e6;
                 if (type == XCB_CREATE_NOTIFY && times.created < 0)
                     times.created = now;
                 if (type == XCB_MAP_NOTIFY) {
                     times.mapped = now;
+                    times.window = window;
                     return times;
                 }
             }
@@ -252,19 +267,60 @@ public:
         return times;
     }
 
+    // The pixels of a window, as the screen shows it, in a strong colour (channels far apart):
+    // highlighted code draws its keywords, strings and numbers in the theme's colours, plain text
+    // and the panel around it in greys. -1 when the window cannot be read.
+    int colouredPixels(xcb_window_t window) {
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        int count = -1;
+        if (geometry != nullptr && origin != nullptr) {
+            const int x = std::max(0, int(origin->dst_x));
+            const int y = std::max(0, int(origin->dst_y));
+            const int width = std::min(int(geometry->width), int(screen->width_in_pixels) - x);
+            const int height = std::min(int(geometry->height), int(screen->height_in_pixels) - y);
+            xcb_get_image_reply_t* image = width <= 0 || height <= 0 ? nullptr
+                : xcb_get_image_reply(m_connection,
+                                      xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(x),
+                                                    int16_t(y), uint16_t(width), uint16_t(height), ~0u),
+                                      nullptr);
+            if (image != nullptr) {
+                const uint8_t* data = xcb_get_image_data(image);
+                const int length = xcb_get_image_data_length(image);
+                count = 0;
+                for (int at = 0; at + 3 < length; at += 4) {
+                    const auto [low, high] = std::minmax({data[at], data[at + 1], data[at + 2]});
+                    if (high - low >= kStrongColour)
+                        ++count;
+                }
+                free(image);
+            }
+        }
+        free(geometry);
+        free(origin);
+        return count;
+    }
+
 private:
+    static constexpr int kStrongColour = 64;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
 };
 
 // Selects the text in the window and presses the selection's shortcut (Ctrl+Alt+T) or the one that
-// opens the translation panel empty (Ctrl+2); times the panel's window from the key's release.
+// opens the translation panel empty (Ctrl+2); times the panel's window from the key's release,
+// which `released` starts at. The press waits until `notBefore` has run for `waitMs`, if given.
 MapWatcher::Times pressShortcut(XTestKeyboard& keyboard, MapWatcher& watcher, TextWindowClient& window,
-                                bool withSelection) {
+                                bool withSelection, QElapsedTimer* released = nullptr,
+                                const QElapsedTimer* notBefore = nullptr, qint64 waitMs = 0) {
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.windowId())});
     window.request(QStringLiteral("select 0 %1").arg(kSelection.size()));
     vontel::test::eventually([] { return false; }, 150ms);
+    if (notBefore != nullptr && notBefore->elapsed() < waitMs)
+        QThread::usleep(useconds_t(1000 * (waitMs - notBefore->elapsed())));
     watcher.drain();
     const xcb_keycode_t key = keyboard.keycode(withSelection ? kKeyT : kKey2);
     keyboard.press(keyboard.keycode(XTestKeyboard::kControlL));
@@ -275,6 +331,8 @@ MapWatcher::Times pressShortcut(XTestKeyboard& keyboard, MapWatcher& watcher, Te
     // The handlers fire on the release of the shortcut's key: the clock starts there.
     QElapsedTimer timer;
     timer.start();
+    if (released != nullptr)
+        *released = timer;
     if (withSelection)
         keyboard.release(keyboard.keycode(XTestKeyboard::kAltL));
     keyboard.release(keyboard.keycode(XTestKeyboard::kControlL));
@@ -608,6 +666,257 @@ void AfterPanelClose(benchmark::State& state, bool hostile) {
 }
 BENCHMARK_CAPTURE(AfterPanelClose, after_16k, false)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AfterPanelClose, after_hostile_64k, true)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The first code block of an answer coloured: from the selection shortcut's release until the
+// panel shows the block's code in the highlighter's colours, for a panel opened half a second
+// after the last one closed and one opened two seconds after (the program has had a while
+// without a panel). The second must come no later than the first. The median (and the latest) of
+// four panels in each of three processes, with the wait from the close to the shortcut as it was.
+constexpr int kPanelsAfterClose = 4;
+// The panel's own strongly coloured pixels (its buttons, its labels) are all drawn by this long
+// after its window is mapped.
+constexpr double kPanelDrawnMs = 100;
+// The code's colours add at least this many.
+constexpr int kColouredAtLeast = 1000;
+
+// An answer that opens with a block of dense code, much of which the highlighter colours: the
+// panel shows its first lines.
+QStringList answerWithCode() {
+    static const char* const code = R"py(from os import path, environ as env, getcwd as cwd
+import sys, json, re, math, time, random, string
+def pick(a, b="first", c='second', d=None): return [a if b else c for _ in range(9) if d is None]
+class Store(dict): pass; def get(self, k, d="none"): return self[k] if k in self else d
+for i in range(10): yield "even" if i % 2 == 0 else 'odd' if i % 3 else "third" and not None
+while True: break; continue; raise ValueError("never") from None; assert False, "no"
+try: import json as j; except ImportError as e: raise; finally: del e; global g; nonlocal h
+with open("a.txt", "r") as f, open('b.txt', 'w') as g: lambda x: x is not None or x in "abc"
+)py";
+    return textPieces(QStringLiteral("```python\n") + QString::fromUtf8(code) + QStringLiteral("```\n"), 128);
+}
+
+// Milliseconds from `released` until the panel's window shows its code coloured (half the
+// strongly coloured pixels the code adds to the panel are there: its colours fade in); negative
+// when it does not within the bound.
+double untilColoured(MapWatcher& watcher, const MapWatcher::Times& panel, const QElapsedTimer& released) {
+    std::vector<std::pair<double, int>> samples;
+    constexpr qint64 kBoundMs = 6000;
+    while (released.elapsed() < kBoundMs) {
+        samples.emplace_back(double(released.nsecsElapsed()) / 1e6, watcher.colouredPixels(panel.window));
+        QThread::usleep(5000);
+    }
+    int drawn = std::numeric_limits<int>::max();
+    int most = 0;
+    for (const auto& [at, count] : samples) {
+        if (at >= panel.mapped + kPanelDrawnMs)
+            drawn = std::min(drawn, count);
+        most = std::max(most, count);
+    }
+    if (most - drawn < kColouredAtLeast)
+        return -1;
+    for (const auto& [at, count] : samples) {
+        if (at >= panel.mapped + kPanelDrawnMs && count >= (drawn + most) / 2)
+            return at;
+    }
+    return -1;
+}
+
+void FirstCodeBlockColouredAfterClose(benchmark::State& state) {
+    const qint64 waitMs = state.range(0);
+    Setup setup;
+    XTestKeyboard keyboard;
+    const std::unique_ptr<TextWindowClient> window = startSelectionWindow(state);
+    if (!window)
+        return;
+    const QStringList pieces = answerWithCode();
+    setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 0ms, 1024); });
+    MapWatcher watcher;
+    std::vector<double> coloured;
+    std::vector<double> waited;
+    for (auto _ : state) {
+        VontelProcess vontel(setup.home.path(), program);
+        if (!startAndSettle(vontel, state))
+            return;
+        // The first panel of a process also loads fonts and builds the views once.
+        QElapsedTimer closed;
+        for (int panel = 0; panel <= kPanelsAfterClose; ++panel) {
+            QElapsedTimer released;
+            const MapWatcher::Times times =
+                pressShortcut(keyboard, watcher, *window, true, &released, panel == 0 ? nullptr : &closed, waitMs);
+            if (panel > 0)
+                waited.push_back(double(closed.elapsed()) - double(released.elapsed()));
+            if (times.mapped < 0) {
+                state.SkipWithError("no panel appeared");
+                return;
+            }
+            const double ms = untilColoured(watcher, times, released);
+            if (ms < 0) {
+                state.SkipWithError("the code block was never coloured");
+                return;
+            }
+            if (panel > 0)
+                coloured.push_back(ms);
+            keyboard.tapKeysym({}, kEscape);
+            closed.start();
+        }
+        vontel.stop();
+    }
+    state.counters["coloured_ms"] = percentile(coloured, 0.5);
+    state.counters["coloured_max_ms"] = percentile(coloured, 1.0);
+    state.counters["after_close_ms"] = percentile(waited, 0.5);
+    state.SetIterationTime(percentile(coloured, 0.5) / 1000.0);
+}
+BENCHMARK(FirstCodeBlockColouredAfterClose)->Arg(500)->Arg(2000)->ArgName("after_close_ms")
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Three threads allocating at once as the program's busiest do while an answer streams in: the
+// streaming thread builds each snapshot (a tree of small nodes and strings, now and then a block
+// of some KB) and hands a quarter of what it built to the main thread, which frees it there and
+// lays out views (blocks of every small size, texts of a few KB); the accessibility thread asks
+// and reads (short strings, messages of up to a few KB). Nanoseconds per allocation and free, in
+// this process on the program's allocator and on glibc's own with its default arenas, taken in
+// turn. Medians of five runs of each.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void __libc_free(void* block);
+
+struct Heap {
+    void* (*take)(size_t);
+    void (*give)(void*);
+};
+
+struct ThreadPattern {
+    int rounds;
+    int blocksPerRound;
+    // Shares of small (16-256 B), medium (up to mediumMax) and large (up to largeMax) blocks.
+    double mediumShare;
+    double largeShare;
+    size_t mediumMax;
+    size_t largeMax;
+};
+
+std::vector<size_t> blockSizes(const ThreadPattern& pattern, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> share(0, 1);
+    std::vector<size_t> sizes(size_t(pattern.rounds) * size_t(pattern.blocksPerRound));
+    for (size_t& size : sizes) {
+        const double kind = share(random);
+        const size_t low = kind < pattern.largeShare ? pattern.mediumMax : kind < pattern.largeShare + pattern.mediumShare ? 256 : 16;
+        const size_t high = kind < pattern.largeShare ? pattern.largeMax : kind < pattern.largeShare + pattern.mediumShare ? pattern.mediumMax : 256;
+        size = std::uniform_int_distribution<size_t>(low, high)(random);
+    }
+    return sizes;
+}
+
+// Nanoseconds per allocation and free of one run of the three threads on `heap`.
+double threeThreadsNsPerPair(const Heap& heap) {
+    const ThreadPattern streaming{150, 2000, 0.10, 0.01, 4096, 64 << 10};
+    const ThreadPattern main{200, 1500, 0.10, 0.005, 8192, 32 << 10};
+    const ThreadPattern accessibility{1500, 200, 0.05, 0.0, 4096, 4096};
+    const std::vector<size_t> streamingSizes = blockSizes(streaming, 1);
+    const std::vector<size_t> mainSizes = blockSizes(main, 2);
+    const std::vector<size_t> accessibilitySizes = blockSizes(accessibility, 3);
+    std::mutex handedMutex;
+    std::vector<void*> handed;
+    std::atomic<bool> streamingDone{false};
+    std::atomic<int> ready{0};
+    const auto start = [&ready] {
+        ready.fetch_add(1);
+        while (ready.load() < 3) {
+        }
+    };
+    const auto touch = [](void* block, size_t size) { static_cast<char*>(block)[size - 1] = 1; };
+    const auto clock = std::chrono::steady_clock::now;
+    std::chrono::steady_clock::time_point began;
+    std::thread streamingThread([&] {
+        start();
+        std::vector<void*> live;
+        for (int round = 0; round < streaming.rounds; ++round) {
+            for (int i = 0; i < streaming.blocksPerRound; ++i) {
+                const size_t size = streamingSizes[size_t(round * streaming.blocksPerRound + i)];
+                live.push_back(heap.take(size));
+                touch(live.back(), size);
+            }
+            std::vector<void*> toMain;
+            for (size_t i = 0; i < live.size(); ++i) {
+                if (i % 4 == 0)
+                    toMain.push_back(live[i]);
+                else
+                    heap.give(live[i]);
+            }
+            live.clear();
+            const std::lock_guard lock(handedMutex);
+            handed.insert(handed.end(), toMain.begin(), toMain.end());
+        }
+        streamingDone = true;
+    });
+    std::thread accessibilityThread([&] {
+        start();
+        std::vector<void*> live;
+        for (int round = 0; round < accessibility.rounds; ++round) {
+            for (int i = 0; i < accessibility.blocksPerRound; ++i) {
+                const size_t size = accessibilitySizes[size_t(round * accessibility.blocksPerRound + i)];
+                live.push_back(heap.take(size));
+                touch(live.back(), size);
+            }
+            for (void* block : live)
+                heap.give(block);
+            live.clear();
+        }
+    });
+    began = clock();
+    start();
+    std::vector<void*> live;
+    std::vector<void*> received;
+    for (int round = 0; round < main.rounds || !streamingDone || !received.empty(); ++round) {
+        if (round < main.rounds) {
+            for (int i = 0; i < main.blocksPerRound; ++i) {
+                const size_t size = mainSizes[size_t(round * main.blocksPerRound + i)];
+                live.push_back(heap.take(size));
+                touch(live.back(), size);
+            }
+            for (auto block = live.rbegin(); block != live.rend(); ++block)
+                heap.give(*block);
+            live.clear();
+        }
+        received.clear();
+        {
+            const std::lock_guard lock(handedMutex);
+            received.swap(handed);
+        }
+        for (void* block : received)
+            heap.give(block);
+        if (round >= main.rounds && received.empty() && !streamingDone)
+            std::this_thread::yield();
+    }
+    streamingThread.join();
+    accessibilityThread.join();
+    {
+        const std::lock_guard lock(handedMutex);
+        for (void* block : handed)
+            heap.give(block);
+    }
+    const double pairs = double(streamingSizes.size() + mainSizes.size() + accessibilitySizes.size());
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(clock() - began).count()) / pairs;
+}
+
+void ThreeAllocatingThreads(benchmark::State& state) {
+    const Heap program{std::malloc, std::free};
+    const Heap glibc{__libc_malloc, __libc_free};
+    std::vector<double> onProgram;
+    std::vector<double> onGlibc;
+    // glibc sets its heap up on the first allocation, which must not come from several threads at
+    // once: in the program it is done before any thread exists.
+    glibc.give(glibc.take(1));
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            onProgram.push_back(threeThreadsNsPerPair(program));
+            onGlibc.push_back(threeThreadsNsPerPair(glibc));
+        }
+        state.SetIterationTime(percentile(onProgram, 0.5) / 1e9);
+    }
+    state.counters["program_allocator_ns_per_pair"] = percentile(onProgram, 0.5);
+    state.counters["glibc_default_arenas_ns_per_pair"] = percentile(onGlibc, 0.5);
+}
+BENCHMARK(ThreeAllocatingThreads)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
