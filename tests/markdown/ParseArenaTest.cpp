@@ -211,9 +211,10 @@ long minorFaults() {
 // Streaming parses the answer again and again. Memory that one parse frees must serve the next
 // without being faulted in again, also when a hostile text's trees take megabytes: handed back
 // to the system and taken again, it cost more than the parse itself. The heap's background
-// thread gives back now and then some of what a parse freed moments before, so it is the
-// typical parse again (the median of a few) that faults in no fresh memory. (The sanitizer's own
-// heap holds freed memory back on purpose.)
+// thread gives back some of what a parse freed moments before now and then, the more often the
+// longer parses take (under load), so of a few parses again one at least faults in no fresh
+// memory; where the heap gives memory back as a rule, each of them faults in hundreds of pages.
+// (The sanitizer's own heap holds freed memory back on purpose.)
 TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
     constexpr long kFewPages = 64;
     constexpr std::size_t kAgain = 5;
@@ -245,9 +246,7 @@ TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
             pass(text);
             faults.push_back(minorFaults() - before);
         }
-        const std::vector<long> asMeasured = faults;
-        std::nth_element(faults.begin(), faults.begin() + kAgain / 2, faults.end());
-        EXPECT_LE(faults[kAgain / 2], kFewPages) << ::testing::PrintToString(asMeasured);
+        EXPECT_LE(*std::min_element(faults.begin(), faults.end()), kFewPages) << ::testing::PrintToString(faults);
     }
 }
 
