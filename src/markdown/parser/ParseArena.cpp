@@ -101,9 +101,9 @@ struct ArenaCalls {
     }
 
     static void* calloc(std::size_t count, std::size_t size) {
-        if (size != 0 && count > (std::size_t(-1) - 4 * ParseArena::kGranule) / size)
+        std::size_t bytes = 0;
+        if (__builtin_mul_overflow(count, size, &bytes) || bytes > std::size_t(-1) - 4 * ParseArena::kGranule)
             std::abort();
-        const std::size_t bytes = count * size;
         // The inline parser's delimiters die before the tree is read, most of them at once at the
         // end of a paragraph. Cut from the arena, their blocks would stay with the tree until it
         // goes (2 MB for a 64 KB run of emphasis characters); from the heap, what the conversion
@@ -210,24 +210,27 @@ void* ParseArena::allocate(std::size_t bytes) {
         return block;
     }
     const std::size_t needed = sizeof(Header) + bytes;
-    if (std::size_t(m_end - m_cursor) < needed) {
-        auto* chunk = static_cast<char*>(std::malloc(kChunk));
-        if (chunk == nullptr)
-            std::abort();
-        ASAN_POISON_MEMORY_REGION(chunk, kChunk);
-        m_chunks.push_back(chunk);
-        const std::size_t held = chunksInTrees.fetch_add(1, std::memory_order_relaxed) + 1;
-        std::size_t most = mostChunksInTrees.load(std::memory_order_relaxed);
-        while (held > most && !mostChunksInTrees.compare_exchange_weak(most, held, std::memory_order_relaxed)) {
-        }
-        m_cursor = chunk;
-        m_end = chunk + kChunk;
-    }
+    if (std::size_t(m_end - m_cursor) < needed)
+        startChunk();
     ASAN_UNPOISON_MEMORY_REGION(m_cursor, needed);
     auto* header = reinterpret_cast<Header*>(m_cursor);
     *header = {this, bytes};
     m_cursor += needed;
     return header + 1;
+}
+
+void ParseArena::startChunk() {
+    auto* chunk = static_cast<char*>(std::malloc(kChunk));
+    if (chunk == nullptr)
+        std::abort();
+    ASAN_POISON_MEMORY_REGION(chunk, kChunk);
+    m_chunks.push_back(chunk);
+    const std::size_t held = chunksInTrees.fetch_add(1, std::memory_order_relaxed) + 1;
+    std::size_t most = mostChunksInTrees.load(std::memory_order_relaxed);
+    while (held > most && !mostChunksInTrees.compare_exchange_weak(most, held, std::memory_order_relaxed)) {
+    }
+    m_cursor = chunk;
+    m_end = chunk + kChunk;
 }
 
 void ParseArena::release(void* block, std::size_t bytes) {

@@ -58,6 +58,8 @@ private:
     friend struct ArenaCalls;
     // `bytes` is a multiple of kGranule, at most kLargestBlock.
     void* allocate(std::size_t bytes);
+    // Seldom: a parse cuts hundreds of blocks from each chunk.
+    [[gnu::noinline]] void startChunk();
     void release(void* block, std::size_t bytes);
 
     // Links the heap blocks taken in the arena's scope, in front of their headers.
