@@ -89,13 +89,14 @@ struct Answer {
 std::shared_ptr<Answer> ask(AccessibilityReaderProcess& reader, const QByteArray& question,
                             std::chrono::milliseconds bound = 5s) {
     auto answer = std::make_shared<Answer>();
-    bool asking = true;
-    reader.ask(question, bound, [answer, &asking](std::optional<QByteArray> bytes) {
-        answer->duringAsk = asking;
+    // Outlives this call: the answer is meant to come after it.
+    auto asking = std::make_shared<bool>(true);
+    reader.ask(question, bound, [answer, asking](std::optional<QByteArray> bytes) {
+        answer->duringAsk = *asking;
         answer->came = true;
         answer->bytes = std::move(bytes);
     });
-    asking = false;
+    *asking = false;
     return answer;
 }
 
