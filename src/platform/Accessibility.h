@@ -10,6 +10,15 @@
 
 namespace vontel::platform {
 
+// What a window shows that tells whether its focus may be in a terminal: a terminal, and whether a
+// terminal or text the user can edit says it holds the focus.
+struct WindowText {
+    bool terminal = false;
+    bool terminalFocused = false;
+    bool editableTextFocused = false;
+    friend bool operator==(const WindowText&, const WindowText&) = default;
+};
+
 // The desktop's accessibility interface, as the accessibility reader uses it (the program asks the
 // reader: AccessibilityReaderProcess). Every call is synchronous and bounded by a time-out, and made
 // where post() runs work, with the elements it hands out.
@@ -27,6 +36,9 @@ public:
     virtual bool enableToolkitAccessibility() = 0;
     // The focused element of the active window; processId, when known, names the application owning it.
     virtual std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) = 0;
+    // What the active window shows, as far as it can be looked through within a bound; nullopt when it
+    // is not accessible, or was not looked through in time and nothing was found.
+    virtual std::optional<WindowText> textOfActiveWindow(std::optional<qint64> processId) = 0;
 };
 
 } // namespace vontel::platform

@@ -5,5 +5,6 @@ pkg_check_modules(VONTEL_ATSPI_DEPS REQUIRED IMPORTED_TARGET atspi-2 gio-2.0 gob
 add_library(vontel_atspi STATIC
   ${CMAKE_CURRENT_LIST_DIR}/atspi/AtspiAccessibility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/atspi/AtspiElement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/atspi/AtspiTree.cpp
 )
 target_link_libraries(vontel_atspi PUBLIC vontel_platform_values PRIVATE PkgConfig::VONTEL_ATSPI_DEPS vontel_warnings)

@@ -411,6 +411,47 @@ TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
     EXPECT_EQ(other->request(QStringLiteral("text")), QStringLiteral("text other window"));
 }
 
+// An editor that runs a terminal panel (its process holds a pseudo-terminal master) keeps a document list
+// beside its text, as Kate does; each time the window becomes active the list's current entry follows,
+// whether the list shows or not, and its cell says it is focused and showing. The text holds the focus:
+// each capture reads it, and a Replace goes in with the editor's paste key.
+TEST_F(CaptureIntegrationTest, AnEditorIsAnEditorWhateverItsDocumentListSaysOfTheFocus) {
+    for (const QString& list : {QStringLiteral("hidden"), QStringLiteral("shown")}) {
+        SCOPED_TRACE(list.toStdString());
+        auto editor = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, true,
+                                              {QStringLiteral("--document-list"), list});
+        ASSERT_TRUE(editor->waitReady());
+        ASSERT_TRUE(becomesActive(*editor));
+        auto other = TextWindowClient::start(TextWindowClient::Toolkit::Qt, QStringLiteral("other window"));
+        ASSERT_TRUE(other->waitReady());
+        ASSERT_TRUE(becomesActive(*other));
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            platform.windows->activate(WindowId{editor->windowId()}, 0ms);
+            ASSERT_TRUE(becomesActive(*editor));
+            ASSERT_EQ(editor->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
+            // Once the list's entry has followed the window.
+            QThread::msleep(300);
+            const auto focused = inspector.focusedElement(editor->processId());
+            ASSERT_NE(focused, nullptr);
+            EXPECT_TRUE(focused->isEditableText());
+            EXPECT_EQ(inspector.textOfActiveWindow(editor->processId()), (WindowText{false, false, true}));
+            test::LogCapture log;
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"))
+                << log.lines().join('\n').toStdString();
+            EXPECT_TRUE(log.lines().contains(QStringLiteral("AX selected text: brave")))
+                << log.lines().join('\n').toStdString();
+            capture.selectionAnchorRect();
+            platform.windows->activate(WindowId{other->windowId()}, 0ms);
+            ASSERT_TRUE(becomesActive(*other));
+        }
+        platform.clipboard->setText(QStringLiteral("bold"));
+        EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+        EXPECT_TRUE(eventually(
+            [&] { return editor->request(QStringLiteral("text")) == QStringLiteral("text Hello bold new world"); }));
+    }
+}
+
 namespace {
 
 // Writes the root window's active window as a window manager does; a window manager that has not yet

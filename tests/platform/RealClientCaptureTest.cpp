@@ -324,6 +324,8 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
         },
         std::chrono::seconds(20)));
 
+    // What the window shows besides its focus: its terminal panel's tab is not up yet.
+    EXPECT_EQ(inspector.textOfActiveWindow(geany->processId()), (WindowText{false, false, true}));
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
     capture.selectionAnchorRect();
     EXPECT_TRUE(keys.sent.empty()) << "read through accessibility";
@@ -334,6 +336,7 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
         << geany->savedDocument().toStdString();
 
     ASSERT_TRUE(geany->selectAWordInTheTerminal(inspector, kFirstWord));
+    EXPECT_EQ(inspector.textOfActiveWindow(geany->processId()), (WindowText{true, true, false}));
     const QString created = geany->directory() + QStringLiteral("/created");
     const QString typed = geany->directory() + QStringLiteral("/typed");
     struct Case {

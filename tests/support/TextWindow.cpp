@@ -10,7 +10,8 @@
 // coordinates). Started with --text <text>; --terminal makes it a terminal by its window class (one that
 // copies with a chord, as VTE terminals do), copying with Ctrl+Shift+C, pasting with Ctrl+Shift+V and
 // counting Ctrl+C as an interrupt; --read-only lets the line edit be selected but not changed. Selecting by
-// command leaves the primary selection alone.
+// command leaves the primary selection alone. --document-list hidden|shown adds what an editor with a
+// terminal panel and a document list has (below).
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -18,14 +19,18 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
+#include <QStandardItemModel>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +99,34 @@ int main(int argc, char** argv) {
     edit->setReadOnly(args.contains(QStringLiteral("--read-only")));
     layout->addWidget(edit);
     TerminalKeys* terminalKeys = terminal ? new TerminalKeys(edit) : nullptr;
+    // An editor with a terminal panel and a document list beside its text, as Kate has: the process
+    // holds a pseudo-terminal master, and the list's current entry follows the window each time it
+    // becomes active, whether or not the list shows. Qt then says that entry's cell is focused and
+    // showing, and sends a focus event for it, while the text holds the focus.
+    if (const qsizetype i = args.indexOf(QStringLiteral("--document-list")); i >= 0 && i + 1 < args.size()) {
+        ::posix_openpt(O_RDWR | O_NOCTTY);
+        auto* side = new QWidget;
+        auto* sideLayout = new QVBoxLayout(side);
+        auto* list = new QTreeView;
+        auto* model = new QStandardItemModel(list);
+        model->appendRow(new QStandardItem(QStringLiteral("first.txt")));
+        model->appendRow(new QStandardItem(QStringLiteral("second.txt")));
+        list->setModel(model);
+        list->setFocusPolicy(Qt::NoFocus);
+        sideLayout->addWidget(list);
+        layout->addWidget(side);
+        side->setVisible(args.at(i + 1) == QLatin1String("shown"));
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, list,
+                         [list, model](Qt::ApplicationState state) {
+                             if (state != Qt::ApplicationActive)
+                                 return;
+                             // Once the text has taken the focus back.
+                             QTimer::singleShot(100, list, [list, model] {
+                                 list->setCurrentIndex(QModelIndex());
+                                 list->setCurrentIndex(model->index(1, 0));
+                             });
+                         });
+    }
     window.resize(480, 80);
     window.show();
     edit->setFocus();

@@ -8,7 +8,7 @@ namespace vontel {
 namespace {
 
 // Bumped with every change to what is written, so that a reader of another build is no peer.
-constexpr quint8 kWireVersion = 1;
+constexpr quint8 kWireVersion = 2;
 constexpr auto kStreamVersion = QDataStream::Qt_6_4;
 
 enum class QuestionType : quint8 { read = 1, trust = 2, enable = 3 };
@@ -174,6 +174,9 @@ QByteArray snapshot(const AccessibilityReading::Snapshot& snapshot) {
         out << quint8(snapshot.what) << snapshot.trusted << snapshot.element;
         writeOptionalText(out, snapshot.selectedText);
         out << snapshot.tabOrMenu << snapshot.caretOnly << snapshot.terminal << snapshot.editableText;
+        writeOptional(out, snapshot.windowText, [&out](const platform::WindowText& window) {
+            out << window.terminal << window.terminalFocused << window.editableTextFocused;
+        });
         writeOptionalRect(out, snapshot.selectionBounds);
         writeOptionalRect(out, snapshot.caretBounds);
         out << snapshot.chromiumNudged;
@@ -193,6 +196,9 @@ std::optional<AccessibilityReading::Snapshot> readSnapshot(const QByteArray& mes
         snapshot.what = *kind;
         readOptionalText(in, snapshot.selectedText);
         in >> snapshot.tabOrMenu >> snapshot.caretOnly >> snapshot.terminal >> snapshot.editableText;
+        readOptional(in, snapshot.windowText, [&in](platform::WindowText& window) {
+            in >> window.terminal >> window.terminalFocused >> window.editableTextFocused;
+        });
         readOptionalRect(in, snapshot.selectionBounds);
         readOptionalRect(in, snapshot.caretBounds);
         in >> snapshot.chromiumNudged;

@@ -137,6 +137,7 @@ public:
     void refresh() {
         m_element.reset();
         m_searched = false;
+        m_windowText.reset();
         m_scale.reset();
         m_fromWindow.reset();
     }
@@ -179,6 +180,12 @@ public:
         return range && range->length() == 0;
     }
 
+    // A selection or a caret: text shown, if only for reading.
+    bool showsText() {
+        const auto* focused = element();
+        return focused && focused->selectedTextRange();
+    }
+
     bool isTerminal() {
         const auto* focused = element();
         return focused && focused->isTerminal();
@@ -187,6 +194,17 @@ public:
     bool isEditableText() {
         const auto* focused = element();
         return focused && focused->isEditableText();
+    }
+
+    std::optional<platform::WindowText> windowText() {
+        if (!m_windowText) {
+            // As for the focused element: a window that names no process cannot be matched to an
+            // application on the bus.
+            m_windowText.emplace(!m_desktop.window || m_desktop.processId
+                                     ? m_accessibility.textOfActiveWindow(m_desktop.processId)
+                                     : std::nullopt);
+        }
+        return *m_windowText;
     }
 
     std::optional<BottomLeftRect> selectionBounds() {
@@ -263,6 +281,10 @@ public:
             found.terminal = isTerminal();
             found.editableText = isEditableText();
         }
+        // What holds the focus may be a list's entry or a tool bar, or a stale one: what the window shows
+        // tells then.
+        if (!found.terminal && !found.editableText && !showsText())
+            found.windowText = windowText();
         if (what != Kind::anchor)
             return found;
         // In the order the anchor takes them: what comes after the first that answers is not asked.
@@ -580,6 +602,7 @@ private:
     std::optional<bool> m_trusted;
     bool m_searched = false;
     std::unique_ptr<platform::AccessibleElement> m_element;
+    std::optional<std::optional<platform::WindowText>> m_windowText;
     std::optional<double> m_scale;
     std::optional<bool> m_fromWindow;
     std::optional<QString> m_captured;

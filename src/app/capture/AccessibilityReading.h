@@ -20,7 +20,8 @@ class AccessibilityReading {
 public:
     enum class Kind {
         // The trust, and of the focused element whether there is one, its selected text, whether it is a
-        // tab or a menu, whether it is a terminal and whether it is editable text.
+        // tab or a menu, whether it is a terminal and whether it is editable text; where it is none of
+        // these and shows no text, what its window shows.
         focus,
         // That but the selected text, which the capture has by then, and where the selection, or else the
         // caret, is; else the element's frame, once a Chromium application has been nudged.
@@ -47,6 +48,8 @@ public:
         bool caretOnly = false;
         bool terminal = false;
         bool editableText = false;
+        // Read only where the focused element tells nothing of what the window is.
+        std::optional<platform::WindowText> windowText;
         std::optional<platform::BottomLeftRect> selectionBounds;
         std::optional<platform::BottomLeftRect> caretBounds;
         bool chromiumNudged = false;

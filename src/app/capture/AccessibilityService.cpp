@@ -161,6 +161,8 @@ bool AccessibilityService::focusedElementIsTerminal() const { return found(&Snap
 
 bool AccessibilityService::focusedElementIsEditableText() const { return found(&Snapshot::editableText); }
 
+std::optional<platform::WindowText> AccessibilityService::windowText() const { return found(&Snapshot::windowText); }
+
 bool AccessibilityService::focusedElementIsTabOrMenu() const { return found(&Snapshot::tabOrMenu); }
 
 bool AccessibilityService::focusedElementShowsOnlyItsCaret() const { return found(&Snapshot::caretOnly); }

@@ -88,6 +88,10 @@ public:
     // Whether the focused element is text the user can change (an editor, a text field); false when it
     // shows text only (a terminal's screen, a read-only view) or cannot tell.
     bool focusedElementIsEditableText() const;
+    // What the window shows besides its focused element, where that element shows neither a terminal nor
+    // text: whether it shows a terminal, and whether a terminal or text the user can edit says it holds
+    // the focus. Nullopt where the window was not looked through or could not be.
+    std::optional<platform::WindowText> windowText() const;
     // Whether the focus is on a page tab, a tab list or a menu: an application whose focus is there has
     // nothing selected to give, whatever its copy key still reaches (a tab no longer showing). A focused
     // container (a terminal's view, a PDF viewer's document) is content; a selection below it answers

@@ -594,10 +594,10 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
                                   next(Check::selected);
                                   return;
                               }
-                              // Accessibility no longer answers for the text it was read from (KTextEditor
-                              // after its first read: no element with text in the focus): the selection is
-                              // confirmed as one that came through the copy is.
-                              if (focusedElement() == FocusedElement::untold &&
+                              // Accessibility no longer answers for the text it was read from (no element
+                              // with text in the focus): the selection is confirmed as one that came through
+                              // the copy is.
+                              if (elementShows() == FocusedElement::untold &&
                                   !m_accessibility.focusedElementIsTabOrMenu()) {
                                   VontelLog::log(QStringLiteral("Paste check: accessibility shows no text in the "
                                                                 "focus now; the selection is confirmed without it"));
@@ -794,6 +794,23 @@ TerminalKind SelectionCapture::terminalKind(std::optional<platform::WindowId> wi
 }
 
 FocusedElement SelectionCapture::focusedElement() const {
+    const FocusedElement element = elementShows();
+    if (element != FocusedElement::untold)
+        return element;
+    // What holds the focus tells nothing (a list's entry that still says it is focused beside the text
+    // that has the focus): the window's text that says it is focused does, or a terminal it shows.
+    const std::optional<platform::WindowText> window =
+        m_withoutAccessibility ? std::nullopt : m_accessibility.windowText();
+    if (!window)
+        return FocusedElement::untold;
+    if (window->terminalFocused)
+        return FocusedElement::terminal;
+    if (window->editableTextFocused)
+        return FocusedElement::editableText;
+    return window->terminal ? FocusedElement::besideTerminal : FocusedElement::untold;
+}
+
+FocusedElement SelectionCapture::elementShows() const {
     // Without trust no accessibility call is made at all.
     if (m_withoutAccessibility || !m_accessibility.isTrusted())
         return FocusedElement::untold;

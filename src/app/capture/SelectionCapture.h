@@ -203,7 +203,10 @@ private:
     platform::BottomLeftRect anchorRect();
     // What the focused element shows counts only where the capture has read it.
     TerminalKind terminalKind(std::optional<platform::WindowId> window);
+    // What the focused element shows, or where it tells nothing, what its window shows.
     FocusedElement focusedElement() const;
+    // What the focused element itself shows.
+    FocusedElement elementShows() const;
 
     AccessibilityService& m_accessibility;
     platform::Clipboard& m_clipboard;

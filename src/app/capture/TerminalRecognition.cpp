@@ -75,10 +75,12 @@ TerminalKind TerminalRecognition::kindOf(std::optional<platform::WindowId> windo
     if (found.byName == ByName::xtermFamily)
         return TerminalKind::primarySelection;
     const FocusedElement element = focused();
+    // One known by name binds its own Shift chords; a terminal view inside another application may not.
+    const TerminalKind terminal =
+        found.byName == ByName::shiftChords ? TerminalKind::shiftChords : TerminalKind::primarySelection;
     switch (element) {
     case FocusedElement::terminal:
-        // One known by name binds its own Shift chords; a terminal view inside another application may not.
-        return found.byName == ByName::shiftChords ? TerminalKind::shiftChords : TerminalKind::primarySelection;
+    case FocusedElement::besideTerminal: return terminal;
     case FocusedElement::editableText: return TerminalKind::none;
     case FocusedElement::text:
     case FocusedElement::untold: break;

@@ -39,18 +39,16 @@ enum class FocusedElement {
     editableText,
     // Text only shown: a document, a read-only view.
     text,
+    // Nothing that tells holds the focus, and the window shows a terminal: the focus may be there, as
+    // far as anything tells.
+    besideTerminal,
 };
 
 // Tells a terminal by what it is as well as by its name: users set their own window classes and new
-// terminals appear every year, and Ctrl+C into any of them is an interrupt. A window is a terminal when
-// its class is a known terminal's, when accessibility says its focused element is one, or when its
-// process, on this machine, holds a pseudo-terminal master. A window whose process cannot be looked at
-// in time (none named, another machine's, another user's) may be one. Main thread.
-// Tells a terminal by what it is as well as by its name: users set their own window classes and new
 // terminals appear every year, and Ctrl+C into any of them is an interrupt. The facts go in this order:
 // the focused element (a terminal by its role; an editor by its editable text, even where its process
-// also runs a terminal panel), then the class, then, for a window that shows no text, whether its
-// process, on this machine, holds a pseudo-terminal master. A window whose process cannot be looked at
+// also runs a terminal panel), then the class, then a terminal the window shows, then, for a window that
+// shows no text, whether its process, on this machine, holds a pseudo-terminal master. A window whose process cannot be looked at
 // in time may be one. Main thread.
 class TerminalRecognition {
 public:

@@ -5,6 +5,7 @@
 #include "AtspiAccessibility.h"
 
 #include "platform/atspi/AtspiElement.h"
+#include "platform/atspi/AtspiTree.h"
 
 #include <chrono>
 #include <deque>
@@ -28,221 +29,116 @@ constexpr std::chrono::milliseconds kSearchLimit = 1500ms;
 // What the capture then reads of the element found and its ancestors takes a few milliseconds from an
 // application that answers; one that stops answering mid-way would otherwise cost a time-out per read.
 constexpr std::chrono::milliseconds kReadLimit = 1500ms;
-// Past this many nodes a tree is too large to walk one call at a time.
-constexpr int kMaxVisitedNodes = 4000;
-constexpr int kMaxChildrenPerNode = 500;
-constexpr int kMaxFocusedMatches = 64;
-constexpr int kMaxWindowDepth = 64;
+// Looking through a window for what it shows, when its focused element tells nothing.
+constexpr std::chrono::milliseconds kWindowLookLimit = 500ms;
 // The last focused element of this many applications is remembered.
 constexpr std::size_t kRememberedApplications = 16;
 
-bool failed(GError*& error) {
-    if (!error)
-        return false;
-    g_error_free(error);
-    error = nullptr;
-    return true;
-}
-
-// A reference that is released with its scope.
-struct Ref {
-    explicit Ref(AtspiAccessible* a = nullptr) : accessible(a) {}
-    ~Ref() {
-        if (accessible)
-            g_object_unref(accessible);
-    }
-    Ref(Ref&& other) noexcept : accessible(std::exchange(other.accessible, nullptr)) {}
-    Ref& operator=(Ref&& other) noexcept {
-        std::swap(accessible, other.accessible);
-        return *this;
-    }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    AtspiAccessible* take() { return std::exchange(accessible, nullptr); }
-    AtspiAccessible* accessible;
-};
-
-// Stops at the deadline: an application that stops answering costs a time-out per child.
-std::vector<Ref> children(AtspiAccessible* accessible, std::chrono::steady_clock::time_point deadline) {
-    std::vector<Ref> result;
-    GError* error = nullptr;
-    const int count = atspi_accessible_get_child_count(accessible, &error);
-    if (failed(error) || count <= 0)
-        return result;
-    for (int i = 0; i < std::min(count, kMaxChildrenPerNode) && std::chrono::steady_clock::now() < deadline; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error);
-        if (failed(error)) {
-            if (child)
-                g_object_unref(child);
-            continue;
-        }
-        if (child)
-            result.emplace_back(child);
-    }
-    return result;
-}
-
-// GTK 4 (4.8) says "showing" of its windows only, not of what they hold: what is visible counts there,
-// as GTK moves the focus out of what it stops showing.
-bool showsOnlyItsWindows(AtspiAccessible* accessible) {
-    // The application's root answers what toolkit it is.
-    GError* error = nullptr;
-    Ref application(atspi_accessible_get_application(accessible, &error));
-    if (failed(error) || !application.accessible)
-        return false;
-    gchar* name = atspi_accessible_get_toolkit_name(application.accessible, &error);
-    if (failed(error) || !name) {
-        g_free(name);
-        return false;
-    }
-    const bool gtk = g_ascii_strcasecmp(name, "GTK") == 0;
-    g_free(name);
-    if (!gtk)
-        return false;
-    gchar* version = atspi_accessible_get_toolkit_version(application.accessible, &error);
-    if (failed(error) || !version) {
-        g_free(version);
-        return false;
-    }
-    const bool four = g_str_has_prefix(version, "4.");
-    g_free(version);
-    return four;
-}
-
-// Whether accessible shows, by its state, or where its toolkit does not say so, by being visible.
-bool showing(AtspiAccessible* accessible, bool byVisibility) {
-    return hasState(accessible, ATSPI_STATE_SHOWING) || (byVisibility && hasState(accessible, ATSPI_STATE_VISIBLE));
-}
-
-bool hasTextInterface(AtspiAccessible* accessible) {
-    AtspiText* text = atspi_accessible_get_text_iface(accessible);
-    if (!text)
-        return false;
-    g_object_unref(text);
-    return true;
-}
+using atspitree::failed;
+using atspitree::Ref;
 
 // The rank of a focused element: one with text above one without, and a container (a terminal's view,
 // a PDF viewer's document) above a page tab or a menu. Qt's current tab says it is focused too.
+constexpr int kTextRank = 2;
 int focusRank(AtspiAccessible* accessible) {
-    if (hasTextInterface(accessible))
-        return 2;
+    if (atspitree::hasTextInterface(accessible))
+        return kTextRank;
     GError* error = nullptr;
     const AtspiRole role = atspi_accessible_get_role(accessible, &error);
     return failed(error) || isTabOrMenuRole(role) ? 0 : 1;
 }
 
+// A focused element and its rank.
+struct Focused {
+    Ref element;
+    int rank = -1;
+};
+
 // Shallower elements of some toolkits report the focused state too (Qt's current tab, a table cell
-// around an editor): the element that holds the text is the deepest focused one of the highest rank.
+// around an editor): the element that holds the text is the deepest focused one of the highest rank
+// that shows.
 class FocusChoice {
 public:
     void offer(AtspiAccessible* accessible, int depth) {
-        const int rank = focusRank(accessible);
-        if (m_best.accessible && (m_rank > rank || (m_rank == rank && m_depth >= depth)))
-            return;
-        m_best = Ref(static_cast<AtspiAccessible*>(g_object_ref(accessible)));
-        m_rank = rank;
-        m_depth = depth;
+        m_offered.push_back({Ref::of(accessible), focusRank(accessible), depth});
     }
-    Ref take() { return std::move(m_best); }
+    // ancestorsShown: every offer's ancestors are known to show, as the walk through what shows finds them.
+    Focused take(bool ancestorsShown) {
+        std::stable_sort(m_offered.begin(), m_offered.end(), [](const Offer& a, const Offer& b) {
+            return a.rank != b.rank ? a.rank > b.rank : a.depth > b.depth;
+        });
+        for (Offer& offer : m_offered) {
+            if (ancestorsShown || atspitree::shownWindowOf(offer.element.accessible).accessible)
+                return Focused{std::move(offer.element), offer.rank};
+        }
+        return Focused{};
+    }
 
 private:
-    Ref m_best;
-    int m_rank = -1;
-    int m_depth = -1;
+    struct Offer {
+        Ref element;
+        int rank;
+        int depth;
+    };
+    std::vector<Offer> m_offered;
 };
 
+constexpr int kMaxFocusedMatches = 64;
+
 // Applications that implement Collection answer in one call; nullopt when this one does not.
-std::optional<Ref> focusedByCollection(AtspiAccessible* root) {
-    AtspiCollection* collection = atspi_accessible_get_collection_iface(root);
-    if (!collection)
-        return std::nullopt;
-    AtspiStateSet* states = atspi_state_set_new(nullptr);
+std::optional<Focused> focusedByCollection(AtspiAccessible* root) {
     // A hidden tab's editor may still say it is focused: only what is showing counts.
-    atspi_state_set_add(states, ATSPI_STATE_FOCUSED);
-    atspi_state_set_add(states, ATSPI_STATE_SHOWING);
-    AtspiMatchRule* rule = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr,
-                                                ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
-                                                nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
-    GError* error = nullptr;
-    GArray* matches = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL,
-                                                   kMaxFocusedMatches, TRUE, &error);
-    g_object_unref(rule);
-    g_object_unref(states);
-    g_object_unref(collection);
-    if (failed(error)) {
-        if (matches)
-            g_array_free(matches, TRUE);
+    std::optional<std::vector<Ref>> matches =
+        atspitree::matchesBelow(root, {ATSPI_STATE_FOCUSED, ATSPI_STATE_SHOWING}, std::nullopt, kMaxFocusedMatches);
+    if (!matches)
         return std::nullopt;
-    }
     // Canonical order lists an element before its descendants: a later match is never shallower.
     FocusChoice choice;
-    if (matches) {
-        for (guint i = 0; i < matches->len; ++i) {
-            Ref match(g_array_index(matches, AtspiAccessible*, i));
-            if (match.accessible)
-                choice.offer(match.accessible, int(i));
-        }
-        g_array_free(matches, TRUE);
-    }
-    return choice.take();
+    for (std::size_t i = 0; i < matches->size(); ++i)
+        choice.offer((*matches)[i].accessible, int(i));
+    // What a hidden panel holds matches too.
+    return choice.take(false);
 }
 
 // Breadth first through what is showing, bounded in nodes and time.
-Ref focusedByWalk(AtspiAccessible* root, std::chrono::steady_clock::time_point deadline) {
-    const bool byVisibility = showsOnlyItsWindows(root);
+Focused focusedByWalk(AtspiAccessible* root, atspitree::Deadline deadline) {
+    const bool byVisibility = atspitree::showsOnlyItsWindows(root);
     std::deque<std::pair<Ref, int>> queue;
-    queue.emplace_back(Ref(static_cast<AtspiAccessible*>(g_object_ref(root))), 0);
+    queue.emplace_back(Ref::of(root), 0);
     FocusChoice choice;
     int visited = 0;
-    while (!queue.empty() && visited < kMaxVisitedNodes && std::chrono::steady_clock::now() < deadline) {
+    while (!queue.empty() && visited < atspitree::kMaxWalkedNodes && std::chrono::steady_clock::now() < deadline) {
         auto [node, depth] = std::move(queue.front());
         queue.pop_front();
         ++visited;
-        const bool shows = showing(node.accessible, byVisibility);
+        const bool shows = atspitree::showing(node.accessible, byVisibility);
         if (shows && hasState(node.accessible, ATSPI_STATE_FOCUSED))
             choice.offer(node.accessible, depth);
         if (node.accessible != root && !shows)
             continue;
-        for (Ref& child : children(node.accessible, deadline))
+        for (Ref& child : atspitree::children(node.accessible, deadline))
             queue.emplace_back(std::move(child), depth + 1);
     }
-    return choice.take();
+    return choice.take(true);
 }
 
-Ref focusedWithin(AtspiAccessible* window, std::chrono::steady_clock::time_point deadline) {
+Focused focusedWithin(AtspiAccessible* window, atspitree::Deadline deadline) {
     // An application that answers the collection query has said where its focus is, even when nowhere.
     if (auto found = focusedByCollection(window))
         return std::move(*found);
     return focusedByWalk(window, deadline);
 }
 
-// The top-level window holding accessible: its ancestor just below the application.
-Ref windowOf(AtspiAccessible* accessible) {
-    Ref current(static_cast<AtspiAccessible*>(g_object_ref(accessible)));
-    for (int depth = 0; depth < kMaxWindowDepth; ++depth) {
-        GError* error = nullptr;
-        Ref parent(atspi_accessible_get_parent(current.accessible, &error));
-        if (failed(error) || !parent.accessible)
-            return Ref();
-        const AtspiRole role = atspi_accessible_get_role(parent.accessible, &error);
-        if (failed(error))
-            return Ref();
-        if (role == ATSPI_ROLE_APPLICATION)
-            return current;
-        current = std::move(parent);
+// The focused element that shows in the windows of the focus, searched for within a bound.
+Focused searchFocus(std::optional<qint64> processId, qint64 ownProcess) {
+    const auto deadline = std::chrono::steady_clock::now() + kSearchLimit;
+    for (const Ref& window : atspitree::windowsOfTheFocus(processId, ownProcess, deadline)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        if (Focused found = focusedWithin(window.accessible, deadline); found.element.accessible)
+            return found;
     }
-    return Ref();
-}
-
-// An element that still says it is focused may sit in a window that is no longer active (Chromium's
-// keeps the state after its window is left).
-bool inActiveWindow(AtspiAccessible* accessible) {
-    Ref window = windowOf(accessible);
-    if (!window.accessible)
-        return false;
-    atspi_accessible_clear_cache(window.accessible);
-    return hasState(window.accessible, ATSPI_STATE_ACTIVE);
+    return Focused{};
 }
 
 // A connection of our own to the session bus, through GLib as the library's own are. Remade when the bus
@@ -311,7 +207,7 @@ public:
 
     void remember(AtspiAccessible* accessible) {
         forget(applicationOf(accessible));
-        m_entries.insert(m_entries.begin(), Entry{static_cast<AtspiAccessible*>(g_object_ref(accessible))});
+        m_entries.insert(m_entries.begin(), Entry{Ref::of(accessible).take()});
         if (m_entries.size() > kRememberedApplications) {
             g_object_unref(m_entries.back().accessible);
             m_entries.pop_back();
@@ -319,12 +215,12 @@ public:
     }
 
     // The newest remembered element of that process (of any other but ours, without one) that is still
-    // focused in an active window.
+    // focused and shows in an active window.
     Ref focused(std::optional<qint64> processId, qint64 ownProcess) {
         // Copies first: a call below may deliver events, which change the list.
         std::vector<Ref> entries;
         for (const Entry& entry : m_entries)
-            entries.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(entry.accessible)));
+            entries.push_back(Ref::of(entry.accessible));
         for (Ref& entry : entries) {
             GError* error = nullptr;
             const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
@@ -332,9 +228,11 @@ public:
             if (failed(error) || pid == ownProcess || (processId && pid != *processId))
                 continue;
             atspi_accessible_clear_cache(entry.accessible);
-            if (hasState(entry.accessible, ATSPI_STATE_FOCUSED) &&
-                showing(entry.accessible, showsOnlyItsWindows(entry.accessible)) &&
-                !hasState(entry.accessible, ATSPI_STATE_DEFUNCT) && inActiveWindow(entry.accessible))
+            if (!hasState(entry.accessible, ATSPI_STATE_FOCUSED) || hasState(entry.accessible, ATSPI_STATE_DEFUNCT))
+                return Ref();
+            // Chromium's element keeps its focused state after its window is left.
+            Ref window = atspitree::shownWindowOf(entry.accessible);
+            if (window.accessible && hasState(window.accessible, ATSPI_STATE_ACTIVE))
                 return std::move(entry);
             // Only the application's newest element can hold its focus.
             return Ref();
@@ -445,63 +343,38 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
     if (!ensureInitialised())
         return nullptr;
     m_focus->start();
+    const auto element = [](Ref found) {
+        return std::make_unique<AtspiElement>(found.take(), std::chrono::steady_clock::now() + kReadLimit);
+    };
     // Our own windows never hold the selection.
     const qint64 ownProcess = m_programProcess;
+    Focused followed;
     if (processId != ownProcess) {
-        Ref followed = m_focus->focused(processId, ownProcess);
-        if (followed.accessible)
-            return std::make_unique<AtspiElement>(followed.take(), std::chrono::steady_clock::now() + kReadLimit);
+        followed.element = m_focus->focused(processId, ownProcess);
+        if (followed.element.accessible) {
+            followed.rank = focusRank(followed.element.accessible);
+            if (followed.rank >= kTextRank)
+                return element(std::move(followed.element));
+        }
     }
-
-    const auto deadline = std::chrono::steady_clock::now() + kSearchLimit;
-    Ref desktop(atspi_get_desktop(0));
-    if (!desktop.accessible)
-        return nullptr;
-
-    // With the window's process known, only that application counts: when it is not on the bus, the
-    // active window is not accessible, and another application's stale active state must not stand in.
-    std::vector<Ref> candidates;
-    for (Ref& app : children(desktop.accessible, deadline)) {
-        GError* error = nullptr;
-        const qint64 pid = atspi_accessible_get_process_id(app.accessible, &error);
-        if (failed(error) || pid == ownProcess || (processId && pid != *processId))
-            continue;
-        // What libatspi remembers of the tree may be stale: states and children are asked afresh. Turning
-        // its cache off instead would hang: it handles state events inside our calls and, with nothing
-        // cached, asks the application again from within that handling.
-        atspi_accessible_clear_cache(app.accessible);
-        candidates.push_back(std::move(app));
-    }
-
-    const auto found = [&](Ref element) {
+    // The last focus event may be a list's: Qt sends them for a list's current entry while the text
+    // beside it holds the focus. Text that says it is focused in the window answers for it.
+    Focused searched = searchFocus(processId, ownProcess);
+    if (searched.element.accessible && searched.rank > followed.rank) {
         // Until its focus moves, the next capture asks this element directly.
-        m_focus->remember(element.accessible);
-        return std::make_unique<AtspiElement>(element.take(), std::chrono::steady_clock::now() + kReadLimit);
-    };
-    for (const Ref& app : candidates) {
-        std::vector<Ref> windows = children(app.accessible, deadline);
-        bool marksActive = false;
-        for (const Ref& window : windows) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return nullptr;
-            if (!hasState(window.accessible, ATSPI_STATE_ACTIVE))
-                continue;
-            marksActive = true;
-            if (Ref element = focusedWithin(window.accessible, deadline); element.accessible)
-                return found(std::move(element));
-        }
-        // The application of the active window may not mark its window active; one that does has said
-        // where its focus is, and an element of another of its windows is not it.
-        if (processId && !marksActive) {
-            for (const Ref& window : windows) {
-                if (std::chrono::steady_clock::now() >= deadline)
-                    return nullptr;
-                if (Ref element = focusedWithin(window.accessible, deadline); element.accessible)
-                    return found(std::move(element));
-            }
-        }
+        m_focus->remember(searched.element.accessible);
+        return element(std::move(searched.element));
     }
+    if (followed.element.accessible)
+        return element(std::move(followed.element));
     return nullptr;
+}
+
+std::optional<WindowText> AtspiAccessibility::textOfActiveWindow(std::optional<qint64> processId) {
+    if (!ensureInitialised() || processId == m_programProcess)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + kWindowLookLimit;
+    return atspitree::textShownIn(atspitree::windowsOfTheFocus(processId, m_programProcess, deadline), deadline);
 }
 
 } // namespace vontel::platform

@@ -27,6 +27,7 @@ public:
     bool isTrusted() override;
     bool enableToolkitAccessibility() override;
     std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override;
+    std::optional<WindowText> textOfActiveWindow(std::optional<qint64> processId) override;
 
 private:
     class FocusTracker;

@@ -103,4 +103,10 @@ std::unique_ptr<AccessibleElement> FakeAccessibility::focusedElement(std::option
     return std::make_unique<FakeElement>(focused, elementReads);
 }
 
+std::optional<WindowText> FakeAccessibility::textOfActiveWindow(std::optional<qint64> processId) {
+    ++windowTextCalls;
+    lastProcessId = processId;
+    return windowText;
+}
+
 } // namespace vontel::platform

@@ -47,9 +47,13 @@ public:
     bool isTrusted() override;
     bool enableToolkitAccessibility() override;
     std::unique_ptr<AccessibleElement> focusedElement(std::optional<qint64> processId) override;
+    std::optional<WindowText> textOfActiveWindow(std::optional<qint64> processId) override;
 
     bool trusted = false;
     std::shared_ptr<FakeElementNode> focused;
+    // What the active window shows besides its focused element.
+    std::optional<WindowText> windowText;
+    int windowTextCalls = 0;
     int trustCalls = 0;
     int enableCalls = 0;
     int focusedElementCalls = 0;

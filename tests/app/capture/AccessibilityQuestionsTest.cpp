@@ -74,13 +74,18 @@ TEST(AccessibilityQuestions, EveryFindingOfAReadReadsBack) {
         {"a caret only", [](Snapshot& s) { s.caretOnly = true; }},
         {"a terminal", [](Snapshot& s) { s.terminal = true; }},
         {"editable text", [](Snapshot& s) { s.editableText = true; }},
+        {"a window that shows nothing that tells", [](Snapshot& s) { s.windowText = WindowText{}; }},
+        {"a window that shows a terminal", [](Snapshot& s) { s.windowText = WindowText{true, false, false}; }},
+        {"a window whose terminal holds the focus", [](Snapshot& s) { s.windowText = WindowText{true, true, false}; }},
+        {"a window whose text holds the focus", [](Snapshot& s) { s.windowText = WindowText{false, false, true}; }},
         {"selection bounds", [](Snapshot& s) { s.selectionBounds = BottomLeftRect{1, 2, 3, 4}; }},
         {"caret bounds", [](Snapshot& s) { s.caretBounds = BottomLeftRect{5, 6, 7, 8}; }},
         {"Chromium nudged", [](Snapshot& s) { s.chromiumNudged = true; }},
         {"a frame", [](Snapshot& s) { s.frame = BottomLeftRect{9, 10, 11, 12}; }},
         {"everything at once", [](Snapshot& s) {
              s = Snapshot{Kind::anchor, true, true, QStringLiteral("x"), true, true, true, true,
-                          BottomLeftRect{1, 2, 3, 4}, BottomLeftRect{5, 6, 7, 8}, true, BottomLeftRect{9, 10, 11, 12}};
+                          WindowText{true, true, true}, BottomLeftRect{1, 2, 3, 4}, BottomLeftRect{5, 6, 7, 8}, true,
+                          BottomLeftRect{9, 10, 11, 12}};
          }},
     };
     for (const Case& c : cases) {

@@ -473,6 +473,74 @@ TEST_F(AccessibilityServiceTest, TellsWhetherTheFocusIsInEditableText) {
     }
 }
 
+// A list's entry in a side panel may say it holds the focus while the text beside it has it (Kate's
+// document list): where the focused element shows no text, what its window shows is looked at, once per
+// search for the focus; elsewhere the window is not looked through.
+TEST_F(AccessibilityServiceTest, TheWindowIsLookedThroughOnlyWhereTheFocusedElementTellsNothing) {
+    enum class Focus { editor, terminal, selection, caret, listEntry, none };
+    struct Case {
+        const char* name;
+        Focus focus;
+        bool windowNamesProcess;
+        // Searches for the window's text over a focus read and an anchor read.
+        int looked;
+    };
+    const WindowText shown{true, false, true};
+    const std::vector<Case> cases = {
+        {"text the user edits", Focus::editor, true, 0},
+        {"a terminal", Focus::terminal, true, 0},
+        {"a selection in a read-only view", Focus::selection, true, 0},
+        {"a caret in a read-only view", Focus::caret, true, 0},
+        {"a list's entry", Focus::listEntry, true, 1},
+        {"no focused element", Focus::none, true, 1},
+        {"a list's entry, in a window that names no process", Focus::listEntry, false, 0},
+    };
+    accessibility.trusted = true;
+    accessibility.windowText = shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused.reset();
+        switch (c.focus) {
+        case Focus::editor:
+            accessibility.focused = textNode(QStringLiteral("Hello"), TextRange{1, 1});
+            accessibility.focused->editableText = true;
+            break;
+        case Focus::terminal:
+            accessibility.focused = std::make_shared<FakeElementNode>();
+            accessibility.focused->terminal = true;
+            break;
+        case Focus::selection: accessibility.focused = textNode(QStringLiteral("Hello"), TextRange{1, 3}); break;
+        case Focus::caret: accessibility.focused = textNode(QStringLiteral("Hello"), TextRange{1, 1}); break;
+        case Focus::listEntry: accessibility.focused = std::make_shared<FakeElementNode>(); break;
+        case Focus::none: break;
+        }
+        windows.processIds.clear();
+        if (c.windowNamesProcess)
+            windows.processIds.insert(7, 4242);
+        accessibility.windowTextCalls = 0;
+        readInCapture(AccessibilityService::Reading::focus);
+        const std::optional<WindowText> expected = c.looked ? std::optional(shown) : std::nullopt;
+        EXPECT_EQ(service.windowText(), expected);
+        QObject context;
+        bool ready = false;
+        service.read(AccessibilityService::Reading::anchor, &context, [&ready] { ready = true; });
+        ASSERT_TRUE(test::turnUntil([&ready] { return ready; }, std::chrono::seconds(5)));
+        EXPECT_EQ(service.windowText(), expected);
+        EXPECT_EQ(accessibility.windowTextCalls, c.looked);
+        if (c.looked) {
+            EXPECT_EQ(accessibility.lastProcessId, 4242);
+            // Looked through afresh along with the focus.
+            service.refreshFocusedElement();
+            ready = false;
+            service.read(AccessibilityService::Reading::focus, &context, [&ready] { ready = true; });
+            ASSERT_TRUE(test::turnUntil([&ready] { return ready; }, std::chrono::seconds(5)));
+            EXPECT_EQ(accessibility.windowTextCalls, 2);
+        }
+        service.endCapture();
+        EXPECT_EQ(service.windowText(), std::nullopt) << "nothing is known outside a capture";
+    }
+}
+
 TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement) {
     // The element remembered from another application's focus events is not this window's.
     accessibility.focused = std::make_shared<FakeElementNode>();

@@ -414,8 +414,11 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
         bool editable;
         std::optional<QString> captured;
         Chords expected;
+        // What the window shows besides its focused element.
+        std::optional<WindowText> window = std::nullopt;
     };
     const QStringList geany{QStringLiteral("geany"), QStringLiteral("Geany")};
+    const WindowText textFocused{false, false, true};
     const Case cases[] = {
         {"known terminal class", {"gnome-terminal-server", "Gnome-terminal"}, 4242, false, false, false,
          QStringLiteral("copied"), shiftKeys},
@@ -431,6 +434,20 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
          QStringLiteral("selected"), selectionPaste},
         {"an editor with a terminal panel, without trust", geany, 5151, false, false, true,
          QStringLiteral("selected"), selectionPaste},
+        // A list's entry says it holds the focus (Kate's document list): what else says so in the window
+        // tells, and a terminal it shows may have it.
+        {"an editor with a terminal panel, a list entry and its text both saying they hold the focus", geany, 5151,
+         true, false, false, QStringLiteral("copied"), copyKeys, textFocused},
+        {"an editor with a terminal panel, a list entry and the panel both saying they hold the focus", geany, 5151,
+         true, false, false, QStringLiteral("selected"), selectionPaste, WindowText{true, true, false}},
+        {"an editor with a terminal panel, a list entry holding the focus beside the panel", geany, 5151, true,
+         false, false, QStringLiteral("selected"), selectionPaste, WindowText{true, false, false}},
+        {"an editor whose process cannot be looked at, a list entry holding the focus beside its panel", geany, 6161, true,
+         false, false, QStringLiteral("selected"), selectionPaste, WindowText{true, false, false}},
+        {"an editor with a terminal panel, a list entry holding the focus, the window showing no terminal", geany,
+         5151, true, false, false, QStringLiteral("selected"), selectionPaste, WindowText{}},
+        {"an editor, a list entry and its text both saying they hold the focus", {"gedit", "Gedit"}, 4242, true,
+         false, false, QStringLiteral("copied"), copyKeys, textFocused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,6 +457,7 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
         focus(std::nullopt);
         accessibility.focused->terminal = c.terminalRole;
         accessibility.focused->editableText = c.editable;
+        accessibility.windowText = c.window;
         primary.owner = kEditor;
         primary.text = QStringLiteral("selected");
         keys.sent.clear();

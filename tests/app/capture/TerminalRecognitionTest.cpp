@@ -80,6 +80,13 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
          Shows::terminal, TerminalKind::primarySelection},
         {"an editor with a terminal panel, the focus on its tool bar", geany, terminal, ours, true, "thishost",
          Shows::untold, TerminalKind::primarySelection},
+        // A terminal the window shows may have the focus, as far as anything tells: whatever its process.
+        {"an editor with a terminal panel, the focus on a list beside it", geany, terminal, ours, true, "thishost",
+         Shows::besideTerminal, TerminalKind::primarySelection},
+        {"a sandboxed editor with a terminal panel, the focus on a list beside it", geany, plain, elsewhere, true,
+         "thishost", Shows::besideTerminal, TerminalKind::primarySelection},
+        {"a terminal by its class, the focus on a list beside its view", {"xfce4-terminal", "Xfce4-terminal"},
+         terminal, ours, true, "thishost", Shows::besideTerminal, TerminalKind::shiftChords},
         {"a reader whose process holds a master, showing its text", {"zathura", "Zathura"}, terminal, ours, true,
          "thishost", Shows::text, TerminalKind::none},
         {"a sandboxed editor, the focus in its text", {"gedit", "Gedit"}, plain, elsewhere, true, "thishost",
@@ -133,6 +140,8 @@ TEST(TerminalRecognitionTest, AProcessIsLookedAtOnlyWhereTheFocusedElementDoesNo
     test::LogCapture log;
     EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::editableText; }), TerminalKind::none);
     EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::text; }), TerminalKind::none);
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::besideTerminal; }),
+              TerminalKind::primarySelection);
     EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::primarySelection);
     EXPECT_EQ(log.lines(), QStringList({"Terminal: the window's process holds a pseudo-terminal master"}));

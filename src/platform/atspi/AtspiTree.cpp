@@ -1,0 +1,302 @@
+#include "AtspiTree.h"
+
+#include "platform/atspi/AtspiElement.h"
+
+#include <deque>
+
+namespace vontel::platform::atspitree {
+
+namespace {
+
+constexpr int kMaxChildrenPerNode = 500;
+// Deeper than any toolkit nests an element in its window; a longer chain is a cycle in a broken tree.
+constexpr int kMaxWindowDepth = 64;
+// Elements that say they hold the focus, and terminals, in one window: more are a broken tree.
+constexpr int kMaxFocusedMatches = 64;
+constexpr int kMaxTerminalMatches = 8;
+
+// The ancestors of an element below its top-level window, nearest first, and that window, the ancestor
+// just below the application.
+struct Ancestry {
+    Ref window;
+    std::vector<Ref> between;
+};
+
+std::optional<Ancestry> ancestryOf(AtspiAccessible* accessible) {
+    Ancestry ancestry;
+    Ref current = Ref::of(accessible);
+    for (int depth = 0; depth < kMaxWindowDepth; ++depth) {
+        GError* error = nullptr;
+        Ref parent(atspi_accessible_get_parent(current.accessible, &error));
+        if (failed(error) || !parent.accessible)
+            return std::nullopt;
+        const AtspiRole role = atspi_accessible_get_role(parent.accessible, &error);
+        if (failed(error))
+            return std::nullopt;
+        if (role == ATSPI_ROLE_APPLICATION) {
+            ancestry.window = std::move(current);
+            return ancestry;
+        }
+        if (current.accessible != accessible)
+            ancestry.between.push_back(std::move(current));
+        current = std::move(parent);
+    }
+    return std::nullopt;
+}
+
+// The accessible's states, read once; empty when they cannot be read.
+class States {
+public:
+    explicit States(AtspiAccessible* accessible) : m_states(atspi_accessible_get_state_set(accessible)) {}
+    ~States() {
+        if (m_states)
+            g_object_unref(m_states);
+    }
+    States(const States&) = delete;
+    States& operator=(const States&) = delete;
+    bool has(AtspiStateType state) const { return m_states && atspi_state_set_contains(m_states, state); }
+    // Text the user can change: Qt's read-only fields say they are editable as well.
+    bool editable() const { return has(ATSPI_STATE_EDITABLE) && !has(ATSPI_STATE_READ_ONLY); }
+
+private:
+    AtspiStateSet* m_states;
+};
+
+bool isTerminal(AtspiAccessible* accessible) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    return !failed(error) && role == ATSPI_ROLE_TERMINAL;
+}
+
+// Through the window's own search, where its application answers one: false when it does not.
+bool lookThroughByMatches(AtspiAccessible* window, WindowText& shown) {
+    std::optional<std::vector<Ref>> focused =
+        matchesBelow(window, {ATSPI_STATE_FOCUSED, ATSPI_STATE_SHOWING}, std::nullopt, kMaxFocusedMatches);
+    if (!focused)
+        return false;
+    for (const Ref& element : *focused) {
+        if (!shownWindowOf(element.accessible).accessible)
+            continue;
+        if (isTerminal(element.accessible)) {
+            shown.terminal = shown.terminalFocused = true;
+        } else if (States(element.accessible).editable()) {
+            shown.editableTextFocused = true;
+        }
+    }
+    if (shown.terminal)
+        return true;
+    const std::optional<std::vector<Ref>> terminals =
+        matchesBelow(window, {ATSPI_STATE_SHOWING}, ATSPI_ROLE_TERMINAL, kMaxTerminalMatches);
+    if (terminals) {
+        for (const Ref& terminal : *terminals) {
+            if (shownWindowOf(terminal.accessible).accessible) {
+                shown.terminal = true;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// Breadth first through what shows; whether the whole window was looked through.
+bool lookThroughByWalk(AtspiAccessible* window, Deadline deadline, WindowText& shown) {
+    const bool byVisibility = showsOnlyItsWindows(window);
+    std::deque<Ref> queue;
+    queue.push_back(Ref::of(window));
+    for (int visited = 0; !queue.empty(); ++visited) {
+        if (visited >= kMaxWalkedNodes || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Ref node = std::move(queue.front());
+        queue.pop_front();
+        const States states(node.accessible);
+        const bool shows = states.has(ATSPI_STATE_SHOWING) || (byVisibility && states.has(ATSPI_STATE_VISIBLE));
+        if (node.accessible != window && !shows)
+            continue;
+        const bool focused = states.has(ATSPI_STATE_FOCUSED);
+        if (isTerminal(node.accessible)) {
+            shown.terminal = true;
+            shown.terminalFocused = shown.terminalFocused || focused;
+        } else if (focused && states.editable()) {
+            shown.editableTextFocused = true;
+        }
+        for (Ref& child : children(node.accessible, deadline))
+            queue.push_back(std::move(child));
+    }
+    return true;
+}
+
+} // namespace
+
+bool failed(GError*& error) {
+    if (!error)
+        return false;
+    g_error_free(error);
+    error = nullptr;
+    return true;
+}
+
+std::vector<Ref> children(AtspiAccessible* accessible, Deadline deadline) {
+    std::vector<Ref> result;
+    GError* error = nullptr;
+    const int count = atspi_accessible_get_child_count(accessible, &error);
+    if (failed(error) || count <= 0)
+        return result;
+    for (int i = 0; i < std::min(count, kMaxChildrenPerNode) && std::chrono::steady_clock::now() < deadline; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error);
+        if (failed(error)) {
+            if (child)
+                g_object_unref(child);
+            continue;
+        }
+        if (child)
+            result.emplace_back(child);
+    }
+    return result;
+}
+
+bool hasTextInterface(AtspiAccessible* accessible) {
+    AtspiText* text = atspi_accessible_get_text_iface(accessible);
+    if (!text)
+        return false;
+    g_object_unref(text);
+    return true;
+}
+
+bool showsOnlyItsWindows(AtspiAccessible* accessible) {
+    // The application's root answers what toolkit it is.
+    GError* error = nullptr;
+    Ref application(atspi_accessible_get_application(accessible, &error));
+    if (failed(error) || !application.accessible)
+        return false;
+    gchar* name = atspi_accessible_get_toolkit_name(application.accessible, &error);
+    if (failed(error) || !name) {
+        g_free(name);
+        return false;
+    }
+    const bool gtk = g_ascii_strcasecmp(name, "GTK") == 0;
+    g_free(name);
+    if (!gtk)
+        return false;
+    gchar* version = atspi_accessible_get_toolkit_version(application.accessible, &error);
+    if (failed(error) || !version) {
+        g_free(version);
+        return false;
+    }
+    const bool four = g_str_has_prefix(version, "4.");
+    g_free(version);
+    return four;
+}
+
+bool showing(AtspiAccessible* accessible, bool byVisibility) {
+    const States states(accessible);
+    return states.has(ATSPI_STATE_SHOWING) || (byVisibility && states.has(ATSPI_STATE_VISIBLE));
+}
+
+Ref shownWindowOf(AtspiAccessible* accessible) {
+    std::optional<Ancestry> ancestry = ancestryOf(accessible);
+    if (!ancestry)
+        return Ref();
+    // What libatspi remembers of the states below the window may be stale.
+    atspi_accessible_clear_cache(ancestry->window.accessible);
+    if (!showing(accessible, showsOnlyItsWindows(accessible)))
+        return Ref();
+    // Visible, not showing: a web page's container scrolled partly out of view does not say it shows.
+    for (const Ref& ancestor : ancestry->between) {
+        const States states(ancestor.accessible);
+        if (!states.has(ATSPI_STATE_VISIBLE) && !states.has(ATSPI_STATE_SHOWING))
+            return Ref();
+    }
+    return std::move(ancestry->window);
+}
+
+std::vector<Ref> windowsOfTheFocus(std::optional<qint64> processId, qint64 ownProcess, Deadline deadline) {
+    std::vector<Ref> found;
+    Ref desktop(atspi_get_desktop(0));
+    if (!desktop.accessible)
+        return found;
+    for (Ref& app : children(desktop.accessible, deadline)) {
+        GError* error = nullptr;
+        const qint64 pid = atspi_accessible_get_process_id(app.accessible, &error);
+        if (failed(error) || pid == ownProcess || (processId && pid != *processId))
+            continue;
+        // What libatspi remembers of the tree may be stale: states and children are asked afresh. Turning
+        // its cache off instead would hang: it handles state events inside our calls and, with nothing
+        // cached, asks the application again from within that handling.
+        atspi_accessible_clear_cache(app.accessible);
+        std::vector<Ref> windows = children(app.accessible, deadline);
+        bool marksActive = false;
+        for (Ref& window : windows) {
+            if (States(window.accessible).has(ATSPI_STATE_ACTIVE)) {
+                marksActive = true;
+                found.push_back(std::move(window));
+            }
+        }
+        // One that marks a window active has said where its focus is, and an element of another of its
+        // windows is not it.
+        if (processId && !marksActive) {
+            for (Ref& window : windows)
+                found.push_back(std::move(window));
+        }
+    }
+    return found;
+}
+
+std::optional<std::vector<Ref>> matchesBelow(AtspiAccessible* root, std::initializer_list<AtspiStateType> states,
+                                             std::optional<AtspiRole> role, int count) {
+    AtspiCollection* collection = atspi_accessible_get_collection_iface(root);
+    if (!collection)
+        return std::nullopt;
+    AtspiStateSet* stateSet = atspi_state_set_new(nullptr);
+    for (const AtspiStateType state : states)
+        atspi_state_set_add(stateSet, state);
+    GArray* roles = nullptr;
+    if (role) {
+        roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
+        g_array_append_val(roles, *role);
+    }
+    AtspiMatchRule* rule = atspi_match_rule_new(stateSet, ATSPI_Collection_MATCH_ALL, nullptr,
+                                                ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY,
+                                                nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+    GError* error = nullptr;
+    GArray* matches =
+        atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, count, TRUE, &error);
+    g_object_unref(rule);
+    if (roles)
+        g_array_free(roles, TRUE);
+    g_object_unref(stateSet);
+    g_object_unref(collection);
+    if (failed(error)) {
+        if (matches)
+            g_array_free(matches, TRUE);
+        return std::nullopt;
+    }
+    std::vector<Ref> found;
+    if (matches) {
+        for (guint i = 0; i < matches->len; ++i) {
+            Ref match(g_array_index(matches, AtspiAccessible*, i));
+            if (match.accessible)
+                found.push_back(std::move(match));
+        }
+        g_array_free(matches, TRUE);
+    }
+    return found;
+}
+
+std::optional<WindowText> textShownIn(const std::vector<Ref>& windows, Deadline deadline) {
+    if (windows.empty())
+        return std::nullopt;
+    WindowText shown;
+    bool whole = true;
+    for (const Ref& window : windows) {
+        if (!lookThroughByMatches(window.accessible, shown))
+            whole = lookThroughByWalk(window.accessible, deadline, shown) && whole;
+        // A terminal that says it holds the focus settles it.
+        if (shown.terminalFocused)
+            return shown;
+    }
+    if (!whole && shown == WindowText{})
+        return std::nullopt;
+    return shown;
+}
+
+} // namespace vontel::platform::atspitree
