@@ -10,6 +10,8 @@
 #include "VontelProcess.h"
 #include "XTestKeyboard.h"
 
+#include "ProcessState.h"
+
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -347,20 +349,6 @@ TEST_F(EndToEnd, EscapeDismissesAndTheClipboardShortcutTranslatesTheClipboard) {
     EXPECT_TRUE(s->vontel->isRunning());
 }
 
-bool maps(qint64 pid, const char* library) {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
-bool ended(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype state = line.lastIndexOf(')') + 2;
-    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
-}
-
 // The built program reads accessibility in its reader alone, on a plain desktop and on one whose Qt
 // theme is GTK's; the reader, started soon after the launch, carries the session's environment (which
 // the test session's clean-up looks for) and ends with the program.
@@ -377,14 +365,14 @@ TEST(ProgramProcess, LeavesAccessibilityToItsReaderWhichEndsWithIt) {
         const qint64 program = vontel.processId();
         const qint64 reader = *vontel.readerProcessId();
 
-        EXPECT_TRUE(maps(reader, "libatspi"));
+        EXPECT_TRUE(test::processMaps(reader, "libatspi"));
         if (desktop.isEmpty()) {
-            EXPECT_FALSE(maps(program, "libatspi"));
+            EXPECT_FALSE(test::processMaps(program, "libatspi"));
         } else {
-            EXPECT_TRUE(maps(program, "libqgtk3")) << "the desktop's GTK theme is not loaded";
+            EXPECT_TRUE(test::processMaps(program, "libqgtk3")) << "the desktop's GTK theme is not loaded";
             // GTK brings libatspi along for its own accessibility; nothing of ours does.
-            if (maps(program, "libatspi")) {
-                EXPECT_TRUE(maps(program, "libatk-bridge"));
+            if (test::processMaps(program, "libatspi")) {
+                EXPECT_TRUE(test::processMaps(program, "libatk-bridge"));
             }
         }
         QFile environment(QStringLiteral("/proc/%1/environ").arg(reader));
@@ -395,7 +383,7 @@ TEST(ProgramProcess, LeavesAccessibilityToItsReaderWhichEndsWithIt) {
         }
 
         vontel.stop();
-        EXPECT_TRUE(eventually([&] { return ended(reader); }, 1s)) << "the reader outlived the program";
+        EXPECT_TRUE(eventually([&] { return test::processEnded(reader); }, 1s)) << "the reader outlived the program";
     }
 }
 

@@ -1,6 +1,7 @@
 // The program a test starts never outlives the test: one left running keeps its global shortcuts,
 // which the next test's program then cannot take, and the output it inherited keeps ctest waiting.
 #include "DesktopClients.h"
+#include "ProcessState.h"
 #include "VontelProcess.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,6 @@ using namespace std::chrono_literals;
 QString programHome(pid_t watcher) { return QDir::temp().filePath(QStringLiteral("vontel-left-program-%1").arg(watcher)); }
 
 const QString kIdFile = QStringLiteral("program-id");
-
-bool processRuns(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    // "pid (comm) state …": an ended process nobody has waited for yet is a zombie.
-    const QByteArray line = stat.readAll();
-    const qsizetype afterName = line.lastIndexOf(')');
-    return afterName >= 0 && line.mid(afterName + 2, 1) != "Z";
-}
 
 // A test that dies on the spot runs no teardown: a sanitizer's report, a crash, ctest's time-out.
 TEST(VontelProcessDeathTest, TheProgramEndsWithATestThatDiesWithoutItsTeardown) {
@@ -61,7 +52,7 @@ TEST(VontelProcessDeathTest, TheProgramEndsWithATestThatDiesWithoutItsTeardown) 
     QFile file(home.filePath(kIdFile));
     const qint64 pid = file.open(QIODevice::ReadOnly) ? file.readAll().toLongLong() : 0;
     ASSERT_GT(pid, 0);
-    const bool ended = eventually([&] { return !processRuns(pid); }, 15s);
+    const bool ended = eventually([&] { return test::processEnded(pid); }, 15s);
     if (!ended)
         ::kill(pid_t(pid), SIGKILL);
     EXPECT_TRUE(ended) << "the program went on running after the test that started it died";

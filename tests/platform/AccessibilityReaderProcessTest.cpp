@@ -5,6 +5,8 @@
 
 #include "CaptureRuns.h"
 
+#include "ProcessState.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -70,15 +72,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-bool ended(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype state = line.lastIndexOf(')') + 2;
-    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
-}
-
 struct Answer {
     bool came = false;
     bool duringAsk = false;
@@ -142,7 +135,7 @@ TEST(AccessibilityReaderProcess, AReaderThatBreaksTheExchangeIsEndedAndReplaced)
         ASSERT_TRUE(test::turnUntil([&] { return answer->came; }, 5s));
         EXPECT_FALSE(answer->duringAsk);
         EXPECT_EQ(answer->bytes.has_value(), answersFirst);
-        EXPECT_TRUE(test::turnUntil([&] { return ended(first); }, 2s)) << "the broken reader lives on";
+        EXPECT_TRUE(test::turnUntil([&] { return test::processEnded(first); }, 2s)) << "the broken reader lives on";
         if (!answersFirst) {
             // The next question goes to a reader of its own.
             const auto next = ask(reader, QByteArrayLiteral("again"), c.bound);

@@ -12,6 +12,8 @@
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
 
+#include "ProcessState.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
@@ -111,21 +113,6 @@ namespace {
 const QString kSentence = QStringLiteral("Hello brave new world");
 const QString kWord = QStringLiteral("brave");
 
-bool maps(qint64 pid, const char* library) {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
-// Ended: gone, or a zombie nobody has waited for yet.
-bool ended(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype state = line.lastIndexOf(')') + 2;
-    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
-}
-
 bool themeLoaded() { return qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("XFCE"); }
 
 // The program's capture objects, as its launch makes them: ended as quitting ends them.
@@ -193,18 +180,18 @@ TEST_F(AccessibilityReaderTest, TheProgramsProcessMapsNoLibatspiAndTurnsGlibsDef
     EXPECT_EQ(glibUse.acquiresOffTheMainThread, 0);
     EXPECT_EQ(glibUse.gdkEventChecksOffTheMainThread, 0);
     if (themeLoaded()) {
-        EXPECT_TRUE(maps(self, "libqgtk3")) << "the desktop's GTK theme is not loaded";
+        EXPECT_TRUE(test::processMaps(self, "libqgtk3")) << "the desktop's GTK theme is not loaded";
         EXPECT_GT(glibUse.gdkEventChecks, 0) << "GDK's events were never looked at";
     }
     // GTK brings libatspi along for its own accessibility; nothing of ours does.
-    if (maps(self, "libatspi")) {
-        EXPECT_TRUE(maps(self, "libatk-bridge")) << "libatspi is mapped, and not as GTK's";
+    if (test::processMaps(self, "libatspi")) {
+        EXPECT_TRUE(test::processMaps(self, "libatk-bridge")) << "libatspi is mapped, and not as GTK's";
     }
     if (!themeLoaded()) {
-        EXPECT_FALSE(maps(self, "libatspi"));
+        EXPECT_FALSE(test::processMaps(self, "libatspi"));
     }
     ASSERT_TRUE(program->reader().has_value());
-    EXPECT_TRUE(maps(*program->reader(), "libatspi"));
+    EXPECT_TRUE(test::processMaps(*program->reader(), "libatspi"));
 }
 
 TEST_F(AccessibilityReaderTest, AQuestionIsAnsweredWhileTheMainThreadIsBusy) {
@@ -246,7 +233,7 @@ TEST_F(AccessibilityReaderTest, QuittingDuringAReadOfAHungApplicationDoesNotWait
     quitting.start();
     program.reset();
     EXPECT_LT(quitting.elapsed(), 1000);
-    EXPECT_TRUE(eventually([&] { return ended(reader); }, 1s)) << "the reader outlived the program";
+    EXPECT_TRUE(eventually([&] { return test::processEnded(reader); }, 1s)) << "the reader outlived the program";
     ::kill(hung, SIGCONT);
     eventually([] { return false; }, 200ms);
     EXPECT_FALSE(delivered);
@@ -325,7 +312,7 @@ TEST_F(AccessibilityReaderTest, AStoppedReaderIsGivenUpOnWithinItsBoundAndThePro
         EXPECT_TRUE(log.lines().contains(QStringLiteral("Falling back to clipboard...")));
         program->capture.selectionAnchorRect();
     }
-    EXPECT_TRUE(eventually([&] { return ended(stopped); }, 1s));
+    EXPECT_TRUE(eventually([&] { return test::processEnded(stopped); }, 1s));
 
     // Stopped again in the middle of a capture: quitting kills it and waits for nothing.
     ASSERT_TRUE(eventually([&] { return program->reader().has_value(); }));
@@ -337,7 +324,7 @@ TEST_F(AccessibilityReaderTest, AStoppedReaderIsGivenUpOnWithinItsBoundAndThePro
     quitting.start();
     program.reset();
     EXPECT_LT(quitting.elapsed(), 1000);
-    EXPECT_TRUE(eventually([&] { return ended(again); }, 1s));
+    EXPECT_TRUE(eventually([&] { return test::processEnded(again); }, 1s));
 }
 
 // This process's own window, focused with text selected in it: the reader never reads it.
@@ -449,8 +436,8 @@ TEST(AccessibilityReaderEnds, TheReaderEndsWithTheProgramHoweverItEnds) {
         ASSERT_GT(reader, 0);
         ASSERT_TRUE(child.waitForFinished(10000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        EXPECT_TRUE(eventually([&] { return ended(reader); }, 1s)) << "the reader outlived its program";
-        if (!ended(reader))
+        EXPECT_TRUE(eventually([&] { return test::processEnded(reader); }, 1s)) << "the reader outlived its program";
+        if (!test::processEnded(reader))
             ::kill(pid_t(reader), SIGKILL);
     }
 }
