@@ -283,6 +283,7 @@ void BM_TreeMemory(benchmark::State& state) {
 }
 
 constexpr const char* kFreshProcessFlag = "--hostile-in-fresh-process";
+constexpr const char* kViewOnlyFlag = "--view-only";
 constexpr int kLaterSnapshots = 3;
 constexpr int kSmallAnswersAfter = 5;
 
@@ -305,9 +306,16 @@ double residentMB() {
 
 // The child's side: after one ordinary 1 KB snapshot (fonts, expressions and the like loaded),
 // the first snapshot of a hostile 64 KB text, a few more of it, then five 1 KB answers. Prints
-// its figures as "name value" lines.
-int hostileInFreshProcess(int classIndex) {
-    const FuzzSnapshot snapshot;
+// its figures as "name value" lines. A snapshot is the fuzzing run's, or with `viewOnly` what the
+// views' reading thread does for one (renderMarkdown).
+int hostileInFreshProcess(int classIndex, bool viewOnly) {
+    const FuzzSnapshot fuzzSnapshot;
+    const auto snapshot = [&](const QString& text) {
+        if (viewOnly)
+            benchmark::DoNotOptimize(pipeline(fuzzSnapshot.preprocessor, text, MarkdownRenderConfig::defaultConfig()));
+        else
+            fuzzSnapshot(text);
+    };
     const QString small = answer(0);
     const QString hostile = vontel::testing::hostileClasses()[size_t(classIndex)].make(64 * 1024).text;
     snapshot(small);
@@ -342,20 +350,31 @@ int hostileInFreshProcess(int classIndex) {
 // copy of this program of its own. first_ms and later_ms are the main thread's processor time
 // for the first and a later snapshot (median of three), with their minor page faults; peak_MB
 // is the process's resident peak; rss_after_small_MB what stays resident after five small answers.
+// The view_ figures are another copy's, whose snapshots are the views' pipeline alone, as the
+// program runs it.
 void BM_HostileInFreshProcess(benchmark::State& state) {
     const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(state.range(0))];
     for (auto _ : state) {
-        QProcess child;
-        const QStringList arguments{QLatin1String(kFreshProcessFlag), QString::number(state.range(0))};
-        child.start(QCoreApplication::applicationFilePath(), arguments);
-        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-            state.SkipWithError("the measuring process failed");
-            return;
-        }
-        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2)
-                state.counters[parts[0].toStdString()] = parts[1].toDouble();
+        for (const bool viewOnly : {false, true}) {
+            QProcess child;
+            QStringList arguments{QLatin1String(kFreshProcessFlag), QString::number(state.range(0))};
+            if (viewOnly)
+                arguments.append(QLatin1String(kViewOnlyFlag));
+            child.start(QCoreApplication::applicationFilePath(), arguments);
+            if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+                state.SkipWithError("the measuring process failed");
+                return;
+            }
+            for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> parts = line.split(' ');
+                if (parts.size() != 2)
+                    continue;
+                const std::string name = parts[0].toStdString();
+                if (!viewOnly)
+                    state.counters[name] = parts[1].toDouble();
+                else if (name == "first_ms" || name == "later_ms" || name == "first_faults")
+                    state.counters["view_" + name] = parts[1].toDouble();
+            }
         }
         state.SetIterationTime(state.counters["first_ms"] / 1000.0);
     }
@@ -415,8 +434,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], kFreshProcessFlag) == 0)
-        return hostileInFreshProcess(std::atoi(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], kFreshProcessFlag) == 0)
+        return hostileInFreshProcess(std::atoi(argv[2]), argc == 4 && std::strcmp(argv[3], kViewOnlyFlag) == 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
