@@ -29,6 +29,8 @@ public:
     virtual std::optional<QString> selectedText() const = 0;
     // Characters [start, end) of the element's text.
     virtual std::optional<QString> text(TextRange range) const = 0;
+    // How many characters the element's text holds; nullopt when it has no text.
+    virtual std::optional<int> characterCount() const = 0;
     // The first selection, or the caret as an empty range when nothing is selected.
     virtual std::optional<TextRange> selectedTextRange() const = 0;
     virtual std::optional<ApplicationRect> boundsForRange(TextRange range) const = 0;
@@ -45,6 +47,9 @@ public:
     // Position and size of the top-level window that holds the element.
     virtual std::optional<ApplicationRect> windowFrame() const = 0;
     virtual std::unique_ptr<AccessibleElement> parent() const = 0;
+    // The element offset places after this one among its parent's children, or before it where offset
+    // is negative: the next paragraph of a document that shows each as an element. nullptr when none.
+    virtual std::unique_ptr<AccessibleElement> sibling(int offset) const = 0;
     // The element that the embedded-object character (U+FFFC) at offset of the text stands for: a
     // paragraph of a web page, a link in it. nullptr when none does.
     virtual std::unique_ptr<AccessibleElement> embeddedAt(int offset) const = 0;

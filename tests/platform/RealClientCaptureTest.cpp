@@ -1454,6 +1454,37 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
     }
 }
 
+// Atril shows each page of a document as a text of its own, which holds its part of a selection over
+// several pages: the focused page's part alone is not what is selected. Such a selection is captured by
+// atril's own copy, which has all of it.
+TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedByTheCopy) {
+    auto viewer = AtrilClient::start(QList<QStringList>{{QStringLiteral("Hello brave new world")},
+                                                        {QStringLiteral("second page here")}});
+    ASSERT_TRUE(viewer->waitReady(*platform.windows));
+    // Both pages selected, as accessibility shows them once the keys have been handled.
+    ASSERT_TRUE(eventually(
+        [&] {
+            typeKeys({QStringLiteral("ctrl+a")});
+            auto page = inspector.focusedElement(viewer->processId());
+            if (page && !page->selectedText())
+                page = page->selectionBelow();
+            const auto next = page ? page->sibling(1) : nullptr;
+            return page && page->selectedText() == QStringLiteral("Hello brave new world") && next &&
+                   next->selectedText() == QStringLiteral("second page here");
+        },
+        20s));
+    const auto copied = ownCopy(platform, {QStringLiteral("ctrl+c")});
+    ASSERT_EQ(copied, QStringLiteral("Hello brave new worldsecond page here")) << "the document as this test expects it";
+    platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+    keys.sent.clear();
+
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), copied) << log.lines().join(QLatin1Char('\n')).toStdString();
+    capture.selectionAnchorRect();
+    ASSERT_EQ(keys.sent.size(), 1u);
+    EXPECT_EQ(keys.sent[0], (Chord{Qt::ControlModifier, Qt::Key_C}));
+}
+
 // zathura shows no text through accessibility and does nothing with the copy key: what is selected in
 // its page is in the primary selection only, where the capture reads it. A click clears the selection,
 // which zathura goes on owning: that one is not captured.

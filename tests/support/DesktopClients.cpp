@@ -329,23 +329,34 @@ bool ZathuraClient::clickBelowTheText(platform::WindowManager& windows) {
     return frame && clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height * 3 / 5));
 }
 
-bool writeTextPdf(const QString& path, const QStringList& lines) {
-    // Helvetica is one of the fonts every viewer has: nothing is embedded.
-    QByteArray content = "BT /F1 18 Tf 72 720 Td";
-    for (const QString& line : lines) {
-        QByteArray escaped = line.toLatin1();
-        escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
-        content += " (" + escaped + ") Tj 0 -24 Td";
-    }
-    content += " ET";
-    const QList<QByteArray> objects = {
+bool writeTextPdf(const QString& path, const QStringList& lines) { return writeTextPdf(path, QList<QStringList>{lines}); }
+
+bool writeTextPdf(const QString& path, const QList<QStringList>& pages, int pageHeight) {
+    // The catalog, the page tree and the font come first; each page is then its page and its contents.
+    constexpr int kFirstPage = 4;
+    QByteArray kids;
+    for (int page = 0; page < pages.size(); ++page)
+        kids += QByteArray::number(kFirstPage + 2 * page) + " 0 R ";
+    QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-        "/Contents 5 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>",
+        // Helvetica is one of the fonts every viewer has: nothing is embedded.
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
     };
+    for (const QStringList& lines : pages) {
+        // An inch below the page's top.
+        QByteArray content = "BT /F1 18 Tf 72 " + QByteArray::number(pageHeight - 72) + " Td";
+        for (const QString& line : lines) {
+            QByteArray escaped = line.toLatin1();
+            escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+            content += " (" + escaped + ") Tj 0 -24 Td";
+        }
+        content += " ET";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 " + QByteArray::number(pageHeight) +
+                       "] /Resources << /Font << /F1 3 0 R >> >> /Contents " + QByteArray::number(objects.size() + 2) +
+                       " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -363,9 +374,19 @@ bool writeTextPdf(const QString& path, const QStringList& lines) {
 }
 
 std::unique_ptr<AtrilClient> AtrilClient::start(const QStringList& lines) {
+    return start(QList<QStringList>{lines}, kLetterHeight);
+}
+
+std::unique_ptr<AtrilClient> AtrilClient::start(const QList<QStringList>& pages) {
+    // Strips of a few lines, which show together.
+    constexpr int kStripHeight = 160;
+    return start(pages, kStripHeight);
+}
+
+std::unique_ptr<AtrilClient> AtrilClient::start(const QList<QStringList>& pages, int pageHeight) {
     auto client = std::unique_ptr<AtrilClient>(new AtrilClient);
     const QString pdf = client->m_dir.filePath(QStringLiteral("document.pdf"));
-    if (!writeTextPdf(pdf, lines))
+    if (!writeTextPdf(pdf, pages, pageHeight))
         return client;
     QProcessEnvironment env = clientEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));

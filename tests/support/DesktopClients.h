@@ -104,17 +104,22 @@ private:
     std::optional<platform::WindowId> m_window;
 };
 
-// Atril, the GTK PDF viewer of the distribution, showing a one-page PDF of the lines given (Helvetica,
+// Atril, the GTK PDF viewer of the distribution, showing a PDF of the lines given (Helvetica,
 // ASCII), with settings of its own. Its document view takes the focus; the text is in the page below it.
 class AtrilClient {
 public:
     static std::unique_ptr<AtrilClient> start(const QStringList& lines);
+    // A document of several pages, the lines of each given in turn, each page short enough for all to
+    // show at once: atril tells a page's selection only while the page shows.
+    static std::unique_ptr<AtrilClient> start(const QList<QStringList>& pages);
     ~AtrilClient();
 
     bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(20));
     qint64 processId() const { return m_process.processId(); }
 
 private:
+    static std::unique_ptr<AtrilClient> start(const QList<QStringList>& pages, int pageHeight);
+
     QTemporaryDir m_dir;
     ChildProcess m_process;
 };
@@ -144,6 +149,10 @@ private:
 
 // Writes a one-page PDF that shows the lines in Helvetica, one below the other; false when it cannot.
 bool writeTextPdf(const QString& path, const QStringList& lines);
+// The height of a US Letter page, in points.
+constexpr int kLetterHeight = 792;
+// The same over several pages, the lines of each page given in turn, on pages pageHeight points high.
+bool writeTextPdf(const QString& path, const QList<QStringList>& pages, int pageHeight = kLetterHeight);
 
 // A real Qt application from the distribution with a text field, run with throwaway settings: the
 // FeatherPad editor (Qt 5) showing a document, or Qt Designer (Qt 6) with text typed into the filter

@@ -36,6 +36,9 @@ constexpr char32_t kEmbeddedObject = 0xFFFC;
 constexpr int kMaxEmbeddingDepth = 16;
 // Past this many embedded objects in one selection the copy is quicker than asking for each.
 constexpr int kMaxEmbeddedObjects = 256;
+// Elements looked at on either side of the focused one for the rest of a selection over several: empty
+// paragraphs between are passed over.
+constexpr int kMaxNeighboursLooked = 4;
 // Characters of the captured text compared on either side of a caret, and blanks allowed between.
 constexpr int kComparedAtCaret = 32;
 constexpr int kBlanksAtCaret = 16;
@@ -157,7 +160,7 @@ public:
             return std::nullopt;
         int objects = kMaxEmbeddedObjects;
         auto text = readableSelection(*focused, 0, objects);
-        if (!text || text->isEmpty())
+        if (!text || text->isEmpty() || runsOnBeside(*focused))
             return std::nullopt;
         return text;
     }
@@ -345,6 +348,38 @@ private:
             readable.append(*innerText);
         }
         return readable;
+    }
+
+    // Whether the selection runs on into the elements beside element, as one over several paragraphs of a
+    // document that shows each as a text of its own (LibreOffice) does: each holds its part of it, and
+    // how the parts join shows only in a copy. Its part in element then reaches an edge of its text.
+    static bool runsOnBeside(const platform::AccessibleElement& element) {
+        const auto range = element.selectedTextRange();
+        if (!range || range->length() < 1)
+            return false;
+        if (range->start == 0 && selectedUpTo(element, -1))
+            return true;
+        const auto count = element.characterCount();
+        return count && range->end >= *count && selectedUpTo(element, 1);
+    }
+
+    // Whether the nearest element on side (-1 before, 1 after) of element that holds characters is
+    // selected up to the edge it shares with element.
+    static bool selectedUpTo(const platform::AccessibleElement& element, int side) {
+        for (int step = 1; step <= kMaxNeighboursLooked; ++step) {
+            const auto neighbour = element.sibling(side * step);
+            if (!neighbour)
+                return false;
+            const auto count = neighbour->characterCount();
+            // An empty paragraph, or a table or an image between paragraphs.
+            if (!count || *count < 1)
+                continue;
+            const auto range = neighbour->selectedTextRange();
+            if (!range || range->length() < 1)
+                return false;
+            return side < 0 ? range->end >= *count : range->start == 0;
+        }
+        return false;
     }
 
     // Whether the captured text lies on either side of the caret, blanks aside: a terminal's copy leaves

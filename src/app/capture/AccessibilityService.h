@@ -70,7 +70,8 @@ public:
     void requestTrust();
 
     // Nullopt when nothing or an empty string is selected, or when what is selected cannot be told from
-    // the text (a web page's paragraphs side by side, each one embedded-object character).
+    // the focused element's text (a web page's paragraphs side by side, each one embedded-object
+    // character; a selection running on into the paragraphs beside it, each a text of its own).
     std::optional<QString> getSelectedText() const;
     // Within a capture, the text it took, for the anchor's read: a caret is an anchor only beside it.
     void setCapturedText(const QString& text);

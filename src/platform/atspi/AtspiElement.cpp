@@ -73,6 +73,8 @@ constexpr int kMaxWindowDepth = 64;
 constexpr int kMaxSelectionDepth = 4;
 constexpr int kMaxSelectionNodes = 256;
 constexpr int kMaxSelectionChildren = 64;
+// Children gone through for an element that does not say where it stands among them.
+constexpr int kMaxSiblingSearch = 64;
 
 // The element's first selection, when it has a text and something is selected in it.
 bool hasSelectedText(AtspiAccessible* accessible) {
@@ -203,6 +205,20 @@ std::optional<ApplicationRect> AtspiElement::windowFrame() const {
 }
 
 std::optional<QString> AtspiElement::text(TextRange range) const { return readText(range); }
+
+std::optional<int> AtspiElement::characterCount() const {
+    return remembered(m_characterCount, [this] { return readCharacterCount(); });
+}
+
+std::optional<int> AtspiElement::readCharacterCount() const {
+    return withText(m_accessible, expired(), [](AtspiText* text) -> std::optional<int> {
+        GError* error = nullptr;
+        const int count = atspi_text_get_character_count(text, &error);
+        if (failed(error) || count < 0)
+            return std::nullopt;
+        return count;
+    });
+}
 
 std::unique_ptr<AccessibleElement> AtspiElement::embeddedAt(int offset) const { return readEmbeddedAt(offset); }
 
@@ -447,6 +463,45 @@ std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::parent() const { return readParent(); }
+
+std::unique_ptr<AccessibleElement> AtspiElement::sibling(int offset) const {
+    if (expired() || offset == 0)
+        return nullptr;
+    GError* error = nullptr;
+    AtspiAccessible* parent = atspi_accessible_get_parent(m_accessible, &error);
+    if (failed(error) || !parent) {
+        if (parent)
+            g_object_unref(parent);
+        return nullptr;
+    }
+    const int count = expired() ? 0 : atspi_accessible_get_child_count(parent, &error);
+    if (failed(error)) {
+        g_object_unref(parent);
+        return nullptr;
+    }
+    int index = expired() ? -1 : atspi_accessible_get_index_in_parent(m_accessible, &error);
+    if (failed(error))
+        index = -1;
+    // Atril's pages do not know their place: the element is looked for among the first children, as
+    // libatspi hands out one object per element.
+    for (int i = 0; index < 0 && i < std::min(count, kMaxSiblingSearch) && !expired(); ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, i, &error);
+        if (!failed(error) && child == m_accessible)
+            index = i;
+        if (child)
+            g_object_unref(child);
+    }
+    AtspiAccessible* found = nullptr;
+    if (index >= 0 && offset >= -index && offset < count - index && !expired()) {
+        found = atspi_accessible_get_child_at_index(parent, index + offset, &error);
+        if (failed(error) && found) {
+            g_object_unref(found);
+            found = nullptr;
+        }
+    }
+    g_object_unref(parent);
+    return found ? std::make_unique<AtspiElement>(found, m_readDeadline) : nullptr;
+}
 
 std::unique_ptr<AccessibleElement> AtspiElement::readParent() const {
     if (expired())

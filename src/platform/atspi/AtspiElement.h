@@ -27,6 +27,7 @@ public:
 
     std::optional<QString> selectedText() const override;
     std::optional<QString> text(TextRange range) const override;
+    std::optional<int> characterCount() const override;
     std::optional<TextRange> selectedTextRange() const override;
     std::optional<ApplicationRect> boundsForRange(TextRange range) const override;
     std::optional<ApplicationRect> boundsForRangeInWindow(TextRange range) const override;
@@ -35,6 +36,7 @@ public:
     std::optional<ApplicationRect> frameInWindow() const override;
     std::optional<ApplicationRect> windowFrame() const override;
     std::unique_ptr<AccessibleElement> parent() const override;
+    std::unique_ptr<AccessibleElement> sibling(int offset) const override;
     std::unique_ptr<AccessibleElement> embeddedAt(int offset) const override;
     std::optional<bool> flowsInline() const override;
     std::unique_ptr<AccessibleElement> selectionBelow() const override;
@@ -49,6 +51,7 @@ private:
     std::optional<TextRange> firstSelection() const;
     std::optional<TextRange> readLineAt(int offset) const;
     std::unique_ptr<AccessibleElement> readParent() const;
+    std::optional<int> readCharacterCount() const;
     std::optional<QString> readText(TextRange range) const;
     std::unique_ptr<AccessibleElement> readEmbeddedAt(int offset) const;
     std::optional<bool> readFlowsInline() const;
@@ -75,6 +78,7 @@ private:
     mutable Memo<ApplicationRect> m_frameInWindow;
     mutable Memo<ApplicationRect> m_windowFrame;
     mutable Memo<int> m_role;
+    mutable Memo<int> m_characterCount;
     mutable Memo<bool> m_flowsInline;
     mutable Memo<bool> m_editable;
 };

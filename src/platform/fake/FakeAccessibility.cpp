@@ -27,6 +27,10 @@ public:
         const QList<uint> read = characters.mid(range.start, range.length());
         return QString::fromUcs4(reinterpret_cast<const char32_t*>(read.constData()), read.size());
     }
+    std::optional<int> characterCount() const override {
+        count();
+        return m_node->text ? std::optional<int>(int(m_node->text->toUcs4().size())) : std::nullopt;
+    }
     std::optional<TextRange> selectedTextRange() const override { return count(), m_node->selectedRange; }
     std::optional<ApplicationRect> boundsForRange(TextRange range) const override {
         count();
@@ -59,6 +63,14 @@ public:
         if (!m_node->parent)
             return nullptr;
         return std::make_unique<FakeElement>(m_node->parent, m_reads);
+    }
+    std::unique_ptr<AccessibleElement> sibling(int offset) const override {
+        count();
+        const auto& side = offset < 0 ? m_node->siblingsBefore : m_node->siblingsAfter;
+        const std::size_t index = std::size_t(offset < 0 ? -qint64(offset) : qint64(offset)) - 1;
+        if (offset == 0 || index >= side.size())
+            return nullptr;
+        return std::make_unique<FakeElement>(side[index], m_reads);
     }
     std::unique_ptr<AccessibleElement> embeddedAt(int offset) const override {
         count();

@@ -33,6 +33,9 @@ struct FakeElementNode {
     bool editableText = false;
     bool tabOrMenu = false;
     std::shared_ptr<FakeElementNode> parent;
+    // The elements beside the node in its parent, nearest first.
+    std::vector<std::shared_ptr<FakeElementNode>> siblingsBefore;
+    std::vector<std::shared_ptr<FakeElementNode>> siblingsAfter;
     // The elements the embedded-object characters stand for, by their offsets.
     std::map<int, std::shared_ptr<FakeElementNode>> embedded;
     std::optional<bool> inlineFlow;

@@ -396,6 +396,55 @@ TEST_F(AccessibilityServiceTest, AnEmbeddedObjectCharacterWithoutItsElementIsNev
     service.endCapture();
 }
 
+// A word processor that shows each paragraph as a text of its own (LibreOffice) shows a selection over
+// several paragraphs as a part in each: the focused one alone holds only its own. Where the focused part
+// reaches its paragraph's edge and the paragraph beside it is selected up to the edge they share, the
+// selection runs on over them, and only the copy says all of it and how the paragraphs part.
+TEST_F(AccessibilityServiceTest, ASelectionRunningOnIntoTheNextParagraphIsLeftToTheCopy) {
+    const QString before = QStringLiteral("second line");
+    const QString focused = QStringLiteral("third line");
+    const QString after = QStringLiteral("fourth line");
+    struct Case {
+        const char* name;
+        std::optional<TextRange> before, focused, after;
+        // Paragraphs without characters between the focused one and its neighbours.
+        int emptyBetween = 0;
+        std::optional<QString> text;
+    };
+    const std::vector<Case> cases = {
+        {"from the middle of the paragraph before into the focused one", TextRange{7, 11}, TextRange{0, 6},
+         std::nullopt, 0, std::nullopt},
+        {"from the focused paragraph into the middle of the next", std::nullopt, TextRange{6, 10}, TextRange{0, 6},
+         0, std::nullopt},
+        {"over a whole focused paragraph into both neighbours", TextRange{7, 11}, TextRange{0, 10}, TextRange{0, 6},
+         0, std::nullopt},
+        {"over empty paragraphs between", TextRange{7, 11}, TextRange{0, 6}, std::nullopt, 2, std::nullopt},
+        {"within the focused paragraph", std::nullopt, TextRange{2, 7}, std::nullopt, 0, QStringLiteral("ird l")},
+        {"within the focused paragraph, its neighbours selected to the edges they share", TextRange{7, 11},
+         TextRange{2, 7}, TextRange{0, 6}, 0, QStringLiteral("ird l")},
+        {"the whole focused paragraph, its neighbours unselected", std::nullopt, TextRange{0, 10}, std::nullopt, 0,
+         QStringLiteral("third line")},
+        {"a selection of the paragraph before that stops short of its end", TextRange{0, 6}, TextRange{0, 6},
+         std::nullopt, 0, QStringLiteral("third ")},
+        {"a selection of the next paragraph that starts past its start", std::nullopt, TextRange{6, 10},
+         TextRange{2, 6}, 0, QStringLiteral("line")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused = textNode(focused, c.focused);
+        for (int i = 0; i < c.emptyBetween; ++i) {
+            accessibility.focused->siblingsBefore.push_back(textNode(QString(), std::nullopt));
+            accessibility.focused->siblingsAfter.push_back(textNode(QString(), std::nullopt));
+        }
+        accessibility.focused->siblingsBefore.push_back(textNode(before, c.before));
+        accessibility.focused->siblingsAfter.push_back(textNode(after, c.after));
+
+        readInCapture(AccessibilityService::Reading::focus);
+        EXPECT_EQ(service.getSelectedText(), c.text);
+        service.endCapture();
+    }
+}
+
 // A terminal's caret stays at its prompt while a line above it is selected with the mouse, which VTE does
 // not show: only a caret beside the captured text anchors.
 TEST_F(AccessibilityServiceTest, ACaretAnchorsOnlyBesideTheCapturedText) {

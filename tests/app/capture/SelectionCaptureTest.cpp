@@ -740,6 +740,57 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
     }
 }
 
+// A word processor that shows each paragraph as a text of its own (LibreOffice) holds a selection over
+// two paragraphs as a part in each, the focused one its own: the capture and the check before a Replace
+// go by the copy, which has the whole selection. A selection within a paragraph is read as it stands.
+TEST_F(SelectionCaptureTest, ASelectionOverSeveralParagraphsIsCapturedAndCheckedByTheCopy) {
+    accessibility.trusted = true;
+    struct Case {
+        const char* name;
+        // The selection in the paragraph before the focused one, "second line".
+        std::optional<TextRange> before;
+        QString captured;
+        std::vector<Qt::Key> captureKeys;
+        std::vector<Qt::Key> replaceKeys;
+    };
+    const std::vector<Case> cases = {
+        {"over two paragraphs", TextRange{7, 11}, QStringLiteral("line\nthird "), {Qt::Key_C}, {Qt::Key_C, Qt::Key_V}},
+        {"within one paragraph", std::nullopt, QStringLiteral("third "), {}, {Qt::Key_V}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.active = kEditor;
+        focus(QStringLiteral("third "));
+        accessibility.focused->text = QStringLiteral("third line");
+        accessibility.focused->selectedRange = TextRange{0, 6};
+        accessibility.focused->editableText = true;
+        auto before = std::make_shared<FakeElementNode>();
+        before->text = QStringLiteral("second line");
+        before->selectedRange = c.before;
+        before->editableText = true;
+        accessibility.focused->siblingsBefore = {before};
+        copyGives(QStringLiteral("line\nthird "));
+        keys.sent.clear();
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        std::vector<Qt::Key> sent;
+        for (const auto& key : keys.sent)
+            sent.push_back(key.key);
+        EXPECT_EQ(sent, c.captureKeys);
+        capture.selectionAnchorRect();
+
+        clipboard.setText(QStringLiteral("corrected"));
+        windows.active = kOther;
+        keys.sent.clear();
+        EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+        sent.clear();
+        for (const auto& key : keys.sent)
+            sent.push_back(key.key);
+        EXPECT_EQ(sent, c.replaceKeys);
+        EXPECT_EQ(clipboard.text(), QStringLiteral("corrected"));
+    }
+}
+
 TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapturedTextAgain) {
     struct Case {
         const char* name;
