@@ -18,17 +18,12 @@ namespace {
 // keeps the chunks of a tree that is gone for the next parse, long enough for the next snapshot of
 // a streamed answer, and gives them back to the system on its own once they stay unused.
 constexpr std::size_t kChunk = std::size_t(64) << 10;
-// The delimiters' chunks are small, blocks the heap caches for the thread: most parses take a few
-// delimiters at a time.
-constexpr std::size_t kDelimiterChunk = std::size_t(4) << 10;
 
-// In front of every block: the arena it was cut from (none for a heap block) and its room, marked
-// for a delimiter's block.
+// In front of every block: the arena it was cut from (none for a heap block) and its room.
 struct alignas(ParseArena::kGranule) Header {
     ParseArena* arena;
     std::size_t room;
 };
-constexpr std::size_t kDelimiterMark = 1;
 static_assert(sizeof(Header) == ParseArena::kGranule);
 
 std::size_t rounded(std::size_t bytes) {
@@ -110,12 +105,11 @@ struct ArenaCalls {
         if (__builtin_mul_overflow(count, size, &bytes) || bytes > std::size_t(-1) - 4 * ParseArena::kGranule)
             std::abort();
         // The inline parser's delimiters die before the tree is read, most of them at once at the
-        // end of a paragraph. Cut from the tree's chunks, their blocks would stay with the tree
-        // until it goes (2 MB for a 64 KB run of emphasis characters); from chunks of their own,
-        // which go back with the parse, what the conversion of the tree allocates next takes them
-        // again. (From the heap one by one, they made a hostile paragraph's parse some 7% slower.)
-        const bool delimiterBlock = count == 1 && size == sizeof(delimiter) && current != nullptr;
-        void* block = delimiterBlock ? current->allocateDelimiter(rounded(bytes)) : take(bytes);
+        // end of a paragraph. Cut from the arena, their blocks would stay with the tree until it
+        // goes (2 MB for a 64 KB run of emphasis characters); from the heap, what the conversion
+        // of the tree allocates next takes them again.
+        const bool delimiterBlock = count == 1 && size == sizeof(delimiter);
+        void* block = delimiterBlock ? heapBlock(bytes) : take(bytes);
         std::memset(block, 0, bytes);
         return block;
     }
@@ -136,11 +130,10 @@ struct ArenaCalls {
             moved->room = bytes;
             return moved + 1;
         }
-        const std::size_t room = header->room & ~kDelimiterMark;
-        if (bytes <= room && (header->room & kDelimiterMark) == 0)
+        if (bytes <= header->room)
             return block;
         void* moved = take(bytes);
-        std::memcpy(moved, block, std::min(room, bytes));
+        std::memcpy(moved, block, header->room);
         free(block);
         return moved;
     }
@@ -154,10 +147,7 @@ struct ArenaCalls {
             unlink(heap);
             std::free(heap);
         } else if (header->arena == current) {
-            if ((header->room & kDelimiterMark) != 0)
-                current->releaseDelimiter(block, header->room & ~kDelimiterMark);
-            else
-                current->release(block, header->room);
+            current->release(block, header->room);
         }
         // Otherwise the block goes with its arena.
     }
@@ -180,10 +170,6 @@ ParseArena::~ParseArena() {
         std::free(chunk);
     }
     chunksInTrees.fetch_sub(m_chunks.size(), std::memory_order_relaxed);
-    for (char* chunk : m_delimiterChunks) {
-        ASAN_UNPOISON_MEMORY_REGION(chunk, kDelimiterChunk);
-        std::free(chunk);
-    }
 }
 
 std::size_t ParseArena::chunksHeld() {
@@ -212,7 +198,6 @@ ParseArena::Scope::Scope(ParseArena& arena) : m_previous(current) {
 }
 
 ParseArena::Scope::~Scope() {
-    current->endScope();
     current = m_previous;
 }
 
@@ -253,53 +238,6 @@ void ParseArena::release(void* block, std::size_t bytes) {
     std::memcpy(block, &reusable, sizeof(void*));
     reusable = block;
     ASAN_POISON_MEMORY_REGION(block, bytes);
-}
-
-void* ParseArena::allocateDelimiter(std::size_t bytes) {
-    ++m_liveDelimiters;
-    void* block = m_freeDelimiters;
-    if (block != nullptr) {
-        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-        std::memcpy(&m_freeDelimiters, block, sizeof(void*));
-        return block;
-    }
-    const std::size_t needed = sizeof(Header) + bytes;
-    if (std::size_t(m_delimiterEnd - m_delimiterCursor) < needed)
-        startDelimiterChunk();
-    ASAN_UNPOISON_MEMORY_REGION(m_delimiterCursor, needed);
-    auto* header = reinterpret_cast<Header*>(m_delimiterCursor);
-    *header = {this, bytes | kDelimiterMark};
-    m_delimiterCursor += needed;
-    return header + 1;
-}
-
-void ParseArena::startDelimiterChunk() {
-    auto* chunk = static_cast<char*>(std::malloc(kDelimiterChunk));
-    if (chunk == nullptr)
-        std::abort();
-    ASAN_POISON_MEMORY_REGION(chunk, kDelimiterChunk);
-    m_delimiterChunks.push_back(chunk);
-    m_delimiterCursor = chunk;
-    m_delimiterEnd = chunk + kDelimiterChunk;
-}
-
-void ParseArena::releaseDelimiter(void* block, std::size_t bytes) {
-    --m_liveDelimiters;
-    std::memcpy(block, &m_freeDelimiters, sizeof(void*));
-    m_freeDelimiters = block;
-    ASAN_POISON_MEMORY_REGION(block, bytes);
-}
-
-void ParseArena::endScope() {
-    if (m_liveDelimiters != 0 || m_delimiterChunks.empty())
-        return;
-    for (char* chunk : m_delimiterChunks) {
-        ASAN_UNPOISON_MEMORY_REGION(chunk, kDelimiterChunk);
-        std::free(chunk);
-    }
-    m_delimiterChunks.clear();
-    m_delimiterCursor = m_delimiterEnd = nullptr;
-    m_freeDelimiters = nullptr;
 }
 
 }  // namespace vontel::markdown

@@ -16,10 +16,8 @@ namespace vontel::markdown {
 // thread (Scope). Large blocks, and whatever the tree allocates outside a parse (when a node is
 // edited later), come from the heap and are freed to it; a header in front of each block tells
 // the kinds apart. The heap blocks taken in the arena's scope are listed in it and freed with it,
-// so a tree all of whose memory is the arena's goes without a walk over its nodes. The inline
-// parser's delimiters, which all die before the parse ends, are cut from chunks of their own that
-// go back to the heap when the arena's scope ends (kept with the tree should one still live).
-// Under AddressSanitizer the bytes that are free (freed blocks, the unused rest of a chunk) are
+// so a tree all of whose memory is the arena's goes without a walk over its nodes. Under
+// AddressSanitizer the bytes that are free (freed blocks, the unused rest of a chunk) are
 // poisoned, so reads into them are still reported.
 class ParseArena {
 public:
@@ -40,8 +38,7 @@ public:
     // every block of a tree with an arena is its arena's or a donor tree's.
     static std::size_t blocksOutsideArenas();
 
-    // Makes the arena the current thread's for cmark-gfm's allocations while it lives; at its end
-    // the delimiters' chunks go back to the heap.
+    // Makes the arena the current thread's for cmark-gfm's allocations while it lives.
     class Scope {
     public:
         explicit Scope(ParseArena& arena);
@@ -64,10 +61,6 @@ private:
     // Seldom: a parse cuts hundreds of blocks from each chunk.
     [[gnu::noinline]] void startChunk();
     void release(void* block, std::size_t bytes);
-    void* allocateDelimiter(std::size_t bytes);
-    [[gnu::noinline]] void startDelimiterChunk();
-    void releaseDelimiter(void* block, std::size_t bytes);
-    void endScope();
 
     // Links the heap blocks taken in the arena's scope, in front of their headers.
     struct HeapLink {
@@ -80,12 +73,6 @@ private:
     char* m_end = nullptr;
     // Freed blocks by size, each list threaded through the blocks themselves.
     std::array<void*, kLargestBlock / kGranule> m_free{};
-    // The delimiters' chunks, those of their blocks that are free, and how many are not.
-    std::vector<char*> m_delimiterChunks;
-    char* m_delimiterCursor = nullptr;
-    char* m_delimiterEnd = nullptr;
-    void* m_freeDelimiters = nullptr;
-    std::size_t m_liveDelimiters = 0;
     // The ring of its heap blocks, which never moves (the arena can be neither copied nor moved).
     HeapLink m_heapBlocks{&m_heapBlocks, &m_heapBlocks};
 };
