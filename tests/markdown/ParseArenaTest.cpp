@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 #include <sys/resource.h>
@@ -68,6 +69,9 @@ TEST(ParseArenaTest, BlocksKeepTheirContentsAsTheyChangeSize) {
         {"small to larger after the parse", 24, 200, false},
         {"small to large after the parse", 100, large, false},
         {"large to small after the parse", large, 40, false},
+        // The inline parser's delimiters take a way of their own.
+        {"a delimiter grows", sizeof(delimiter), 200, true},
+        {"a delimiter outlives its parse", sizeof(delimiter), 200, false},
     };
     cmark_mem* const mem = ParseArena::allocator();
     for (const Case& c : cases) {
