@@ -76,6 +76,8 @@ struct Answer {
     bool came = false;
     bool duringAsk = false;
     std::optional<QByteArray> bytes;
+    // What the reader said the answer took, as known when it came.
+    std::optional<std::chrono::nanoseconds> took;
 };
 
 // Asks and records how the answer came.
@@ -84,8 +86,9 @@ std::shared_ptr<Answer> ask(AccessibilityReaderProcess& reader, const QByteArray
     auto answer = std::make_shared<Answer>();
     // Outlives this call: the answer is meant to come after it.
     auto asking = std::make_shared<bool>(true);
-    reader.ask(question, bound, [answer, asking](std::optional<QByteArray> bytes) {
+    reader.ask(question, bound, [answer, asking, &reader](std::optional<QByteArray> bytes) {
         answer->duringAsk = *asking;
+        answer->took = reader.lastAnswerTook();
         answer->came = true;
         answer->bytes = std::move(bytes);
     });
@@ -99,14 +102,21 @@ TEST(AccessibilityReaderProcess, AnswersEachQuestionOnceInTurn) {
     std::vector<std::shared_ptr<Answer>> answers;
     for (const char* question : {"first", "second", ""})
         answers.push_back(ask(reader, QByteArray(question)));
-    ASSERT_TRUE(test::turnUntil([&] { return answers.back()->came; }, 10s));
+    // A reader that answers at once may answer before the program's write returns: many questions,
+    // so that some do.
+    for (int i = 0; i < 200; ++i)
+        answers.push_back(ask(reader, QByteArray::number(i)));
+    ASSERT_TRUE(test::turnUntil([&] { return answers.back()->came; }, 20s));
     EXPECT_EQ(answers[0]->bytes, QByteArray("first"));
     EXPECT_EQ(answers[1]->bytes, QByteArray("second"));
     EXPECT_EQ(answers[2]->bytes, QByteArray(""));
-    for (const auto& answer : answers)
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(answers[3 + i]->bytes, QByteArray::number(i));
+    for (const auto& answer : answers) {
         EXPECT_FALSE(answer->duringAsk);
-    ASSERT_TRUE(reader.lastAnswerTook().has_value());
-    EXPECT_GE(reader.lastAnswerTook()->count(), 0);
+        ASSERT_TRUE(answer->took.has_value());
+        EXPECT_GE(answer->took->count(), 0) << "an answer said to come before its question";
+    }
 }
 
 TEST(AccessibilityReaderProcess, AReaderThatBreaksTheExchangeIsEndedAndReplaced) {

@@ -161,10 +161,11 @@ void AccessibilityReaderProcess::sendNext() {
         return;
     m_out = std::move(m_waiting.front());
     m_waiting.pop_front();
+    // Taken before the write: the reader may answer, stamped with its time, before the flush returns.
+    m_sentAt = std::chrono::steady_clock::now();
     m_socket->write(readermessages::framed(m_out->message));
     // At once, not when the event loop next turns: the main thread may be busy for a while.
     m_socket->flush();
-    m_sentAt = std::chrono::steady_clock::now();
     m_bound.start(m_out->bound);
 }
 
