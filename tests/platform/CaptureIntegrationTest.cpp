@@ -395,6 +395,27 @@ TEST_F(CaptureIntegrationTest, TheClipboardIsTakenBackFromAnOwnerOfALaterTime) {
     EXPECT_EQ(platform.clipboard->text(), QStringLiteral("the replacement"));
 }
 
+// A copy is waited for, and a newer clipboard kept, by the changes other applications make. Emptying the
+// clipboard before a copy is ours: the server's word of it, which comes after a while, is none of theirs,
+// and only the application's copy that follows counts.
+TEST_F(CaptureIntegrationTest, EmptyingTheClipboardIsNoOtherApplicationsChange) {
+    ASSERT_TRUE(eventually([&] {
+        platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+        return platform.clipboard->ownsContent();
+    }));
+    eventually([] { return false; }, 300ms);
+    const quint64 before = platform.clipboard->foreignChanges();
+    platform.clipboard->clear();
+    eventually([] { return false; }, 300ms);
+    EXPECT_EQ(platform.clipboard->foreignChanges(), before);
+
+    ClipboardTaker application;
+    ASSERT_TRUE(application.takeClipboard());
+    EXPECT_TRUE(eventually([&] { return platform.clipboard->foreignChanges() == before + 1; }));
+    eventually([] { return false; }, 300ms);
+    EXPECT_EQ(platform.clipboard->foreignChanges(), before + 1);
+}
+
 TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
     auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
     ASSERT_TRUE(eventually([&] { return selectedNow().has_value(); }));

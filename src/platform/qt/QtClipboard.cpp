@@ -15,9 +15,11 @@ namespace vontel::platform {
 
 QtClipboard::QtClipboard() {
     // Qt's X11 clipboard learns of another owner from XFixes and reports it here; our own changes are
-    // reported too, and told apart by ownership.
+    // reported too, and told apart by ownership. Our own emptying is reported as well, at once and again
+    // when the server's word of it comes, which may be after another application's copy has been
+    // waited for: a change counts only while the server names another owner.
     m_changed = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !QGuiApplication::clipboard()->ownsClipboard())
+        if (mode == QClipboard::Clipboard && !QGuiApplication::clipboard()->ownsClipboard() && ownedElsewhere())
             ++m_foreignChanges;
     });
 }
@@ -56,19 +58,25 @@ xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
 // server time than the last event Qt has read, the server refuses the claim and Qt still says it owns.
 bool QtClipboard::ownsContent() const { return QGuiApplication::clipboard()->ownsClipboard() && serverSaysOurs(); }
 
-bool QtClipboard::serverSaysOurs() const {
+std::optional<QtClipboard::Owner> QtClipboard::serverOwner() const {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
-        return true;
+        return std::nullopt;
     static const xcb_atom_t clipboard = atom(connection, QByteArrayLiteral("CLIPBOARD"));
     xcb_get_selection_owner_reply_t* reply =
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
     const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
     free(reply);
+    if (owner == XCB_NONE)
+        return Owner::none;
     // Every id this connection creates lies in its own range.
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    return owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+    return (owner & ~setup->resource_id_mask) == setup->resource_id_base ? Owner::us : Owner::another;
 }
+
+bool QtClipboard::serverSaysOurs() const { return serverOwner().value_or(Owner::us) == Owner::us; }
+
+bool QtClipboard::ownedElsewhere() const { return serverOwner().value_or(Owner::another) == Owner::another; }
 
 void QtClipboard::afterTakingOver() {
     xcb_connection_t* connection = x11Connection();

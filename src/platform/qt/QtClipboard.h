@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 namespace vontel::platform {
 
@@ -29,7 +30,11 @@ public:
 
 private:
     // On X11: whether the server names a window of this process as the clipboard's owner.
+    enum class Owner { none, us, another };
+    // Who owns the clipboard as the server says now; nullopt without an X server.
+    std::optional<Owner> serverOwner() const;
     bool serverSaysOurs() const;
+    bool ownedElsewhere() const;
     void afterTakingOver();
 
     quint64 m_foreignChanges = 0;
