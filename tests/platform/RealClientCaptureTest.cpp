@@ -1485,6 +1485,65 @@ TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedByTheCopy) 
     EXPECT_EQ(keys.sent[0], (Chord{Qt::ControlModifier, Qt::Key_C}));
 }
 
+// LibreOffice Writer shows each paragraph as a text of its own, which holds its part of a selection over
+// several: such a selection is captured and checked by Writer's own copy, which has all of it, and
+// Replace puts the result in place of all of it and of nothing else. A selection within a paragraph is
+// read through accessibility. Writer is too heavy to install for the suite: the row runs where it is.
+TEST_F(RealClientCaseTest, ASelectionOverTwoParagraphsInWriterIsCapturedAndReplacedWhole) {
+    if (!LibreOfficeWriterClient::installed())
+        GTEST_SKIP() << "LibreOffice Writer is not installed";
+    const QStringList document = {QStringLiteral("First paragraph stays here."),
+                                  QStringLiteral("She go to school every day."), QStringLiteral("He have a dog at home."),
+                                  QStringLiteral("Last paragraph stays too.")};
+    const QStringList toSecondParagraph = {QStringLiteral("ctrl+Home"), QStringLiteral("Down"), QStringLiteral("Home")};
+    const auto repeated = [](const QString& key, int times) {
+        QStringList keys;
+        for (int i = 0; i < times; ++i)
+            keys.append(key);
+        return keys;
+    };
+    struct Case {
+        const char* name;
+        QStringList select;
+        // The focused paragraph's part of the selection, which tells that the keys have been handled.
+        QString focusedPart;
+        QString captured;
+        std::vector<Chord> captureKeys;
+        QStringList after;
+    };
+    const std::vector<Case> cases = {
+        {"from the middle of one paragraph into the middle of the next",
+         toSecondParagraph + repeated(QStringLiteral("Right"), 7) +
+             QStringList{QStringLiteral("shift+Down"), QStringLiteral("shift+Home")} +
+             repeated(QStringLiteral("shift+Right"), 7),
+         QStringLiteral("He have"), QStringLiteral("to school every day.\nHe have"), {{Qt::ControlModifier, Qt::Key_C}},
+         {document[0], QStringLiteral("She go RESULT a dog at home."), document[3]}},
+        {"within one paragraph", toSecondParagraph + repeated(QStringLiteral("Right"), 10) +
+                                     repeated(QStringLiteral("shift+Right"), 6),
+         QStringLiteral("school"), QStringLiteral("school"), {},
+         {document[0], QStringLiteral("She go to RESULT every day."), document[2], document[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto writer = LibreOfficeWriterClient::start(document);
+        ASSERT_TRUE(writer->waitReady(*platform.windows, inspector));
+        ASSERT_EQ(writer->paragraphs(inspector), document);
+        ASSERT_TRUE(typeKeys(c.select));
+        ASSERT_TRUE(accessibleSelectionIs(writer->processId(), c.focusedPart));
+        platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+        keys.sent.clear();
+
+        test::LogCapture log;
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured) << log.lines().join(QLatin1Char('\n')).toStdString();
+        capture.selectionAnchorRect();
+        EXPECT_EQ(keys.sent, c.captureKeys);
+        ASSERT_TRUE(putOnClipboard(QStringLiteral("RESULT")));
+        EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(eventually([&] { return writer->paragraphs(inspector) == c.after; }))
+            << writer->paragraphs(inspector).join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // zathura shows no text through accessibility and does nothing with the copy key: what is selected in
 // its page is in the primary selection only, where the capture reads it. A click clears the selection,
 // which zathura goes on owning: that one is not captured.

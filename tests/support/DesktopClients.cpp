@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QThread>
+#include <QUrl>
 
 #include <csignal>
 
@@ -682,6 +684,95 @@ bool MousepadClient::waitReady(platform::WindowManager& windows, platform::Acces
                    return view && view->selectedTextRange().has_value();
                },
                limit);
+}
+
+namespace {
+const QString kSofficeProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice.bin");
+} // namespace
+
+bool LibreOfficeWriterClient::installed() { return QFileInfo(kSofficeProgram).isExecutable(); }
+
+std::unique_ptr<LibreOfficeWriterClient> LibreOfficeWriterClient::start(const QStringList& paragraphs) {
+    auto client = std::unique_ptr<LibreOfficeWriterClient>(new LibreOfficeWriterClient);
+    const QString profile = client->m_dir.filePath(QStringLiteral("profile"));
+    QDir().mkpath(profile + QStringLiteral("/user"));
+    QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                       "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                       "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+                       "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+                       "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+                       "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+                       "</oor:items>\n");
+    settings.close();
+    QByteArray body;
+    for (const QString& paragraph : paragraphs)
+        body += "<text:p>" + paragraph.toHtmlEscaped().toUtf8() + "</text:p>\n";
+    const QString file = client->m_dir.filePath(QStringLiteral("document.fodt"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                  "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+                  "office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+                  "<office:body><office:text>\n" +
+                  body + "</office:text></office:body></office:document>\n");
+    out.close();
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gtk3"));
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setStandardErrorFile(QProcess::nullDevice());
+    // The program itself rather than its launcher: the window then names this process.
+    client->m_process.start(kSofficeProgram,
+                            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                             QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--writer"), file});
+    return client;
+}
+
+// What the program ends with after it has made a new profile, for its launcher to start it again.
+constexpr int kSofficeRestart = 81;
+
+LibreOfficeWriterClient::~LibreOfficeWriterClient() { stop(m_process); }
+
+bool LibreOfficeWriterClient::waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
+                                        std::chrono::milliseconds limit) {
+    if (!m_process.waitForStarted())
+        return false;
+    return eventually(
+        [&] {
+            if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
+                m_process.exitCode() == kSofficeRestart) {
+                m_process.start();
+                m_process.waitForStarted();
+            }
+            if (!isActive(windows, [&](auto w) { return windows.processId(w) == processId(); }))
+                return false;
+            const auto paragraph = accessibility.focusedElement(processId());
+            return paragraph && paragraph->characterCount().value_or(0) > 0;
+        },
+        limit);
+}
+
+QStringList LibreOfficeWriterClient::paragraphs(platform::Accessibility& accessibility) {
+    QStringList found;
+    const auto focused = accessibility.focusedElement(processId());
+    if (!focused)
+        return found;
+    int first = 0;
+    while (focused->sibling(first - 1))
+        --first;
+    for (int offset = first;; ++offset) {
+        const auto paragraph = offset == 0 ? nullptr : focused->sibling(offset);
+        const platform::AccessibleElement* element = offset == 0 ? focused.get() : paragraph.get();
+        if (!element)
+            break;
+        found.append(element->text({0, element->characterCount().value_or(0)}).value_or(QString()));
+    }
+    return found;
 }
 
 std::unique_ptr<GeanyClient> GeanyClient::start(const QString& text) {

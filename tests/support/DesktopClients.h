@@ -257,6 +257,27 @@ private:
     QString m_file;
 };
 
+// LibreOffice Writer, where installed (too heavy for the suite's set-up), showing a document of the
+// paragraphs given, with a profile of its own that shows no tip at its start. Each paragraph is a text
+// of its own to accessibility.
+class LibreOfficeWriterClient {
+public:
+    static bool installed();
+    static std::unique_ptr<LibreOfficeWriterClient> start(const QStringList& paragraphs);
+    ~LibreOfficeWriterClient();
+
+    // Waits until its document window is the active one and a paragraph of it holds the focus.
+    bool waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
+                   std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // The paragraphs of the document as accessibility shows them, read from the focused one.
+    QStringList paragraphs(platform::Accessibility& accessibility);
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    ChildProcess m_process;
+};
+
 // Clicks the first mouse button clicks times at a place on screen, in X's pixels.
 bool clickAt(int x, int y, int clicks = 1);
 // Presses the first mouse button at one place and lets it go at another.
