@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace vontel::test {
 
@@ -688,12 +689,20 @@ bool MousepadClient::waitReady(platform::WindowManager& windows, platform::Acces
 
 namespace {
 const QString kSofficeProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice.bin");
+
+// The sockets LibreOffice instances listen on for others started after them, which they leave behind
+// when they are ended.
+QStringList officePipes() {
+    const QString name = QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_*").arg(::getuid());
+    return QDir(QStringLiteral("/tmp")).entryList({name}, QDir::System | QDir::Files | QDir::Hidden);
+}
 } // namespace
 
 bool LibreOfficeWriterClient::installed() { return QFileInfo(kSofficeProgram).isExecutable(); }
 
 std::unique_ptr<LibreOfficeWriterClient> LibreOfficeWriterClient::start(const QStringList& paragraphs) {
     auto client = std::unique_ptr<LibreOfficeWriterClient>(new LibreOfficeWriterClient);
+    client->m_pipesBefore = officePipes();
     const QString profile = client->m_dir.filePath(QStringLiteral("profile"));
     QDir().mkpath(profile + QStringLiteral("/user"));
     QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
@@ -736,7 +745,13 @@ std::unique_ptr<LibreOfficeWriterClient> LibreOfficeWriterClient::start(const QS
 // What the program ends with after it has made a new profile, for its launcher to start it again.
 constexpr int kSofficeRestart = 81;
 
-LibreOfficeWriterClient::~LibreOfficeWriterClient() { stop(m_process); }
+LibreOfficeWriterClient::~LibreOfficeWriterClient() {
+    stop(m_process);
+    for (const QString& pipe : officePipes()) {
+        if (!m_pipesBefore.contains(pipe))
+            QFile::remove(QStringLiteral("/tmp/") + pipe);
+    }
+}
 
 bool LibreOfficeWriterClient::waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
                                         std::chrono::milliseconds limit) {

@@ -276,6 +276,7 @@ public:
 private:
     QTemporaryDir m_dir;
     ChildProcess m_process;
+    QStringList m_pipesBefore;
 };
 
 // Clicks the first mouse button clicks times at a place on screen, in X's pixels.
