@@ -55,6 +55,13 @@ public:
     // extension reports), as the event loop has brought them: a copy is read once the count has moved.
     // A count anyone may read, so no user of the clipboard can take it away from another.
     virtual quint64 foreignChanges() const = 0;
+    // Remembers from now on which applications take the clipboard over, in the order the server sees
+    // them: the first after a copy key is the copy's.
+    virtual void markCopy() = 0;
+    // Whether, since markCopy(), an application other than the first to take the clipboard over has taken
+    // it, as the server has it now, however late the event loop brings the news; our own claims aside.
+    // False where that cannot be told. Asks the server only, never an owner.
+    virtual bool takenOverAfterTheCopy() = 0;
 };
 
 } // namespace vontel::platform

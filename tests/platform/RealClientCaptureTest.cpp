@@ -20,6 +20,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <xcb/xcb.h>
+
 using namespace vontel;
 using namespace vontel::platform;
 using namespace vontel::test;
@@ -1598,6 +1600,67 @@ TEST_F(RealClientCaptureTest, QterminalGivesALineSelectedInItThroughItsCopyKey) 
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), selected) << log.lines().join(QLatin1Char('\n')).toStdString();
     capture.selectionAnchorRect();
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C}}));
+}
+
+namespace {
+
+// The clipboard's owner as the server has it.
+xcb_window_t clipboardOwner() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+    xcb_get_selection_owner_reply_t* owner =
+        atom ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr) : nullptr;
+    const xcb_window_t window = owner ? owner->owner : XCB_NONE;
+    free(owner);
+    free(atom);
+    xcb_disconnect(c);
+    return window;
+}
+
+} // namespace
+
+// Another application may set the clipboard at any moment of a Replace into a terminal that copies with a
+// chord: here right after the terminal has answered the check's copy, before the capture has read it. That
+// clipboard is newer than anything the capture holds, and stays; nothing is pasted.
+TEST_F(RealClientCaptureTest, AClipboardSetRightAfterTheChecksCopyIsNeverOverwritten) {
+    auto terminal = QterminalClient::start(kSentence);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    auto other = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
+                                                {QStringLiteral("--text"), QStringLiteral("newer")});
+    ASSERT_TRUE(other->waitReady());
+    const WindowId window = *terminal->window();
+    std::optional<QString> selected;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+        selected = terminal->selectARow(*platform.windows,
+                                        [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+    ASSERT_TRUE(selected.has_value());
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), selected);
+    capture.selectionAnchorRect();
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
+    const xcb_window_t ours = clipboardOwner();
+    bool tookOver = false;
+    keys.afterKey = [&](const Chord& chord) {
+        if (chord.key != Qt::Key_C)
+            return;
+        // Once the terminal's copy is there, the other application copies.
+        const bool copied = eventually([&] {
+            const xcb_window_t owner = clipboardOwner();
+            return owner != ours && owner != xcb_window_t(other->windowId()) && owner != XCB_NONE;
+        });
+        tookOver = copied && other->request(QStringLiteral("own")) == QStringLiteral("ok");
+    };
+    keys.sent.clear();
+    test::LogCapture log;
+
+    const PasteOutcome outcome = pasteNow(capture);
+    keys.afterKey = nullptr;
+    ASSERT_TRUE(tookOver);
+    EXPECT_NE(outcome, PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C}})) << "no paste key";
+    eventually([] { return false; }, 300ms);
+    platform.clipboard->synchronize();
+    EXPECT_EQ(clipboardOwner(), xcb_window_t(other->windowId()));
+    EXPECT_EQ(platform.clipboard->text(), QStringLiteral("newer")) << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 // A VTE terminal's caret stays at the prompt below a line selected with a triple click: whether VTE

@@ -73,6 +73,9 @@ vontel_add_test(capture_real_client_tests
   ALSO_UNDER_GTK_THEME)
 vontel_use_real_clients(capture_real_client_tests)
 vontel_use_accessibility_reader(capture_real_client_tests)
+add_dependencies(capture_real_client_tests vontel_test_clipboard_owner)
+target_compile_definitions(capture_real_client_tests PRIVATE
+  VONTEL_TEST_CLIPBOARD_OWNER="$<TARGET_FILE:vontel_test_clipboard_owner>")
 
 # The same capture with the program at Qt's scale 2 and 1.5, against GTK windows at scale 1 and 2.
 foreach(scale 2 1.5)

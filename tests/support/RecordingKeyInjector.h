@@ -2,6 +2,7 @@
 
 #include "platform/KeyInjector.h"
 
+#include <functional>
 #include <vector>
 
 namespace vontel::test {
@@ -24,10 +25,16 @@ public:
     void releaseHeldModifiers() override { m_keys.releaseHeldModifiers(); }
     bool sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key) override {
         sent.push_back({modifiers, key});
-        return m_keys.sendKey(modifiers, key);
+        const bool delivered = m_keys.sendKey(modifiers, key);
+        if (afterKey)
+            afterKey({modifiers, key});
+        return delivered;
     }
 
     std::vector<Chord> sent;
+    // Runs once a key has gone out, before the caller goes on: what another application does at that
+    // moment.
+    std::function<void(const Chord&)> afterKey;
 
 private:
     platform::KeyInjector& m_keys;

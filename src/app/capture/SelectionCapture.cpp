@@ -381,6 +381,7 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
             awaitCopy(operation, wait, done);
         }, [this, kept] {
             m_clipboardBefore.reset();
+            m_clipboard.markCopy();
             // Nothing it holds is lost while it keeps the clipboard; only the copy may take it over.
             if (kept->ownerHoldsMore) {
                 VontelLog::log(QStringLiteral("Copy: the clipboard's owner did not hand all it holds over in time; "
@@ -494,7 +495,11 @@ void SelectionCapture::putBackClipboard() {
     m_clipboard.setContent(std::move(m_clipboardBefore));
 }
 
-bool SelectionCapture::clipboardSetElsewhere() const { return m_clipboard.foreignChanges() != m_clipboardUnchangedAt; }
+bool SelectionCapture::clipboardSetElsewhere() const {
+    // The event loop may bring another application's copy right behind the target's only once we have
+    // acted on both: the server's order of owners tells it at once.
+    return m_clipboard.foreignChanges() != m_clipboardUnchangedAt || m_clipboard.takenOverAfterTheCopy();
+}
 
 void SelectionCapture::simulatePaste(PasteDelivery done) {
     if (!done)

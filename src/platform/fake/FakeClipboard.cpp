@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vontel::platform {
 
 std::optional<QString> FakeClipboard::text() const {
@@ -53,7 +55,14 @@ void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) {
     m_ours = true;
 }
 
-void FakeClipboard::setTextFromOtherApplication(const QString& text) {
+bool FakeClipboard::takenOverAfterTheCopy() {
+    return std::any_of(m_ownersSinceMark.begin(), m_ownersSinceMark.end(),
+                       [this](quint64 owner) { return owner != m_ownersSinceMark.front(); });
+}
+
+void FakeClipboard::setTextFromOtherApplication(const QString& text, std::optional<quint64> owner) {
+    if (owner)
+        m_ownersSinceMark.push_back(*owner);
     m_pending = std::make_unique<QMimeData>();
     m_pending->setText(text);
     QTimer::singleShot(0, &m_deliveries, [this, pending = m_pending.get()] {

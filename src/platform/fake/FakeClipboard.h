@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <vector>
+
 namespace vontel::platform {
 
 // An in-memory clipboard holding whole QMimeData, as the desktop's does; like Qt's on X11, it cannot
@@ -19,11 +21,14 @@ public:
     void synchronize() override;
     bool ownsContent() const override { return m_data && m_ours; }
     quint64 foreignChanges() const override { return m_foreignChanges; }
+    void markCopy() override { m_ownersSinceMark.clear(); }
+    bool takenOverAfterTheCopy() override;
 
     const QMimeData* mimeData() const { return m_data.get(); }
     // Another application's copy: seen once the clipboard is synchronised or the event loop has turned,
     // as on X11, and then counted as a foreign change.
-    void setTextFromOtherApplication(const QString& text);
+    // owner: the application that copies, as the server names it at once; unnamed where not given.
+    void setTextFromOtherApplication(const QString& text, std::optional<quint64> owner = std::nullopt);
     int clearCalls = 0;
     // How often the text was read from the event loop.
     int reads = 0;
@@ -37,6 +42,7 @@ public:
 private:
     std::unique_ptr<QMimeData> m_data;
     std::unique_ptr<QMimeData> m_pending;
+    std::vector<quint64> m_ownersSinceMark;
     bool m_ours = false;
     quint64 m_foreignChanges = 0;
     // Ends the event-loop delivery of a copy still pending when the clipboard goes.

@@ -1,6 +1,8 @@
 #include "QtClipboard.h"
 
 #include "platform/MimeDataCopy.h"
+#include "platform/x11/X11ClientProcess.h"
+#include "platform/x11/X11ClipboardOwners.h"
 #include "platform/x11/X11SelectionReader.h"
 
 #include <QClipboard>
@@ -58,6 +60,16 @@ xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
 // server time than the last event Qt has read, the server refuses the claim and Qt still says it owns.
 bool QtClipboard::ownsContent() const { return QGuiApplication::clipboard()->ownsClipboard() && serverSaysOurs(); }
 
+namespace {
+
+// Every id this connection creates lies in its own range.
+bool madeHere(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return window != XCB_NONE && (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+} // namespace
+
 std::optional<QtClipboard::Owner> QtClipboard::serverOwner() const {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
@@ -69,9 +81,33 @@ std::optional<QtClipboard::Owner> QtClipboard::serverOwner() const {
     free(reply);
     if (owner == XCB_NONE)
         return Owner::none;
-    // Every id this connection creates lies in its own range.
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    return (owner & ~setup->resource_id_mask) == setup->resource_id_base ? Owner::us : Owner::another;
+    return madeHere(connection, owner) ? Owner::us : Owner::another;
+}
+
+void QtClipboard::markCopy() {
+    if (!m_owners && x11Connection())
+        m_owners = X11ClipboardOwners::open();
+    if (m_owners)
+        m_owners->mark();
+}
+
+bool QtClipboard::takenOverAfterTheCopy() {
+    xcb_connection_t* connection = x11Connection();
+    if (!m_owners || !connection)
+        return false;
+    // By application, not by window: some copy through a second window, or a second connection.
+    X11ClientProcess processes(connection);
+    std::optional<xcb_window_t> copy;
+    for (const unsigned long owner : m_owners->sinceMark()) {
+        const auto window = xcb_window_t(owner);
+        if (window == XCB_NONE || madeHere(connection, window))
+            continue;
+        if (!copy)
+            copy = window;
+        else if (window != *copy && !processes.sameApplication(*copy, window))
+            return true;
+    }
+    return false;
 }
 
 bool QtClipboard::serverSaysOurs() const { return serverOwner().value_or(Owner::us) == Owner::us; }

@@ -10,6 +10,8 @@
 
 namespace vontel::platform {
 
+class X11ClipboardOwners;
+
 // The desktop clipboard through QClipboard. Main thread.
 class QtClipboard : public Clipboard {
 public:
@@ -22,6 +24,8 @@ public:
     void synchronize() override;
     bool ownsContent() const override;
     quint64 foreignChanges() const override { return m_foreignChanges; }
+    void markCopy() override;
+    bool takenOverAfterTheCopy() override;
 
     QtClipboard();
     ~QtClipboard() override;
@@ -38,6 +42,8 @@ private:
     void afterTakingOver();
 
     quint64 m_foreignChanges = 0;
+    // On X11, from the first copy on.
+    std::unique_ptr<X11ClipboardOwners> m_owners;
     // An unmapped window whose property changes bring the server's current time to Qt.
     std::unique_ptr<QWindow> m_timeWindow;
     QMetaObject::Connection m_changed;

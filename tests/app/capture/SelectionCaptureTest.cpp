@@ -973,6 +973,13 @@ TEST_F(SelectionCaptureTest, AClipboardAnotherApplicationSetMeanwhileIsNeverOver
              QTimer::singleShot(10, &later, [&] { clipboard.setTextFromOtherApplication(QStringLiteral("newer")); });
          },
          true},
+        // The event loop brings both takeovers as one; the server has them in order.
+        {"set right behind the check's copy, both brought together",
+         [&] {
+             clipboard.setTextFromOtherApplication(QStringLiteral("brave"), kEditor.value);
+             clipboard.setTextFromOtherApplication(QStringLiteral("newer"), kEditor.value + 1);
+         },
+         true},
     };
     accessibility.trusted = true;
     windows.classes.insert(kEditor.value, {QStringLiteral("xfce4-terminal"), QStringLiteral("Xfce4-terminal")});
