@@ -9,10 +9,14 @@
 //  - Any run of freed pages serves a request, however large the run and the request: by default
 //    runs over 64 times a request's size and blocks over 8 MB are left to be given back, and the
 //    next parse of a long answer faulted fresh pages in at every snapshot.
-//  - Two arenas: the streaming, main and accessibility threads allocate as fast as with one each,
-//    and each arena more kept pages of its own. Threads cache blocks of up to 4 KB for their next
-//    allocations; larger blocks cached by threads that have gone quiet stayed resident.
+//  - Four arenas: the main, streaming and clipboard threads each find one of their own (three
+//    allocating threads took 70-86 ns a block against 160 on two arenas), and with the decay
+//    above an arena keeps no pages for long.
+//  - No thread caches: with them, a process running the web engine (the page translation window)
+//    crashed in most runs of that window's tests, its layout calling through a widget item whose
+//    memory had been handed out again; without them, and on glibc's or valgrind's heap, never.
+//    A freed block goes back to its arena at once, so no thread that has gone quiet keeps any.
 extern "C" {
 const char* malloc_conf = "background_thread:true,max_background_threads:1,dirty_decay_ms:1000,muzzy_decay_ms:0,"
-                          "lg_extent_max_active_fit:30,oversize_threshold:0,narenas:2,tcache_max:4096";
+                          "lg_extent_max_active_fit:30,oversize_threshold:0,narenas:4,tcache:false";
 }
