@@ -2,7 +2,7 @@
 # atspi.cmake), synthetic keys over XTest, the active window over EWMH, the primary selection over xcb,
 # the clipboard and screens over Qt; fakes for tests.
 find_package(Qt6 REQUIRED COMPONENTS DBus Concurrent Network)
-pkg_check_modules(VONTEL_CAPTURE_DEPS REQUIRED IMPORTED_TARGET xcb xcb-xtest xcb-keysyms xcb-res x11 xfixes xi)
+pkg_check_modules(VONTEL_CAPTURE_DEPS REQUIRED IMPORTED_TARGET xcb xcb-xfixes xcb-xtest xcb-keysyms xcb-res x11 xfixes xi)
 
 target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MimeDataCopy.cpp

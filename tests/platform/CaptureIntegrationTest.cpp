@@ -416,6 +416,39 @@ TEST_F(CaptureIntegrationTest, EmptyingTheClipboardIsNoOtherApplicationsChange) 
     EXPECT_EQ(platform.clipboard->foreignChanges(), before + 1);
 }
 
+// A copy is told by another application taking the clipboard over, and a clipboard set since by one
+// more: the clipboard this program empties before a copy, or puts back after it, counts as neither,
+// though the server's news of the emptying comes only once the application owns the clipboard. Each
+// takeover is seen after that news.
+TEST_F(CaptureIntegrationTest, OnlyAnotherApplicationTakingTheClipboardOverCountsAsAChange) {
+    Clipboard& clipboard = *platform.clipboard;
+    const auto takeover = [&](ClipboardTaker& application) {
+        const quint64 before = clipboard.foreignChanges();
+        EXPECT_TRUE(application.takeClipboard());
+        EXPECT_TRUE(eventually([&] { return clipboard.foreignChanges() != before; }));
+        return clipboard.foreignChanges() - before;
+    };
+    clipboard.setText(QStringLiteral("the user's clipboard"));
+    ASSERT_TRUE(clipboard.ownsContent());
+
+    const quint64 before = clipboard.foreignChanges();
+    clipboard.clear();
+    EXPECT_EQ(clipboard.foreignChanges(), before) << "emptied for a copy";
+    ClipboardTaker copying;
+    EXPECT_EQ(takeover(copying), 1u) << "the copy";
+
+    const quint64 copied = clipboard.foreignChanges();
+    clipboard.clear();
+    // The copy's owner may be newer than any time this process has seen: claimed again once it has.
+    EXPECT_TRUE(eventually([&] {
+        clipboard.setText(QStringLiteral("the replacement"));
+        return clipboard.ownsContent();
+    }));
+    EXPECT_EQ(clipboard.foreignChanges(), copied) << "put back over the copy";
+    ClipboardTaker another;
+    EXPECT_EQ(takeover(another), 1u) << "set by another application";
+}
+
 TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
     auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
     ASSERT_TRUE(eventually([&] { return selectedNow().has_value(); }));

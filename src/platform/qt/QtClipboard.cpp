@@ -5,6 +5,7 @@
 #include "platform/x11/X11ClipboardOwners.h"
 #include "platform/x11/X11SelectionReader.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -12,21 +13,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
 
 namespace vontel::platform {
-
-QtClipboard::QtClipboard() {
-    // Qt's X11 clipboard learns of another owner from XFixes and reports it here; our own changes are
-    // reported too, and told apart by ownership. Our own emptying is reported as well, at once and again
-    // when the server's word of it comes, which may be after another application's copy has been
-    // waited for: a change counts only while the server names another owner.
-    m_changed = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !QGuiApplication::clipboard()->ownsClipboard() && ownedElsewhere())
-            ++m_foreignChanges;
-    });
-}
-
-QtClipboard::~QtClipboard() { QObject::disconnect(m_changed); }
 
 namespace {
 
@@ -54,14 +45,6 @@ xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
     return result;
 }
 
-} // namespace
-
-// Qt takes its own claim to the clipboard on trust: when another application owns it from a later
-// server time than the last event Qt has read, the server refuses the claim and Qt still says it owns.
-bool QtClipboard::ownsContent() const { return QGuiApplication::clipboard()->ownsClipboard() && serverSaysOurs(); }
-
-namespace {
-
 // Every id this connection creates lies in its own range.
 bool madeHere(xcb_connection_t* connection, xcb_window_t window) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
@@ -70,18 +53,81 @@ bool madeHere(xcb_connection_t* connection, xcb_window_t window) {
 
 } // namespace
 
-std::optional<QtClipboard::Owner> QtClipboard::serverOwner() const {
+// Counts the takeovers the server reports, as Qt's event loop brings the news, before Qt handles it.
+// Qt's change signal also fires for the clipboard this program empties, at once and again when the
+// server's news of it comes; the owner the server names by then may be the copy that followed, which
+// would count twice: a copy on the first, a clipboard set elsewhere on the second.
+class QtClipboard::Takeovers : public QAbstractNativeEventFilter {
+public:
+    Takeovers(xcb_connection_t* connection, quint64& count) : m_connection(connection), m_count(count) {
+        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+        if (!fixes || !fixes->present)
+            return;
+        std::free(xcb_xfixes_query_version_reply(
+            connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr));
+        m_notify = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        m_clipboard = atom(connection, QByteArrayLiteral("CLIPBOARD"));
+        // On the root window, apart from Qt's own interest on a window of its own; with all Qt asks for,
+        // should Qt ever ask on the root window too.
+        xcb_xfixes_select_selection_input(connection, m_root, m_clipboard,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(connection);
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~Takeovers() override {
+        if (qGuiApp)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+    Takeovers(const Takeovers&) = delete;
+    Takeovers& operator=(const Takeovers&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (m_notify == 0 || type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != m_notify)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        // An emptied clipboard has no owner, and a claim of ours is ours.
+        if (notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify->window == m_root &&
+            notify->selection == m_clipboard && notify->owner != XCB_NONE && !madeHere(m_connection, notify->owner))
+            ++m_count;
+        return false;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    quint64& m_count;
+    uint8_t m_notify = 0;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_atom_t m_clipboard = XCB_NONE;
+};
+
+QtClipboard::QtClipboard() {
+    if (xcb_connection_t* connection = x11Connection())
+        m_takeovers = std::make_unique<Takeovers>(connection, m_foreignChanges);
+}
+
+QtClipboard::~QtClipboard() = default;
+
+// Qt takes its own claim to the clipboard on trust: when another application owns it from a later
+// server time than the last event Qt has read, the server refuses the claim and Qt still says it owns.
+bool QtClipboard::ownsContent() const { return QGuiApplication::clipboard()->ownsClipboard() && serverSaysOurs(); }
+
+bool QtClipboard::serverSaysOurs() const {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
-        return std::nullopt;
+        return true;
     static const xcb_atom_t clipboard = atom(connection, QByteArrayLiteral("CLIPBOARD"));
     xcb_get_selection_owner_reply_t* reply =
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
     const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
     free(reply);
-    if (owner == XCB_NONE)
-        return Owner::none;
-    return madeHere(connection, owner) ? Owner::us : Owner::another;
+    return madeHere(connection, owner);
 }
 
 void QtClipboard::markCopy() {
@@ -109,10 +155,6 @@ bool QtClipboard::takenOverAfterTheCopy() {
     }
     return false;
 }
-
-bool QtClipboard::serverSaysOurs() const { return serverOwner().value_or(Owner::us) == Owner::us; }
-
-bool QtClipboard::ownedElsewhere() const { return serverOwner().value_or(Owner::another) == Owner::another; }
 
 void QtClipboard::afterTakingOver() {
     xcb_connection_t* connection = x11Connection();

@@ -34,19 +34,18 @@ public:
 
 private:
     // On X11: whether the server names a window of this process as the clipboard's owner.
-    enum class Owner { none, us, another };
-    // Who owns the clipboard as the server says now; nullopt without an X server.
-    std::optional<Owner> serverOwner() const;
     bool serverSaysOurs() const;
-    bool ownedElsewhere() const;
     void afterTakingOver();
 
+    class Takeovers;
+
     quint64 m_foreignChanges = 0;
+    // On X11.
+    std::unique_ptr<Takeovers> m_takeovers;
     // On X11, from the first copy on.
     std::unique_ptr<X11ClipboardOwners> m_owners;
     // An unmapped window whose property changes bring the server's current time to Qt.
     std::unique_ptr<QWindow> m_timeWindow;
-    QMetaObject::Connection m_changed;
 };
 
 } // namespace vontel::platform
