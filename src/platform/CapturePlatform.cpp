@@ -32,7 +32,8 @@ public:
 
 class NullPrimarySelection : public PrimarySelection {
 public:
-    void readTextOwnedBy(WindowId, QObject* context, std::function<void(std::optional<QString>)> done) override {
+    void readTextOwnedBy(WindowId, QObject* context, std::function<void(std::optional<QString>)> done,
+                         std::optional<ServerTime>) override {
         QTimer::singleShot(0, context, [done = std::move(done)] { done(std::nullopt); });
     }
     // Nothing tells: a copy gets its whole wait.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServerTime.h"
+
 #include <QMimeData>
 #include <QString>
 
@@ -38,12 +40,15 @@ public:
     // The same, read without holding the event loop: another application, a separate process, may take
     // its time to hand a large text over, or never answer. Delivered from the event loop within a bound,
     // and not at all once context has gone.
-    virtual void readText(QObject* context, std::function<void(ClipboardText)> done) = 0;
+    // at: the time of the event the read answers (the shortcut's key); nullopt for one the server gives
+    // as the read starts, later than any copy already made.
+    virtual void readText(QObject* context, std::function<void(ClipboardText)> done, std::optional<ServerTime> at) = 0;
     virtual void setText(const QString& text) = 0;
     virtual void clear() = 0;
     // A copy of every format the clipboard offers that its owner hands over within a bound, read without
-    // holding the event loop; delivered as readText is.
-    virtual void readContent(QObject* context, std::function<void(ClipboardContent)> done) = 0;
+    // holding the event loop; delivered and timed as readText is.
+    virtual void readContent(QObject* context, std::function<void(ClipboardContent)> done,
+                             std::optional<ServerTime> at) = 0;
     virtual void setContent(std::unique_ptr<QMimeData> content) = 0;
     // Takes note of what other applications did to the clipboard since our event loop last ran; until
     // then the clipboard may still answer with what we put there ourselves. Runs pending events other

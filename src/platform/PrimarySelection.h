@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ServerTime.h"
 #include "platform/WindowManager.h"
 
 #include <QString>
@@ -23,8 +24,9 @@ public:
     // another application says nothing about this one. Nullopt otherwise, and when the owner offers no
     // text or does not answer in time. Read without holding the event loop, however
     // long the owner takes; delivered from the event loop, and not at all once context has gone.
-    virtual void readTextOwnedBy(WindowId window, QObject* context,
-                                 std::function<void(std::optional<QString>)> done) = 0;
+    // at: as for Clipboard::readText.
+    virtual void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done,
+                                 std::optional<ServerTime> at) = 0;
     // Whether the application that owns window owns the selection; asks the server only, never the owner.
     virtual bool isOwnedBy(WindowId window) = 0;
     // Whether the application that owns window is known to make its selections the primary selection: it

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/ServerTime.h"
 #include "platform/Shortcut.h"
 
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace vontel::platform {
 
@@ -27,7 +29,8 @@ public:
 signals:
     // The key of a held combination went up after it was pressed with the combination's modifiers;
     // once per press, however long the key was held.
-    void activated(const vontel::platform::Shortcut& shortcut);
+    // pressedAt: the server time of the key press, where the desktop gives one.
+    void activated(const vontel::platform::Shortcut& shortcut, std::optional<vontel::platform::ServerTime> pressedAt);
 };
 
 } // namespace vontel::platform

@@ -177,15 +177,17 @@ void ShortcutRegistry::syncAll(const QList<ShortcutName>& names) {
     }
 }
 
-void ShortcutRegistry::dispatch(const Shortcut& shortcut) {
+void ShortcutRegistry::dispatch(const Shortcut& shortcut, std::optional<ServerTime> pressedAt) {
     // Handlers may change the registry, so collect them first.
     std::vector<std::function<void()>> handlers;
     for (const Entry& e : m_entries) {
         if (e.held == shortcut && e.handler)
             handlers.push_back(e.handler);
     }
+    m_pressedAt = pressedAt;
     for (const auto& handler : handlers)
         handler();
+    m_pressedAt.reset();
 }
 
 } // namespace vontel::platform

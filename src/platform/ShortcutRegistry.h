@@ -57,6 +57,10 @@ public:
     // reported when it was last grabbed); false while the name is not held.
     bool isTakenByOther(const ShortcutName& name) const;
 
+    // The server time at which the combination whose handlers run now was pressed; nullopt outside a
+    // handler, and where the desktop gives none.
+    std::optional<ServerTime> pressTime() const { return m_pressedAt; }
+
     // Keeps the action's shortcut equal to the name's, now and after every change.
     void bindAction(QAction* action, const ShortcutName& name);
 
@@ -76,11 +80,12 @@ private:
     void unassign(Entry& loser, const Shortcut& shortcut, const ShortcutName& holder);
     void sync(Entry& entry);
     void syncAll(const QList<ShortcutName>& names);
-    void dispatch(const Shortcut& shortcut);
+    void dispatch(const Shortcut& shortcut, std::optional<ServerTime> pressedAt);
 
     std::unique_ptr<ShortcutBackend> m_backend;
     std::vector<Entry> m_entries;
     QHash<QString, int> m_disabled;
+    std::optional<ServerTime> m_pressedAt;
 };
 
 } // namespace vontel::platform

@@ -3,6 +3,7 @@
 #include "capture/SelectionCapture.h"
 
 #include "CaptureRuns.h"
+#include "ServerTimeNow.h"
 #include "LogCapture.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
@@ -226,7 +227,7 @@ TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
         // We own the clipboard beforehand, as after copying a result from the panel.
         platform.clipboard->setText(QStringLiteral("our earlier result"));
         test::LogCapture log;
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
         EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
                                             "AX selected text: nil", "AX selected text, asked again: nil",
                                             "Falling back to clipboard...", "Clipboard text: brave"}));
@@ -255,7 +256,7 @@ TEST_F(CaptureIntegrationTest, ACopyArrivesWhileAndAfterAnotherCaptureUsesTheSam
             accessibility.reset();
         }
         platform.clipboard->setText(QStringLiteral("the user's clipboard"));
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
         EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave"));
     }
 }
@@ -279,7 +280,7 @@ TEST_F(CaptureIntegrationTest, ACopyIsWaitedForUntilItsOwnerTakesTheClipboardOve
 
     QElapsedTimer timer;
     timer.start();
-    const std::optional<QString> copied = captureNow(capture, QStringLiteral("grammar"));
+    const std::optional<QString> copied = captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow());
     ASSERT_TRUE(copied.has_value());
     EXPECT_EQ(copied->size(), length);
     EXPECT_GE(timer.elapsed(), 300);
@@ -311,7 +312,7 @@ TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
     test::LogCapture log;
-    EXPECT_EQ(captureNow(capture, QStringLiteral("translation")), std::nullopt);
+    EXPECT_EQ(captureNow(capture, QStringLiteral("translation"), test::serverTimeNow()), std::nullopt);
     EXPECT_EQ(log.lines().mid(log.lines().size() - 2),
               QStringList({"Clipboard text: nil", "No text selected, aborting"}));
     EXPECT_EQ(owner->request(QStringLiteral("clipboard")), QStringLiteral("clipboard earlier text|7x5"));
@@ -452,7 +453,7 @@ TEST_F(CaptureIntegrationTest, OnlyAnotherApplicationTakingTheClipboardOverCount
 TEST_F(CaptureIntegrationTest, PastesIntoTheWindowOfTheCapture) {
     auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
     ASSERT_TRUE(eventually([&] { return selectedNow().has_value(); }));
-    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
 
     auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
     ASSERT_TRUE(other->waitReady());
@@ -491,7 +492,7 @@ TEST_F(CaptureIntegrationTest, AnEditorIsAnEditorWhateverItsDocumentListSaysOfTh
             EXPECT_TRUE(focused->isEditableText());
             EXPECT_EQ(inspector.textOfActiveWindow(editor->processId()), (WindowText{false, false, true}));
             test::LogCapture log;
-            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"))
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"))
                 << log.lines().join('\n').toStdString();
             EXPECT_TRUE(log.lines().contains(QStringLiteral("AX selected text: brave")))
                 << log.lines().join('\n').toStdString();
@@ -530,7 +531,7 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
         SCOPED_TRACE(stillNamedActive ? "the window manager still names the window active" : "");
         auto source = startWithSelection(TextWindowClient::Toolkit::Qt);
         ASSERT_TRUE(eventually([&] { return selectedNow().has_value(); }));
-        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
         const auto gone = static_cast<xcb_window_t>(source->windowId());
         source.reset();
         auto other = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("other window"));
@@ -563,7 +564,7 @@ TEST_F(CaptureIntegrationTest, ChordTerminalsGetCopyAndPasteWithShiftAndNeverAnI
     ASSERT_TRUE(platform.windows->windowClass(WindowId{terminal->windowId()}).contains(QStringLiteral("gnome-terminal-server")));
 
     test::LogCapture log;
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Falling back to clipboard..."))) << log.lines().join('\n').toStdString();
     platform.clipboard->setText(QStringLiteral("bold"));
     pasteNow(capture);
@@ -777,9 +778,9 @@ TEST_F(CaptureIntegrationTest, ASlowOwnersTextIsReadWithoutHoldingTheEventLoop) 
             QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
             tick.start(20);
             if (primary)
-                platform.primarySelection->readTextOwnedBy(owner.window(), &context, done);
+                platform.primarySelection->readTextOwnedBy(owner.window(), &context, done, std::nullopt);
             else
-                platform.clipboard->readText(&context, [&](ClipboardText read) { done(std::move(read.text)); });
+                platform.clipboard->readText(&context, [&](ClipboardText read) { done(std::move(read.text)); }, std::nullopt);
             ASSERT_TRUE(eventually([&] { return read.has_value(); }));
             EXPECT_GT(ticks, 3) << "the event loop stood still while the owner answered";
             ASSERT_TRUE(read->has_value());
@@ -790,7 +791,7 @@ TEST_F(CaptureIntegrationTest, ASlowOwnersTextIsReadWithoutHoldingTheEventLoop) 
             // Another application's selection says nothing about its window (the owner is a connection of
             // this process).
             read.reset();
-            platform.primarySelection->readTextOwnedBy(WindowId{other->windowId()}, &context, done);
+            platform.primarySelection->readTextOwnedBy(WindowId{other->windowId()}, &context, done, std::nullopt);
             ASSERT_TRUE(eventually([&] { return read.has_value(); }));
             EXPECT_EQ(*read, std::nullopt);
         }
@@ -820,7 +821,8 @@ TEST_F(CaptureIntegrationTest, TextAnsweredAsStringIsReadInTheEncodingItIsIn) {
         QObject context;
         std::optional<std::optional<QString>> read;
         platform.primarySelection->readTextOwnedBy(owner.window(), &context,
-                                                   [&](std::optional<QString> text) { read = std::move(text); });
+                                                   [&](std::optional<QString> text) { read = std::move(text); },
+                                                   std::nullopt);
         ASSERT_TRUE(eventually([&] { return read.has_value(); }));
         // A slow owner may be given up on, but what is read is never garbled.
         if (c.pause == 0ms || read->has_value()) {
@@ -922,7 +924,7 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
                 QObject context;
                 std::optional<ClipboardText> read;
                 EventLoopGap gap;
-                platform.clipboard->readText(&context, [&](ClipboardText text) { read = std::move(text); });
+                platform.clipboard->readText(&context, [&](ClipboardText text) { read = std::move(text); }, std::nullopt);
                 ASSERT_TRUE(eventually([&] { return read.has_value(); }));
                 EXPECT_LT(gap.longest(), 1500ms) << "the event loop stood still";
                 const bool textHandedOver = !c.ownerKeeps;
@@ -935,7 +937,7 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
             capture.setCopyWait(nothingSelected ? SelectionCapture::kCopyWait : kLoadedCopyWait);
 
             EventLoopGap gap;
-            const std::optional<QString> captured = captureNow(capture, QStringLiteral("grammar"));
+            const std::optional<QString> captured = captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow());
             EXPECT_LT(gap.longest(), 1500ms) << "the event loop stood still";
             if (!nothingSelected) {
                 EXPECT_EQ(captured, QStringLiteral("brave"));
@@ -962,7 +964,7 @@ TEST_F(CaptureIntegrationTest, ACopyTakenLateByAnApplicationThatNeverTakesThePri
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
 
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
     EXPECT_FALSE(platform.primarySelection->isOwnedBy(WindowId{viewer->windowId()}));
 }
 

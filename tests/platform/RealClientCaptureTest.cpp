@@ -7,6 +7,7 @@
 #include "CaptureRuns.h"
 #include "LogCapture.h"
 #include "RecordingKeyInjector.h"
+#include "ServerTimeNow.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
 #include "platform/atspi/AtspiAccessibility.h"
@@ -95,7 +96,7 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
 
     // xterm is not accessible, and not asked: the word comes from its primary selection.
     test::LogCapture log;
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called",
                                         "Accessibility not asked: a terminal of the xterm family has none",
                                         "Falling back to clipboard...", "Clipboard text: brave"}));
@@ -108,7 +109,7 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     eventually([] { return false; }, 600ms); // not a third click of the double click
     ASSERT_TRUE(xterm->clickColumn(30));
     eventually([] { return false; }, 300ms);
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
     capture.selectionAnchorRect();
 
     ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
@@ -119,11 +120,28 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     EXPECT_TRUE(xterm->programIsAlive()) << "a chord read as ^C would have killed it";
 }
 
+// The selection is read as it was when the shortcut was pressed: xterm refuses a request older than its
+// selection, so a word selected after the press is not taken for what the user meant.
+TEST_F(RealClientCaptureTest, XtermGivesTheSelectionItHadAtTheShortcutsPress) {
+    auto xterm = XtermClient::start(kSentence);
+    ASSERT_TRUE(xterm->waitReady(*platform.windows));
+    const std::optional<ServerTime> before = serverTimeNow();
+    ASSERT_TRUE(before.has_value());
+    ASSERT_TRUE(xterm->doubleClickColumn(8));
+    ASSERT_TRUE(eventually(
+        [&] { return test::primaryTextOf(*platform.primarySelection, WindowId{xterm->windowId()}) == "brave"; }));
+
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), before), std::nullopt) << "selected after the press";
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
+    EXPECT_TRUE(keys.sent.empty());
+    expectClipboardUntouched();
+}
+
 TEST_F(RealClientCaptureTest, XtermWithNothingSelectedGetsNoKeyAndGivesNothing) {
     auto xterm = XtermClient::start(kSentence);
     ASSERT_TRUE(xterm->waitReady(*platform.windows));
 
-    EXPECT_EQ(captureNow(capture, QStringLiteral("translation")), std::nullopt);
+    EXPECT_EQ(captureNow(capture, QStringLiteral("translation"), serverTimeNow()), std::nullopt);
     EXPECT_TRUE(keys.sent.empty());
     EXPECT_TRUE(xterm->programIsAlive());
     EXPECT_EQ(xterm->received(), QString());
@@ -162,7 +180,7 @@ TEST_F(RealClientCaptureTest, ReplaceIntoAShellInXtermRunsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
         capture.selectionAnchorRect();
         ASSERT_TRUE(putOnClipboard(c.result));
         keys.sent.clear();
@@ -233,7 +251,7 @@ TEST_P(UnlistedTerminalTest, KeepsItsProgramAndGivesItsSelectionAndThePasteBack)
     ASSERT_TRUE(terminal->waitReady(*platform.windows));
     ASSERT_TRUE(selectFirstWord(*terminal, kFirstWord));
 
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), kFirstWord);
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), kFirstWord);
     capture.selectionAnchorRect();
     EXPECT_TRUE(keys.sent.empty()) << "no copy key: it could be the terminal's interrupt";
     EXPECT_TRUE(terminal->programIsAlive());
@@ -271,7 +289,7 @@ TEST_P(UnlistedTerminalTest, ReplaceIntoAShellRunsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), kFirstWord);
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), kFirstWord);
         capture.selectionAnchorRect();
         ASSERT_TRUE(putOnClipboard(c.result));
         keys.sent.clear();
@@ -328,7 +346,7 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
 
     // What the window shows besides its focus: its terminal panel's tab is not up yet.
     EXPECT_EQ(inspector.textOfActiveWindow(geany->processId()), (WindowText{false, false, true}));
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
     capture.selectionAnchorRect();
     EXPECT_TRUE(keys.sent.empty()) << "read through accessibility";
     ASSERT_TRUE(putOnClipboard(QStringLiteral("bold\nand more")));
@@ -355,7 +373,7 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
         SCOPED_TRACE(c.name);
         keys.sent.clear();
         test::LogCapture log;
-        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), kFirstWord) << log.lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), kFirstWord) << log.lines().join(QLatin1Char('\n')).toStdString();
         capture.selectionAnchorRect();
         EXPECT_TRUE(keys.sent.empty()) << "no copy key into the panel";
         ASSERT_TRUE(putOnClipboard(c.result));
@@ -404,7 +422,7 @@ TEST_F(RealClientCaptureTest, AWindowThatMayBeATerminalGetsTheSingleLineThroughS
         ASSERT_TRUE(selectFirstWord(*terminal, kFirstWord));
         keys.sent.clear();
 
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), kFirstWord);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), kFirstWord);
         capture.selectionAnchorRect();
         EXPECT_TRUE(keys.sent.empty()) << "no copy key: it could be the terminal's interrupt";
         ASSERT_TRUE(putOnClipboard(c.result));
@@ -438,7 +456,7 @@ TEST_P(QtApplicationTest, GivesItsSelectionThroughAccessibility) {
     }));
 
     test::LogCapture log;
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
     const BottomLeftRect anchor = capture.selectionAnchorRect();
     EXPECT_EQ(log.lines().mid(2, 1), QStringList({"AX selected text: brave"}));
     ASSERT_EQ(log.lines().size(), 4);
@@ -482,7 +500,7 @@ TEST_F(RealClientCaptureTest, GtkWindowGivesItsSelectionThroughAccessibility) {
     ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
     ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
 
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
     const BottomLeftRect anchor = capture.selectionAnchorRect();
     const BottomLeftRect field = toBottomLeft(
         TopLeftRect{double(window->fieldFrame().x()), double(window->fieldFrame().y()),
@@ -550,7 +568,7 @@ TEST_F(RealClientCaptureTest, AGtk4WindowIsAnchoredOnItsSelection) {
                   0);
         keys.sent.clear();
 
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.selected);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), c.selected);
         test::LogCapture log;
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         ASSERT_EQ(log.lines().size(), 1);
@@ -596,7 +614,7 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
     ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
     ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
 
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
     EXPECT_TRUE(xterm->programIsAlive());
 }
@@ -612,7 +630,7 @@ TEST_F(RealClientCaptureTest, ChromiumCopiesALargeSelectionWhole) {
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
 
-    const std::optional<QString> copied = captureNow(capture, QStringLiteral("grammar"));
+    const std::optional<QString> copied = captureNow(capture, QStringLiteral("grammar"), serverTimeNow());
     ASSERT_TRUE(copied.has_value());
     EXPECT_EQ(copied->size(), text.size());
     EXPECT_EQ(*copied, text);
@@ -743,7 +761,7 @@ TEST_F(RealClientCaseTest, AHiddenTabIsNeverCapturedByAProgramListeningBeforeThe
         keys.sent.clear();
         capture.setCopyWait(SelectionCapture::kCopyWait);
 
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt);
         capture.selectionAnchorRect();
         if (onTabOrMenu) {
             EXPECT_TRUE(keys.sent.empty()) << "a copy key into a window whose focus is on a tab or a menu";
@@ -802,7 +820,7 @@ TEST_F(RealClientCaptureTest, MousepadSelectedWithTheMouseIsCapturedAndAnchoredA
             keys.sent.clear();
 
             test::LogCapture log;
-            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.selected);
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), c.selected);
             const BottomLeftRect anchor = capture.selectionAnchorRect();
             EXPECT_TRUE(keys.sent.empty()) << log.lines().join(QLatin1Char('\n')).toStdString();
             ASSERT_FALSE(log.lines().isEmpty());
@@ -870,7 +888,7 @@ TEST_F(RealClientCaseTest, ASelectionClearedInAnApplicationThatKeepsOwningItIsNo
         eventually([] { return false; }, SelectionCapture::kSelectionShowsWithin);
         test::LogCapture log;
 
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt);
         EXPECT_TRUE(log.lines().contains(QStringLiteral(
             "Copy: nothing came, and accessibility shows no selection since the application took its selection")))
             << log.lines().join(QLatin1Char('\n')).toStdString();
@@ -963,7 +981,7 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
         capture.setCopyWait(c.captured ? 5s : SelectionCapture::kCopyWait);
         capture.setNothingSelectedWait(c.captured ? 5s : SelectionCapture::kNothingSelectedWait);
 
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), c.captured);
         if (c.captured) {
             capture.selectionAnchorRect();
             if (c.meanwhile) {
@@ -1178,7 +1196,7 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
                                                                 QStringLiteral("1000")}),
                   0);
 
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), selected);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
         test::LogCapture log;
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         ASSERT_EQ(log.lines().size(), 1);
@@ -1293,7 +1311,7 @@ TEST_F(RealClientCaseTest, AWebPageSelectionIsCapturedAsChromiumCopiesItAndAncho
         capture.setCopyWait(SelectionCapture::kCopyWait);
 
         test::LogCapture log;
-        const auto captured = captureNow(capture, QStringLiteral("grammar"));
+        const auto captured = captureNow(capture, QStringLiteral("grammar"), serverTimeNow());
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         EXPECT_EQ(captured, copied) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(captured && captured->contains(kEmbeddedObject));
@@ -1373,7 +1391,7 @@ TEST_F(RealClientCaseTest, AWrappedParagraphInChromiumIsAnchoredOverItsWholeWidt
         capture.setCopyWait(SelectionCapture::kCopyWait);
 
         test::LogCapture log;
-        ASSERT_TRUE(captureNow(capture, QStringLiteral("grammar")).has_value())
+        ASSERT_TRUE(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()).has_value())
             << log.lines().join(QLatin1Char('\n')).toStdString();
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         EXPECT_TRUE(log.lines().back().startsWith(QStringLiteral("Anchor: selection bounds ")))
@@ -1448,7 +1466,7 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
         keys.sent.clear();
 
         test::LogCapture log;
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), copied) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), copied) << log.lines().join(QLatin1Char('\n')).toStdString();
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         EXPECT_TRUE(keys.sent.empty()) << "read from the page, not copied";
         expectOnTheLines(anchor, pointsOf(from), pointsOf(to));
@@ -1564,7 +1582,7 @@ TEST_F(RealClientCaptureTest, AReadersSelectionIsCapturedFromThePrimarySelection
         keys.sent.clear();
 
         test::LogCapture log;
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), selected)
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected)
             << log.lines().join(QLatin1Char('\n')).toStdString();
         capture.selectionAnchorRect();
         EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
@@ -1573,7 +1591,7 @@ TEST_F(RealClientCaptureTest, AReadersSelectionIsCapturedFromThePrimarySelection
         ASSERT_TRUE(reader->clickBelowTheText(*platform.windows));
         eventually([] { return false; }, 300ms);
         ASSERT_EQ(test::primaryTextOf(*platform.primarySelection, window), selected) << "it keeps its selection";
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), std::nullopt);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt);
         capture.selectionAnchorRect();
         expectClipboardUntouched();
         eventually([] { return false; }, 600ms); // the next drag is no double click
@@ -1597,7 +1615,7 @@ TEST_F(RealClientCaptureTest, QterminalGivesALineSelectedInItThroughItsCopyKey) 
     keys.sent.clear();
 
     test::LogCapture log;
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), selected) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected) << log.lines().join(QLatin1Char('\n')).toStdString();
     capture.selectionAnchorRect();
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C}}));
 }
@@ -1634,7 +1652,7 @@ TEST_F(RealClientCaptureTest, AClipboardSetRightAfterTheChecksCopyIsNeverOverwri
         selected = terminal->selectARow(*platform.windows,
                                         [&] { return test::primaryTextOf(*platform.primarySelection, window); });
     ASSERT_TRUE(selected.has_value());
-    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), selected);
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
     capture.selectionAnchorRect();
     ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
     const xcb_window_t ours = clipboardOwner();
@@ -1689,7 +1707,7 @@ TEST_F(RealClientCaptureTest, ALineSelectedInAVteTerminalIsAnchoredOnThatLineNot
         ASSERT_TRUE(selected.has_value());
 
         test::LogCapture log;
-        const auto captured = captureNow(capture, QStringLiteral("grammar"));
+        const auto captured = captureNow(capture, QStringLiteral("grammar"), serverTimeNow());
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         ASSERT_TRUE(captured.has_value()) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(captured->trimmed(), selected->trimmed());

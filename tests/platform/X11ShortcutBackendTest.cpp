@@ -1,3 +1,4 @@
+#include "ServerTimeNow.h"
 #include "XTestKeyboard.h"
 
 #include "core/UserDefaults.h"
@@ -112,6 +113,31 @@ TEST_F(X11ShortcutTest, FiresOncePerPressOnRelease) {
     settle();
     EXPECT_EQ(calls.value("main"), 2);
     EXPECT_EQ(calls.value("other"), 0);
+}
+
+// The handler runs on the release and is told when the key went down, by the server's clock: what the
+// shortcut reads is read as it was then.
+TEST_F(X11ShortcutTest, TheHandlerIsToldTheServerTimeOfThePress) {
+    std::optional<std::optional<ServerTime>> told;
+    registry->onKeyUp(kMain, [&] { told = registry->pressTime(); });
+    const xcb_keycode_t control = keyboard.keycode(XTestKeyboard::kControlL);
+    const xcb_keycode_t shift = keyboard.keycode(XTestKeyboard::kShiftL);
+    const xcb_keycode_t f5 = keyboard.keycode(functionKeysym(5));
+    const std::optional<ServerTime> before = vontel::test::serverTimeNow();
+    keyboard.press(control);
+    keyboard.press(shift);
+    keyboard.press(f5);
+    QTest::qWait(100);
+    const std::optional<ServerTime> held = vontel::test::serverTimeNow();
+    QTest::qWait(100);
+    keyboard.release(f5);
+    keyboard.release(shift);
+    keyboard.release(control);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.has_value(); }, kEventWaitMs));
+    ASSERT_TRUE(before && held && told->has_value());
+    EXPECT_GE(**told, *before);
+    EXPECT_LE(**told, *held) << "the press's time, not the release's";
+    EXPECT_EQ(registry->pressTime(), std::nullopt) << "outside a handler";
 }
 
 TEST_F(X11ShortcutTest, OtherModifiersDoNotFire) {

@@ -81,16 +81,19 @@ Result runToEnd(SelectionCapture& capture, Start start) {
     return result;
 }
 
-inline std::optional<QString> captureNow(SelectionCapture& capture, const QString& modeName) {
+// pressedAt: the shortcut's press time, where the test has one from the server.
+inline std::optional<QString> captureNow(SelectionCapture& capture, const QString& modeName,
+                                         std::optional<platform::ServerTime> pressedAt = std::nullopt) {
     return runToEnd<std::optional<QString>>(
-        capture, [&](auto done) { capture.captureSelectedText(modeName, std::move(done)); });
+        capture, [&](auto done) { capture.captureSelectedText(modeName, std::move(done), pressedAt); });
 }
 
 // The primary selection's text as its owner hands it over, read to the end.
 inline std::optional<QString> primaryTextOf(platform::PrimarySelection& selection, platform::WindowId window) {
     QObject context;
     std::optional<std::optional<QString>> read;
-    selection.readTextOwnedBy(window, &context, [&](std::optional<QString> text) { read = std::move(text); });
+    selection.readTextOwnedBy(window, &context, [&](std::optional<QString> text) { read = std::move(text); },
+                              std::nullopt);
     QEventLoop loop;
     QElapsedTimer timer;
     timer.start();

@@ -91,6 +91,11 @@ void SelectionCapture::begin(Running what) {
     // A window's class may change, and its id be taken by another window, between two shortcuts.
     m_terminals.forget();
     m_withoutAccessibility = false;
+    m_pressedAt.reset();
+}
+
+std::optional<platform::ServerTime> SelectionCapture::shortcutTime() const {
+    return m_running == Running::capture ? m_pressedAt : std::nullopt;
 }
 
 void SelectionCapture::finish() {
@@ -142,9 +147,10 @@ void SelectionCapture::pollAccessibility(quint64 operation, Clock::time_point de
     });
 }
 
-void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery done) {
+void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery done,
+                                           std::optional<platform::ServerTime> pressedAt) {
     if (!isRunning()) {
-        startCapture(modeName, std::move(done));
+        startCapture(modeName, std::move(done), pressedAt);
         return;
     }
     VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName +
@@ -156,19 +162,21 @@ void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery
     }
     auto queued = std::make_shared<TextDelivery>(std::move(done));
     m_queuedCapture = queued;
-    m_waiting.push_back([this, modeName, queued] {
+    m_waiting.push_back([this, modeName, queued, pressedAt] {
         if (m_queuedCapture == queued)
             m_queuedCapture.reset();
         if (TextDelivery delivery = std::exchange(*queued, nullptr))
-            startCapture(modeName, std::move(delivery));
+            startCapture(modeName, std::move(delivery), pressedAt);
     });
 }
 
-void SelectionCapture::startCapture(const QString& modeName, TextDelivery done) {
+void SelectionCapture::startCapture(const QString& modeName, TextDelivery done,
+                                    std::optional<platform::ServerTime> pressedAt) {
     // The paste that may follow belongs in this window, whatever has the focus by then.
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
     VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName + QStringLiteral(") called"));
     begin(Running::capture);
+    m_pressedAt = pressedAt;
     const quint64 operation = m_operation;
     // Its primary selection is all a terminal of the xterm family has to give: asking accessibility
     // first, and again a moment later, would only keep the user waiting.
@@ -332,7 +340,7 @@ void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelive
                 done(withLineFeeds(std::move(*selected)));
             else
                 done(std::nullopt);
-        });
+        }, shortcutTime());
         return;
     }
     copySelectionOf(operation, window, true, [this, done = std::move(done)](std::optional<QString> copied) {
@@ -363,6 +371,7 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
     const bool reader = readersSelection && kind == TerminalKind::none && m_accessibility.isTrusted() &&
                         m_accessibility.hasFocusedElement() && !m_accessibility.focusedElementIsTabOrMenu() &&
                         focusedElement() == FocusedElement::untold;
+    // What the user had copied is what the clipboard held at the shortcut.
     m_clipboard.readContent(this, [this, operation, window, kind, reader, done = std::move(done)](platform::ClipboardContent before) {
         if (!current(operation))
             return;
@@ -393,7 +402,7 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
             m_clipboardUnchangedAt = m_clipboard.foreignChanges();
             m_clipboard.clear();
         });
-    });
+    }, shortcutTime());
 }
 
 void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wait, TextDelivery done) {
@@ -452,7 +461,9 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
             wait->seen = m_clipboard.foreignChanges();
             // The target's copy: what the clipboard now holds in our place.
             m_clipboardUnchangedAt = wait->seen;
-            // Off the main thread: a large text takes a while to come over.
+            // Off the main thread: a large text takes a while to come over. Asked at a time the server
+            // gives now, not at the shortcut's: the copy took the clipboard after it, and its owner may
+            // refuse an older request.
             m_clipboard.readText(this, [this, operation, wait, deadline, done](platform::ClipboardText read) {
                 if (!current(operation))
                     return;
@@ -462,7 +473,7 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
                     return;
                 }
                 awaitCopy(operation, wait, done);
-            });
+            }, std::nullopt);
         });
 }
 
@@ -476,7 +487,7 @@ void SelectionCapture::readReadersSelection(quint64 operation, platform::WindowI
             done(withLineFeeds(std::move(*selected)));
         else
             done(std::nullopt);
-    });
+    }, shortcutTime());
 }
 
 void SelectionCapture::putBackClipboard() {
@@ -642,7 +653,8 @@ void SelectionCapture::confirmWithoutAccessibility(quint64 operation, const QStr
                                                    return;
                                                const bool same = selected && withLineFeeds(*selected) == text;
                                                next(same ? Check::selected : Check::notSelected);
-                                           });
+                                           },
+                                           std::nullopt);
         return;
     }
     confirmByCopy(operation, text, target, std::move(next));
@@ -732,7 +744,7 @@ void SelectionCapture::readTextForTerminal(quint64 operation, PasteDelivery done
             return;
         }
         fit(*read.text);
-    });
+    }, std::nullopt);
 }
 
 void SelectionCapture::pasteSelection(quint64 operation, bool alsoClipboard, PasteDelivery done) {

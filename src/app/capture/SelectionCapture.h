@@ -60,7 +60,11 @@ public:
     // the text untrimmed. Starts a capture that the anchor computation ends: each accessibility
     // question is asked once. A capture asked for while a capture or a paste runs starts once that
     // has ended; of several asked for meanwhile only the last does, the others deliver nullopt.
-    void captureSelectedText(const QString& modeName, TextDelivery done);
+    // pressedAt: the server time of the shortcut's key press, which the selection and the clipboard are
+    // read at (an owner may refuse a request older than its ownership: a selection taken after the press
+    // is not the one the user meant); nullopt where the capture was asked for otherwise.
+    void captureSelectedText(const QString& modeName, TextDelivery done,
+                             std::optional<platform::ServerTime> pressedAt = std::nullopt);
     // How long an application that shows no selection through accessibility gets to catch up before
     // it is asked again; the copy follows only then.
     static constexpr std::chrono::milliseconds kAccessibilityRetryDelay{40};
@@ -124,7 +128,9 @@ private:
     void begin(Running what);
     // Ends the operation; what was asked for meanwhile follows from the event loop.
     void finish();
-    void startCapture(const QString& modeName, TextDelivery done);
+    void startCapture(const QString& modeName, TextDelivery done, std::optional<platform::ServerTime> pressedAt);
+    // The press time of the capture running now; none for a paste.
+    std::optional<platform::ServerTime> shortcutTime() const;
     void takeWaiting();
     bool current(quint64 operation) const { return operation == m_operation; }
     // Asks ready() now and then every interval on the event loop until it holds or limit passes, then
@@ -224,6 +230,7 @@ private:
     Running m_running = Running::nothing;
     quint64 m_operation = 0;
     Clock::time_point m_operationStarted;
+    std::optional<platform::ServerTime> m_pressedAt;
     // The clipboard's content from before a synthetic copy emptied it, until the copy is settled.
     std::unique_ptr<QMimeData> m_clipboardBefore;
     bool m_clipboardEmptied = false;

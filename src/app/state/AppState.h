@@ -6,6 +6,7 @@
 #include "core/WritingScene.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/ScreenInfo.h"
+#include "platform/ServerTime.h"
 #include "providers/GrammarCheckRequest.h"
 #include "providers/LLMCall.h"
 #include "providers/LLMProvider.h"
@@ -223,8 +224,9 @@ public:
 
     // Actions of the shortcuts, the status menu and the panel.
     // The capture runs on the event loop; the panel opens once it has brought text.
-    void handleSelectionHotkey(Mode mode);
-    void handleTranslateClipboardShortcut();
+    // pressedAt: the server time of the shortcut's key press, where a shortcut asked.
+    void handleSelectionHotkey(Mode mode, std::optional<platform::ServerTime> pressedAt = std::nullopt);
+    void handleTranslateClipboardShortcut(std::optional<platform::ServerTime> pressedAt = std::nullopt);
     void openTool(Mode mode);
     void dismissPopup();
     void togglePin();

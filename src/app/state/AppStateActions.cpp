@@ -27,15 +27,19 @@ void AppState::registerShortcuts() {
         };
     };
     platform::ShortcutRegistry& registry = *m_services.shortcuts;
-    registry.onKeyUp(ShortcutNames::translateClipboard(),
-                     handler([](AppState& state) { state.handleTranslateClipboardShortcut(); }));
+    // What is selected and what the clipboard holds are read as they were at the press.
+    registry.onKeyUp(ShortcutNames::translateClipboard(), handler([&registry](AppState& state) {
+                         state.handleTranslateClipboardShortcut(registry.pressTime());
+                     }));
     registry.onKeyUp(ShortcutNames::openTranslation(),
                      handler([](AppState& state) { state.openTool(Mode::translation); }));
     registry.onKeyUp(ShortcutNames::openGrammar(), handler([](AppState& state) { state.openTool(Mode::grammar); }));
-    registry.onKeyUp(ShortcutNames::checkGrammar(),
-                     handler([](AppState& state) { state.handleSelectionHotkey(Mode::grammar); }));
-    registry.onKeyUp(ShortcutNames::translate(),
-                     handler([](AppState& state) { state.handleSelectionHotkey(Mode::translation); }));
+    registry.onKeyUp(ShortcutNames::checkGrammar(), handler([&registry](AppState& state) {
+                         state.handleSelectionHotkey(Mode::grammar, registry.pressTime());
+                     }));
+    registry.onKeyUp(ShortcutNames::translate(), handler([&registry](AppState& state) {
+                         state.handleSelectionHotkey(Mode::translation, registry.pressTime());
+                     }));
 }
 
 bool AppState::isPinnedAndVisible() const {
@@ -75,7 +79,7 @@ void AppState::showPanel(const std::optional<platform::BottomLeftRect>& anchor) 
     m_popupWindow->show(anchor);
 }
 
-void AppState::handleSelectionHotkey(Mode mode) {
+void AppState::handleSelectionHotkey(Mode mode, std::optional<platform::ServerTime> pressedAt) {
     if (!m_services.capture)
         return;
     if (m_popupWindow)
@@ -84,7 +88,7 @@ void AppState::handleSelectionHotkey(Mode mode) {
                                                                 std::optional<QString> text) {
         if (self && text && !text->isEmpty())
             self->showCapturedText(mode, *text);
-    });
+    }, pressedAt);
 }
 
 void AppState::showCapturedText(Mode mode, const QString& text) {
@@ -110,7 +114,7 @@ void AppState::forgetCapture() {
         m_services.capture->forgetCapture();
 }
 
-void AppState::handleTranslateClipboardShortcut() {
+void AppState::handleTranslateClipboardShortcut(std::optional<platform::ServerTime> pressedAt) {
     forgetCapture();
     if (m_popupWindow)
         m_popupWindow->expectAnswer();
@@ -137,7 +141,7 @@ void AppState::handleTranslateClipboardShortcut() {
                 m_services.notify(L(QStringLiteral("popup.clipboardUnreadable")));
         }
         translate(read.text.value_or(QString()));
-    });
+    }, pressedAt);
 }
 
 void AppState::openTool(Mode mode) {

@@ -14,8 +14,9 @@ std::optional<QString> FakeClipboard::text() const {
     return m_data->text();
 }
 
-void FakeClipboard::readText(QObject* context, std::function<void(ClipboardText)> done) {
+void FakeClipboard::readText(QObject* context, std::function<void(ClipboardText)> done, std::optional<ServerTime> at) {
     ++reads;
+    readTimes.push_back(at);
     QTimer::singleShot(0, context, [this, done = std::move(done)] {
         const bool silent = ownerSilent && !m_ours;
         done({silent ? std::nullopt : text(), silent});
@@ -39,7 +40,9 @@ void FakeClipboard::clear() {
         m_data.reset();
 }
 
-void FakeClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done) {
+void FakeClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done,
+                                std::optional<ServerTime> at) {
+    readTimes.push_back(at);
     QTimer::singleShot(0, context, [this, done = std::move(done)] {
         const bool silent = ownerSilent && !m_ours;
         done({silent ? nullptr : copyMimeData(m_data.get()), silent && m_data != nullptr});

@@ -13,10 +13,11 @@ namespace vontel::platform {
 class FakeClipboard : public Clipboard {
 public:
     std::optional<QString> text() const override;
-    void readText(QObject* context, std::function<void(ClipboardText)> done) override;
+    void readText(QObject* context, std::function<void(ClipboardText)> done, std::optional<ServerTime> at) override;
     void setText(const QString& text) override;
     void clear() override;
-    void readContent(QObject* context, std::function<void(ClipboardContent)> done) override;
+    void readContent(QObject* context, std::function<void(ClipboardContent)> done,
+                     std::optional<ServerTime> at) override;
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
     bool ownsContent() const override { return m_data && m_ours; }
@@ -30,6 +31,8 @@ public:
     // owner: the application that copies, as the server names it at once; unnamed where not given.
     void setTextFromOtherApplication(const QString& text, std::optional<quint64> owner = std::nullopt);
     int clearCalls = 0;
+    // The times the reads asked at, in order.
+    std::vector<std::optional<ServerTime>> readTimes;
     // How often the text was read from the event loop.
     int reads = 0;
     // Another application's clipboard whose owner does not answer: reads bring nothing, and say so, until

@@ -14,8 +14,10 @@ namespace vontel::platform {
 class FakePrimarySelection : public PrimarySelection {
 public:
     // From the event loop, as the desktop's is.
-    void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done) override {
+    void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done,
+                         std::optional<ServerTime> at) override {
         ++reads;
+        readTimes.push_back(at);
         std::optional<QString> answer = owner && *owner == window ? text : std::nullopt;
         QTimer::singleShot(0, context, [answer, done = std::move(done)] { done(answer); });
     }
@@ -48,6 +50,8 @@ public:
     // Windows whose applications have owned the selection before.
     std::vector<WindowId> takers;
     int reads = 0;
+    // The times the reads asked at, in order.
+    std::vector<std::optional<ServerTime>> readTimes;
     int ownerQuestions = 0;
     // How many of our next claims the server refuses.
     int refusedClaims = 0;

@@ -27,7 +27,7 @@ void FakeShortcutBackend::setTakenByOther(const Shortcut& shortcut) { m_taken.in
 bool FakeShortcutBackend::press(const Shortcut& shortcut) {
     if (!isHeld(shortcut))
         return false;
-    emit activated(shortcut);
+    emit activated(shortcut, std::nullopt);
     return true;
 }
 

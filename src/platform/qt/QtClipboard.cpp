@@ -179,7 +179,7 @@ std::optional<QString> QtClipboard::text() const {
     return data->text();
 }
 
-void QtClipboard::readText(QObject* context, std::function<void(ClipboardText)> done) {
+void QtClipboard::readText(QObject* context, std::function<void(ClipboardText)> done, std::optional<ServerTime> at) {
     // Qt reads another owner's clipboard in a loop of its own on the main thread, which stops painting
     // and input for as long as a large transfer takes, or for seconds when the owner does not answer.
     // Ours, read at once: by the time the event loop came round, another owner might have taken it.
@@ -187,7 +187,7 @@ void QtClipboard::readText(QObject* context, std::function<void(ClipboardText)> 
         QTimer::singleShot(0, context, [text = text(), done = std::move(done)] { done({text, false}); });
         return;
     }
-    QtConcurrent::run([] { return readSelectionTextOrSilence("CLIPBOARD", kTextQuiet, kTextWhole); })
+    QtConcurrent::run([at] { return readSelectionTextOrSilence("CLIPBOARD", kTextQuiet, kTextWhole, at); })
         .then(context, [done = std::move(done)](SelectionText read) { done({std::move(read.text), read.unanswered}); });
 }
 
@@ -198,14 +198,15 @@ void QtClipboard::setText(const QString& text) {
 
 void QtClipboard::clear() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
 
-void QtClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done) {
+void QtClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done,
+                              std::optional<ServerTime> at) {
     if (!x11Connection() || ownsContent()) {
         auto copy = std::make_shared<std::unique_ptr<QMimeData>>(
             copyMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)));
         QTimer::singleShot(0, context, [copy, done = std::move(done)] { done({std::move(*copy), false}); });
         return;
     }
-    QtConcurrent::run([] { return readSelectionFormats("CLIPBOARD", kContentQuiet, kContentWhole); })
+    QtConcurrent::run([at] { return readSelectionFormats("CLIPBOARD", kContentQuiet, kContentWhole, at); })
         .then(context, [done = std::move(done)](SelectionFormats read) {
             // Made here: a QMimeData belongs to the thread that makes it.
             auto data = std::make_unique<QMimeData>();

@@ -16,10 +16,11 @@ class X11ClipboardOwners;
 class QtClipboard : public Clipboard {
 public:
     std::optional<QString> text() const override;
-    void readText(QObject* context, std::function<void(ClipboardText)> done) override;
+    void readText(QObject* context, std::function<void(ClipboardText)> done, std::optional<ServerTime> at) override;
     void setText(const QString& text) override;
     void clear() override;
-    void readContent(QObject* context, std::function<void(ClipboardContent)> done) override;
+    void readContent(QObject* context, std::function<void(ClipboardContent)> done,
+                     std::optional<ServerTime> at) override;
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
     bool ownsContent() const override;

@@ -65,15 +65,16 @@ std::optional<xcb_window_t> X11PrimarySelection::ownerOf(WindowId window) {
 }
 
 void X11PrimarySelection::readTextOwnedBy(WindowId window, QObject* context,
-                                          std::function<void(std::optional<QString>)> done) {
+                                          std::function<void(std::optional<QString>)> done,
+                                          std::optional<ServerTime> at) {
     // Asking the server alone takes no time: a worker and its connection only for a selection to read.
     if (!isOwnedBy(window)) {
         QTimer::singleShot(0, context, [done = std::move(done)] { done(std::nullopt); });
         return;
     }
     // The owner may have changed meanwhile: asked again on the worker's connection, right before the read.
-    QtConcurrent::run([window = quint32(window.value)] {
-        return readSelectionText("PRIMARY", kConversionQuiet, window);
+    QtConcurrent::run([window = quint32(window.value), at] {
+        return readSelectionText("PRIMARY", kConversionQuiet, window, std::chrono::seconds(5), at);
     }).then(context, [done = std::move(done)](std::optional<QString> text) { done(std::move(text)); });
 }
 

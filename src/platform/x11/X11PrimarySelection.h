@@ -21,7 +21,8 @@ public:
     X11PrimarySelection();
     ~X11PrimarySelection() override;
 
-    void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done) override;
+    void readTextOwnedBy(WindowId window, QObject* context, std::function<void(std::optional<QString>)> done,
+                         std::optional<ServerTime> at) override;
     bool isOwnedBy(WindowId window) override;
     bool isKnownToTake(WindowId window) override;
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override { return m_takenOver; }

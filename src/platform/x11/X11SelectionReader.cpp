@@ -38,8 +38,9 @@ using Reply = std::unique_ptr<T, Freed>;
 
 class Reader {
 public:
-    Reader(const char* selection, std::chrono::milliseconds quiet, std::chrono::milliseconds whole)
-        : m_quiet(quiet), m_giveUpAt(Clock::now() + whole) {
+    Reader(const char* selection, std::chrono::milliseconds quiet, std::chrono::milliseconds whole,
+           std::optional<quint32> at)
+        : m_quiet(quiet), m_giveUpAt(Clock::now() + whole), m_time(at) {
         if (!m_display.isValid())
             return;
         xcb_connection_t* c = m_display.connection();
@@ -236,6 +237,27 @@ private:
         return bytes;
     }
 
+    // The time every request of this read carries. Asked of the server where the read was given none: a
+    // change to our own window, reported with the server's time, which is later than any ownership taken
+    // before the read (a copy just made); CurrentTime where the server does not answer in time.
+    xcb_timestamp_t time() {
+        if (m_time)
+            return *m_time;
+        xcb_connection_t* c = m_display.connection();
+        const xcb_atom_t stamp = m_display.atom("VONTEL_TIME_STAMP");
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, m_window, stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+        const auto changed = next([this, stamp](const xcb_generic_event_t* event) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            return change->window == m_window && change->atom == stamp;
+        });
+        m_time = changed ? reinterpret_cast<const xcb_property_notify_event_t*>(changed.get())->time
+                         : xcb_timestamp_t(XCB_CURRENT_TIME);
+        return *m_time;
+    }
+
     std::optional<QByteArray> failed(Failure why) {
         m_failure = why;
         return std::nullopt;
@@ -246,7 +268,7 @@ private:
         m_failure = Failure::none;
         xcb_connection_t* c = m_display.connection();
         xcb_delete_property(c, m_window, m_property);
-        xcb_convert_selection(c, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
+        xcb_convert_selection(c, m_window, m_selection, target, m_property, time());
         xcb_flush(c);
         // A late answer to an earlier ask that timed out names that ask's target: it is not this one's.
         const auto notified = next([this, target](const xcb_generic_event_t* event) {
@@ -296,6 +318,7 @@ private:
     xcb_atom_t m_property = XCB_ATOM_NONE;
     xcb_atom_t m_incr = XCB_ATOM_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
+    std::optional<xcb_timestamp_t> m_time;
     Failure m_failure = Failure::none;
     qsizetype m_limit = kMaxSelectionBytes;
 };
@@ -303,18 +326,19 @@ private:
 } // namespace
 
 std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet,
-                                         std::optional<quint32> ownerOf, std::chrono::milliseconds whole) {
-    return Reader(selection, quiet, whole).read(ownerOf).text;
+                                         std::optional<quint32> ownerOf, std::chrono::milliseconds whole,
+                                         std::optional<quint32> at) {
+    return Reader(selection, quiet, whole, at).read(ownerOf).text;
 }
 
 SelectionText readSelectionTextOrSilence(const char* selection, std::chrono::milliseconds quiet,
-                                         std::chrono::milliseconds whole) {
-    return Reader(selection, quiet, whole).read(std::nullopt);
+                                         std::chrono::milliseconds whole, std::optional<quint32> at) {
+    return Reader(selection, quiet, whole, at).read(std::nullopt);
 }
 
 SelectionFormats readSelectionFormats(const char* selection, std::chrono::milliseconds quiet,
-                                      std::chrono::milliseconds whole) {
-    return Reader(selection, quiet, whole).readFormats();
+                                      std::chrono::milliseconds whole, std::optional<quint32> at) {
+    return Reader(selection, quiet, whole, at).readFormats();
 }
 
 } // namespace vontel::platform

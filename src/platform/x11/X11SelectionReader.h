@@ -16,9 +16,12 @@ namespace vontel::platform {
 // quiet, when the whole read takes longer than whole, or when the text would pass a bound that keeps a
 // hostile owner from filling memory. With ownerOf, also when the selection's owner is another application
 // than the one that made that window (another process, or another client over the network).
+// Every request carries a time, as owners may refuse one older than their ownership: at, the time of
+// the event the read answers, or without it one the server gives as the read starts.
 std::optional<QString> readSelectionText(const char* selection, std::chrono::milliseconds quiet,
                                          std::optional<quint32> ownerOf = std::nullopt,
-                                         std::chrono::milliseconds whole = std::chrono::seconds(5));
+                                         std::chrono::milliseconds whole = std::chrono::seconds(5),
+                                         std::optional<quint32> at = std::nullopt);
 
 // A selection's text, telling an owner that offers none from one that did not hand it over.
 struct SelectionText {
@@ -29,7 +32,7 @@ struct SelectionText {
 };
 // As readSelectionText, and says when the owner did not answer.
 SelectionText readSelectionTextOrSilence(const char* selection, std::chrono::milliseconds quiet,
-                                         std::chrono::milliseconds whole);
+                                         std::chrono::milliseconds whole, std::optional<quint32> at = std::nullopt);
 
 // Every format of a selection that another owner could offer again: the text, and the formats named by
 // MIME type (one image format where PNG is among them), each read as readSelectionText reads the text,
@@ -42,6 +45,6 @@ struct SelectionFormats {
     bool ownerHoldsMore = false;
 };
 SelectionFormats readSelectionFormats(const char* selection, std::chrono::milliseconds quiet,
-                                      std::chrono::milliseconds whole);
+                                      std::chrono::milliseconds whole, std::optional<quint32> at = std::nullopt);
 
 } // namespace vontel::platform

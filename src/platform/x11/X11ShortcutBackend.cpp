@@ -96,7 +96,8 @@ struct X11ShortcutBackend::Private {
     uint16_t numLockMask = XCB_MOD_MASK_2;
     QHash<Shortcut, Held> held;
     // Keys pressed as a held combination and not yet released; a remap in between leaves them.
-    QHash<xcb_keycode_t, Shortcut> pressed;
+    // With the server time of the press.
+    QHash<xcb_keycode_t, std::pair<Shortcut, xcb_timestamp_t>> pressed;
     bool remapPending = false;
 
     ~Private() {
@@ -338,7 +339,7 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray& eventType, void* me
             if (d->pressed.contains(key->detail))
                 return true; // auto-repeat of a held key
             if (std::optional<Shortcut> shortcut = d->shortcutFor(key->detail, key->state)) {
-                d->pressed.insert(key->detail, *shortcut);
+                d->pressed.insert(key->detail, {*shortcut, key->time});
                 return true;
             }
             return false;
@@ -346,9 +347,9 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray& eventType, void* me
         const auto it = d->pressed.constFind(key->detail);
         if (it == d->pressed.constEnd())
             return false;
-        const Shortcut fired = it.value();
+        const auto [fired, pressedAt] = it.value();
         d->pressed.erase(it);
-        emit activated(fired);
+        emit activated(fired, pressedAt);
         return true;
     }
 
