@@ -630,8 +630,9 @@ TEST_F(RealClientCaptureTest, ChromiumCopiesALargeSelectionWhole) {
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
 
+    test::LogCapture log;
     const std::optional<QString> copied = captureNow(capture, QStringLiteral("grammar"), serverTimeNow());
-    ASSERT_TRUE(copied.has_value());
+    ASSERT_TRUE(copied.has_value()) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(copied->size(), text.size());
     EXPECT_EQ(*copied, text);
 }
