@@ -448,12 +448,20 @@ class QtApplicationTest : public RealClientCaptureTest,
 TEST_P(QtApplicationTest, GivesItsSelectionThroughAccessibility) {
     auto editor = QtApplicationClient::start(GetParam(), kSentence);
     ASSERT_TRUE(editor->waitReady(*platform.windows, inspector));
-    ASSERT_TRUE(editor->selectOnFirstLine(6, 11));
-    // The keys reach the editor through the X server; wait until it has handled them.
-    ASSERT_TRUE(eventually([&] {
-        const auto element = inspector.focusedElement(editor->processId());
-        return element && element->selectedText() == QStringLiteral("brave");
-    }));
+    // The keys reach the editor through the X server; one that has just come up may not take them yet,
+    // for seconds on a loaded machine: select again until it has.
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!editor->selectOnFirstLine(6, 11))
+                return false;
+            return eventually(
+                [&] {
+                    const auto element = inspector.focusedElement(editor->processId());
+                    return element && element->selectedText() == QStringLiteral("brave");
+                },
+                std::chrono::seconds(3));
+        },
+        std::chrono::seconds(20)));
 
     test::LogCapture log;
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
