@@ -75,6 +75,24 @@ protected:
         return false;
     }
 
+    // An editor that has just come up may not take keys yet, for seconds on a loaded machine: select
+    // again until its focused element shows the selection.
+    template <typename Editor>
+    bool selectOnFirstLineUntilShown(Editor& editor, int start, int end, const QString& expected) {
+        return eventually(
+            [&] {
+                if (!editor.selectOnFirstLine(start, end))
+                    return false;
+                return eventually(
+                    [&] {
+                        const auto element = inspector.focusedElement(editor.processId());
+                        return element && element->selectedText() == expected;
+                    },
+                    std::chrono::seconds(3));
+            },
+            std::chrono::seconds(20));
+    }
+
     void expectClipboardUntouched() {
         platform.clipboard->synchronize();
         EXPECT_EQ(platform.clipboard->text(), QStringLiteral("the user's clipboard"));
@@ -330,19 +348,7 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, UnlistedTerminalTest,
 TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndATerminalInThePanel) {
     auto geany = GeanyClient::start(kSentence);
     ASSERT_TRUE(geany->waitReady(*platform.windows, inspector));
-    // An editor that has just come up may not take keys yet: select again until it has.
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!geany->selectOnFirstLine(6, 11))
-                return false;
-            return eventually(
-                [&] {
-                    const auto editor = inspector.focusedElement(geany->processId());
-                    return editor && editor->selectedText() == QStringLiteral("brave");
-                },
-                std::chrono::seconds(3));
-        },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(selectOnFirstLineUntilShown(*geany, 6, 11, QStringLiteral("brave")));
 
     // What the window shows besides its focus: its terminal panel's tab is not up yet.
     EXPECT_EQ(inspector.textOfActiveWindow(geany->processId()), (WindowText{false, false, true}));
@@ -448,20 +454,7 @@ class QtApplicationTest : public RealClientCaptureTest,
 TEST_P(QtApplicationTest, GivesItsSelectionThroughAccessibility) {
     auto editor = QtApplicationClient::start(GetParam(), kSentence);
     ASSERT_TRUE(editor->waitReady(*platform.windows, inspector));
-    // The keys reach the editor through the X server; one that has just come up may not take them yet,
-    // for seconds on a loaded machine: select again until it has.
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!editor->selectOnFirstLine(6, 11))
-                return false;
-            return eventually(
-                [&] {
-                    const auto element = inspector.focusedElement(editor->processId());
-                    return element && element->selectedText() == QStringLiteral("brave");
-                },
-                std::chrono::seconds(3));
-        },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(selectOnFirstLineUntilShown(*editor, 6, 11, QStringLiteral("brave")));
 
     test::LogCapture log;
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
