@@ -626,8 +626,15 @@ TEST_F(RealClientCaptureTest, ChromiumCopiesALargeSelectionWhole) {
     const QString text = QStringLiteral("Hello brave new world, once more.\n").repeated(6000);
     auto browser = ChromiumClient::start(text, false);
     ASSERT_TRUE(browser->waitReady(*platform.windows));
-    ASSERT_TRUE(typeKeys({QStringLiteral("ctrl+a")}));
-    eventually([] { return false; }, 500ms);
+    // Keys typed before the page takes them are lost, for seconds on a loaded machine: select all
+    // again until Chromium owns the primary selection, as it does once something is selected.
+    const WindowId page{browser->windowId()};
+    ASSERT_TRUE(eventually(
+        [&] {
+            return typeKeys({QStringLiteral("ctrl+a")}) &&
+                   eventually([&] { return platform.primarySelection->isOwnedBy(page); }, std::chrono::seconds(2));
+        },
+        std::chrono::seconds(15)));
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
 
