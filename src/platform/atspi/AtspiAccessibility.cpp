@@ -60,7 +60,7 @@ struct Focused {
 class FocusChoice {
 public:
     void offer(AtspiAccessible* accessible, int depth) {
-        m_offered.push_back({Ref::of(accessible), focusRank(accessible), depth});
+        m_offered.push_back({addRef(accessible), focusRank(accessible), depth});
     }
     // ancestorsShown: every offer's ancestors are known to show, as the walk through what shows finds them.
     Focused take(bool ancestorsShown) {
@@ -68,7 +68,7 @@ public:
             return a.rank != b.rank ? a.rank > b.rank : a.depth > b.depth;
         });
         for (Offer& offer : m_offered) {
-            if (ancestorsShown || atspitree::shownWindowOf(offer.element.accessible).accessible)
+            if (ancestorsShown || atspitree::shownWindowOf(offer.element.get()))
                 return Focused{std::move(offer.element), offer.rank};
         }
         return Focused{};
@@ -95,7 +95,7 @@ std::optional<Focused> focusedByCollection(AtspiAccessible* root) {
     // Canonical order lists an element before its descendants: a later match is never shallower.
     FocusChoice choice;
     for (std::size_t i = 0; i < matches->size(); ++i)
-        choice.offer((*matches)[i].accessible, int(i));
+        choice.offer((*matches)[i].get(), int(i));
     // What a hidden panel holds matches too.
     return choice.take(false);
 }
@@ -104,19 +104,19 @@ std::optional<Focused> focusedByCollection(AtspiAccessible* root) {
 Focused focusedByWalk(AtspiAccessible* root, atspitree::Deadline deadline) {
     const bool byVisibility = atspitree::showsOnlyItsWindows(root);
     std::deque<std::pair<Ref, int>> queue;
-    queue.emplace_back(Ref::of(root), 0);
+    queue.emplace_back(addRef(root), 0);
     FocusChoice choice;
     int visited = 0;
     while (!queue.empty() && visited < atspitree::kMaxWalkedNodes && std::chrono::steady_clock::now() < deadline) {
         auto [node, depth] = std::move(queue.front());
         queue.pop_front();
         ++visited;
-        const bool shows = atspitree::showing(node.accessible, byVisibility);
-        if (shows && hasState(node.accessible, ATSPI_STATE_FOCUSED))
-            choice.offer(node.accessible, depth);
-        if (node.accessible != root && !shows)
+        const bool shows = atspitree::showing(node.get(), byVisibility);
+        if (shows && hasState(node.get(), ATSPI_STATE_FOCUSED))
+            choice.offer(node.get(), depth);
+        if (node.get() != root && !shows)
             continue;
-        for (Ref& child : atspitree::children(node.accessible, deadline))
+        for (Ref& child : atspitree::children(node.get(), deadline))
             queue.emplace_back(std::move(child), depth + 1);
     }
     return choice.take(true);
@@ -135,7 +135,7 @@ Focused searchFocus(std::optional<qint64> processId, qint64 ownProcess) {
     for (const Ref& window : atspitree::windowsOfTheFocus(processId, ownProcess, deadline)) {
         if (std::chrono::steady_clock::now() >= deadline)
             break;
-        if (Focused found = focusedWithin(window.accessible, deadline); found.element.accessible)
+        if (Focused found = focusedWithin(window.get(), deadline); found.element)
             return found;
     }
     return Focused{};
@@ -143,7 +143,7 @@ Focused searchFocus(std::optional<qint64> processId, qint64 ownProcess) {
 
 // A connection of our own to the session bus, through GLib as the library's own are. Remade when the bus
 // went away.
-GDBusConnection* sessionBus() {
+GObjectRef<GDBusConnection> sessionBus() {
     static GDBusConnection* connection = nullptr;
     if (connection && g_dbus_connection_is_closed(connection))
         g_clear_object(&connection);
@@ -158,22 +158,20 @@ GDBusConnection* sessionBus() {
             g_free(address);
         }
     }
-    return connection ? G_DBUS_CONNECTION(g_object_ref(connection)) : nullptr;
+    return connection ? addRef(connection) : nullptr;
 }
 
 // The reply, or null when the bus or the launcher did not answer as expected. Takes parameters.
 GVariant* busCall(const char* interface, const char* method, GVariant* parameters, const char* replyType) {
-    GDBusConnection* bus = sessionBus();
+    const GObjectRef<GDBusConnection> bus = sessionBus();
     if (!bus) {
         if (parameters)
             g_variant_unref(g_variant_ref_sink(parameters));
         return nullptr;
     }
-    GVariant* reply = g_dbus_connection_call_sync(bus, kBusService, kBusPath, interface, method, parameters,
-                                                  G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
-                                                  int(kCallTimeout.count()), nullptr, nullptr);
-    g_object_unref(bus);
-    return reply;
+    return g_dbus_connection_call_sync(bus.get(), kBusService, kBusPath, interface, method, parameters,
+                                       G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, int(kCallTimeout.count()),
+                                       nullptr, nullptr);
 }
 
 } // namespace
@@ -184,12 +182,8 @@ class AtspiAccessibility::FocusTracker {
 public:
     FocusTracker() = default;
     ~FocusTracker() {
-        if (m_listener) {
-            atspi_event_listener_deregister(m_listener, kFocusEvent, nullptr);
-            g_object_unref(m_listener);
-        }
-        for (Entry& entry : m_entries)
-            g_object_unref(entry.accessible);
+        if (m_listener)
+            atspi_event_listener_deregister(m_listener.get(), kFocusEvent, nullptr);
     }
     FocusTracker(const FocusTracker&) = delete;
     FocusTracker& operator=(const FocusTracker&) = delete;
@@ -197,21 +191,17 @@ public:
     void start() {
         if (m_listener)
             return;
-        m_listener = atspi_event_listener_new(&FocusTracker::onEvent, this, nullptr);
+        m_listener.reset(atspi_event_listener_new(&FocusTracker::onEvent, this, nullptr));
         GError* error = nullptr;
-        if (!atspi_event_listener_register(m_listener, kFocusEvent, &error) || failed(error)) {
-            g_object_unref(m_listener);
-            m_listener = nullptr;
-        }
+        if (!atspi_event_listener_register(m_listener.get(), kFocusEvent, &error) || failed(error))
+            m_listener.reset();
     }
 
     void remember(AtspiAccessible* accessible) {
         forget(applicationOf(accessible));
-        m_entries.insert(m_entries.begin(), Entry{Ref::of(accessible).take()});
-        if (m_entries.size() > kRememberedApplications) {
-            g_object_unref(m_entries.back().accessible);
+        m_entries.insert(m_entries.begin(), addRef(accessible));
+        if (m_entries.size() > kRememberedApplications)
             m_entries.pop_back();
-        }
     }
 
     // The newest remembered element of that process (of any other but ours, without one) that is still
@@ -219,20 +209,20 @@ public:
     Ref focused(std::optional<qint64> processId, qint64 ownProcess) {
         // Copies first: a call below may deliver events, which change the list.
         std::vector<Ref> entries;
-        for (const Entry& entry : m_entries)
-            entries.push_back(Ref::of(entry.accessible));
+        for (const Ref& entry : m_entries)
+            entries.push_back(addRef(entry.get()));
         for (Ref& entry : entries) {
             GError* error = nullptr;
-            const qint64 pid = atspi_accessible_get_process_id(entry.accessible, &error);
+            const qint64 pid = atspi_accessible_get_process_id(entry.get(), &error);
             // Our own windows never hold the selection.
             if (failed(error) || pid == ownProcess || (processId && pid != *processId))
                 continue;
-            atspi_accessible_clear_cache(entry.accessible);
-            if (!hasState(entry.accessible, ATSPI_STATE_FOCUSED) || hasState(entry.accessible, ATSPI_STATE_DEFUNCT))
+            atspi_accessible_clear_cache(entry.get());
+            if (!hasState(entry.get(), ATSPI_STATE_FOCUSED) || hasState(entry.get(), ATSPI_STATE_DEFUNCT))
                 return Ref();
             // Chromium's element keeps its focused state after its window is left.
-            Ref window = atspitree::shownWindowOf(entry.accessible);
-            if (window.accessible && hasState(window.accessible, ATSPI_STATE_ACTIVE))
+            Ref window = atspitree::shownWindowOf(entry.get());
+            if (window && hasState(window.get(), ATSPI_STATE_ACTIVE))
                 return std::move(entry);
             // Only the application's newest element can hold its focus.
             return Ref();
@@ -241,17 +231,13 @@ public:
     }
 
 private:
-    struct Entry {
-        AtspiAccessible* accessible;
-    };
     static constexpr const char* kFocusEvent = "object:state-changed:focused";
 
     static const void* applicationOf(AtspiAccessible* accessible) { return accessible->parent.app; }
 
     void forget(const void* application) {
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (applicationOf(it->accessible) == application) {
-                g_object_unref(it->accessible);
+            if (applicationOf(it->get()) == application) {
                 m_entries.erase(it);
                 return;
             }
@@ -271,18 +257,16 @@ private:
 
     void forgetIfNewest(AtspiAccessible* accessible) {
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (applicationOf(it->accessible) == applicationOf(accessible)) {
-                if (it->accessible == accessible) {
-                    g_object_unref(it->accessible);
+            if (applicationOf(it->get()) == applicationOf(accessible)) {
+                if (it->get() == accessible)
                     m_entries.erase(it);
-                }
                 return;
             }
         }
     }
 
-    AtspiEventListener* m_listener = nullptr;
-    std::vector<Entry> m_entries; // newest first, one per application
+    GObjectRef<AtspiEventListener> m_listener;
+    std::vector<Ref> m_entries; // newest first, one per application
 };
 
 AtspiAccessibility::AtspiAccessibility() : AtspiAccessibility(::getpid()) {}
@@ -344,15 +328,15 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
         return nullptr;
     m_focus->start();
     const auto element = [](Ref found) {
-        return std::make_unique<AtspiElement>(found.take(), std::chrono::steady_clock::now() + kReadLimit);
+        return std::make_unique<AtspiElement>(found.release(), std::chrono::steady_clock::now() + kReadLimit);
     };
     // Our own windows never hold the selection.
     const qint64 ownProcess = m_programProcess;
     Focused followed;
     if (processId != ownProcess) {
         followed.element = m_focus->focused(processId, ownProcess);
-        if (followed.element.accessible) {
-            followed.rank = focusRank(followed.element.accessible);
+        if (followed.element) {
+            followed.rank = focusRank(followed.element.get());
             if (followed.rank >= kTextRank)
                 return element(std::move(followed.element));
         }
@@ -360,12 +344,12 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focusedElement(std::optio
     // The last focus event may be a list's: Qt sends them for a list's current entry while the text
     // beside it holds the focus. Text that says it is focused in the window answers for it.
     Focused searched = searchFocus(processId, ownProcess);
-    if (searched.element.accessible && searched.rank > followed.rank) {
+    if (searched.element && searched.rank > followed.rank) {
         // Until its focus moves, the next capture asks this element directly.
-        m_focus->remember(searched.element.accessible);
+        m_focus->remember(searched.element.get());
         return element(std::move(searched.element));
     }
-    if (followed.element.accessible)
+    if (followed.element)
         return element(std::move(followed.element));
     return nullptr;
 }

@@ -3,6 +3,8 @@
 
 #include "AtspiElement.h"
 
+#include "platform/atspi/AtspiTree.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -12,25 +14,8 @@ namespace vontel::platform {
 
 namespace {
 
-// Frees a GError the call reported and says whether there was one.
-bool failed(GError*& error) {
-    if (!error)
-        return false;
-    g_error_free(error);
-    error = nullptr;
-    return true;
-}
-
-struct TextInterface {
-    explicit TextInterface(AtspiAccessible* accessible) : text(atspi_accessible_get_text_iface(accessible)) {}
-    ~TextInterface() {
-        if (text)
-            g_object_unref(text);
-    }
-    TextInterface(const TextInterface&) = delete;
-    TextInterface& operator=(const TextInterface&) = delete;
-    AtspiText* text;
-};
+using atspitree::failed;
+using atspitree::Ref;
 
 std::optional<ApplicationRect> takeRect(AtspiRect* rect) {
     if (!rect)
@@ -41,12 +26,11 @@ std::optional<ApplicationRect> takeRect(AtspiRect* rect) {
 }
 
 std::optional<ApplicationRect> extents(AtspiAccessible* accessible, AtspiCoordType origin) {
-    AtspiComponent* component = atspi_accessible_get_component_iface(accessible);
+    const GObjectRef<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
     if (!component)
         return std::nullopt;
     GError* error = nullptr;
-    AtspiRect* rect = atspi_component_get_extents(component, origin, &error);
-    g_object_unref(component);
+    AtspiRect* rect = atspi_component_get_extents(component.get(), origin, &error);
     if (failed(error)) {
         g_free(rect);
         return std::nullopt;
@@ -60,10 +44,10 @@ template <typename Read>
 auto withText(AtspiAccessible* accessible, bool expired, Read read) -> decltype(read(static_cast<AtspiText*>(nullptr))) {
     if (expired)
         return std::nullopt;
-    TextInterface iface(accessible);
-    if (!iface.text)
+    const GObjectRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    if (!text)
         return std::nullopt;
-    return read(iface.text);
+    return read(text.get());
 }
 
 // Deeper than any toolkit nests a text field; a longer chain is a cycle in a broken tree.
@@ -78,14 +62,14 @@ constexpr int kMaxSiblingSearch = 64;
 
 // The element's first selection, when it has a text and something is selected in it.
 bool hasSelectedText(AtspiAccessible* accessible) {
-    TextInterface iface(accessible);
-    if (!iface.text)
+    const GObjectRef<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    if (!text)
         return false;
     GError* error = nullptr;
-    const int count = atspi_text_get_n_selections(iface.text, &error);
+    const int count = atspi_text_get_n_selections(text.get(), &error);
     if (failed(error) || count < 1)
         return false;
-    AtspiRange* range = atspi_text_get_selection(iface.text, 0, &error);
+    AtspiRange* range = atspi_text_get_selection(text.get(), 0, &error);
     if (failed(error) || !range)
         return false;
     const bool selected = range->start_offset != range->end_offset;
@@ -114,12 +98,8 @@ std::optional<TextRange> lineHolding(AtspiText* text, int offset, bool byBoundar
 } // namespace
 
 bool hasState(AtspiAccessible* accessible, int state) {
-    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
-    if (!states)
-        return false;
-    const bool result = atspi_state_set_contains(states, AtspiStateType(state));
-    g_object_unref(states);
-    return result;
+    const GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
+    return states && atspi_state_set_contains(states.get(), AtspiStateType(state));
 }
 
 bool isTabOrMenuRole(int role) {
@@ -140,10 +120,7 @@ bool isTabOrMenuRole(int role) {
 AtspiElement::AtspiElement(_AtspiAccessible* accessible, std::chrono::steady_clock::time_point readDeadline)
     : m_accessible(accessible), m_readDeadline(readDeadline) {}
 
-AtspiElement::~AtspiElement() {
-    if (m_accessible)
-        g_object_unref(m_accessible);
-}
+AtspiElement::~AtspiElement() = default;
 
 template <typename T, typename Read>
 static const std::optional<T>& remembered(std::optional<std::optional<T>>& memo, Read read) {
@@ -179,7 +156,7 @@ std::optional<ApplicationRect> AtspiElement::boundsForRangeInWindow(TextRange ra
 std::optional<TextRange> AtspiElement::lineAt(int offset) const { return readLineAt(offset); }
 
 std::optional<TextRange> AtspiElement::readLineAt(int offset) const {
-    return withText(m_accessible, expired(), [this, offset](AtspiText* text) -> std::optional<TextRange> {
+    return withText(m_accessible.get(), expired(), [this, offset](AtspiText* text) -> std::optional<TextRange> {
         auto line = lineHolding(text, offset, false);
         // Bridges older than the granularity call (Qt 5's) know only the boundary one; GTK 4's answers a
         // line from the offset asked for, wherever that is in it.
@@ -211,7 +188,7 @@ std::optional<int> AtspiElement::characterCount() const {
 }
 
 std::optional<int> AtspiElement::readCharacterCount() const {
-    return withText(m_accessible, expired(), [](AtspiText* text) -> std::optional<int> {
+    return withText(m_accessible.get(), expired(), [](AtspiText* text) -> std::optional<int> {
         GError* error = nullptr;
         const int count = atspi_text_get_character_count(text, &error);
         if (failed(error) || count < 0)
@@ -234,14 +211,12 @@ bool AtspiElement::isEditableText() const {
     return remembered(m_editable, [this]() -> std::optional<bool> {
                if (expired())
                    return std::nullopt;
-               AtspiStateSet* states = atspi_accessible_get_state_set(m_accessible);
+               const GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(m_accessible.get()));
                if (!states)
                    return std::nullopt;
                // Qt's read-only fields say they are editable as well.
-               const bool editable = atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) &&
-                                     !atspi_state_set_contains(states, ATSPI_STATE_READ_ONLY);
-               g_object_unref(states);
-               return editable;
+               return atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE) &&
+                      !atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY);
            })
         .value_or(false);
 }
@@ -256,7 +231,7 @@ std::optional<int> AtspiElement::role() const {
         if (expired())
             return std::nullopt;
         GError* error = nullptr;
-        const AtspiRole role = atspi_accessible_get_role(m_accessible, &error);
+        const AtspiRole role = atspi_accessible_get_role(m_accessible.get(), &error);
         if (failed(error))
             return std::nullopt;
         return int(role);
@@ -266,7 +241,7 @@ std::optional<int> AtspiElement::role() const {
 std::optional<QString> AtspiElement::readText(TextRange range) const {
     if (range.start < 0 || range.end < range.start)
         return std::nullopt;
-    return withText(m_accessible, expired(), [range](AtspiText* text) -> std::optional<QString> {
+    return withText(m_accessible.get(), expired(), [range](AtspiText* text) -> std::optional<QString> {
         GError* error = nullptr;
         gchar* characters = atspi_text_get_text(text, range.start, range.end, &error);
         if (failed(error) || !characters)
@@ -280,37 +255,31 @@ std::optional<QString> AtspiElement::readText(TextRange range) const {
 std::unique_ptr<AccessibleElement> AtspiElement::readEmbeddedAt(int offset) const {
     if (expired() || offset < 0)
         return nullptr;
-    AtspiHypertext* hypertext = atspi_accessible_get_hypertext_iface(m_accessible);
+    const GObjectRef<AtspiHypertext> hypertext(atspi_accessible_get_hypertext_iface(m_accessible.get()));
     if (!hypertext)
         return nullptr;
     GError* error = nullptr;
-    AtspiAccessible* object = nullptr;
-    const int index = atspi_hypertext_get_link_index(hypertext, offset, &error);
-    if (!failed(error) && index >= 0 && !expired()) {
-        AtspiHyperlink* link = atspi_hypertext_get_link(hypertext, index, &error);
-        if (!failed(error) && link) {
-            // A link that starts elsewhere is not the one that character stands for.
-            const int start = atspi_hyperlink_get_start_index(link, &error);
-            if (!failed(error) && start == offset) {
-                object = atspi_hyperlink_get_object(link, 0, &error);
-                if (failed(error) && object) {
-                    g_object_unref(object);
-                    object = nullptr;
-                }
-            }
-        }
-        if (link)
-            g_object_unref(link);
-    }
-    g_object_unref(hypertext);
-    return object ? std::make_unique<AtspiElement>(object, m_readDeadline) : nullptr;
+    const int index = atspi_hypertext_get_link_index(hypertext.get(), offset, &error);
+    if (failed(error) || index < 0 || expired())
+        return nullptr;
+    const GObjectRef<AtspiHyperlink> link(atspi_hypertext_get_link(hypertext.get(), index, &error));
+    if (failed(error) || !link)
+        return nullptr;
+    // A link that starts elsewhere is not the one that character stands for.
+    const int start = atspi_hyperlink_get_start_index(link.get(), &error);
+    if (failed(error) || start != offset)
+        return nullptr;
+    Ref object(atspi_hyperlink_get_object(link.get(), 0, &error));
+    if (failed(error) || !object)
+        return nullptr;
+    return std::make_unique<AtspiElement>(object.release(), m_readDeadline);
 }
 
 std::optional<bool> AtspiElement::readFlowsInline() const {
     if (expired())
         return std::nullopt;
     GError* error = nullptr;
-    GHashTable* attributes = atspi_accessible_get_attributes(m_accessible, &error);
+    GHashTable* attributes = atspi_accessible_get_attributes(m_accessible.get(), &error);
     if (failed(error) || !attributes) {
         if (attributes)
             g_hash_table_unref(attributes);
@@ -327,42 +296,29 @@ std::optional<bool> AtspiElement::readFlowsInline() const {
 
 std::unique_ptr<AccessibleElement> AtspiElement::readSelectionBelow() const {
     // Breadth first: the nearest selection is the one the focus belongs with.
-    std::deque<std::pair<AtspiAccessible*, int>> queue;
-    queue.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(m_accessible)), 0);
-    AtspiAccessible* found = nullptr;
+    std::deque<std::pair<Ref, int>> queue;
+    queue.emplace_back(addRef(m_accessible.get()), 0);
     for (int visited = 0; !queue.empty() && visited < kMaxSelectionNodes && !expired(); ++visited) {
-        auto [node, depth] = queue.front();
+        auto [node, depth] = std::move(queue.front());
         queue.pop_front();
-        if (node != m_accessible && hasSelectedText(node)) {
-            found = node;
-            break;
-        }
+        if (node != m_accessible && hasSelectedText(node.get()))
+            return std::make_unique<AtspiElement>(node.release(), m_readDeadline);
         GError* error = nullptr;
-        int count = depth < kMaxSelectionDepth ? atspi_accessible_get_child_count(node, &error) : 0;
+        int count = depth < kMaxSelectionDepth ? atspi_accessible_get_child_count(node.get(), &error) : 0;
         if (failed(error))
             count = 0;
         for (int i = 0; i < std::min(count, kMaxSelectionChildren) && !expired(); ++i) {
-            AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, &error);
-            if (failed(error) || !child) {
-                if (child)
-                    g_object_unref(child);
-                continue;
-            }
+            Ref child(atspi_accessible_get_child_at_index(node.get(), i, &error));
             // What does not show (a hidden tab's editor) holds nothing the user sees selected.
-            if (hasState(child, ATSPI_STATE_SHOWING))
-                queue.emplace_back(child, depth + 1);
-            else
-                g_object_unref(child);
+            if (!failed(error) && child && hasState(child.get(), ATSPI_STATE_SHOWING))
+                queue.emplace_back(std::move(child), depth + 1);
         }
-        g_object_unref(node);
     }
-    for (auto& entry : queue)
-        g_object_unref(entry.first);
-    return found ? std::make_unique<AtspiElement>(found, m_readDeadline) : nullptr;
+    return nullptr;
 }
 
 std::optional<TextRange> AtspiElement::readFirstSelection() const {
-    return withText(m_accessible, expired(), [](AtspiText* text) -> std::optional<TextRange> {
+    return withText(m_accessible.get(), expired(), [](AtspiText* text) -> std::optional<TextRange> {
         GError* error = nullptr;
         const int count = atspi_text_get_n_selections(text, &error);
         if (failed(error) || count < 1)
@@ -381,7 +337,7 @@ std::optional<QString> AtspiElement::readSelectedText() const {
     const auto range = firstSelection();
     if (!range)
         return std::nullopt;
-    return withText(m_accessible, expired(), [&range](AtspiText* text) -> std::optional<QString> {
+    return withText(m_accessible.get(), expired(), [&range](AtspiText* text) -> std::optional<QString> {
         GError* error = nullptr;
         gchar* selected = atspi_text_get_text(text, range->start, range->end, &error);
         if (failed(error) || !selected)
@@ -397,7 +353,7 @@ std::optional<TextRange> AtspiElement::readSelectedTextRange() const {
     // selected and its caret after it.
     if (auto range = firstSelection(); range && range->length() > 0)
         return range;
-    return withText(m_accessible, expired(), [](AtspiText* text) -> std::optional<TextRange> {
+    return withText(m_accessible.get(), expired(), [](AtspiText* text) -> std::optional<TextRange> {
         GError* error = nullptr;
         const int caret = atspi_text_get_caret_offset(text, &error);
         if (failed(error) || caret < 0)
@@ -407,7 +363,7 @@ std::optional<TextRange> AtspiElement::readSelectedTextRange() const {
 }
 
 std::optional<ApplicationRect> AtspiElement::readBoundsForRange(TextRange range, int origin) const {
-    return withText(m_accessible, expired(), [this, range, origin](AtspiText* text) -> std::optional<ApplicationRect> {
+    return withText(m_accessible.get(), expired(), [this, range, origin](AtspiText* text) -> std::optional<ApplicationRect> {
         GError* error = nullptr;
         AtspiRect* rect =
             atspi_text_get_range_extents(text, range.start, range.end, AtspiCoordType(origin), &error);
@@ -429,37 +385,25 @@ std::optional<ApplicationRect> AtspiElement::readBoundsForRange(TextRange range,
 std::optional<ApplicationRect> AtspiElement::readFrame(int origin) const {
     if (expired())
         return std::nullopt;
-    return extents(m_accessible, AtspiCoordType(origin));
+    return extents(m_accessible.get(), AtspiCoordType(origin));
 }
 
 std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
     // The window is the ancestor whose parent is the application.
-    AtspiAccessible* current = static_cast<AtspiAccessible*>(g_object_ref(m_accessible));
-    std::optional<ApplicationRect> result;
+    Ref current = addRef(m_accessible.get());
     for (int depth = 0; depth < kMaxWindowDepth && current && !expired(); ++depth) {
         GError* error = nullptr;
-        AtspiAccessible* parent = atspi_accessible_get_parent(current, &error);
-        if (failed(error) || !parent) {
-            if (parent)
-                g_object_unref(parent);
+        Ref parent(atspi_accessible_get_parent(current.get(), &error));
+        if (failed(error) || !parent)
             break;
-        }
-        const AtspiRole role = atspi_accessible_get_role(parent, &error);
-        if (failed(error)) {
-            g_object_unref(parent);
+        const AtspiRole role = atspi_accessible_get_role(parent.get(), &error);
+        if (failed(error))
             break;
-        }
-        if (role == ATSPI_ROLE_APPLICATION) {
-            g_object_unref(parent);
-            result = extents(current, ATSPI_COORD_TYPE_SCREEN);
-            break;
-        }
-        g_object_unref(current);
-        current = parent;
+        if (role == ATSPI_ROLE_APPLICATION)
+            return extents(current.get(), ATSPI_COORD_TYPE_SCREEN);
+        current = std::move(parent);
     }
-    if (current)
-        g_object_unref(current);
-    return result;
+    return std::nullopt;
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::parent() const { return readParent(); }
@@ -468,52 +412,38 @@ std::unique_ptr<AccessibleElement> AtspiElement::sibling(int offset) const {
     if (expired() || offset == 0)
         return nullptr;
     GError* error = nullptr;
-    AtspiAccessible* parent = atspi_accessible_get_parent(m_accessible, &error);
-    if (failed(error) || !parent) {
-        if (parent)
-            g_object_unref(parent);
+    const Ref parent(atspi_accessible_get_parent(m_accessible.get(), &error));
+    if (failed(error) || !parent)
         return nullptr;
-    }
-    const int count = expired() ? 0 : atspi_accessible_get_child_count(parent, &error);
-    if (failed(error)) {
-        g_object_unref(parent);
+    const int count = expired() ? 0 : atspi_accessible_get_child_count(parent.get(), &error);
+    if (failed(error))
         return nullptr;
-    }
-    int index = expired() ? -1 : atspi_accessible_get_index_in_parent(m_accessible, &error);
+    int index = expired() ? -1 : atspi_accessible_get_index_in_parent(m_accessible.get(), &error);
     if (failed(error))
         index = -1;
     // Atril's pages do not know their place: the element is looked for among the first children, as
     // libatspi hands out one object per element.
     for (int i = 0; index < 0 && i < std::min(count, kMaxSiblingSearch) && !expired(); ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, i, &error);
+        const Ref child(atspi_accessible_get_child_at_index(parent.get(), i, &error));
         if (!failed(error) && child == m_accessible)
             index = i;
-        if (child)
-            g_object_unref(child);
     }
-    AtspiAccessible* found = nullptr;
-    if (index >= 0 && offset >= -index && offset < count - index && !expired()) {
-        found = atspi_accessible_get_child_at_index(parent, index + offset, &error);
-        if (failed(error) && found) {
-            g_object_unref(found);
-            found = nullptr;
-        }
-    }
-    g_object_unref(parent);
-    return found ? std::make_unique<AtspiElement>(found, m_readDeadline) : nullptr;
+    if (index < 0 || offset < -index || offset >= count - index || expired())
+        return nullptr;
+    Ref found(atspi_accessible_get_child_at_index(parent.get(), index + offset, &error));
+    if (failed(error) || !found)
+        return nullptr;
+    return std::make_unique<AtspiElement>(found.release(), m_readDeadline);
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::readParent() const {
     if (expired())
         return nullptr;
     GError* error = nullptr;
-    AtspiAccessible* parent = atspi_accessible_get_parent(m_accessible, &error);
-    if (failed(error) || !parent) {
-        if (parent)
-            g_object_unref(parent);
+    Ref parent(atspi_accessible_get_parent(m_accessible.get(), &error));
+    if (failed(error) || !parent)
         return nullptr;
-    }
-    return std::make_unique<AtspiElement>(parent, m_readDeadline);
+    return std::make_unique<AtspiElement>(parent.release(), m_readDeadline);
 }
 
 } // namespace vontel::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AccessibleElement.h"
+#include "platform/atspi/GObjectRef.h"
 
 #include <chrono>
 
@@ -67,7 +68,7 @@ private:
     std::optional<ApplicationRect> readWindowFrame() const;
     bool expired() const { return std::chrono::steady_clock::now() >= m_readDeadline; }
 
-    _AtspiAccessible* m_accessible;
+    GObjectRef<_AtspiAccessible> m_accessible;
     std::chrono::steady_clock::time_point m_readDeadline;
     mutable Memo<TextRange> m_firstSelection;
     mutable Memo<QString> m_selectedText;

@@ -24,20 +24,20 @@ struct Ancestry {
 
 std::optional<Ancestry> ancestryOf(AtspiAccessible* accessible) {
     Ancestry ancestry;
-    Ref current = Ref::of(accessible);
+    Ref current = addRef(accessible);
     for (int depth = 0; depth < kMaxWindowDepth; ++depth) {
         GError* error = nullptr;
-        Ref parent(atspi_accessible_get_parent(current.accessible, &error));
-        if (failed(error) || !parent.accessible)
+        Ref parent(atspi_accessible_get_parent(current.get(), &error));
+        if (failed(error) || !parent)
             return std::nullopt;
-        const AtspiRole role = atspi_accessible_get_role(parent.accessible, &error);
+        const AtspiRole role = atspi_accessible_get_role(parent.get(), &error);
         if (failed(error))
             return std::nullopt;
         if (role == ATSPI_ROLE_APPLICATION) {
             ancestry.window = std::move(current);
             return ancestry;
         }
-        if (current.accessible != accessible)
+        if (current.get() != accessible)
             ancestry.between.push_back(std::move(current));
         current = std::move(parent);
     }
@@ -48,18 +48,12 @@ std::optional<Ancestry> ancestryOf(AtspiAccessible* accessible) {
 class States {
 public:
     explicit States(AtspiAccessible* accessible) : m_states(atspi_accessible_get_state_set(accessible)) {}
-    ~States() {
-        if (m_states)
-            g_object_unref(m_states);
-    }
-    States(const States&) = delete;
-    States& operator=(const States&) = delete;
-    bool has(AtspiStateType state) const { return m_states && atspi_state_set_contains(m_states, state); }
+    bool has(AtspiStateType state) const { return m_states && atspi_state_set_contains(m_states.get(), state); }
     // Text the user can change: Qt's read-only fields say they are editable as well.
     bool editable() const { return has(ATSPI_STATE_EDITABLE) && !has(ATSPI_STATE_READ_ONLY); }
 
 private:
-    AtspiStateSet* m_states;
+    GObjectRef<AtspiStateSet> m_states;
 };
 
 bool isTerminal(AtspiAccessible* accessible) {
@@ -75,11 +69,11 @@ bool lookThroughByMatches(AtspiAccessible* window, WindowText& shown) {
     if (!focused)
         return false;
     for (const Ref& element : *focused) {
-        if (!shownWindowOf(element.accessible).accessible)
+        if (!shownWindowOf(element.get()))
             continue;
-        if (isTerminal(element.accessible)) {
+        if (isTerminal(element.get())) {
             shown.terminal = shown.terminalFocused = true;
-        } else if (States(element.accessible).editable()) {
+        } else if (States(element.get()).editable()) {
             shown.editableTextFocused = true;
         }
     }
@@ -89,7 +83,7 @@ bool lookThroughByMatches(AtspiAccessible* window, WindowText& shown) {
         matchesBelow(window, {ATSPI_STATE_SHOWING}, ATSPI_ROLE_TERMINAL, kMaxTerminalMatches);
     if (terminals) {
         for (const Ref& terminal : *terminals) {
-            if (shownWindowOf(terminal.accessible).accessible) {
+            if (shownWindowOf(terminal.get())) {
                 shown.terminal = true;
                 break;
             }
@@ -102,24 +96,24 @@ bool lookThroughByMatches(AtspiAccessible* window, WindowText& shown) {
 bool lookThroughByWalk(AtspiAccessible* window, Deadline deadline, WindowText& shown) {
     const bool byVisibility = showsOnlyItsWindows(window);
     std::deque<Ref> queue;
-    queue.push_back(Ref::of(window));
+    queue.push_back(addRef(window));
     for (int visited = 0; !queue.empty(); ++visited) {
         if (visited >= kMaxWalkedNodes || std::chrono::steady_clock::now() >= deadline)
             return false;
         Ref node = std::move(queue.front());
         queue.pop_front();
-        const States states(node.accessible);
+        const States states(node.get());
         const bool shows = states.has(ATSPI_STATE_SHOWING) || (byVisibility && states.has(ATSPI_STATE_VISIBLE));
-        if (node.accessible != window && !shows)
+        if (node.get() != window && !shows)
             continue;
         const bool focused = states.has(ATSPI_STATE_FOCUSED);
-        if (isTerminal(node.accessible)) {
+        if (isTerminal(node.get())) {
             shown.terminal = true;
             shown.terminalFocused = shown.terminalFocused || focused;
         } else if (focused && states.editable()) {
             shown.editableTextFocused = true;
         }
-        for (Ref& child : children(node.accessible, deadline))
+        for (Ref& child : children(node.get(), deadline))
             queue.push_back(std::move(child));
     }
     return true;
@@ -142,33 +136,24 @@ std::vector<Ref> children(AtspiAccessible* accessible, Deadline deadline) {
     if (failed(error) || count <= 0)
         return result;
     for (int i = 0; i < std::min(count, kMaxChildrenPerNode) && std::chrono::steady_clock::now() < deadline; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error);
-        if (failed(error)) {
-            if (child)
-                g_object_unref(child);
-            continue;
-        }
-        if (child)
-            result.emplace_back(child);
+        Ref child(atspi_accessible_get_child_at_index(accessible, i, &error));
+        if (!failed(error) && child)
+            result.push_back(std::move(child));
     }
     return result;
 }
 
 bool hasTextInterface(AtspiAccessible* accessible) {
-    AtspiText* text = atspi_accessible_get_text_iface(accessible);
-    if (!text)
-        return false;
-    g_object_unref(text);
-    return true;
+    return GObjectRef<AtspiText>(atspi_accessible_get_text_iface(accessible)) != nullptr;
 }
 
 bool showsOnlyItsWindows(AtspiAccessible* accessible) {
     // The application's root answers what toolkit it is.
     GError* error = nullptr;
     Ref application(atspi_accessible_get_application(accessible, &error));
-    if (failed(error) || !application.accessible)
+    if (failed(error) || !application)
         return false;
-    gchar* name = atspi_accessible_get_toolkit_name(application.accessible, &error);
+    gchar* name = atspi_accessible_get_toolkit_name(application.get(), &error);
     if (failed(error) || !name) {
         g_free(name);
         return false;
@@ -177,7 +162,7 @@ bool showsOnlyItsWindows(AtspiAccessible* accessible) {
     g_free(name);
     if (!gtk)
         return false;
-    gchar* version = atspi_accessible_get_toolkit_version(application.accessible, &error);
+    gchar* version = atspi_accessible_get_toolkit_version(application.get(), &error);
     if (failed(error) || !version) {
         g_free(version);
         return false;
@@ -197,12 +182,12 @@ Ref shownWindowOf(AtspiAccessible* accessible) {
     if (!ancestry)
         return Ref();
     // What libatspi remembers of the states below the window may be stale.
-    atspi_accessible_clear_cache(ancestry->window.accessible);
+    atspi_accessible_clear_cache(ancestry->window.get());
     if (!showing(accessible, showsOnlyItsWindows(accessible)))
         return Ref();
     // Visible, not showing: a web page's container scrolled partly out of view does not say it shows.
     for (const Ref& ancestor : ancestry->between) {
-        const States states(ancestor.accessible);
+        const States states(ancestor.get());
         if (!states.has(ATSPI_STATE_VISIBLE) && !states.has(ATSPI_STATE_SHOWING))
             return Ref();
     }
@@ -212,21 +197,21 @@ Ref shownWindowOf(AtspiAccessible* accessible) {
 std::vector<Ref> windowsOfTheFocus(std::optional<qint64> processId, qint64 ownProcess, Deadline deadline) {
     std::vector<Ref> found;
     Ref desktop(atspi_get_desktop(0));
-    if (!desktop.accessible)
+    if (!desktop)
         return found;
-    for (Ref& app : children(desktop.accessible, deadline)) {
+    for (Ref& app : children(desktop.get(), deadline)) {
         GError* error = nullptr;
-        const qint64 pid = atspi_accessible_get_process_id(app.accessible, &error);
+        const qint64 pid = atspi_accessible_get_process_id(app.get(), &error);
         if (failed(error) || pid == ownProcess || (processId && pid != *processId))
             continue;
         // What libatspi remembers of the tree may be stale: states and children are asked afresh. Turning
         // its cache off instead would hang: it handles state events inside our calls and, with nothing
         // cached, asks the application again from within that handling.
-        atspi_accessible_clear_cache(app.accessible);
-        std::vector<Ref> windows = children(app.accessible, deadline);
+        atspi_accessible_clear_cache(app.get());
+        std::vector<Ref> windows = children(app.get(), deadline);
         bool marksActive = false;
         for (Ref& window : windows) {
-            if (States(window.accessible).has(ATSPI_STATE_ACTIVE)) {
+            if (States(window.get()).has(ATSPI_STATE_ACTIVE)) {
                 marksActive = true;
                 found.push_back(std::move(window));
             }
@@ -243,28 +228,26 @@ std::vector<Ref> windowsOfTheFocus(std::optional<qint64> processId, qint64 ownPr
 
 std::optional<std::vector<Ref>> matchesBelow(AtspiAccessible* root, std::initializer_list<AtspiStateType> states,
                                              std::optional<AtspiRole> role, int count) {
-    AtspiCollection* collection = atspi_accessible_get_collection_iface(root);
+    GObjectRef<AtspiCollection> collection(atspi_accessible_get_collection_iface(root));
     if (!collection)
         return std::nullopt;
-    AtspiStateSet* stateSet = atspi_state_set_new(nullptr);
+    GObjectRef<AtspiStateSet> stateSet(atspi_state_set_new(nullptr));
     for (const AtspiStateType state : states)
-        atspi_state_set_add(stateSet, state);
+        atspi_state_set_add(stateSet.get(), state);
     GArray* roles = nullptr;
     if (role) {
         roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
         g_array_append_val(roles, *role);
     }
-    AtspiMatchRule* rule = atspi_match_rule_new(stateSet, ATSPI_Collection_MATCH_ALL, nullptr,
-                                                ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY,
-                                                nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+    const GObjectRef<AtspiMatchRule> rule(atspi_match_rule_new(stateSet.get(), ATSPI_Collection_MATCH_ALL, nullptr,
+                                                               ATSPI_Collection_MATCH_ALL, roles,
+                                                               ATSPI_Collection_MATCH_ANY, nullptr,
+                                                               ATSPI_Collection_MATCH_ALL, FALSE));
     GError* error = nullptr;
-    GArray* matches =
-        atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, count, TRUE, &error);
-    g_object_unref(rule);
+    GArray* matches = atspi_collection_get_matches(collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL,
+                                                   count, TRUE, &error);
     if (roles)
         g_array_free(roles, TRUE);
-    g_object_unref(stateSet);
-    g_object_unref(collection);
     if (failed(error)) {
         if (matches)
             g_array_free(matches, TRUE);
@@ -274,7 +257,7 @@ std::optional<std::vector<Ref>> matchesBelow(AtspiAccessible* root, std::initial
     if (matches) {
         for (guint i = 0; i < matches->len; ++i) {
             Ref match(g_array_index(matches, AtspiAccessible*, i));
-            if (match.accessible)
+            if (match)
                 found.push_back(std::move(match));
         }
         g_array_free(matches, TRUE);
@@ -288,8 +271,8 @@ std::optional<WindowText> textShownIn(const std::vector<Ref>& windows, Deadline 
     WindowText shown;
     bool whole = true;
     for (const Ref& window : windows) {
-        if (!lookThroughByMatches(window.accessible, shown))
-            whole = lookThroughByWalk(window.accessible, deadline, shown) && whole;
+        if (!lookThroughByMatches(window.get(), shown))
+            whole = lookThroughByWalk(window.get(), deadline, shown) && whole;
         // A terminal that says it holds the focus settles it.
         if (shown.terminalFocused)
             return shown;

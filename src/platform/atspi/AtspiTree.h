@@ -4,11 +4,11 @@
 #include <atspi/atspi.h>
 
 #include "platform/Accessibility.h"
+#include "platform/atspi/GObjectRef.h"
 
 #include <chrono>
 #include <initializer_list>
 #include <optional>
-#include <utility>
 #include <vector>
 
 // Walks through other applications' accessibility trees over libatspi, each bounded in nodes and time:
@@ -23,25 +23,8 @@ constexpr int kMaxWalkedNodes = 4000;
 // Frees a GError the call reported and says whether there was one.
 bool failed(GError*& error);
 
-// A reference that is released with its scope.
-struct Ref {
-    Ref() = default;
-    explicit Ref(AtspiAccessible* a) : accessible(a) {}
-    ~Ref() {
-        if (accessible)
-            g_object_unref(accessible);
-    }
-    Ref(Ref&& other) noexcept : accessible(std::exchange(other.accessible, nullptr)) {}
-    Ref& operator=(Ref&& other) noexcept {
-        std::swap(accessible, other.accessible);
-        return *this;
-    }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    static Ref of(AtspiAccessible* accessible) { return Ref(static_cast<AtspiAccessible*>(g_object_ref(accessible))); }
-    AtspiAccessible* take() { return std::exchange(accessible, nullptr); }
-    AtspiAccessible* accessible = nullptr;
-};
+// An accessible, released with its scope.
+using Ref = GObjectRef<AtspiAccessible>;
 
 // The children, as many as a node is worth asking for; stops at the deadline: an application that
 // stops answering costs a time-out per child.
