@@ -333,14 +333,7 @@ void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelive
             done(std::nullopt);
             return;
         }
-        m_primarySelection.readTextOwnedBy(*window, this, [this, operation, done](std::optional<QString> selected) {
-            if (!current(operation))
-                return;
-            if (selected && !selected->isEmpty())
-                done(withLineFeeds(std::move(*selected)));
-            else
-                done(std::nullopt);
-        }, shortcutTime());
+        readPrimarySelectionOf(operation, *window, std::move(done));
         return;
     }
     copySelectionOf(operation, window, true, [this, done = std::move(done)](std::optional<QString> copied) {
@@ -480,6 +473,10 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
 void SelectionCapture::readReadersSelection(quint64 operation, platform::WindowId window, TextDelivery done) {
     // Nothing was copied: what the user had goes back before the selection is handed on.
     putBackClipboard();
+    readPrimarySelectionOf(operation, window, std::move(done));
+}
+
+void SelectionCapture::readPrimarySelectionOf(quint64 operation, platform::WindowId window, TextDelivery done) {
     m_primarySelection.readTextOwnedBy(window, this, [this, operation, done](std::optional<QString> selected) {
         if (!current(operation))
             return;

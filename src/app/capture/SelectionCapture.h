@@ -174,6 +174,9 @@ private:
     void awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wait, TextDelivery done);
     // Puts the clipboard back and reads the primary selection the window's application owns.
     void readReadersSelection(quint64 operation, platform::WindowId window, TextDelivery done);
+    // The primary selection the window's application owns, line ends as LF; nothing when another
+    // application owns it or it is empty.
+    void readPrimarySelectionOf(quint64 operation, platform::WindowId window, TextDelivery done);
     void putBackClipboard();
     void pasteInto(quint64 operation, const std::optional<Captured>& captured, std::optional<platform::WindowId> target,
                    PasteDelivery done);
