@@ -3,6 +3,7 @@
 #include "platform/MimeDataCopy.h"
 #include "platform/x11/X11ClientProcess.h"
 #include "platform/x11/X11ClipboardOwners.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11SelectionReader.h"
 
 #include <QAbstractNativeEventFilter>
@@ -32,25 +33,6 @@ constexpr std::chrono::milliseconds kTextWhole = 2000ms;
 constexpr std::chrono::milliseconds kContentQuiet = 200ms;
 constexpr std::chrono::milliseconds kContentWhole = 500ms;
 
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-    free(reply);
-    return result;
-}
-
-// Every id this connection creates lies in its own range.
-bool madeHere(xcb_connection_t* connection, xcb_window_t window) {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    return window != XCB_NONE && (window & ~setup->resource_id_mask) == setup->resource_id_base;
-}
-
 } // namespace
 
 // Counts the takeovers the server reports, as Qt's event loop brings the news, before Qt handles it.
@@ -68,7 +50,7 @@ public:
             nullptr));
         m_notify = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
         m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        m_clipboard = atom(connection, QByteArrayLiteral("CLIPBOARD"));
+        m_clipboard = internAtom(connection, "CLIPBOARD");
         // On the root window, apart from Qt's own interest on a window of its own; with all Qt asks for,
         // should Qt ever ask on the root window too.
         xcb_xfixes_select_selection_input(connection, m_root, m_clipboard,
@@ -94,7 +76,7 @@ public:
         const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
         // An emptied clipboard has no owner, and a claim of ours is ours.
         if (notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify->window == m_root &&
-            notify->selection == m_clipboard && notify->owner != XCB_NONE && !madeHere(m_connection, notify->owner))
+            notify->selection == m_clipboard && notify->owner != XCB_NONE && !madeOver(m_connection, notify->owner))
             ++m_count;
         return false;
     }
@@ -108,7 +90,7 @@ private:
 };
 
 QtClipboard::QtClipboard() {
-    if (xcb_connection_t* connection = x11Connection())
+    if (xcb_connection_t* connection = qtX11Connection())
         m_takeovers = std::make_unique<Takeovers>(connection, m_foreignChanges);
 }
 
@@ -119,26 +101,26 @@ QtClipboard::~QtClipboard() = default;
 bool QtClipboard::ownsContent() const { return QGuiApplication::clipboard()->ownsClipboard() && serverSaysOurs(); }
 
 bool QtClipboard::serverSaysOurs() const {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return true;
-    static const xcb_atom_t clipboard = atom(connection, QByteArrayLiteral("CLIPBOARD"));
+    static const xcb_atom_t clipboard = internAtom(connection, "CLIPBOARD");
     xcb_get_selection_owner_reply_t* reply =
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
     const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
     free(reply);
-    return madeHere(connection, owner);
+    return madeOver(connection, owner);
 }
 
 void QtClipboard::markCopy() {
-    if (!m_owners && x11Connection())
+    if (!m_owners && qtX11Connection())
         m_owners = X11ClipboardOwners::open();
     if (m_owners)
         m_owners->mark();
 }
 
 bool QtClipboard::takenOverAfterTheCopy() {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!m_owners || !connection)
         return false;
     // By application, not by window: some copy through a second window, or a second connection.
@@ -146,7 +128,7 @@ bool QtClipboard::takenOverAfterTheCopy() {
     std::optional<xcb_window_t> copy;
     for (const unsigned long owner : m_owners->sinceMark()) {
         const auto window = xcb_window_t(owner);
-        if (window == XCB_NONE || madeHere(connection, window))
+        if (window == XCB_NONE || madeOver(connection, window))
             continue;
         if (!copy)
             copy = window;
@@ -157,7 +139,7 @@ bool QtClipboard::takenOverAfterTheCopy() {
 }
 
 void QtClipboard::afterTakingOver() {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection || serverSaysOurs())
         return;
     // Refused: the owner's time is later than any Qt knows. A change to a window of ours is reported
@@ -166,7 +148,7 @@ void QtClipboard::afterTakingOver() {
         m_timeWindow = std::make_unique<QWindow>();
         m_timeWindow->create();
     }
-    static const xcb_atom_t stamp = atom(connection, QByteArrayLiteral("_VONTEL_TIME_STAMP"));
+    static const xcb_atom_t stamp = internAtom(connection, "_VONTEL_TIME_STAMP");
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(m_timeWindow->winId()), stamp, XCB_ATOM_STRING,
                         8, 0, nullptr);
     xcb_flush(connection);
@@ -183,7 +165,7 @@ void QtClipboard::readText(QObject* context, std::function<void(ClipboardText)> 
     // Qt reads another owner's clipboard in a loop of its own on the main thread, which stops painting
     // and input for as long as a large transfer takes, or for seconds when the owner does not answer.
     // Ours, read at once: by the time the event loop came round, another owner might have taken it.
-    if (!x11Connection() || ownsContent()) {
+    if (!qtX11Connection() || ownsContent()) {
         QTimer::singleShot(0, context, [text = text(), done = std::move(done)] { done({text, false}); });
         return;
     }
@@ -200,7 +182,7 @@ void QtClipboard::clear() { QGuiApplication::clipboard()->clear(QClipboard::Clip
 
 void QtClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done,
                               std::optional<ServerTime> at) {
-    if (!x11Connection() || ownsContent()) {
+    if (!qtX11Connection() || ownsContent()) {
         auto copy = std::make_shared<std::unique_ptr<QMimeData>>(
             copyMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)));
         QTimer::singleShot(0, context, [copy, done = std::move(done)] { done({std::move(*copy), false}); });

@@ -1,7 +1,8 @@
 #include "CaptureDisplay.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <cstdlib>
-#include <cstring>
 
 namespace vontel::platform {
 
@@ -41,13 +42,9 @@ xcb_atom_t CaptureDisplay::atom(const char* name) {
     const QByteArray key(name);
     if (const auto it = m_atoms.constFind(key); it != m_atoms.constEnd())
         return *it;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    std::free(reply);
-    m_atoms.insert(key, result);
+    const xcb_atom_t result = internAtom(m_connection, name);
+    if (result != XCB_ATOM_NONE)
+        m_atoms.insert(key, result);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/InputShape.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QPolygon>
 #include <QRegion>
@@ -15,8 +17,7 @@ namespace vontel::platform {
 void setInputShape(QWindow& window, const std::optional<QPainterPath>& outline) {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.handle())
         return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return;
     const auto id = xcb_window_t(window.winId());

@@ -1,5 +1,6 @@
 #include "X11PrimarySelection.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11SelectionReader.h"
 
 #include <QClipboard>
@@ -112,29 +113,16 @@ bool X11PrimarySelection::isKnownToTake(WindowId window) {
     return known;
 }
 
-namespace {
-
-xcb_connection_t* qtConnection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
-
 void X11PrimarySelection::setText(const QString& text) {
     QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
 }
 
 bool X11PrimarySelection::offersText() {
-    xcb_connection_t* qt = qtConnection();
+    xcb_connection_t* qt = qtX11Connection();
     if (!qt || !QGuiApplication::clipboard()->ownsSelection())
         return false;
     ReplyOf<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(qt, xcb_get_selection_owner(qt, XCB_ATOM_PRIMARY), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE)
-        return false;
-    // Every id a connection creates lies in its own range.
-    const xcb_setup_t* setup = xcb_get_setup(qt);
-    return (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
+    return owner && madeOver(qt, owner->owner);
 }
 
 } // namespace vontel::platform

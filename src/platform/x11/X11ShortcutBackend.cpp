@@ -1,11 +1,11 @@
 #include "X11ShortcutBackend.h"
 
 #include "core/VontelLog.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -277,11 +277,11 @@ struct X11ShortcutBackend::Private {
 };
 
 std::unique_ptr<X11ShortcutBackend> X11ShortcutBackend::create() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    xcb_connection_t* connection = qtX11Connection();
+    if (!connection)
         return nullptr;
     auto d = std::make_unique<Private>();
-    d->connection = x11->connection();
+    d->connection = connection;
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(d->connection)); it.rem;
          xcb_screen_next(&it))
         d->roots.push_back(it.data->root);

@@ -1,11 +1,12 @@
 #include "platform/SystemMove.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace vontel::platform {
@@ -18,26 +19,15 @@ constexpr uint32_t kMoveResizeCancel = 11;
 constexpr uint32_t kButton = 1;
 constexpr uint32_t kSourceApplication = 1;
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    std::free(reply);
-    return result;
-}
-
 } // namespace
 
 void cancelSystemMove(QWindow& window) {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.handle())
         return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return;
-    static const xcb_atom_t moveResize = atom(connection, "_NET_WM_MOVERESIZE");
+    static const xcb_atom_t moveResize = internAtom(connection, "_NET_WM_MOVERESIZE");
     if (moveResize == XCB_ATOM_NONE)
         return;
     xcb_client_message_event_t event;
