@@ -276,8 +276,9 @@ TEST_F(SettingsKeyboardTest, EveryStopIsNamedInTheInterfaceLanguage) {
             EXPECT_NE(name, QStringLiteral("AI Service"));
             if (qobject_cast<QLineEdit*>(stop))
                 fieldNames << name;
-            if (accessible->role() == QAccessible::Graphic)
+            if (accessible->role() == QAccessible::Graphic) {
                 EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
+            }
         }
     }
     EXPECT_EQ(fieldNames, (QStringList{QStringLiteral("API 地址"), QStringLiteral("API 密钥"), QStringLiteral("模型")}));

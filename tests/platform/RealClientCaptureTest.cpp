@@ -559,8 +559,9 @@ TEST_F(RealClientCaptureTest, AGtk4WindowIsAnchoredOnItsSelection) {
             return area;
         };
         std::optional<QRect> firstLinePart;
-        if (!c.firstLinePart.isEmpty())
+        if (!c.firstLinePart.isEmpty()) {
             ASSERT_TRUE((firstLinePart = painted(c.firstLinePart)).has_value());
+        }
         const auto selection = painted(c.select);
         ASSERT_TRUE(selection.has_value());
         // The pointer away from the selection, where an anchor at the pointer would show.
