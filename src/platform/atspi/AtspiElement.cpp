@@ -50,8 +50,6 @@ auto withText(AtspiAccessible* accessible, bool expired, Read read) -> decltype(
     return read(text.get());
 }
 
-// Deeper than any toolkit nests a text field; a longer chain is a cycle in a broken tree.
-constexpr int kMaxWindowDepth = 64;
 // How far below a focused container a selection is looked for: a PDF viewer's pages sit right below
 // its document view, and only the few showing are gone into.
 constexpr int kMaxSelectionDepth = 4;
@@ -389,21 +387,8 @@ std::optional<ApplicationRect> AtspiElement::readFrame(int origin) const {
 }
 
 std::optional<ApplicationRect> AtspiElement::readWindowFrame() const {
-    // The window is the ancestor whose parent is the application.
-    Ref current = addRef(m_accessible.get());
-    for (int depth = 0; depth < kMaxWindowDepth && current && !expired(); ++depth) {
-        GError* error = nullptr;
-        Ref parent(atspi_accessible_get_parent(current.get(), &error));
-        if (failed(error) || !parent)
-            break;
-        const AtspiRole role = atspi_accessible_get_role(parent.get(), &error);
-        if (failed(error))
-            break;
-        if (role == ATSPI_ROLE_APPLICATION)
-            return extents(current.get(), ATSPI_COORD_TYPE_SCREEN);
-        current = std::move(parent);
-    }
-    return std::nullopt;
+    const Ref window = atspitree::windowOf(m_accessible.get(), m_readDeadline);
+    return window ? extents(window.get(), ATSPI_COORD_TYPE_SCREEN) : std::nullopt;
 }
 
 std::unique_ptr<AccessibleElement> AtspiElement::parent() const { return readParent(); }
@@ -411,10 +396,10 @@ std::unique_ptr<AccessibleElement> AtspiElement::parent() const { return readPar
 std::unique_ptr<AccessibleElement> AtspiElement::sibling(int offset) const {
     if (expired() || offset == 0)
         return nullptr;
-    GError* error = nullptr;
-    const Ref parent(atspi_accessible_get_parent(m_accessible.get(), &error));
-    if (failed(error) || !parent)
+    const Ref parent = atspitree::parentOf(m_accessible.get());
+    if (!parent)
         return nullptr;
+    GError* error = nullptr;
     const int count = expired() ? 0 : atspi_accessible_get_child_count(parent.get(), &error);
     if (failed(error))
         return nullptr;
@@ -439,11 +424,8 @@ std::unique_ptr<AccessibleElement> AtspiElement::sibling(int offset) const {
 std::unique_ptr<AccessibleElement> AtspiElement::readParent() const {
     if (expired())
         return nullptr;
-    GError* error = nullptr;
-    Ref parent(atspi_accessible_get_parent(m_accessible.get(), &error));
-    if (failed(error) || !parent)
-        return nullptr;
-    return std::make_unique<AtspiElement>(parent.release(), m_readDeadline);
+    Ref parent = atspitree::parentOf(m_accessible.get());
+    return parent ? std::make_unique<AtspiElement>(parent.release(), m_readDeadline) : nullptr;
 }
 
 } // namespace vontel::platform

@@ -22,14 +22,14 @@ struct Ancestry {
     std::vector<Ref> between;
 };
 
-std::optional<Ancestry> ancestryOf(AtspiAccessible* accessible) {
+std::optional<Ancestry> ancestryOf(AtspiAccessible* accessible, Deadline deadline) {
     Ancestry ancestry;
     Ref current = addRef(accessible);
-    for (int depth = 0; depth < kMaxWindowDepth; ++depth) {
-        GError* error = nullptr;
-        Ref parent(atspi_accessible_get_parent(current.get(), &error));
-        if (failed(error) || !parent)
+    for (int depth = 0; depth < kMaxWindowDepth && std::chrono::steady_clock::now() < deadline; ++depth) {
+        Ref parent = parentOf(current.get());
+        if (!parent)
             return std::nullopt;
+        GError* error = nullptr;
         const AtspiRole role = atspi_accessible_get_role(parent.get(), &error);
         if (failed(error))
             return std::nullopt;
@@ -143,6 +143,14 @@ std::vector<Ref> children(AtspiAccessible* accessible, Deadline deadline) {
     return result;
 }
 
+Ref parentOf(AtspiAccessible* accessible) {
+    GError* error = nullptr;
+    Ref parent(atspi_accessible_get_parent(accessible, &error));
+    if (failed(error))
+        return Ref();
+    return parent;
+}
+
 bool hasTextInterface(AtspiAccessible* accessible) {
     return GObjectRef<AtspiText>(atspi_accessible_get_text_iface(accessible)) != nullptr;
 }
@@ -177,8 +185,13 @@ bool showing(AtspiAccessible* accessible, bool byVisibility) {
     return states.has(ATSPI_STATE_SHOWING) || (byVisibility && states.has(ATSPI_STATE_VISIBLE));
 }
 
+Ref windowOf(AtspiAccessible* accessible, Deadline deadline) {
+    std::optional<Ancestry> ancestry = ancestryOf(accessible, deadline);
+    return ancestry ? std::move(ancestry->window) : Ref();
+}
+
 Ref shownWindowOf(AtspiAccessible* accessible) {
-    std::optional<Ancestry> ancestry = ancestryOf(accessible);
+    std::optional<Ancestry> ancestry = ancestryOf(accessible, Deadline::max());
     if (!ancestry)
         return Ref();
     // What libatspi remembers of the states below the window may be stale.

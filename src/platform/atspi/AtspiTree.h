@@ -29,6 +29,8 @@ using Ref = GObjectRef<AtspiAccessible>;
 // The children, as many as a node is worth asking for; stops at the deadline: an application that
 // stops answering costs a time-out per child.
 std::vector<Ref> children(AtspiAccessible* accessible, Deadline deadline);
+// None when the element has no parent or the call fails.
+Ref parentOf(AtspiAccessible* accessible);
 bool hasTextInterface(AtspiAccessible* accessible);
 
 // GTK 4 (4.8) says "showing" of its windows only, not of what they hold: what is visible counts there,
@@ -37,6 +39,9 @@ bool showsOnlyItsWindows(AtspiAccessible* accessible);
 // Whether accessible shows, by its state, or where its toolkit does not say so, by being visible.
 bool showing(AtspiAccessible* accessible, bool byVisibility);
 
+// The top-level window of an element, the ancestor just below the application (the element itself when
+// it is one); none when the way up fails or the deadline passes.
+Ref windowOf(AtspiAccessible* accessible, Deadline deadline);
 // The window of an element that shows there; none when it does not. Qt says the current entry of a list
 // is focused and showing while a panel around the list is hidden (Kate's document list), and sends focus
 // events for it: every ancestor below the window must be visible too.
