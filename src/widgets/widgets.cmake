@@ -3,6 +3,7 @@ target_sources(vontel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/theme/Color.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme/GhostButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme/LayeredShadowModifier.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/theme/PanelButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme/PhIcon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme/RadixColor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme/Theme.cpp

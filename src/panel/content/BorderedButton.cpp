@@ -3,11 +3,8 @@
 #include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "widgets/theme/Color.h"
-#include "widgets/theme/GhostButton.h"
 #include "widgets/theme/Theme.h"
 
-#include <QEnterEvent>
-#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,11 +18,9 @@ constexpr qreal kBorderWidth = 0.5;
 constexpr qreal kDisabledOpacity = 0.5;
 } // namespace
 
-BorderedButton::BorderedButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+BorderedButton::BorderedButton(const QString& title, QWidget* parent) : PanelButton(parent) {
     setText(title);
     setFont(markdown::Typography::systemFont(kFontSize, QFont::Normal));
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
     kit::FocusRingOverlay::setOutline(this, {.radius = kCornerRadius});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -33,27 +28,6 @@ BorderedButton::BorderedButton(const QString& title, QWidget* parent) : QAbstrac
 QSize BorderedButton::sizeHint() const {
     const QFontMetricsF metrics(font());
     return {int(std::ceil(2 * kHorizontalPadding + metrics.horizontalAdvance(text()))), kHeight};
-}
-
-void BorderedButton::keyPressEvent(QKeyEvent* event) {
-    if (widgets::GhostButton::isActivationKey(event)) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void BorderedButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void BorderedButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void BorderedButton::paintEvent(QPaintEvent*) {
@@ -65,7 +39,7 @@ void BorderedButton::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(box, kCornerRadius, kCornerRadius);
     const widgets::Color& fill = isDown()    ? widgets::Theme::Neutral::bgActive()
-                                 : m_hovered ? widgets::Theme::Neutral::bgHover()
+                                 : isHovered() ? widgets::Theme::Neutral::bgHover()
                                              : widgets::Theme::Neutral::bgElement();
     painter.fillPath(path, fill.resolved());
     painter.setPen(QPen(widgets::Color::sandA5().resolved(), kBorderWidth * 2));

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/theme/PanelButton.h"
 
 namespace vontel::panel {
 
 // A text button in the bordered style at the small control size: the panel's configure-service
 // button and the error view's retry or open-settings button. Tab reaches it; Space, Return and Enter
 // press it. Main thread.
-class BorderedButton : public QAbstractButton {
+class BorderedButton : public widgets::PanelButton {
     Q_OBJECT
 public:
     static constexpr int kHeight = 22;
@@ -22,12 +22,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool m_hovered = false;
 };
 
 } // namespace vontel::panel

@@ -6,10 +6,7 @@
 #include "markdown/style/Typography.h"
 #include "platform/Appearance.h"
 #include "widgets/theme/Color.h"
-#include "widgets/theme/GhostButton.h"
 
-#include <QEnterEvent>
-#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,10 +21,8 @@ constexpr qreal kDisabledOpacity = 0.45;
 constexpr int kFontSize = 12;
 } // namespace
 
-SubmitButton::SubmitButton(QWidget* parent) : QAbstractButton(parent), m_transition(this, 1) {
+SubmitButton::SubmitButton(QWidget* parent) : PanelButton(parent), m_transition(this, 1) {
     setFont(markdown::Typography::systemFont(kFontSize, QFont::Medium));
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
     kit::FocusRingOverlay::setOutline(this, {.radius = kit::FocusRingOverlay::kCapsule});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
@@ -54,27 +49,6 @@ QSize SubmitButton::sizeHint() const {
     return {int(std::ceil(width)), kHeight};
 }
 
-void SubmitButton::keyPressEvent(QKeyEvent* event) {
-    if (widgets::GhostButton::isActivationKey(event)) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void SubmitButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SubmitButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void SubmitButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -84,7 +58,7 @@ void SubmitButton::paintEvent(QPaintEvent*) {
     QColor fill = widgets::Color::blueA9().resolved();
     if (isDown())
         fill = fill.darker(115);
-    else if (m_hovered && isEnabled())
+    else if (isHovered() && isEnabled())
         fill = fill.lighter(108);
     const QRectF capsule(rect());
     QPainterPath path;

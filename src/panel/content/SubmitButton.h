@@ -1,8 +1,7 @@
 #pragma once
 
 #include "panel/content/AnimatedNumber.h"
-
-#include <QAbstractButton>
+#include "widgets/theme/PanelButton.h"
 
 namespace vontel::panel {
 
@@ -11,7 +10,7 @@ namespace vontel::panel {
 // 0.18 s ease-out, rising in from below as the old one leaves upward (only fading when motion is
 // reduced). Disabled it is drawn faded and takes no clicks. Tab reaches it; Space, Return and Enter
 // press it. Main thread.
-class SubmitButton : public QAbstractButton {
+class SubmitButton : public widgets::PanelButton {
     Q_OBJECT
 public:
     static constexpr int kHeight = 24;
@@ -34,14 +33,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString m_previousTitle;
     AnimatedNumber m_transition;
-    bool m_hovered = false;
 };
 
 } // namespace vontel::panel

@@ -3,10 +3,9 @@
 #include "kit/style/FocusRingOverlay.h"
 #include "widgets/theme/Theme.h"
 
-#include <QEnterEvent>
+#include <QEvent>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -90,12 +89,10 @@ private:
 
 } // namespace
 
-GhostButton::GhostButton(QWidget* label, QWidget* parent) : QAbstractButton(parent) {
+GhostButton::GhostButton(QWidget* label, QWidget* parent) : PanelButton(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kInset, kInset, kInset, kInset);
     layout->setSpacing(0);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
     kit::FocusRingOverlay::setOutline(this, {.radius = kCornerRadius});
 
     m_pressAnimation = new QVariantAnimation(this);
@@ -126,7 +123,7 @@ void GhostButton::setLabel(QWidget* label) {
 QColor GhostButton::currentFill() const {
     const QColor pressed = Theme::Neutral::bgActive().resolved();
     QColor rest = Qt::transparent;
-    if (m_isHovered)
+    if (isHovered())
         rest = Theme::Neutral::bgHover().resolved();
     else
         rest = QColor(pressed.red(), pressed.green(), pressed.blue(), 0);
@@ -163,33 +160,6 @@ void GhostButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape(), fill);
-}
-
-void GhostButton::keyPressEvent(QKeyEvent* event) {
-    if (isActivationKey(event)) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-bool GhostButton::isActivationKey(const QKeyEvent* event) {
-    // Space is the button's own; Return and Enter as on the desktop's buttons.
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-void GhostButton::enterEvent(QEnterEvent* event) {
-    m_isHovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void GhostButton::leaveEvent(QEvent* event) {
-    m_isHovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 bool GhostButton::hitButton(const QPoint& pos) const { return shape().contains(QPointF(pos)); }

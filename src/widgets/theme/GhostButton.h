@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/theme/PanelButton.h"
 
 #include <chrono>
 
-class QKeyEvent;
 class QVariantAnimation;
 
 namespace vontel::widgets {
@@ -14,7 +13,7 @@ namespace vontel::widgets {
 // under the pointer and the active token while pressed (pressing wins). The whole button shrinks
 // to 0.97 while pressed, easing in and out over 0.1 s; hover changes are not animated. Only the
 // rounded rectangle takes clicks. Tab reaches it, and Space, Return or Enter press it. Main thread.
-class GhostButton : public QAbstractButton {
+class GhostButton : public PanelButton {
     Q_OBJECT
 
 public:
@@ -29,7 +28,6 @@ public:
     void setLabel(QWidget* label);
     QWidget* label() const { return m_label; }
 
-    bool isHovered() const { return m_isHovered; }
     // The scale drawn now, between kPressedScale and 1.
     qreal scale() const { return m_scale; }
     // The fill drawn now, resolved for the current appearance; transparent at rest.
@@ -43,14 +41,8 @@ public:
     // button share their parent, visibility and lifetime.
     QWidget* inFrame(QSize frame);
 
-    // Return or Enter without a modifier, which press a focused button as Space does.
-    static bool isActivationKey(const QKeyEvent* event);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
@@ -59,7 +51,6 @@ private:
     QPainterPath shape() const;
 
     QWidget* m_label = nullptr;
-    bool m_isHovered = false;
     qreal m_scale = 1;
     QVariantAnimation* m_pressAnimation = nullptr;
 };
