@@ -1,5 +1,7 @@
 #include "markdown/transition/FadeInTextTransition.h"
 
+#include "markdown/utilities/Visitor.h"
+
 #include <QEasingCurve>
 #include <QPointF>
 
@@ -9,13 +11,6 @@
 namespace vontel::markdown {
 
 namespace {
-
-template <typename... Cases>
-struct Visitor : Cases... {
-    using Cases::operator()...;
-};
-template <typename... Cases>
-Visitor(Cases...) -> Visitor<Cases...>;
 
 double progressOf(double t, double duration) {
     if (t < 0)

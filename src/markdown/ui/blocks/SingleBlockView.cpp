@@ -6,19 +6,9 @@
 #include "markdown/ui/code/CodeBlockView.h"
 #include "markdown/ui/paragraph/ParagraphView.h"
 #include "markdown/ui/table/TableView.h"
+#include "markdown/utilities/Visitor.h"
 
 namespace vontel::markdown {
-
-namespace {
-
-template <typename... Cases>
-struct Visitor : Cases... {
-    using Cases::operator()...;
-};
-template <typename... Cases>
-Visitor(Cases...) -> Visitor<Cases...>;
-
-}  // namespace
 
 QWidget* SingleBlockView::create(const MarkdownRenderable& block, const MarkdownContext& context, QWidget* parent) {
     QWidget* view = std::visit(
