@@ -75,22 +75,44 @@ protected:
         return false;
     }
 
-    // An editor that has just come up may not take keys yet, for seconds on a loaded machine: select
-    // again until its focused element shows the selection.
+    // Keys typed before an application just come up takes them are lost, for seconds on a loaded
+    // machine, and at times only the first few of them: select again until the selection shows.
+    static bool selectUntilShown(const std::function<bool()>& select, const std::function<bool()>& shown) {
+        return eventually([&] { return select() && eventually(shown, std::chrono::seconds(3)); },
+                          std::chrono::seconds(20));
+    }
+
+    // Until the editor's focused element shows the selection; when it never does, what held the focus.
     template <typename Editor>
-    bool selectOnFirstLineUntilShown(Editor& editor, int start, int end, const QString& expected) {
-        return eventually(
-            [&] {
-                if (!editor.selectOnFirstLine(start, end))
-                    return false;
-                return eventually(
-                    [&] {
-                        const auto element = inspector.focusedElement(editor.processId());
-                        return element && element->selectedText() == expected;
-                    },
-                    std::chrono::seconds(3));
-            },
-            std::chrono::seconds(20));
+    ::testing::AssertionResult selectOnFirstLineUntilShown(Editor& editor, int start, int end,
+                                                           const QString& expected) {
+        const auto shown = [&] {
+            const auto element = inspector.focusedElement(editor.processId());
+            return element && element->selectedText() == expected;
+        };
+        if (selectUntilShown([&] { return editor.selectOnFirstLine(start, end); }, shown))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << focusSeen(editor.processId()).toStdString();
+    }
+
+    QString focusSeen(qint64 processId) {
+        QString seen;
+        if (const auto element = inspector.focusedElement(processId)) {
+            const int size = element->characterCount().value_or(0);
+            seen = QStringLiteral("the focused element holds \"%1\", \"%2\" selected")
+                       .arg(element->text(TextRange{0, size}).value_or(QStringLiteral("(no text)")),
+                            element->selectedText().value_or(QString()));
+        } else {
+            seen = QStringLiteral("no focused element");
+        }
+        return seen + QStringLiteral("; the keyboard's window: ") + windowNameOf(QStringLiteral("getwindowfocus"));
+    }
+
+    // The name of the window xdotool's command finds (getactivewindow, getwindowfocus).
+    static QString windowNameOf(const QString& command) {
+        QProcess name;
+        name.start(QStringLiteral("xdotool"), {command, QStringLiteral("getwindowname")});
+        return name.waitForFinished(3000) ? QString::fromUtf8(name.readAllStandardOutput()).trimmed() : QString();
     }
 
     void expectClipboardUntouched() {
@@ -664,15 +686,8 @@ protected:
         scene.featherPad = QtApplicationClient::startFeatherPad(documents);
         QtApplicationClient& editor = *scene.featherPad;
         scene.document = [&editor, current = int(documents.size()) - 1] { return editor.savedDocument(current); };
-        if (!editor.waitReady(*platform.windows, inspector))
-            return false;
-        // An editor that has just come up may not take keys yet, for seconds on a loaded machine:
-        // select again until it has.
-        bool selected = false;
-        for (int attempt = 0; attempt < 5 && !selected; ++attempt)
-            selected = editor.selectOnFirstLine(6, 11) &&
-                       accessibleSelectionIs(editor.processId(), QStringLiteral("brave"), std::chrono::seconds(4));
-        if (!selected)
+        if (!editor.waitReady(*platform.windows, inspector) ||
+            !selectOnFirstLineUntilShown(editor, 6, 11, QStringLiteral("brave")))
             return false;
         if (!otherDocument)
             return true;
@@ -680,16 +695,14 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!typeKeys({QStringLiteral("alt+Right")}))
                 return false;
-            if (eventually([] { return activeWindowName().contains(QStringLiteral("document1.txt")); },
-                           std::chrono::seconds(3)))
+            if (eventually(
+                    [] {
+                        return windowNameOf(QStringLiteral("getactivewindow")).contains(QStringLiteral("document1.txt"));
+                    },
+                    std::chrono::seconds(3)))
                 return true;
         }
         return false;
-    }
-    static QString activeWindowName() {
-        QProcess name;
-        name.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
-        return name.waitForFinished(3000) ? QString::fromUtf8(name.readAllStandardOutput()) : QString();
     }
     bool windowSelected(Scene& scene, TextWindowClient::Toolkit toolkit, const QString& text, const QString& select,
                         bool accessible = true, const QStringList& options = {}) {

@@ -28,6 +28,8 @@ constexpr int kXtermBorder = 2;
 constexpr int kFirstWordX = 24;
 constexpr int kFirstRowY = 8;
 constexpr std::chrono::milliseconds kEscapeRepeat{500};
+// Long enough for a loaded machine to have handled a line of typed text.
+constexpr std::chrono::milliseconds kTypeRepeat{3000};
 constexpr std::chrono::milliseconds kSaveLimit{2000};
 // Longer texts are named by their length in the page's title.
 constexpr int kChromiumLongTitle = 1000;
@@ -536,21 +538,32 @@ bool QtApplicationClient::waitReady(platform::WindowManager& windows, platform::
     if (m_application == Application::FeatherPad)
         return true;
     // Closing the start dialog leaves the focus in the widget box's filter field. The dialog may show
-    // before it takes keys: Escape again until it has gone.
+    // before it takes keys: Escape again until it has gone. The field may say it is focused before the
+    // keys reach it, and a loaded machine then loses the text's first characters, which no selection
+    // made afterwards mends: the text is typed again, over what came, until the field holds it whole.
     QElapsedTimer sinceEscape;
-    const bool inField = eventually(
+    QElapsedTimer sinceTyped;
+    const auto longAgo = [](const QElapsedTimer& since, std::chrono::milliseconds pause) {
+        return !since.isValid() || since.elapsed() > pause.count();
+    };
+    return eventually(
         [&] {
             const auto field = accessibility.focusedElement(processId());
-            if (field && field->selectedTextRange())
-                return true;
-            if (!sinceEscape.isValid() || sinceEscape.elapsed() > kEscapeRepeat.count()) {
+            if (field && field->selectedTextRange()) {
+                if (field->text(platform::TextRange{0, field->characterCount().value_or(0)}) == m_text)
+                    return true;
+                if (longAgo(sinceTyped, kTypeRepeat)) {
+                    typeKeys({QStringLiteral("ctrl+a")});
+                    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), m_text});
+                    sinceTyped.start();
+                }
+            } else if (longAgo(sinceEscape, kEscapeRepeat)) {
                 typeKeys({QStringLiteral("Escape")});
                 sinceEscape.start();
             }
             return false;
         },
         limit);
-    return inField && QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), m_text}) == 0;
 }
 
 bool QtApplicationClient::selectOnFirstLine(int start, int end) {
