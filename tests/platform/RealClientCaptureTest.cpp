@@ -716,11 +716,18 @@ protected:
         scene.chromium = ChromiumClient::start(kSentence, accessible);
         ChromiumClient& browser = *scene.chromium;
         scene.document = [&browser] { return browser.document(); };
-        if (!browser.waitReady(*platform.windows) || !browser.selectOnFirstLine(6, 11))
-            return false;
-        // Without its accessibility tree nothing tells when the keys have been handled.
-        return accessible ? accessibleSelectionIs(browser.processId(), QStringLiteral("brave"))
-                          : !eventually([] { return false; }, 500ms);
+        return browser.waitReady(*platform.windows) && chromiumSelects(browser, 6, 11, QStringLiteral("brave")) &&
+               (!accessible || accessibleSelectionIs(browser.processId(), QStringLiteral("brave")));
+    }
+    // Chromium's primary selection follows the page's, with or without its accessibility tree.
+    ::testing::AssertionResult chromiumSelects(ChromiumClient& browser, int start, int end, const QString& expected) {
+        const WindowId page{browser.windowId()};
+        std::optional<QString> primary;
+        const auto shown = [&] { return (primary = test::primaryTextOf(*platform.primarySelection, page)) == expected; };
+        if (selectUntilShown([&] { return browser.selectOnFirstLine(start, end); }, shown))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Chromium's primary selection: "
+                                             << primary.value_or(QStringLiteral("(none)")).toStdString();
     }
     // The keys reach the application through the X server; wait until it has handled them.
     bool accessibleSelectionIs(qint64 processId, const std::optional<QString>& text,
@@ -1172,7 +1179,7 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
          [&](Scene& s) -> std::optional<QString> {
              // Chromium shows the field's selection as 0-0 then, and its parents select the whole field.
              s.chromium = ChromiumClient::start(kEmojiSentence, true);
-             if (!s.chromium->waitReady(*platform.windows) || !s.chromium->selectOnFirstLine(6, 7))
+             if (!s.chromium->waitReady(*platform.windows) || !chromiumSelects(*s.chromium, 6, 7, kEmoji))
                  return std::nullopt;
              return kEmoji;
          },
