@@ -85,6 +85,10 @@ void PanelFrameTransitions::scheduleHeightSettle() {
 
 void PanelFrameTransitions::settlePauseEnded() {
     m_isAwaitingHeightSettle = false;
+    settlePendingHeight();
+}
+
+void PanelFrameTransitions::settlePendingHeight() {
     if (m_pendingPanelHeight) {
         const double height = *m_pendingPanelHeight;
         m_pendingPanelHeight.reset();
@@ -129,13 +133,7 @@ void PanelFrameTransitions::finish(quint64 id) {
     m_host.saveTopLeft();
     m_clock.stopFrames();
     if (kind == PanelFrameAnimationKind::height) {
-        if (m_pendingPanelHeight) {
-            const double height = *m_pendingPanelHeight;
-            m_pendingPanelHeight.reset();
-            beginHeightSettle(height);
-        } else {
-            m_isUpdatingPanelFrame = false;
-        }
+        settlePendingHeight();
     } else {
         m_isAwaitingHeightSettle = true;
         scheduleHeightSettle();

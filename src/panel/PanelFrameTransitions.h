@@ -78,6 +78,8 @@ private:
     void beginHeightSettle(double contentHeight);
     void scheduleHeightSettle();
     void settlePauseEnded();
+    // Settles the height that came in meanwhile, or ends the frame's update when none did.
+    void settlePendingHeight();
     void startAnimation(PanelFrameAnimationKind kind, const BottomLeftRect& from, const BottomLeftRect& to,
                         double duration, const TimingCurve& curve);
     void tick();
