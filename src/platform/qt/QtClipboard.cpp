@@ -105,11 +105,7 @@ bool QtClipboard::serverSaysOurs() const {
     if (!connection)
         return true;
     static const xcb_atom_t clipboard = internAtom(connection, "CLIPBOARD");
-    xcb_get_selection_owner_reply_t* reply =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
-    free(reply);
-    return madeOver(connection, owner);
+    return madeOver(connection, selectionOwner(connection, clipboard));
 }
 
 void QtClipboard::markCopy() {

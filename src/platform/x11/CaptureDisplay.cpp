@@ -11,6 +11,18 @@ namespace {
 // Long enough for any property we read (a class name, a window list), bounded against hostile sizes.
 constexpr uint32_t kMaxPropertyWords = 4096;
 
+// The property's value, when it is of the type and format asked for.
+XcbReply<xcb_get_property_reply_t> propertyOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                              xcb_atom_t type, uint8_t format) {
+    if (!connection || window == XCB_WINDOW_NONE)
+        return nullptr;
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, kMaxPropertyWords), nullptr));
+    if (reply && (reply->type != type || reply->format != format))
+        reply.reset();
+    return reply;
+}
+
 } // namespace
 
 CaptureDisplay::CaptureDisplay() {
@@ -49,35 +61,20 @@ xcb_atom_t CaptureDisplay::atom(const char* name) {
 }
 
 std::optional<QByteArray> CaptureDisplay::bytes(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-    if (!m_connection || window == XCB_WINDOW_NONE)
-        return std::nullopt;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, kMaxPropertyWords), nullptr);
+    const auto reply = propertyOf(m_connection, window, property, type, 8);
     if (!reply)
         return std::nullopt;
-    std::optional<QByteArray> result;
-    if (reply->type == type && reply->format == 8)
-        result = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                            xcb_get_property_value_length(reply));
-    std::free(reply);
-    return result;
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
 }
 
 std::optional<std::vector<quint32>> CaptureDisplay::cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-    if (!m_connection || window == XCB_WINDOW_NONE)
-        return std::nullopt;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, kMaxPropertyWords), nullptr);
+    const auto reply = propertyOf(m_connection, window, property, type, 32);
     if (!reply)
         return std::nullopt;
-    std::optional<std::vector<quint32>> result;
-    if (reply->type == type && reply->format == 32) {
-        const auto* values = static_cast<const quint32*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        result.emplace(values, values + count);
-    }
-    std::free(reply);
-    return result;
+    const auto* values = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::vector<quint32>(values, values + count);
 }
 
 void CaptureDisplay::sync() {

@@ -1,5 +1,7 @@
 #include "platform/x11/X11CompositingWatch.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
@@ -52,9 +54,7 @@ X11CompositingWatch::X11CompositingWatch(QObject* parent) : CompositingWatch(par
 
 void X11CompositingWatch::readOwner() {
     xcb_connection_t* c = m_display.connection();
-    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr);
-    const bool active = reply && reply->owner != XCB_WINDOW_NONE;
-    std::free(reply);
+    const bool active = selectionOwner(c, m_selection) != XCB_WINDOW_NONE;
     if (active == m_active)
         return;
     m_active = active;

@@ -7,8 +7,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace vontel::platform {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+// A reply from the server, freed with its scope.
+template <typename T>
+using XcbReply = std::unique_ptr<T, FreeReply>;
 
 // Qt's own connection to the X server; null without an application or off X11.
 inline xcb_connection_t* qtX11Connection() {
@@ -26,6 +34,14 @@ inline xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     const xcb_atom_t atom = reply->atom;
     std::free(reply);
     return atom;
+}
+
+// The window that owns the selection; XCB_WINDOW_NONE when none does or the server does not answer.
+// Waits for the server's reply.
+inline xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection) {
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // Whether the window was made over this connection: the server hands each client a range of ids of its own.

@@ -9,7 +9,6 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cstdlib>
 #include <memory>
 
 namespace vontel::platform {
@@ -21,12 +20,6 @@ namespace {
 // The owner is another process; one that answers at all answers within milliseconds, and a large text
 // in pieces each within as long.
 constexpr std::chrono::milliseconds kConversionQuiet = 250ms;
-
-struct Freed {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using ReplyOf = std::unique_ptr<T, Freed>;
 
 } // namespace
 
@@ -53,13 +46,7 @@ bool X11PrimarySelection::sameClient(xcb_window_t a, xcb_window_t b) const {
 std::optional<xcb_window_t> X11PrimarySelection::ownerOf(WindowId window) {
     if (!m_display.isValid() || window.value == 0)
         return std::nullopt;
-    xcb_connection_t* c = m_display.connection();
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr);
-    if (!owner)
-        return std::nullopt;
-    const xcb_window_t ownerWindow = owner->owner;
-    std::free(owner);
+    const xcb_window_t ownerWindow = selectionOwner(m_display.connection(), XCB_ATOM_PRIMARY);
     if (!m_processes.sameApplication(ownerWindow, static_cast<xcb_window_t>(window.value)))
         return std::nullopt;
     return ownerWindow;
@@ -84,13 +71,11 @@ bool X11PrimarySelection::isOwnedBy(WindowId window) { return ownerOf(window).ha
 void X11PrimarySelection::noteOwner() {
     if (!m_display.isValid())
         return;
-    xcb_connection_t* c = m_display.connection();
-    ReplyOf<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE)
+    const xcb_window_t owner = selectionOwner(m_display.connection(), XCB_ATOM_PRIMARY);
+    if (owner == XCB_WINDOW_NONE)
         return;
-    std::erase_if(m_owners, [&](xcb_window_t known) { return sameClient(known, owner->owner); });
-    m_owners.push_back(owner->owner);
+    std::erase_if(m_owners, [&](xcb_window_t known) { return sameClient(known, owner); });
+    m_owners.push_back(owner);
 }
 
 bool X11PrimarySelection::isKnownToTake(WindowId window) {
@@ -105,7 +90,7 @@ bool X11PrimarySelection::isKnownToTake(WindowId window) {
         if (known || !m_processes.sameApplication(owner, client))
             return false;
         // The server hands a departed client's ids to the next one: its window gone, the note goes.
-        ReplyOf<xcb_get_window_attributes_reply_t> attributes(
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, owner), nullptr));
         known = attributes != nullptr;
         return !known;
@@ -121,8 +106,7 @@ bool X11PrimarySelection::offersText() {
     xcb_connection_t* qt = qtX11Connection();
     if (!qt || !QGuiApplication::clipboard()->ownsSelection())
         return false;
-    ReplyOf<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(qt, xcb_get_selection_owner(qt, XCB_ATOM_PRIMARY), nullptr));
-    return owner && madeOver(qt, owner->owner);
+    return madeOver(qt, selectionOwner(qt, XCB_ATOM_PRIMARY));
 }
 
 } // namespace vontel::platform

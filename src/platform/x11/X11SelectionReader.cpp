@@ -2,6 +2,7 @@
 
 #include "platform/x11/CaptureDisplay.h"
 #include "platform/x11/X11ClientProcess.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -29,12 +30,6 @@ constexpr std::array kTextTargets{"UTF8_STRING", "text/plain;charset=utf-8", "ST
 
 // Why a conversion brought nothing: the owner said no, did not answer in time, or offered too much.
 enum class Failure { none, refused, unanswered, tooLarge };
-
-struct Freed {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, Freed>;
 
 class Reader {
 public:
@@ -133,7 +128,7 @@ private:
             cookies.push_back(xcb_get_atom_name(c, atom));
         std::vector<std::pair<xcb_atom_t, QByteArray>> named;
         for (size_t i = 0; i < atoms.size(); ++i) {
-            Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, cookies[i], nullptr));
+            XcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, cookies[i], nullptr));
             if (name)
                 named.emplace_back(atoms[i], QByteArray(xcb_get_atom_name_name(name.get()),
                                                         xcb_get_atom_name_name_length(name.get())));
@@ -164,10 +159,7 @@ private:
     }
 
     xcb_window_t currentOwner() {
-        xcb_connection_t* c = m_display.connection();
-        Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
-        return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+        return selectionOwner(m_display.connection(), m_selection);
     }
 
     // STRING is Latin-1, yet some applications (Chromium among them) answer it with UTF-8. Latin-1
@@ -180,21 +172,19 @@ private:
 
     bool ownedByClientOf(quint32 window) {
         xcb_connection_t* c = m_display.connection();
-        Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
-        return owner && X11ClientProcess(c).sameApplication(owner->owner, window);
+        return X11ClientProcess(c).sameApplication(selectionOwner(c, m_selection), window);
     }
 
     // Waits for the next event that accept takes, at most quiet from now and never past the whole
     // read's end (an owner handing tiny pieces over just within quiet would otherwise set the pace);
     // nullptr then.
     template <typename Accept>
-    Reply<xcb_generic_event_t> next(Accept accept) {
+    XcbReply<xcb_generic_event_t> next(Accept accept) {
         xcb_connection_t* c = m_display.connection();
         const Clock::time_point deadline = std::min(Clock::now() + m_quiet, m_giveUpAt);
         while (true) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-                Reply<xcb_generic_event_t> held(event);
+                XcbReply<xcb_generic_event_t> held(event);
                 if (accept(event))
                     return held;
             }
@@ -212,7 +202,7 @@ private:
         xcb_connection_t* c = m_display.connection();
         QByteArray bytes;
         for (uint32_t offset = 0;;) {
-            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
                 c, xcb_get_property(c, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, offset, kReadChunkWords),
                 nullptr));
             if (!reply)

@@ -1,5 +1,7 @@
 #include "platform/x11/X11SystemTray.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QByteArray>
 #include <QSocketNotifier>
 
@@ -23,10 +25,7 @@ X11SystemTray::X11SystemTray(QObject* parent) : QObject(parent) {
 
 void X11SystemTray::findOwner() {
     xcb_connection_t* c = m_display.connection();
-    xcb_get_selection_owner_reply_t* reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
+    const xcb_window_t owner = selectionOwner(c, m_selection);
     if (owner != XCB_WINDOW_NONE) {
         // Its destruction tells that the tray has gone.
         const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;

@@ -1,5 +1,6 @@
 #include "platform/x11/XSettingsDesktopSettings.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/XSettings.h"
 
 #include <QSocketNotifier>
@@ -50,9 +51,7 @@ void XSettingsDesktopSettings::findOwner() {
     xcb_connection_t* c = m_display.connection();
     // Held so the owner cannot vanish between asking for it and watching it.
     xcb_grab_server(c);
-    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr);
-    m_owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
+    m_owner = selectionOwner(c, m_selection);
     if (m_owner != XCB_WINDOW_NONE) {
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, m_owner, XCB_CW_EVENT_MASK, &mask);
