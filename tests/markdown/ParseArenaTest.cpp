@@ -69,7 +69,6 @@ TEST(ParseArenaTest, BlocksKeepTheirContentsAsTheyChangeSize) {
         {"small to larger after the parse", 24, 200, false},
         {"small to large after the parse", 100, large, false},
         {"large to small after the parse", large, 40, false},
-        // The inline parser's delimiters take a way of their own.
         {"a delimiter grows", sizeof(delimiter), 200, true},
         {"a delimiter outlives its parse", sizeof(delimiter), 200, false},
     };
@@ -256,25 +255,25 @@ TEST(ParseArenaTest, AParseAgainFaultsInNoFreshMemory) {
 
 #endif
 
-// The inline parser's delimiters are gone before the tree is read: a run of emphasis
-// characters, each one a delimiter, leaves its tree no larger than the same characters escaped.
-TEST(ParseArenaTest, ATreeHoldsNoMemoryOfItsDelimiters) {
+// The inline parser's delimiters die at the end of their paragraph, and the next paragraph's take
+// their blocks again: a tree of many paragraphs of emphasis characters, each one a delimiter,
+// holds no more than one paragraph's delimiters beyond the same characters escaped.
+TEST(ParseArenaTest, ATreeHoldsAtMostOneParagraphOfDelimiters) {
     struct Chunks {
         std::size_t held;  // while the tree lives
         std::size_t most;  // at once in the parse
     };
-    const auto chunksOf = [](const QString& text) {
+    const auto chunksOf = [](const QString& paragraph) {
         const std::size_t before = ParseArena::chunksHeld();
         ParseArena::resetMostChunksHeld();
-        const MarkdownNode tree = MarkdownTree::parse(text);
+        const MarkdownNode tree = MarkdownTree::parse((paragraph + QStringLiteral("\n\n")).repeated(32));
         return Chunks{ParseArena::chunksHeld() - before, ParseArena::mostChunksHeld() - before};
     };
-    const Chunks delimiters = chunksOf(QStringLiteral("a* ").repeated(8192));
-    const Chunks escaped = chunksOf(QStringLiteral("a\\* ").repeated(8192));
+    // 512 delimiters, under 64 KB of blocks: one chunk.
+    const Chunks delimiters = chunksOf(QStringLiteral("a* ").repeated(512));
+    const Chunks escaped = chunksOf(QStringLiteral("a\\* ").repeated(512));
     EXPECT_GT(escaped.held, 8u);
-    EXPECT_LE(delimiters.held, escaped.held + 1);
-    // Nor at any moment of the parse: megabytes of delimiters cut from chunks beside the tree
-    // raised the peak of every parse of a long paragraph.
+    EXPECT_LE(delimiters.held, escaped.held + 2);
     EXPECT_LE(delimiters.most, delimiters.held + 1);
 }
 

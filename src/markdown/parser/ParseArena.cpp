@@ -1,6 +1,5 @@
 #include "markdown/parser/ParseArena.h"
 
-#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 #include <sanitizer/asan_interface.h>
@@ -43,8 +42,8 @@ Header* headerOf(void* block) {
 }  // namespace
 
 // cmark-gfm's allocator. Like the library's own, it aborts when the system has no memory left.
-// It follows cmark-gfm 0.29.0.gfm.6: the three calls of its cmark_mem, the size of the inline
-// parser's delimiter, and a tree whose every block comes through them. On another version, rerun
+// It follows cmark-gfm 0.29.0.gfm.6: the three calls of its cmark_mem, and a tree whose every
+// block comes through them. On another version, rerun
 // ParseArenaTest (trees in the arena against the heap) and markdown_pipeline's BM_Parse,
 // BM_Hostile and BM_TreeMemory.
 struct ArenaCalls {
@@ -104,12 +103,11 @@ struct ArenaCalls {
         std::size_t bytes = 0;
         if (__builtin_mul_overflow(count, size, &bytes) || bytes > std::size_t(-1) - 4 * ParseArena::kGranule)
             std::abort();
-        // The inline parser's delimiters die before the tree is read, most of them at once at the
-        // end of a paragraph. Cut from the arena, their blocks would stay with the tree until it
-        // goes (2 MB for a 64 KB run of emphasis characters); from the heap, what the conversion
-        // of the tree allocates next takes them again.
-        const bool delimiterBlock = count == 1 && size == sizeof(delimiter);
-        void* block = delimiterBlock ? heapBlock(bytes) : take(bytes);
+        // The inline parser's delimiters too: one for each emphasis character or quote, freed at
+        // the end of their paragraph, whose blocks the next paragraph's take again. The heap
+        // without thread caches charged each a lock and hundreds of instructions (a third of a
+        // quote-dense parse); the tree keeps the last paragraph's blocks until it goes.
+        void* block = take(bytes);
         std::memset(block, 0, bytes);
         return block;
     }
