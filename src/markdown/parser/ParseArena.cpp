@@ -43,9 +43,8 @@ Header* headerOf(void* block) {
 
 // cmark-gfm's allocator. Like the library's own, it aborts when the system has no memory left.
 // It follows cmark-gfm 0.29.0.gfm.6: the three calls of its cmark_mem, and a tree whose every
-// block comes through them. On another version, rerun
-// ParseArenaTest (trees in the arena against the heap) and markdown_pipeline's BM_Parse,
-// BM_Hostile and BM_TreeMemory.
+// block comes through them. On another version, rerun ParseArenaTest (trees in the arena against
+// the heap) and markdown_pipeline's BM_Parse, BM_Hostile and BM_TreeMemory.
 struct ArenaCalls {
     using HeapLink = ParseArena::HeapLink;
     static_assert(sizeof(HeapLink) % ParseArena::kGranule == 0);

@@ -38,9 +38,9 @@ void BorderedButton::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth);
     QPainterPath path;
     path.addRoundedRect(box, kCornerRadius, kCornerRadius);
-    const widgets::Color& fill = isDown()    ? widgets::Theme::Neutral::bgActive()
+    const widgets::Color& fill = isDown()      ? widgets::Theme::Neutral::bgActive()
                                  : isHovered() ? widgets::Theme::Neutral::bgHover()
-                                             : widgets::Theme::Neutral::bgElement();
+                                               : widgets::Theme::Neutral::bgElement();
     painter.fillPath(path, fill.resolved());
     painter.setPen(QPen(widgets::Color::sandA5().resolved(), kBorderWidth * 2));
     painter.drawPath(path);
