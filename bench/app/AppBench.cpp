@@ -38,7 +38,7 @@
 #include "panel/PopupPanel.h"
 #include "panel/PopupWindow.h"
 #include "providers/APIKeyStore.h"
-#include "startup/AppStartup.h"
+#include "app/startup/AppStartup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -56,7 +56,7 @@ struct Desktop {
     CapturePlatform platform = CapturePlatform::create(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
     // Looks at the clients' elements in this process, as the reader does in its own.
     AtspiAccessibility inspector;
-    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
+    AccessibilityReaderClient service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys,
                              *platform.windows, *platform.screens};
 };
@@ -453,7 +453,7 @@ void BM_ReadWhileTheMainThreadIsBusy(benchmark::State& state) {
         QObject context;
         bool ready = false;
         desktop->service.beginCapture();
-        desktop->service.read(AccessibilityService::Reading::focus, &context, [&ready] { ready = true; });
+        desktop->service.read(AccessibilityReaderClient::Reading::focus, &context, [&ready] { ready = true; });
         std::this_thread::sleep_for(200ms);
         eventually([&] { return ready; });
         const auto took = desktop->platform.accessibility->lastAnswerTook();
@@ -491,7 +491,7 @@ void BM_CaptureFeatherPadQt5WithoutFocusEvents(benchmark::State& state) {
     for (auto _ : state) {
         settle(*window);
         AtspiAccessibility fresh;
-        AccessibilityService service(fresh, *desktop->platform.windows, *desktop->platform.screens);
+        AccessibilityReaderClient service(fresh, *desktop->platform.windows, *desktop->platform.screens);
         SelectionCapture capture(service, *desktop->platform.clipboard, *desktop->platform.primarySelection,
                                  *desktop->platform.keys, *desktop->platform.windows, *desktop->platform.screens);
         const auto text = timedCapture(state, capture);
@@ -514,7 +514,7 @@ void BM_CaptureXtermCold(benchmark::State& state) {
     for (auto _ : state) {
         settle(*window);
         AtspiAccessibility fresh;
-        AccessibilityService service(fresh, *desktop->platform.windows, *desktop->platform.screens);
+        AccessibilityReaderClient service(fresh, *desktop->platform.windows, *desktop->platform.screens);
         SelectionCapture capture(service, *desktop->platform.clipboard, *desktop->platform.primarySelection,
                                  *desktop->platform.keys, *desktop->platform.windows, *desktop->platform.screens);
         if (timedCapture(state, capture) != kWord) {

@@ -2,7 +2,7 @@
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
 #include "kit/style/ApplicationLook.h"
-#include "startup/AppStartup.h"
+#include "app/startup/AppStartup.h"
 #include "platform/Appearance.h"
 #include "platform/DesktopSettings.h"
 

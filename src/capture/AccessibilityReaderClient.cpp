@@ -1,4 +1,4 @@
-#include "AccessibilityService.h"
+#include "AccessibilityReaderClient.h"
 
 #include "capture/AccessibilityQuestions.h"
 #include "core/VontelLog.h"
@@ -25,19 +25,20 @@ constexpr std::chrono::milliseconds kSwitchBound = 2s;
 
 } // namespace
 
-AccessibilityService::AccessibilityService(platform::AccessibilityReaderProcess& reader,
-                                           platform::WindowManager& windows, const platform::ScreenInfo& screens,
-                                           QString procRoot)
-    : AccessibilityService(
+AccessibilityReaderClient::AccessibilityReaderClient(platform::AccessibilityReaderProcess& reader,
+                                                     platform::WindowManager& windows,
+                                                     const platform::ScreenInfo& screens, QString procRoot)
+    : AccessibilityReaderClient(
           [&reader](QByteArray question, std::chrono::milliseconds bound,
                     std::function<void(std::optional<QByteArray>)> answered) {
               reader.ask(std::move(question), bound, std::move(answered));
           },
           windows, screens, std::move(procRoot)) {}
 
-AccessibilityService::AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
-                                           const platform::ScreenInfo& screens, QString procRoot)
-    : AccessibilityService(
+AccessibilityReaderClient::AccessibilityReaderClient(platform::Accessibility& accessibility,
+                                                     platform::WindowManager& windows,
+                                                     const platform::ScreenInfo& screens, QString procRoot)
+    : AccessibilityReaderClient(
           [&accessibility, answerer = std::make_shared<AccessibilityAnswerer>(accessibility)](
               QByteArray question, std::chrono::milliseconds, std::function<void(std::optional<QByteArray>)> answered) {
               accessibility.post([answerer, question = std::move(question), answered = std::move(answered)] {
@@ -51,14 +52,14 @@ AccessibilityService::AccessibilityService(platform::Accessibility& accessibilit
           },
           windows, screens, std::move(procRoot)) {}
 
-AccessibilityService::AccessibilityService(Ask ask, platform::WindowManager& windows,
-                                           const platform::ScreenInfo& screens, QString procRoot)
+AccessibilityReaderClient::AccessibilityReaderClient(Ask ask, platform::WindowManager& windows,
+                                                     const platform::ScreenInfo& screens, QString procRoot)
     : m_ask(std::move(ask)), m_windows(windows), m_screens(screens), m_procRoot(std::move(procRoot)),
       m_captures(QRandomGenerator::global()->generate64()), m_alive(std::make_shared<quint64>(0)) {}
 
-AccessibilityService::~AccessibilityService() = default;
+AccessibilityReaderClient::~AccessibilityReaderClient() = default;
 
-AccessibilityService::Desktop AccessibilityService::desktop() const {
+AccessibilityReaderClient::Desktop AccessibilityReaderClient::desktop() const {
     Desktop desktop;
     desktop.window = m_windows.activeWindow();
     if (desktop.window) {
@@ -70,12 +71,12 @@ AccessibilityService::Desktop AccessibilityService::desktop() const {
     return desktop;
 }
 
-void AccessibilityService::beginCapture() {
+void AccessibilityReaderClient::beginCapture() {
     endCapture();
     m_capture = desktop();
 }
 
-void AccessibilityService::endCapture() {
+void AccessibilityReaderClient::endCapture() {
     m_capture.reset();
     m_capturedText.reset();
     m_snapshot.reset();
@@ -83,12 +84,12 @@ void AccessibilityService::endCapture() {
     ++*m_alive;
 }
 
-void AccessibilityService::refreshFocusedElement() {
+void AccessibilityReaderClient::refreshFocusedElement() {
     if (m_capture)
         m_refresh = true;
 }
 
-void AccessibilityService::read(Reading what, QObject* context, std::function<void()> ready) {
+void AccessibilityReaderClient::read(Reading what, QObject* context, std::function<void()> ready) {
     if (!m_capture)
         beginCapture();
     const quint64 generation = *m_alive;
@@ -120,9 +121,9 @@ void AccessibilityService::read(Reading what, QObject* context, std::function<vo
           });
 }
 
-bool AccessibilityService::isTrusted() const { return m_snapshot ? m_snapshot->trusted : m_trusted; }
+bool AccessibilityReaderClient::isTrusted() const { return m_snapshot ? m_snapshot->trusted : m_trusted; }
 
-void AccessibilityService::readTrust(QObject* context, std::function<void(bool)> ready) {
+void AccessibilityReaderClient::readTrust(QObject* context, std::function<void(bool)> ready) {
     QPointer<QObject> receiver(context);
     std::weak_ptr<quint64> alive = m_alive;
     m_ask(accessibilitywire::question(TrustQuestion{}), kTrustBound,
@@ -135,42 +136,42 @@ void AccessibilityService::readTrust(QObject* context, std::function<void(bool)>
           });
 }
 
-void AccessibilityService::requestTrust() {
+void AccessibilityReaderClient::requestTrust() {
     // A trust read asked after this request is answered after it: the reader takes one at a time.
     m_ask(accessibilitywire::question(EnableQuestion{}), kSwitchBound, [](std::optional<QByteArray>) {});
 }
 
-void AccessibilityService::setCapturedText(const QString& text) {
+void AccessibilityReaderClient::setCapturedText(const QString& text) {
     if (m_capture)
         m_capturedText = text;
 }
 
-std::optional<QString> AccessibilityService::getSelectedText() const { return found(&Snapshot::selectedText); }
+std::optional<QString> AccessibilityReaderClient::getSelectedText() const { return found(&Snapshot::selectedText); }
 
-bool AccessibilityService::hasFocusedElement() const { return found(&Snapshot::element); }
+bool AccessibilityReaderClient::hasFocusedElement() const { return found(&Snapshot::element); }
 
-std::optional<BottomLeftRect> AccessibilityService::getSelectionBounds() const {
+std::optional<BottomLeftRect> AccessibilityReaderClient::getSelectionBounds() const {
     return found(&Snapshot::selectionBounds);
 }
 
-std::optional<BottomLeftRect> AccessibilityService::getCaretBounds() const { return found(&Snapshot::caretBounds); }
+std::optional<BottomLeftRect> AccessibilityReaderClient::getCaretBounds() const { return found(&Snapshot::caretBounds); }
 
-std::optional<BottomLeftRect> AccessibilityService::getFocusedElementFrame() const { return found(&Snapshot::frame); }
+std::optional<BottomLeftRect> AccessibilityReaderClient::getFocusedElementFrame() const { return found(&Snapshot::frame); }
 
-bool AccessibilityService::focusedElementIsTerminal() const { return found(&Snapshot::terminal); }
+bool AccessibilityReaderClient::focusedElementIsTerminal() const { return found(&Snapshot::terminal); }
 
-bool AccessibilityService::focusedElementIsEditableText() const { return found(&Snapshot::editableText); }
+bool AccessibilityReaderClient::focusedElementIsEditableText() const { return found(&Snapshot::editableText); }
 
-std::optional<platform::WindowText> AccessibilityService::windowText() const { return found(&Snapshot::windowText); }
+std::optional<platform::WindowText> AccessibilityReaderClient::windowText() const { return found(&Snapshot::windowText); }
 
-bool AccessibilityService::focusedElementIsTabOrMenu() const { return found(&Snapshot::tabOrMenu); }
+bool AccessibilityReaderClient::focusedElementIsTabOrMenu() const { return found(&Snapshot::tabOrMenu); }
 
-bool AccessibilityService::focusedElementShowsOnlyItsCaret() const { return found(&Snapshot::caretOnly); }
+bool AccessibilityReaderClient::focusedElementShowsOnlyItsCaret() const { return found(&Snapshot::caretOnly); }
 
-bool AccessibilityService::isChromiumBased(qint64 processId) const {
+bool AccessibilityReaderClient::isChromiumBased(qint64 processId) const {
     return AccessibilityReading::isChromiumBased(m_procRoot, processId);
 }
 
-bool AccessibilityService::wakeChromiumAccessibilityIfNeeded() const { return found(&Snapshot::chromiumNudged); }
+bool AccessibilityReaderClient::wakeChromiumAccessibilityIfNeeded() const { return found(&Snapshot::chromiumNudged); }
 
 } // namespace vontel

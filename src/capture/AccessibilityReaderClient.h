@@ -27,17 +27,17 @@ class AccessibilityReaderProcess;
 // own, one at a time and each within its bound, and what they found comes back to the main thread as
 // plain values (a Snapshot), which the getters give. A question the reader does not answer in time is
 // answered as by a reader that finds nothing: the capture goes on by the copy.
-class AccessibilityService {
+class AccessibilityReaderClient {
 public:
-    AccessibilityService(platform::AccessibilityReaderProcess& reader, platform::WindowManager& windows,
-                         const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
+    AccessibilityReaderClient(platform::AccessibilityReaderProcess& reader, platform::WindowManager& windows,
+                              const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
     // Reads through the interface in this process, where it runs its work, with the same questions and
     // answers the reader gets: for a scripted interface in tests.
-    AccessibilityService(platform::Accessibility& accessibility, platform::WindowManager& windows,
-                         const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
-    ~AccessibilityService();
-    AccessibilityService(const AccessibilityService&) = delete;
-    AccessibilityService& operator=(const AccessibilityService&) = delete;
+    AccessibilityReaderClient(platform::Accessibility& accessibility, platform::WindowManager& windows,
+                              const platform::ScreenInfo& screens, QString procRoot = QStringLiteral("/proc"));
+    ~AccessibilityReaderClient();
+    AccessibilityReaderClient(const AccessibilityReaderClient&) = delete;
+    AccessibilityReaderClient& operator=(const AccessibilityReaderClient&) = delete;
 
     // From here to endCapture(), the trust, the active window and the focused element are asked for once
     // and kept, and each value of the element is read once: a slow application answers a handful of
@@ -127,8 +127,8 @@ private:
     using Ask = std::function<void(QByteArray question, std::chrono::milliseconds bound,
                                    std::function<void(std::optional<QByteArray>)> answered)>;
 
-    AccessibilityService(Ask ask, platform::WindowManager& windows, const platform::ScreenInfo& screens,
-                         QString procRoot);
+    AccessibilityReaderClient(Ask ask, platform::WindowManager& windows, const platform::ScreenInfo& screens,
+                              QString procRoot);
     Desktop desktop() const;
     // What the last read found of value; the value's default without one.
     template <typename Value>

@@ -1,5 +1,7 @@
 #include "AccessibilityReading.h"
 
+#include "capture/LineEnds.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -52,11 +54,6 @@ bool samePlace(double a, double b) { return std::abs(a - b) <= kSamePlace; }
 bool onLineOf(const BottomLeftRect& box, const BottomLeftRect& line) {
     const double middle = box.y + box.height / 2;
     return middle >= line.y && middle <= line.maxY();
-}
-
-QString withLineFeeds(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
 }
 
 QString withoutTrailingSpace(QString text) {

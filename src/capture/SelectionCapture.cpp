@@ -1,5 +1,6 @@
 #include "SelectionCapture.h"
 
+#include "capture/LineEnds.h"
 #include "core/VontelLog.h"
 #include "platform/MimeDataCopy.h"
 
@@ -33,12 +34,6 @@ constexpr double kPointerLineHalfHeight = 12;
 constexpr double kPointerLineHeight = 24;
 constexpr double kPointerHalfWidth = 1;
 constexpr double kPointerWidth = 2;
-
-// GTK's plain-text copy format ends lines with CR LF; a replace must not change the document's line ends.
-QString withLineFeeds(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
 
 QString textOrNil(const std::optional<QString>& text) { return text ? *text : QStringLiteral("nil"); }
 
@@ -75,7 +70,7 @@ void logRefusedByTerminal() {
 
 } // namespace
 
-SelectionCapture::SelectionCapture(AccessibilityService& accessibility, platform::Clipboard& clipboard,
+SelectionCapture::SelectionCapture(AccessibilityReaderClient& accessibility, platform::Clipboard& clipboard,
                                    platform::PrimarySelection& primarySelection, platform::KeyInjector& keys,
                                    platform::WindowManager& windows, const platform::ScreenInfo& screens,
                                    QString procRoot)

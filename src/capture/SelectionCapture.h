@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/AccessibilityService.h"
+#include "capture/AccessibilityReaderClient.h"
 #include "capture/PasteOutcome.h"
 #include "capture/TerminalRecognition.h"
 #include "platform/Clipboard.h"
@@ -29,7 +29,7 @@ namespace vontel {
 // application catching up with a selection just made, the user's modifier keys, the copy, the window
 // manager, the selection's return) is a step on the event loop, so input, painting and the shortcuts
 // go on meanwhile. The accessibility questions of a step are read in one go, where the accessibility
-// interface answers them (AccessibilityService::read), and a selection's transfer on a worker with an
+// interface answers them (AccessibilityReaderClient::read), and a selection's transfer on a worker with an
 // X connection of its own.
 //
 // The primary selection is read only where no copy chord is safe to send (the xterm family, a terminal
@@ -49,7 +49,7 @@ public:
     using TextDelivery = std::function<void(std::optional<QString>)>;
     using PasteDelivery = std::function<void(PasteOutcome)>;
 
-    SelectionCapture(AccessibilityService& accessibility, platform::Clipboard& clipboard,
+    SelectionCapture(AccessibilityReaderClient& accessibility, platform::Clipboard& clipboard,
                      platform::PrimarySelection& primarySelection, platform::KeyInjector& keys,
                      platform::WindowManager& windows, const platform::ScreenInfo& screens,
                      QString procRoot = QStringLiteral("/proc"));
@@ -139,7 +139,7 @@ private:
     using Refresh = std::function<void(std::function<void()> then)>;
     void poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
               std::function<bool()> ready, std::function<void(bool)> next, Refresh refresh = nullptr);
-    using Reading = AccessibilityService::Reading;
+    using Reading = AccessibilityReaderClient::Reading;
     // Asks the accessibility reader and then, on the main thread, goes on with next unless the
     // operation is over.
     void readAccessibility(Reading what, std::function<void()> next);
@@ -217,7 +217,7 @@ private:
     // What the focused element itself shows.
     FocusedElement elementShows() const;
 
-    AccessibilityService& m_accessibility;
+    AccessibilityReaderClient& m_accessibility;
     platform::Clipboard& m_clipboard;
     platform::PrimarySelection& m_primarySelection;
     platform::KeyInjector& m_keys;

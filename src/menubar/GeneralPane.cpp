@@ -1,6 +1,6 @@
 #include "menubar/GeneralPane.h"
 
-#include "capture/AccessibilityService.h"
+#include "capture/AccessibilityReaderClient.h"
 #include "core/Localization.h"
 #include "core/WritingScene.h"
 #include "core/UserDefaults.h"
@@ -40,7 +40,7 @@ QString languageLabel(AppLanguage language) {
 
 } // namespace
 
-GeneralPane::GeneralPane(AppState& appState, AccessibilityService* accessibility, QWidget* parent)
+GeneralPane::GeneralPane(AppState& appState, AccessibilityReaderClient* accessibility, QWidget* parent)
     : kit::SettingsPage(parent), m_appState(appState), m_accessibility(accessibility) {
     QList<QVariant> languages;
     for (AppLanguage language : kAllAppLanguages)

@@ -7,7 +7,7 @@
 
 namespace vontel {
 
-class AccessibilityService;
+class AccessibilityReaderClient;
 class AppState;
 
 namespace kit {
@@ -29,8 +29,8 @@ public:
     static constexpr std::chrono::milliseconds kTrustPollInterval{2000};
     static constexpr std::chrono::milliseconds kTrustReadAfterRequest{1000};
 
-    // A null accessibility service reads as not trusted and asks nobody.
-    GeneralPane(AppState& appState, AccessibilityService* accessibility, QWidget* parent = nullptr);
+    // A null accessibility reader client reads as not trusted and asks nobody.
+    GeneralPane(AppState& appState, AccessibilityReaderClient* accessibility, QWidget* parent = nullptr);
     ~GeneralPane() override;
 
     kit::SettingsMenuButton* languageMenu() const { return m_language; }
@@ -55,7 +55,7 @@ private:
     void grant();
 
     AppState& m_appState;
-    AccessibilityService* m_accessibility;
+    AccessibilityReaderClient* m_accessibility;
     kit::SettingsMenuButton* m_language = nullptr;
     kit::SettingsMenuButton* m_scene = nullptr;
     kit::SettingsRow* m_permissionRow = nullptr;

@@ -10,7 +10,7 @@
 #include "platform/Appearance.h"
 #include "platform/ShortcutRegistry.h"
 #include "platform/TrayHost.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 #include "state/AppState.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 namespace vontel {
 
-class AccessibilityService;
+class AccessibilityReaderClient;
 
 namespace platform {
 class ShortcutRegistry;
@@ -19,7 +19,7 @@ struct SettingsServices {
     // Read and changed by the shortcuts pane.
     platform::ShortcutRegistry* shortcuts = nullptr;
     // The accessibility trust that the general pane shows and asks for.
-    AccessibilityService* accessibility = nullptr;
+    AccessibilityReaderClient* accessibility = nullptr;
     // The update status and the user's check, on the about pane.
     UpdaterController* updater = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "menubar/ShortcutRecorder.h"
 
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 #include "core/Localization.h"
 #include "kit/colors/VaskColor.h"
 #include "kit/settings/KitLabel.h"

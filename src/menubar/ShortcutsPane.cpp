@@ -4,7 +4,7 @@
 #include "kit/settings/SettingsGroup.h"
 #include "kit/settings/SettingsRow.h"
 #include "menubar/ShortcutRecorder.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 
 #include <QHash>
 

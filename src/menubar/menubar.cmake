@@ -1,4 +1,4 @@
-# Menu bar, settings and updates, part of vontel_app (included from src/app/CMakeLists.txt).
+# Menu bar, settings and updates.
 
 # A web address given at build time (-D<name>=https://…), empty by default; `definition` receives
 # the compile definition that hands it to the code as a string.
@@ -18,10 +18,10 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/FeedUpdateChecker.cpp PROP
 # ICU formats the time of the last update check.
 pkg_check_modules(VONTEL_MENUBAR_ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 
-target_sources(vontel_app PRIVATE
+target_sources(vontel_menubar PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.h
   ${CMAKE_CURRENT_LIST_DIR}/UpdateFeed.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FeedUpdateChecker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdaterController.cpp
 )
-target_link_libraries(vontel_app PRIVATE PkgConfig::VONTEL_MENUBAR_ICU Qt6::Network)
+target_link_libraries(vontel_menubar PRIVATE PkgConfig::VONTEL_MENUBAR_ICU Qt6::Network)

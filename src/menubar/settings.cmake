@@ -1,6 +1,5 @@
-# The settings window controller and its four panes, part of vontel_app (included from
-# src/app/CMakeLists.txt).
-target_sources(vontel_app PRIVATE
+# The settings window controller and its four panes.
+target_sources(vontel_menubar PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SettingsServices.h
   ${CMAKE_CURRENT_LIST_DIR}/ThemeColor.h
   ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowController.cpp
@@ -10,7 +9,7 @@ target_sources(vontel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShortcutsPane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutPane.cpp
 )
-target_link_libraries(vontel_app PUBLIC vontel_kit)
+target_link_libraries(vontel_menubar PUBLIC vontel_kit)
 
 # The About pane's web addresses (https); a row whose address is empty is left out.
 set(about_definitions)

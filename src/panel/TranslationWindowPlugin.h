@@ -6,6 +6,8 @@
 // application state through TranslationWindowHost, whose code stays in the program, so the plugin
 // never carries a second copy of the program's singletons (language, appearance, log).
 
+#include "state/AbstractTranslationWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtPlugin>
@@ -63,20 +65,8 @@ public:
     virtual Subscription observe(std::function<void()> changed) = 0;
 };
 
-// The window as the program sees it. Main thread.
-class AbstractTranslationWindow {
-public:
-    virtual ~AbstractTranslationWindow() = default;
-
-    // Shows the window and starts translating the state's page: its markup when there is one,
-    // else its text. A window already shown starts over with the state's current page.
-    virtual void show() = 0;
-    // Hides the window and lets its page go; a run still waiting for its translation ends.
-    virtual void close() = 0;
-    virtual bool isVisible() const = 0;
-    // The top-level window, while it exists (for the gallery and tests).
-    virtual QWidget* panelWidget() const = 0;
-};
+// The window as the program sees it: the state's own interface, made by the plugin.
+using AbstractTranslationWindow = vontel::AbstractTranslationWindow;
 
 // The plugin's root object implements this.
 class TranslationWindowFactory {

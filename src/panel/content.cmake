@@ -1,6 +1,6 @@
 # The panel's content: header, editor, toolbar, result area and follow-up field over the panel
 # model and the application state.
-target_sources(vontel_app PRIVATE
+target_sources(vontel_panel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/content/AnimatedNumber.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content/BlendedIcon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content/BorderedButton.cpp
@@ -15,4 +15,4 @@ target_sources(vontel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/content/TokenFill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content/TokenLabel.cpp
 )
-set_property(TARGET vontel_app APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_LIST_FILE})
+set_property(TARGET vontel_panel APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_LIST_FILE})

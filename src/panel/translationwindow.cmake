@@ -1,10 +1,10 @@
 # The page-translation window. The program keeps only the plugin interface, its loader and the
-# host over the application state (in vontel_app); the window itself is a Qt plugin, the only
+# host over the application state (in vontel_panel); the window itself is a Qt plugin, the only
 # code that links Qt WebEngine, loaded when the window is first created.
 include(GNUInstallDirs)
 find_package(Qt6 6.4 REQUIRED COMPONENTS WebEngineWidgets)
 
-target_sources(vontel_app PRIVATE
+target_sources(vontel_panel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TranslationWindowPlugin.h
   ${CMAKE_CURRENT_LIST_DIR}/TranslationWindowLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppStateTranslationHost.cpp

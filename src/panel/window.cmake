@@ -1,6 +1,6 @@
 # The panel window: placement and sizing in the bottom-left convention, the frame transitions on
 # an injectable clock, and the floating panel with its monitors.
-target_sources(vontel_app PRIVATE
+target_sources(vontel_panel PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PanelClock.h
   ${CMAKE_CURRENT_LIST_DIR}/PanelContentContext.h
   ${CMAKE_CURRENT_LIST_DIR}/PanelFrameTransitions.cpp

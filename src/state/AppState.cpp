@@ -1,8 +1,7 @@
 #include "state/AppState.h"
 
-#include "capture/AccessibilityService.h"
+#include "capture/AccessibilityReaderClient.h"
 #include "core/UserDefaults.h"
-#include "panel/TranslationWindowLoader.h"
 #include "platform/ScreenInfo.h"
 #include "providers/APIKeyStore.h"
 #include "providers/CustomService.h"
@@ -52,7 +51,7 @@ AppState::AppState(Services services, QObject* parent) : QObject(parent), m_serv
 
     registerShortcuts();
 
-    if (AccessibilityService* accessibility = m_services.accessibility) {
+    if (AccessibilityReaderClient* accessibility = m_services.accessibility) {
         accessibility->readTrust(this, [accessibility](bool trusted) {
             if (!trusted)
                 accessibility->requestTrust();
@@ -248,9 +247,9 @@ QString AppState::currentBaseURL() const {
     return QString();
 }
 
-panel::AbstractTranslationWindow* AppState::ensureTranslationWindow() {
-    if (!m_translationWindow)
-        m_translationWindow = panel::TranslationWindowLoader::makeWindow(*this);
+AbstractTranslationWindow* AppState::ensureTranslationWindow() {
+    if (!m_translationWindow && m_services.makeTranslationWindow)
+        m_translationWindow = m_services.makeTranslationWindow(*this);
     return m_translationWindow.get();
 }
 

@@ -16,6 +16,7 @@
 #include "state/AbstractPopupWindow.h"
 #include "state/AbstractSettingsWindowController.h"
 #include "state/AbstractToolPanelModel.h"
+#include "state/AbstractTranslationWindow.h"
 #include "state/ToolPanelMode.h"
 
 #include <QDateTime>
@@ -34,7 +35,7 @@
 
 namespace vontel {
 
-class AccessibilityService;
+class AccessibilityReaderClient;
 class SelectionCapture;
 
 namespace platform {
@@ -45,10 +46,6 @@ class ShortcutRegistry;
 namespace providers {
 class APIKeyStore;
 } // namespace providers
-
-namespace panel {
-class AbstractTranslationWindow;
-} // namespace panel
 
 // The one central state of the program: the grammar check and the panel's flags that the views
 // show, the run's history, typed access to every persisted setting, and the actions of the
@@ -88,7 +85,7 @@ public:
         std::function<providers::LLMProvider&(Kind)> provider;
         const platform::ScreenInfo* screens = nullptr;
         platform::Clipboard* clipboard = nullptr;
-        AccessibilityService* accessibility = nullptr;
+        AccessibilityReaderClient* accessibility = nullptr;
         SelectionCapture* capture = nullptr;
         platform::ShortcutRegistry* shortcuts = nullptr;
         // Unset means a single-shot timer.
@@ -102,6 +99,8 @@ public:
         std::function<std::unique_ptr<AbstractToolPanelModel>(AppState&)> makeToolPanelModel;
         std::function<std::unique_ptr<AbstractPopupWindow>(AppState&)> makePopupWindow;
         std::function<std::unique_ptr<AbstractSettingsWindowController>(AppState&)> makeSettingsController;
+        // Null when the window cannot be made (its plugin not found); unset means there is none.
+        std::function<std::unique_ptr<AbstractTranslationWindow>(AppState&)> makeTranslationWindow;
     };
 
     static constexpr int kMaxHistoryEntries = 20;
@@ -169,10 +168,10 @@ public:
     AbstractPopupWindow* popupWindow() const { return m_popupWindow.get(); }
     AbstractSettingsWindowController* settingsController() const { return m_settingsController.get(); }
     // The page-translation window: nothing in the program opens it. Made on the first call of
-    // ensureTranslationWindow(), which loads its plugin (and with it Qt WebEngine), and kept; null
-    // until then, and when the plugin cannot be loaded.
-    panel::AbstractTranslationWindow* translationWindow() const { return m_translationWindow.get(); }
-    panel::AbstractTranslationWindow* ensureTranslationWindow();
+    // ensureTranslationWindow() by the services' maker, which loads its plugin (and with it Qt
+    // WebEngine), and kept; null until then, and when it cannot be made.
+    AbstractTranslationWindow* translationWindow() const { return m_translationWindow.get(); }
+    AbstractTranslationWindow* ensureTranslationWindow();
     std::optional<Kind> grammarProviderKind() const { return m_grammarProviderKind; }
     void setGrammarProviderKind(std::optional<Kind> kind) { m_grammarProviderKind = kind; }
     std::optional<QUuid> activeHistoryID() const { return m_activeHistoryID; }
@@ -321,7 +320,7 @@ private:
     std::optional<Kind> m_grammarProviderKind;
     std::optional<QUuid> m_activeHistoryID;
     // Last, so it goes first: its window holds the state weakly.
-    std::unique_ptr<panel::AbstractTranslationWindow> m_translationWindow;
+    std::unique_ptr<AbstractTranslationWindow> m_translationWindow;
 };
 
 } // namespace vontel

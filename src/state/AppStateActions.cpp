@@ -8,7 +8,7 @@
 #include "platform/Clipboard.h"
 #include "platform/ShortcutRegistry.h"
 #include "providers/APIKeyStore.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,5 +1,5 @@
-# Panel widgets and theme, part of vontel_app (included from src/app/CMakeLists.txt).
-target_sources(vontel_app PRIVATE
+# Panel widgets and theme.
+target_sources(vontel_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/theme/Color.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme/GhostButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme/LayeredShadowModifier.cpp
@@ -28,5 +28,5 @@ target_sources(vontel_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/translation/TranslationMarkdownStyle.cpp
 )
 # The widgets take the system fonts from the Markdown styles and draw icons of the set.
-target_link_libraries(vontel_app PUBLIC vontel_markdown vontel_markdown_views vontel_icons)
-set_property(TARGET vontel_app APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_LIST_FILE})
+target_link_libraries(vontel_widgets PUBLIC vontel_markdown vontel_markdown_views vontel_icons)
+set_property(TARGET vontel_widgets APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_LIST_FILE})

@@ -1,4 +1,4 @@
-#include "startup/AppStartup.h"
+#include "app/startup/AppStartup.h"
 
 #include "LogCapture.h"
 #include "QStringPrinter.h"
@@ -12,7 +12,7 @@
 #include "menubar/ShortcutsPane.h"
 #include "platform/Appearance.h"
 #include "platform/ShortcutRegistry.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 
 #include <gtest/gtest.h>
 

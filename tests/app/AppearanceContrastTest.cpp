@@ -294,7 +294,7 @@ private:
 TEST_P(AppearanceContrastTest, EveryPaneOfTheSettingsWindow) {
     auto updater = makeUpdater();
     menubar::SettingsWindowController controller(
-        state(), {.shortcuts = &shortcuts, .accessibility = &accessibilityService, .updater = updater.get()});
+        state(), {.shortcuts = &shortcuts, .accessibility = &accessibilityClient, .updater = updater.get()});
     controller.showWindow(std::nullopt);
     QWidget* window = controller.window().window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -1,4 +1,4 @@
-#include "capture/AccessibilityService.h"
+#include "capture/AccessibilityReaderClient.h"
 
 #include "CaptureRuns.h"
 
@@ -36,9 +36,9 @@ std::vector<Screen> twoScreens() {
     return {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}, {{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}}};
 }
 
-class AccessibilityServiceTest : public ::testing::Test {
+class AccessibilityReaderClientTest : public ::testing::Test {
 protected:
-    AccessibilityServiceTest() {
+    AccessibilityReaderClientTest() {
         screens.screenList = twoScreens();
         windows.active = WindowId{7};
         windows.processIds.insert(7, 4242);
@@ -66,14 +66,14 @@ protected:
 
     // The service once a read has asked the platform afresh: the anchor's, or the focus's, which
     // alone reads the selected text.
-    const AccessibilityService& asked(AccessibilityService::Reading what = AccessibilityService::Reading::anchor) {
+    const AccessibilityReaderClient& asked(AccessibilityReaderClient::Reading what = AccessibilityReaderClient::Reading::anchor) {
         EXPECT_TRUE(test::readNow(service, what));
         return service;
     }
 
     // Reads as a capture's step does, with the text the capture took when it is given; the getters then
     // answer from what the read found.
-    void readInCapture(AccessibilityService::Reading what, const std::optional<QString>& captured = std::nullopt) {
+    void readInCapture(AccessibilityReaderClient::Reading what, const std::optional<QString>& captured = std::nullopt) {
         service.beginCapture();
         if (captured)
             service.setCapturedText(*captured);
@@ -91,7 +91,7 @@ protected:
     FakeWindowManager windows;
     FakeScreenInfo screens;
     QTemporaryDir proc;
-    AccessibilityService service{accessibility, windows, screens, proc.path()};
+    AccessibilityReaderClient service{accessibility, windows, screens, proc.path()};
 };
 
 const QChar kObject(0xFFFC);
@@ -135,29 +135,29 @@ TEST(ValidatedScreenRect, ChecksAndConverts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AccessibilityService::validatedScreenRect(c.input, 1, c.screens), c.expected);
+        EXPECT_EQ(AccessibilityReaderClient::validatedScreenRect(c.input, 1, c.screens), c.expected);
     }
 }
 
-TEST_F(AccessibilityServiceTest, SelectedTextIsNilWhenMissingOrEmptyAndUntrimmedOtherwise) {
-    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), std::nullopt);
+TEST_F(AccessibilityReaderClientTest, SelectedTextIsNilWhenMissingOrEmptyAndUntrimmedOtherwise) {
+    EXPECT_EQ(asked(AccessibilityReaderClient::Reading::focus).getSelectedText(), std::nullopt);
     accessibility.focused = std::make_shared<FakeElementNode>();
-    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), std::nullopt);
+    EXPECT_EQ(asked(AccessibilityReaderClient::Reading::focus).getSelectedText(), std::nullopt);
     accessibility.focused->selectedText = QString();
-    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), std::nullopt);
+    EXPECT_EQ(asked(AccessibilityReaderClient::Reading::focus).getSelectedText(), std::nullopt);
     accessibility.focused->selectedText = QStringLiteral("   ");
-    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), QStringLiteral("   "));
+    EXPECT_EQ(asked(AccessibilityReaderClient::Reading::focus).getSelectedText(), QStringLiteral("   "));
     EXPECT_EQ(accessibility.lastProcessId, 4242) << "the active window's process is looked up";
 }
 
-TEST_F(AccessibilityServiceTest, SelectionBoundsOfTheFocusedElement) {
+TEST_F(AccessibilityReaderClientTest, SelectionBoundsOfTheFocusedElement) {
     accessibility.focused = std::make_shared<FakeElementNode>();
     accessibility.focused->selectedRange = TextRange{6, 11};
     accessibility.focused->rangeBounds = ApplicationRect{100, 0, 300, 20};
     EXPECT_EQ(asked().getSelectionBounds(), (BottomLeftRect{100, 1060, 300, 20}));
 }
 
-TEST_F(AccessibilityServiceTest, SelectionBoundsComeFromTheFirstAndLastCharactersWhateverTheLength) {
+TEST_F(AccessibilityReaderClientTest, SelectionBoundsComeFromTheFirstAndLastCharactersWhateverTheLength) {
     struct Case {
         const char* name;
         std::map<std::pair<int, int>, ApplicationRect> characters;
@@ -194,7 +194,7 @@ std::map<std::pair<int, int>, ApplicationRect> wrappedParagraph(double lineStep 
     return boxes;
 }
 
-TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsWideAsTheWidest) {
+TEST_F(AccessibilityReaderClientTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsWideAsTheWidest) {
     struct Case {
         const char* name;
         TextRange selection;
@@ -261,7 +261,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsOverSeveralLinesCoverTheLinesAsW
     }
 }
 
-TEST_F(AccessibilityServiceTest, CaretBoundsAreTheCharacterAtTheCaret) {
+TEST_F(AccessibilityReaderClientTest, CaretBoundsAreTheCharacterAtTheCaret) {
     struct Case {
         const char* name;
         std::optional<TextRange> range;
@@ -288,7 +288,7 @@ TEST_F(AccessibilityServiceTest, CaretBoundsAreTheCharacterAtTheCaret) {
 // A web page as Chromium shows it: the focused document's text holds each paragraph as one
 // embedded-object character, and a paragraph holds its link the same way. What is selected is read in
 // the paragraphs and the link; the anchor is where the selected words are, not the whole paragraph.
-TEST_F(AccessibilityServiceTest, ASelectionOfEmbeddedObjectsIsReadAndAnchoredInTheElementsThatHoldIt) {
+TEST_F(AccessibilityReaderClientTest, ASelectionOfEmbeddedObjectsIsReadAndAnchoredInTheElementsThatHoldIt) {
     const QString firstText = QStringLiteral("Hello brave new world");
     const QString secondText = QStringLiteral("Second has a ") + kObject + QStringLiteral(" inside.");
     const QString linkText = QStringLiteral("little link");
@@ -344,9 +344,9 @@ TEST_F(AccessibilityServiceTest, ASelectionOfEmbeddedObjectsIsReadAndAnchoredInT
         link->boundsOf = characterBoxes(int(linkText.size()), 114, 140);
         accessibility.focused = document;
 
-        readInCapture(AccessibilityService::Reading::focus);
+        readInCapture(AccessibilityReaderClient::Reading::focus);
         EXPECT_EQ(service.getSelectedText(), c.text);
-        readInCapture(AccessibilityService::Reading::anchor);
+        readInCapture(AccessibilityReaderClient::Reading::anchor);
         EXPECT_EQ(service.getSelectionBounds(), c.bounds);
         service.endCapture();
     }
@@ -355,7 +355,7 @@ TEST_F(AccessibilityServiceTest, ASelectionOfEmbeddedObjectsIsReadAndAnchoredInT
 // A paragraph of a web page, wrapped over four lines of which the second is the widest, as Chromium
 // reports it: each line's ending space is a pixel-wide box at the end of the last line. The anchor runs
 // from the text's edge to the end of the widest line the selection takes in whole, down over its lines.
-TEST_F(AccessibilityServiceTest, AWrappedParagraphOfAPageIsAnchoredAsWideAsItsWidestLine) {
+TEST_F(AccessibilityReaderClientTest, AWrappedParagraphOfAPageIsAnchoredAsWideAsItsWidestLine) {
     // Top-left: 8 × 20 characters from x = 10, the first line at y = 100, each next one 20 lower.
     const std::vector<TextRange> lines = {{0, 36}, {36, 80}, {80, 116}, {116, 130}};
     std::map<std::pair<int, int>, ApplicationRect> boxes;
@@ -389,9 +389,9 @@ TEST_F(AccessibilityServiceTest, AWrappedParagraphOfAPageIsAnchoredAsWideAsItsWi
 }
 
 // An embedded-object character that stands for no element cannot be read: the copy says what it is.
-TEST_F(AccessibilityServiceTest, AnEmbeddedObjectCharacterWithoutItsElementIsNeverCaptured) {
+TEST_F(AccessibilityReaderClientTest, AnEmbeddedObjectCharacterWithoutItsElementIsNeverCaptured) {
     accessibility.focused = textNode(QStringLiteral("Before ") + kObject + QStringLiteral(" after"), TextRange{0, 13});
-    readInCapture(AccessibilityService::Reading::focus);
+    readInCapture(AccessibilityReaderClient::Reading::focus);
     EXPECT_EQ(service.getSelectedText(), std::nullopt);
     service.endCapture();
 }
@@ -400,7 +400,7 @@ TEST_F(AccessibilityServiceTest, AnEmbeddedObjectCharacterWithoutItsElementIsNev
 // several paragraphs as a part in each: the focused one alone holds only its own. Where the focused part
 // reaches its paragraph's edge and the paragraph beside it is selected up to the edge they share, the
 // selection runs on over them, and only the copy says all of it and how the paragraphs part.
-TEST_F(AccessibilityServiceTest, ASelectionRunningOnIntoTheNextParagraphIsLeftToTheCopy) {
+TEST_F(AccessibilityReaderClientTest, ASelectionRunningOnIntoTheNextParagraphIsLeftToTheCopy) {
     const QString before = QStringLiteral("second line");
     const QString focused = QStringLiteral("third line");
     const QString after = QStringLiteral("fourth line");
@@ -439,7 +439,7 @@ TEST_F(AccessibilityServiceTest, ASelectionRunningOnIntoTheNextParagraphIsLeftTo
         accessibility.focused->siblingsBefore.push_back(textNode(before, c.before));
         accessibility.focused->siblingsAfter.push_back(textNode(after, c.after));
 
-        readInCapture(AccessibilityService::Reading::focus);
+        readInCapture(AccessibilityReaderClient::Reading::focus);
         EXPECT_EQ(service.getSelectedText(), c.text);
         service.endCapture();
     }
@@ -447,7 +447,7 @@ TEST_F(AccessibilityServiceTest, ASelectionRunningOnIntoTheNextParagraphIsLeftTo
 
 // A terminal's caret stays at its prompt while a line above it is selected with the mouse, which VTE does
 // not show: only a caret beside the captured text anchors.
-TEST_F(AccessibilityServiceTest, ACaretAnchorsOnlyBesideTheCapturedText) {
+TEST_F(AccessibilityReaderClientTest, ACaretAnchorsOnlyBesideTheCapturedText) {
     struct Case {
         const char* name;
         QString text;
@@ -475,7 +475,7 @@ TEST_F(AccessibilityServiceTest, ACaretAnchorsOnlyBesideTheCapturedText) {
         accessibility.focused->boundsOf = characterBoxes(30, 10, 100);
         if (c.text.isEmpty())
             accessibility.focused->text.reset();
-        readInCapture(AccessibilityService::Reading::anchor, c.captured);
+        readInCapture(AccessibilityReaderClient::Reading::anchor, c.captured);
         EXPECT_EQ(service.getCaretBounds().has_value(), c.anchored);
         service.endCapture();
     }
@@ -483,17 +483,17 @@ TEST_F(AccessibilityServiceTest, ACaretAnchorsOnlyBesideTheCapturedText) {
 
 // Whether the focus is in text the user can change is a fact of the element the read found, at either
 // read; without a trusted read of an element of the window's own application nothing is editable.
-TEST_F(AccessibilityServiceTest, TellsWhetherTheFocusIsInEditableText) {
+TEST_F(AccessibilityReaderClientTest, TellsWhetherTheFocusIsInEditableText) {
     enum class Focus { editor, readOnlyView, terminalScreen, none };
     struct Case {
         const char* name;
         Focus focus;
-        AccessibilityService::Reading reading;
+        AccessibilityReaderClient::Reading reading;
         bool trusted;
         bool windowNamesProcess;
         bool editable;
     };
-    using Reading = AccessibilityService::Reading;
+    using Reading = AccessibilityReaderClient::Reading;
     const std::vector<Case> cases = {
         {"an editor, at the focus read", Focus::editor, Reading::focus, true, true, true},
         {"an editor, at the anchor read", Focus::editor, Reading::anchor, true, true, true},
@@ -525,7 +525,7 @@ TEST_F(AccessibilityServiceTest, TellsWhetherTheFocusIsInEditableText) {
 // A list's entry in a side panel may say it holds the focus while the text beside it has it (Kate's
 // document list): where the focused element shows no text, what its window shows is looked at, once per
 // search for the focus; elsewhere the window is not looked through.
-TEST_F(AccessibilityServiceTest, TheWindowIsLookedThroughOnlyWhereTheFocusedElementTellsNothing) {
+TEST_F(AccessibilityReaderClientTest, TheWindowIsLookedThroughOnlyWhereTheFocusedElementTellsNothing) {
     enum class Focus { editor, terminal, selection, caret, listEntry, none };
     struct Case {
         const char* name;
@@ -567,12 +567,12 @@ TEST_F(AccessibilityServiceTest, TheWindowIsLookedThroughOnlyWhereTheFocusedElem
         if (c.windowNamesProcess)
             windows.processIds.insert(7, 4242);
         accessibility.windowTextCalls = 0;
-        readInCapture(AccessibilityService::Reading::focus);
+        readInCapture(AccessibilityReaderClient::Reading::focus);
         const std::optional<WindowText> expected = c.looked ? std::optional(shown) : std::nullopt;
         EXPECT_EQ(service.windowText(), expected);
         QObject context;
         bool ready = false;
-        service.read(AccessibilityService::Reading::anchor, &context, [&ready] { ready = true; });
+        service.read(AccessibilityReaderClient::Reading::anchor, &context, [&ready] { ready = true; });
         ASSERT_TRUE(test::turnUntil([&ready] { return ready; }, std::chrono::seconds(5)));
         EXPECT_EQ(service.windowText(), expected);
         EXPECT_EQ(accessibility.windowTextCalls, c.looked);
@@ -581,7 +581,7 @@ TEST_F(AccessibilityServiceTest, TheWindowIsLookedThroughOnlyWhereTheFocusedElem
             // Looked through afresh along with the focus.
             service.refreshFocusedElement();
             ready = false;
-            service.read(AccessibilityService::Reading::focus, &context, [&ready] { ready = true; });
+            service.read(AccessibilityReaderClient::Reading::focus, &context, [&ready] { ready = true; });
             ASSERT_TRUE(test::turnUntil([&ready] { return ready; }, std::chrono::seconds(5)));
             EXPECT_EQ(accessibility.windowTextCalls, 2);
         }
@@ -590,7 +590,7 @@ TEST_F(AccessibilityServiceTest, TheWindowIsLookedThroughOnlyWhereTheFocusedElem
     }
 }
 
-TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement) {
+TEST_F(AccessibilityReaderClientTest, AWindowThatNamesNoProcessHasNoAccessibleElement) {
     // The element remembered from another application's focus events is not this window's.
     accessibility.focused = std::make_shared<FakeElementNode>();
     accessibility.focused->selectedText = QStringLiteral("another window's selection");
@@ -599,20 +599,20 @@ TEST_F(AccessibilityServiceTest, AWindowThatNamesNoProcessHasNoAccessibleElement
     accessibility.focused->frame = ApplicationRect{0, 0, 300, 100};
     windows.processIds.clear();
 
-    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), std::nullopt);
+    EXPECT_EQ(asked(AccessibilityReaderClient::Reading::focus).getSelectedText(), std::nullopt);
     EXPECT_EQ(asked().getSelectionBounds(), std::nullopt);
     EXPECT_EQ(asked().getFocusedElementFrame(), std::nullopt);
     EXPECT_EQ(accessibility.focusedElementCalls, 0);
 
     // Without a window manager to ask, there is no window to mismatch.
     windows.active.reset();
-    EXPECT_EQ(asked(AccessibilityService::Reading::focus).getSelectedText(), QStringLiteral("another window's selection"));
+    EXPECT_EQ(asked(AccessibilityReaderClient::Reading::focus).getSelectedText(), QStringLiteral("another window's selection"));
 }
 
 // In a web page the focused text field is one character of its parents' text, and their selection is the
 // whole field whatever part of it is selected (Chromium, an emoji selected: the field shows a caret only,
 // its parents select the field). The field's own selection, else its caret, comes first.
-TEST_F(AccessibilityServiceTest, TheFocusedElementsCaretComesBeforeAnAncestorsSelection) {
+TEST_F(AccessibilityReaderClientTest, TheFocusedElementsCaretComesBeforeAnAncestorsSelection) {
     struct Case {
         const char* name;
         std::optional<TextRange> focusedRange;
@@ -644,7 +644,7 @@ TEST_F(AccessibilityServiceTest, TheFocusedElementsCaretComesBeforeAnAncestorsSe
     }
 }
 
-TEST_F(AccessibilityServiceTest, SelectionBoundsTryTwelveElementsAtMost) {
+TEST_F(AccessibilityReaderClientTest, SelectionBoundsTryTwelveElementsAtMost) {
     for (int holder : {11, 12}) {
         SCOPED_TRACE(holder);
         accessibility.focused = chain(14);
@@ -657,7 +657,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsTryTwelveElementsAtMost) {
     EXPECT_EQ(asked().getSelectionBounds(), std::nullopt);
 }
 
-TEST_F(AccessibilityServiceTest, FocusedElementFrameUpTo800By600) {
+TEST_F(AccessibilityReaderClientTest, FocusedElementFrameUpTo800By600) {
     struct Case {
         const char* name;
         std::optional<ApplicationRect> frame;
@@ -711,7 +711,7 @@ void expectNear(const std::optional<BottomLeftRect>& actual, const BottomLeftRec
 // The selection "brave" (characters 6 to 11) given in device pixels, as an unscaled application reports
 // it and as one started at scale 2 reports it (half of every number); the anchor is where Qt places
 // those pixels, on the screen that shows them.
-TEST_F(AccessibilityServiceTest, SelectionBoundsLandOnTheSelectionAtAnyScale) {
+TEST_F(AccessibilityReaderClientTest, SelectionBoundsLandOnTheSelectionAtAnyScale) {
     struct Case {
         const char* screens;
         const char* name;
@@ -770,7 +770,7 @@ TEST_F(AccessibilityServiceTest, SelectionBoundsLandOnTheSelectionAtAnyScale) {
     }
 }
 
-TEST_F(AccessibilityServiceTest, AFocusedElementFrameIsMeasuredInPoints) {
+TEST_F(AccessibilityReaderClientTest, AFocusedElementFrameIsMeasuredInPoints) {
     screens.screenList = scaledScreens()[2].screens;
     windows.geometries.insert(7, DeviceRect{0, 0, 3840, 2100});
     accessibility.focused = std::make_shared<FakeElementNode>();
@@ -788,7 +788,7 @@ TEST_F(AccessibilityServiceTest, AFocusedElementFrameIsMeasuredInPoints) {
 // the element show on the screen (bottom-left on the 1080-high primary). An application that counts its
 // screen positions from its window's corner (GTK 4, which knows no screen) or from the outer corner of
 // the window manager's frame (LibreOffice) is placed by its window's positions at the window's place.
-TEST_F(AccessibilityServiceTest, ASelectionIsPlacedWhereverTheApplicationCountsFrom) {
+TEST_F(AccessibilityReaderClientTest, ASelectionIsPlacedWhereverTheApplicationCountsFrom) {
     using Boxes = std::map<std::pair<int, int>, ApplicationRect>;
     struct Case {
         const char* name;
@@ -875,11 +875,11 @@ TEST(SourceScale, ComesFromTheWindowOnTheBusAgainstTheWindowOnTheServer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AccessibilityService::sourceScale(c.onBus, c.onServer), c.expected);
+        EXPECT_EQ(AccessibilityReaderClient::sourceScale(c.onBus, c.onServer), c.expected);
     }
 }
 
-class ChromiumDetectionTest : public AccessibilityServiceTest {
+class ChromiumDetectionTest : public AccessibilityReaderClientTest {
 protected:
     // A process folder whose exe points into folder, which holds the marker when chromium is true.
     void addProcess(qint64 pid, const QString& folder, bool chromium) {
@@ -929,7 +929,7 @@ TEST(ChromiumDetection, ReadsTheRealProcessTable) {
     FakeAccessibility accessibility;
     FakeWindowManager windows;
     FakeScreenInfo screens;
-    AccessibilityService service(accessibility, windows, screens);
+    AccessibilityReaderClient service(accessibility, windows, screens);
     EXPECT_TRUE(service.isChromiumBased(browser.processId()));
     EXPECT_FALSE(service.isChromiumBased(QCoreApplication::applicationPid()));
     browser.kill();

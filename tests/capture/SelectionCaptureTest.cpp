@@ -74,7 +74,7 @@ protected:
     FakeKeyInjector keys;
     FakeWindowManager windows;
     FakeScreenInfo screens;
-    AccessibilityService service{accessibility, windows, screens};
+    AccessibilityReaderClient service{accessibility, windows, screens};
     SelectionCapture capture{service, clipboard, primary, keys, windows, screens, proc.path()};
 };
 
@@ -1640,7 +1640,7 @@ TEST(SelectionCaptureThreads, AccessibilityQuestionsLeaveTheEventLoopTurning) {
         proc.addProcess(4242, {QStringLiteral("/dev/null")});
         FakeScreenInfo screens;
         screens.screenList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
-        AccessibilityService service{accessibility, windows, screens};
+        AccessibilityReaderClient service{accessibility, windows, screens};
         SelectionCapture capture{service, clipboard, primary, keys, windows, screens, proc.path()};
         QTimer::singleShot(0, [&] { accessibility.loopTurned(); });
 
@@ -1693,7 +1693,7 @@ TEST_F(SelectionCaptureTest, AnchorNudgesChromiumOnceAndDoesNotReadTheBoundsAgai
     QFile(chromiumProc.filePath("chrome_100_percent.pak")).open(QIODevice::WriteOnly);
     QFile::link(chromiumProc.filePath("chrome"), chromiumProc.filePath("99/exe"));
     windows.processIds.insert(kEditor.value, 99);
-    AccessibilityService chromiumAware(accessibility, windows, screens, chromiumProc.path());
+    AccessibilityReaderClient chromiumAware(accessibility, windows, screens, chromiumProc.path());
     SelectionCapture chromiumCapture(chromiumAware, clipboard, primary, keys, windows, screens);
 
     accessibility.trusted = true;

@@ -1,7 +1,7 @@
 // The trust request against a session bus of the test's own, whose accessibility bus service takes its
 // time to answer: the accessibility reader takes it while the main thread goes on, and a trust read asked
 // afterwards sees the request.
-#include "capture/AccessibilityService.h"
+#include "capture/AccessibilityReaderClient.h"
 
 #include "platform/reader/AccessibilityReaderProcess.h"
 #include "platform/fake/FakeScreenInfo.h"
@@ -124,7 +124,7 @@ TEST_F(TrustRequestTest, TheMainThreadGoesOnWhileTheBusTakesTheRequestAndAReadAf
     AccessibilityReaderProcess reader(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
     FakeWindowManager windows;
     FakeScreenInfo screens;
-    AccessibilityService service(reader, windows, screens);
+    AccessibilityReaderClient service(reader, windows, screens);
 
     int ticks = 0;
     QTimer timer;

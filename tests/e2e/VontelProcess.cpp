@@ -2,7 +2,7 @@
 
 #include "DesktopClients.h"
 #include "LogCapture.h"
-#include "startup/AppStartup.h"
+#include "app/startup/AppStartup.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,7 +18,7 @@ namespace {
 class GeneralPaneTest : public PaneFixture {
 protected:
     menubar::GeneralPane& shownPane() {
-        m_pane = std::make_unique<menubar::GeneralPane>(state(), &accessibilityService);
+        m_pane = std::make_unique<menubar::GeneralPane>(state(), &accessibilityClient);
         m_pane->resize(520, 400);
         m_pane->show();
         QCoreApplication::processEvents();

@@ -1,4 +1,4 @@
-#include "../app/state/AppStateFixture.h"
+#include "../state/AppStateFixture.h"
 
 #include "app/FakeUpdateChecker.h"
 #include "core/Localization.h"
@@ -8,7 +8,7 @@
 #include "menubar/MenuBarController.h"
 #include "menubar/UpdaterController.h"
 #include "platform/Appearance.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 
 #include <QAction>
 #include <QIcon>

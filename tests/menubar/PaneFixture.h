@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FakeProvider.h"
-#include "capture/AccessibilityService.h"
+#include "capture/AccessibilityReaderClient.h"
 #include "core/Localization.h"
 #include "core/UserDefaults.h"
 #include "kit/WorkScheduler.h"
@@ -72,7 +72,7 @@ protected:
     platform::FakeAccessibility accessibility;
     platform::FakeWindowManager windows;
     platform::FakeScreenInfo screens;
-    AccessibilityService accessibilityService{accessibility, windows, screens};
+    AccessibilityReaderClient accessibilityClient{accessibility, windows, screens};
     platform::FakeShortcutBackend* shortcutBackend = new platform::FakeShortcutBackend;
     platform::ShortcutRegistry shortcuts{std::unique_ptr<platform::ShortcutBackend>(shortcutBackend)};
     kit::ManualWorkScheduler clock;

@@ -18,7 +18,7 @@
 #include "menubar/ShortcutRecorder.h"
 #include "menubar/ShortcutsPane.h"
 #include "menubar/UpdaterController.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -41,7 +41,7 @@ protected:
         updaterServices.schedule = [](std::chrono::milliseconds, std::function<void()>) {};
         updater = std::make_unique<menubar::UpdaterController>(std::move(updaterServices));
         controller = std::make_unique<SettingsWindowController>(
-            state(), menubar::SettingsServices{.shortcuts = &shortcuts, .accessibility = &accessibilityService,
+            state(), menubar::SettingsServices{.shortcuts = &shortcuts, .accessibility = &accessibilityClient,
                                                .updater = updater.get()});
     }
 

@@ -40,7 +40,7 @@ protected:
     }
 
     menubar::SettingsServices services() {
-        return {.shortcuts = &shortcuts, .accessibility = &accessibilityService, .updater = updater.get()};
+        return {.shortcuts = &shortcuts, .accessibility = &accessibilityClient, .updater = updater.get()};
     }
 
     FakeUpdateChecker checker;

@@ -11,7 +11,7 @@
 #include "menubar/ShortcutsPane.h"
 #include "menubar/ThemeColor.h"
 #include "widgets/theme/Theme.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/state/AppStateFixture.h"
+#include "../state/AppStateFixture.h"
 
 #include "app/FakeUpdateChecker.h"
 #include "menubar/UpdaterController.h"

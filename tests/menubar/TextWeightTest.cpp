@@ -130,7 +130,7 @@ protected:
 TEST_F(TextWeightTest, ChineseWeighsTheSameInTheSettingsWindowAndTooltipsInDarkAsInLight) {
     ProgramAppearance appearance;
     menubar::SettingsWindowController controller(
-        state(), {.shortcuts = &shortcuts, .accessibility = &accessibilityService, .updater = updater.get()});
+        state(), {.shortcuts = &shortcuts, .accessibility = &accessibilityClient, .updater = updater.get()});
     controller.showWindow(std::nullopt);
     QWidget* window = controller.window().window();
     kit::SettingsShell* shell = controller.window().shell();

@@ -7,6 +7,7 @@
 #include "ProgramAppearance.h"
 #include "kit/colors/Contrast.h"
 #include "platform/Appearance.h"
+#include "panel/TranslationWindowLoader.h"
 #include "panel/TranslationWindowPlugin.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ constexpr int kWaitMs = 30000;
 
 class TranslationWindowTest : public AppStateFixture {
 protected:
+    TranslationWindowTest() { makeTranslationWindow = panel::TranslationWindowLoader::makeWindow; }
+
     static void SetUpTestSuite() {
         // Chromium refuses to run its sandbox as root, which the test machines are.
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -9,7 +9,7 @@ vontel_add_test(popup_view_tests
     ${CMAKE_CURRENT_LIST_DIR}/PopupViewFixture.h
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app_fakes Qt6::Test)
-target_include_directories(popup_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
+target_include_directories(popup_view_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 # Every panel state with text of every length up to 300 characters; CTest runs it again at twice
 # the scale.
@@ -19,7 +19,7 @@ vontel_add_test(popup_layout_sweep_tests
     ${CMAKE_CURRENT_LIST_DIR}/PopupViewFixture.h
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app_fakes Qt6::Test)
-target_include_directories(popup_layout_sweep_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
+target_include_directories(popup_layout_sweep_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 gtest_discover_tests(popup_layout_sweep_tests
   TEST_SUFFIX .AtScale2
   TEST_LIST popup_layout_sweep_at_scale_2

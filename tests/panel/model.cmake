@@ -2,4 +2,4 @@
 vontel_add_test(tool_panel_model_tests
   SOURCES ToolPanelModelTest.cpp ToolPanelModelTranslationTest.cpp ToolPanelModelFixture.h
   LIBS vontel_app_fakes Qt6::Test)
-target_include_directories(tool_panel_model_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
+target_include_directories(tool_panel_model_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

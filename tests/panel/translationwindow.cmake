@@ -10,7 +10,7 @@ vontel_add_test(translation_window_tests
   # Each case starts a whole Chromium; several at once starve the desktop tests running beside them.
   LOCK vontel_web_engine
   WEB_ENGINE)
-target_include_directories(translation_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
+target_include_directories(translation_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(translation_window_tests vontel_translation_window)
 
 vontel_add_test(translation_window_plugin_tests

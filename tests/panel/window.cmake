@@ -25,7 +25,7 @@ vontel_add_test(popup_window_x11_tests
   LIBS vontel_app_fakes Qt6::Test PkgConfig::VONTEL_PANEL_TEST_XCB
   LABELS xvfb)
 target_include_directories(popup_window_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform
-                           ${PROJECT_SOURCE_DIR}/tests/app)
+                           ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(popup_window_x11_tests vontel_test_text_window)
 target_compile_definitions(popup_window_x11_tests PRIVATE
   VONTEL_TEST_QT_TEXT_WINDOW="$<TARGET_FILE:vontel_test_text_window>"

@@ -118,7 +118,7 @@ bool themeLoaded() { return qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLati
 // The program's capture objects, as its launch makes them: ended as quitting ends them.
 struct Program {
     CapturePlatform platform = CapturePlatform::create(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
-    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
+    AccessibilityReaderClient service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys,
                              *platform.windows, *platform.screens};
 
@@ -130,7 +130,7 @@ struct Program {
     // The selected text as the focus's read finds it, once the application has caught up.
     bool readsTheWord() {
         return eventually([&] {
-            return test::readNow(service, AccessibilityService::Reading::focus) && service.getSelectedText() == kWord;
+            return test::readNow(service, AccessibilityReaderClient::Reading::focus) && service.getSelectedText() == kWord;
         });
     }
 };
@@ -202,7 +202,7 @@ TEST_F(AccessibilityReaderTest, AQuestionIsAnsweredWhileTheMainThreadIsBusy) {
         QObject context;
         bool ready = false;
         program->service.beginCapture();
-        program->service.read(AccessibilityService::Reading::focus, &context, [&ready] { ready = true; });
+        program->service.read(AccessibilityReaderClient::Reading::focus, &context, [&ready] { ready = true; });
         // Busy, turning no event loop, for far longer than the question takes (a few milliseconds).
         std::this_thread::sleep_for(200ms);
         // Already answered: the first turns of the loop, waiting for nothing, hand the answer over.
@@ -249,7 +249,7 @@ TEST_F(AccessibilityReaderTest, AnApplicationKilledMidQuestionLeavesTheReaderWor
         QObject context;
         bool ready = false;
         program->service.beginCapture();
-        program->service.read(AccessibilityService::Reading::focus, &context, [&ready] { ready = true; });
+        program->service.read(AccessibilityReaderClient::Reading::focus, &context, [&ready] { ready = true; });
         eventually([] { return false; }, 200ms);
         ASSERT_EQ(::kill(pid_t(client->processId()), SIGKILL), 0);
         ASSERT_TRUE(test::turnUntil([&ready] { return ready; }, 20s));
@@ -341,7 +341,7 @@ TEST_F(AccessibilityReaderTest, TheProgramsOwnWindowIsNeverRead) {
     ASSERT_EQ(edit->selectedText(), kWord);
     for (int read = 0; read < 5; ++read) {
         SCOPED_TRACE(read);
-        ASSERT_TRUE(test::readNow(program->service, AccessibilityService::Reading::focus));
+        ASSERT_TRUE(test::readNow(program->service, AccessibilityReaderClient::Reading::focus));
         EXPECT_FALSE(program->service.hasFocusedElement());
         EXPECT_EQ(program->service.getSelectedText(), std::nullopt);
         eventually([] { return false; }, 100ms);

@@ -95,13 +95,13 @@ protected:
 
     // The selected text as a capture's first read finds it now.
     std::optional<QString> selectedNow() {
-        return test::readNow(service, AccessibilityService::Reading::focus) ? service.getSelectedText() : std::nullopt;
+        return test::readNow(service, AccessibilityReaderClient::Reading::focus) ? service.getSelectedText() : std::nullopt;
     }
 
     CapturePlatform platform = CapturePlatform::create(QStringLiteral(VONTEL_TEST_ACCESSIBILITY_READER));
     // Looks at the clients' elements in this process, as the reader does in its own.
     AtspiAccessibility inspector;
-    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
+    AccessibilityReaderClient service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, *platform.keys, *platform.windows, *platform.screens};
 };
 
@@ -241,7 +241,7 @@ TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
 TEST_F(CaptureIntegrationTest, ACopyArrivesWhileAndAfterAnotherCaptureUsesTheSameClipboard) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Qt, false);
     auto accessibility = std::make_unique<AtspiAccessibility>();
-    auto otherService = std::make_unique<AccessibilityService>(*accessibility, *platform.windows, *platform.screens);
+    auto otherService = std::make_unique<AccessibilityReaderClient>(*accessibility, *platform.windows, *platform.screens);
     auto other = std::make_unique<SelectionCapture>(*otherService, *platform.clipboard, *platform.primarySelection,
                                                     *platform.keys, *platform.windows, *platform.screens);
     other->setCopyWait(kLoadedCopyWait);

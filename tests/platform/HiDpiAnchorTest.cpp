@@ -45,7 +45,7 @@ protected:
     // Looks at the clients' elements in this process, as the reader does in its own.
     AtspiAccessibility inspector;
     RecordingKeyInjector keys{*platform.keys};
-    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
+    AccessibilityReaderClient service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
                              *platform.screens};
 };

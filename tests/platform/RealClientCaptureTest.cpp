@@ -124,7 +124,7 @@ protected:
     // Looks at the clients' elements in this process, as the reader does in its own.
     AtspiAccessibility inspector;
     RecordingKeyInjector keys{*platform.keys};
-    AccessibilityService service{*platform.accessibility, *platform.windows, *platform.screens};
+    AccessibilityReaderClient service{*platform.accessibility, *platform.windows, *platform.screens};
     SelectionCapture capture{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
                              *platform.screens};
 };
@@ -753,7 +753,7 @@ TEST_F(RealClientCaseTest, AHiddenTabsSelectionIsNeverCaptured) {
         SCOPED_TRACE(i);
         const bool cold = i % 2 == 0;
         AtspiAccessibility freshAccessibility;
-        AccessibilityService freshService{freshAccessibility, *platform.windows, *platform.screens};
+        AccessibilityReaderClient freshService{freshAccessibility, *platform.windows, *platform.screens};
         SelectionCapture freshCapture{freshService, *platform.clipboard, *platform.primarySelection, keys,
                                       *platform.windows, *platform.screens};
         SelectionCapture& used = cold ? freshCapture : capture;

@@ -1,5 +1,5 @@
 #include "platform/Shortcut.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 
 #include <gtest/gtest.h>
 

@@ -13,17 +13,17 @@ vontel_add_test(capture_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/CapturePlatformTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AtspiAccessibilityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AccessibilityReaderProcessTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityServiceTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/app/capture/AccessibilityQuestionsTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/app/capture/SelectionCaptureTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/app/capture/TerminalRecognitionTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/AccessibilityReaderClientTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/AccessibilityQuestionsTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/SelectionCaptureTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/TerminalRecognitionTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app vontel_atspi)
 vontel_use_accessibility_reader(capture_logic_tests)
 
 # On a session bus of its own, which the test starts before anything in the process uses one.
 vontel_add_test(accessibility_trust_tests
-  SOURCES ${PROJECT_SOURCE_DIR}/tests/app/capture/TrustRequestTest.cpp
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/capture/TrustRequestTest.cpp
   LIBS vontel_app Qt6::DBus)
 vontel_use_accessibility_reader(accessibility_trust_tests)
 

@@ -4,7 +4,7 @@
 #include "core/Localization.h"
 
 #include "LogCapture.h"
-#include "shortcuts/ShortcutNames.h"
+#include "state/ShortcutNames.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -667,7 +667,7 @@ TEST(AppStateStartTest, RegistersTheFiveShortcutsInOrderAndAsksForTrustOnlyWhenU
         accessibility.trusted = trusted;
         platform::FakeWindowManager windows;
         platform::FakeScreenInfo screens;
-        AccessibilityService service{accessibility, windows, screens};
+        AccessibilityReaderClient service{accessibility, windows, screens};
         platform::FakeClipboard clipboard;
 
         FakePopupWindow* popup = nullptr;

@@ -6,7 +6,7 @@
 #include "app/FakeToolPanelModel.h"
 #include "ProcFolder.h"
 #include "app/ManualScheduler.h"
-#include "capture/AccessibilityService.h"
+#include "capture/AccessibilityReaderClient.h"
 #include "capture/SelectionCapture.h"
 #include "platform/ShortcutRegistry.h"
 #include "platform/fake/FakeAccessibility.h"
@@ -60,7 +60,7 @@ protected:
             services.provider = [this](Kind kind) -> providers::LLMProvider& { return provider(kind); };
             services.screens = &screens;
             services.clipboard = &clipboard;
-            services.accessibility = &accessibilityService;
+            services.accessibility = &accessibilityClient;
             services.capture = &capture;
             services.shortcuts = &shortcuts;
             services.schedule = clock.scheduler();
@@ -82,12 +82,16 @@ protected:
                 settingsWindow = made.get();
                 return made;
             };
+            services.makeTranslationWindow = makeTranslationWindow;
             m_state = std::make_unique<AppState>(std::move(services));
         }
         return *m_state;
     }
 
     FakeProvider& provider(Kind kind) { return providers[static_cast<size_t>(kind)]; }
+
+    // The page-translation window's maker, given to the state when it is made; unset: none.
+    std::function<std::unique_ptr<AbstractTranslationWindow>(AppState&)> makeTranslationWindow;
 
     // Key and (for custom) base address, so the kind is ready to use.
     void configure(Kind kind) {
@@ -115,8 +119,8 @@ protected:
     platform::FakeKeyInjector keys;
     platform::FakeWindowManager windows;
     test::ProcFolder proc;
-    AccessibilityService accessibilityService{accessibility, windows, screens};
-    SelectionCapture capture{accessibilityService, clipboard, primarySelection, keys, windows, screens, proc.path()};
+    AccessibilityReaderClient accessibilityClient{accessibility, windows, screens};
+    SelectionCapture capture{accessibilityClient, clipboard, primarySelection, keys, windows, screens, proc.path()};
     platform::FakeShortcutBackend* shortcutBackend = new platform::FakeShortcutBackend;
     platform::ShortcutRegistry shortcuts{std::unique_ptr<platform::ShortcutBackend>(shortcutBackend)};
     ManualScheduler clock;

@@ -39,8 +39,8 @@ bool turnUntil(Done done, std::chrono::milliseconds limit) {
 
 // Reads afresh what accessibility says now, as a capture's step does, and waits until it has come;
 // the service's getters then answer from it. False when nothing came within limit.
-inline bool readNow(AccessibilityService& service,
-                    AccessibilityService::Reading what = AccessibilityService::Reading::anchor,
+inline bool readNow(AccessibilityReaderClient& service,
+                    AccessibilityReaderClient::Reading what = AccessibilityReaderClient::Reading::anchor,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QObject context;
     bool ready = false;
@@ -50,7 +50,7 @@ inline bool readNow(AccessibilityService& service,
 }
 
 // The trust as a read off the main thread finds it; nullopt when no answer came within limit.
-inline std::optional<bool> readTrustNow(AccessibilityService& service,
+inline std::optional<bool> readTrustNow(AccessibilityReaderClient& service,
                                         std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QObject context;
     std::optional<bool> trusted;
@@ -61,7 +61,7 @@ inline std::optional<bool> readTrustNow(AccessibilityService& service,
 
 // Switches toolkit accessibility on, as the program asks the desktop to, and whether it then reads as
 // trusted: the clients read the switch when they start, so it goes first.
-inline bool switchAccessibilityOn(AccessibilityService& service) {
+inline bool switchAccessibilityOn(AccessibilityReaderClient& service) {
     service.requestTrust();
     return readTrustNow(service) == true;
 }

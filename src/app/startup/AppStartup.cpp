@@ -1,6 +1,6 @@
-#include "startup/AppStartup.h"
+#include "app/startup/AppStartup.h"
 
-#include "capture/AccessibilityService.h"
+#include "capture/AccessibilityReaderClient.h"
 #include "capture/SelectionCapture.h"
 #include "core/VontelLog.h"
 #include "kit/toast/Toast.h"
@@ -11,6 +11,7 @@
 #include "panel/PopupWindow.h"
 #include "panel/content/PopupView.h"
 #include "panel/ToolPanelModel.h"
+#include "panel/TranslationWindowLoader.h"
 #include "platform/Appearance.h"
 #include "platform/ShortcutRegistry.h"
 #include "widgets/theme/Theme.h"
@@ -104,7 +105,7 @@ void AppStartup::start(const QProcessEnvironment& environment, const QString& wo
 void AppStartup::createState() {
     m_platform = platform::CapturePlatform::create();
     m_accessibility =
-        std::make_unique<AccessibilityService>(*m_platform.accessibility, *m_platform.windows, *m_platform.screens);
+        std::make_unique<AccessibilityReaderClient>(*m_platform.accessibility, *m_platform.windows, *m_platform.screens);
     m_capture = std::make_unique<SelectionCapture>(*m_accessibility, *m_platform.clipboard,
                                                    *m_platform.primarySelection, *m_platform.keys,
                                                    *m_platform.windows, *m_platform.screens);
@@ -144,7 +145,7 @@ void AppStartup::createState() {
     services.makeSettingsController = m_services.makeSettingsController;
     if (!services.makeSettingsController) {
         platform::ShortcutRegistry* shortcuts = m_shortcuts.get();
-        AccessibilityService* accessibility = m_accessibility.get();
+        AccessibilityReaderClient* accessibility = m_accessibility.get();
         services.makeSettingsController =
             [shortcuts, accessibility](AppState& state) -> std::unique_ptr<AbstractSettingsWindowController> {
             menubar::SettingsServices settingsServices;
@@ -154,6 +155,8 @@ void AppStartup::createState() {
             return std::make_unique<menubar::SettingsWindowController>(state, std::move(settingsServices));
         };
     }
+
+    services.makeTranslationWindow = panel::TranslationWindowLoader::makeWindow;
 
     m_state = std::make_unique<AppState>(std::move(services));
 }

@@ -13,7 +13,7 @@
 
 namespace vontel {
 
-class AccessibilityService;
+class AccessibilityReaderClient;
 class SelectionCapture;
 
 namespace platform {
@@ -84,7 +84,7 @@ private:
 
     Services m_services;
     platform::CapturePlatform m_platform;
-    std::unique_ptr<AccessibilityService> m_accessibility;
+    std::unique_ptr<AccessibilityReaderClient> m_accessibility;
     std::unique_ptr<SelectionCapture> m_capture;
     std::unique_ptr<platform::ShortcutRegistry> m_shortcuts;
     std::unique_ptr<AppState> m_state;

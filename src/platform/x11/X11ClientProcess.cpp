@@ -1,5 +1,7 @@
 #include "X11ClientProcess.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <xcb/res.h>
 
 #include <cstdlib>
@@ -8,14 +10,6 @@
 #include <unistd.h>
 
 namespace vontel::platform {
-
-namespace {
-
-struct Freed {
-    void operator()(void* p) const { std::free(p); }
-};
-
-} // namespace
 
 X11ClientProcess::X11ClientProcess(xcb_connection_t* connection) : m_connection(connection) {
     if (!m_connection || xcb_connection_has_error(m_connection))
@@ -32,7 +26,7 @@ std::optional<qint64> X11ClientProcess::serverProcessId(xcb_window_t window) {
     const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     // An error taken here does not wait in the connection's queue of events, which nobody may read.
     xcb_generic_error_t* error = nullptr;
-    std::unique_ptr<xcb_res_query_client_ids_reply_t, Freed> reply(
+    XcbReply<xcb_res_query_client_ids_reply_t> reply(
         xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), &error));
     std::free(error);
     if (!reply)
