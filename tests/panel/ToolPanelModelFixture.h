@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panel/ToolPanelModel.h"
-#include "state/AppStateFixture.h"
+#include "../state/AppStateFixture.h"
 #include "widgets/translation/TranslationMarkdownStreamSource.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // The page-translation window through its plugin, over a real application state whose provider
 // the test answers, translating local pages in Qt WebEngine.
-#include "state/AppStateFixture.h"
+#include "../state/AppStateFixture.h"
 
 #include "ContrastSample.h"
 #include "LoopbackHttpServer.h"
