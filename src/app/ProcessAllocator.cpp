@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <new>
+
 // The program's heap is jemalloc's, set up here before the first allocation rather than by code of
 // ours that tunes or walks the heap.
 //  - Freed pages go back to the system on the allocator's own background thread, never on the
@@ -20,3 +23,17 @@ extern "C" {
 const char* malloc_conf = "background_thread:true,max_background_threads:1,dirty_decay_ms:1000,muzzy_decay_ms:0,"
                           "lg_extent_max_active_fit:30,oversize_threshold:0,narenas:4,tcache:false";
 }
+
+// C++ sized deletes free without trusting the size, as glibc's heap does. jemalloc's own take the
+// size as the block's: a library that passes a wrong one (Qt WebEngine 6.4.2 frees 96-byte blocks
+// as 24-byte ones, from one call site) would have the block filed under another size class, where a
+// thread cache hands it out again for that size and later gives out a live block twice; without
+// thread caches, a size of a large class does the same harm. The program exports these (see
+// CMakeLists.txt), so every library in the process, one loaded later included, binds to them; the
+// unsized forms are defined beside them, as the language asks of a program that replaces the sized.
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
