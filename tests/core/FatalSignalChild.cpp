@@ -4,6 +4,7 @@
 #include "core/VontelLog.h"
 
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <csignal>
@@ -95,6 +96,12 @@ vontelCorruptTheFramePointerAndFail:
             pthread_setname_np(pthread_self(), "overflowing");
             overflowTheStack(0);
         }).join();
+    } else if (std::strcmp(kind, "overflow-qthread") == 0) {
+        // Started by a library (Qt), not by this program's own code.
+        QThread* thread = QThread::create([] { overflowTheStack(0); });
+        thread->setObjectName(QStringLiteral("overflowingQt"));
+        thread->start();
+        thread->wait();
     } else if (std::strcmp(kind, "frame") == 0) {
         vontelCorruptTheFramePointerAndFail();
     } else if (std::strcmp(kind, "two-threads") == 0) {

@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
               {QStringLiteral("overflowTheStack")}},
         Crash{"StackOverflowOnAnotherThread", "overflow-thread", SIGSEGV, "SIGSEGV", "at address 0x",
               "in thread ", {QStringLiteral("overflowTheStack")}},
+        Crash{"StackOverflowOnAQtThread", "overflow-qthread", SIGSEGV, "SIGSEGV", "at address 0x",
+              "in thread ", {QStringLiteral("overflowTheStack")}},
         // The place of the fault is written before the stack is read, which fails here.
         Crash{"CorruptFramePointer", "frame", SIGSEGV, "SIGSEGV", "at address 0x20 in", "in the main thread",
               {QStringLiteral("vontelCorruptTheFramePointerAndFail")}},
