@@ -43,7 +43,7 @@ QByteArray displayProblem() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    vontel::FatalSignalLog::install();
+    vontel::FatalSignalLog::install(QStringLiteral(VONTEL_VERSION " (" VONTEL_BUILD ")"));
     if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;

@@ -1,28 +1,28 @@
 #include "core/FatalSignalLog.h"
 
+#include "core/AlternateSignalStacks.h"
+#include "core/SanitizedBuild.h"
 #include "core/VontelLog.h"
 
 #include <QFile>
 
-#include <execinfo.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
+#include <setjmp.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VONTEL_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define VONTEL_SANITIZED_BUILD 1
-#endif
-#endif
 
 namespace vontel {
 
@@ -43,19 +43,24 @@ constexpr FatalSignal kSignals[] = {
 };
 
 constexpr int kMaxFrames = 64;
-// A stack that overflowed leaves no room to run the handler on: it runs on a stack of its own.
-constexpr size_t kAlternateStackSize = 64 * 1024;
 constexpr mode_t kLogFileMode = 0600;
 
 // Everything the handler needs is made before any signal can come.
 char g_logPath[PATH_MAX];
-int g_spareFd = -1;
-std::atomic<bool> g_handling{false};
-alignas(16) char g_alternateStack[kAlternateStackSize];
+char g_programPath[PATH_MAX];
+char g_version[64];
+// Kept open to be closed when the log cannot be opened for want of a descriptor.
+int g_reserveFd = -1;
+// The thread writing the line; a thread that fails meanwhile waits for the end it brings.
+std::atomic<pid_t> g_writer{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+// Where a fault while the stack is read goes back to.
+sigjmp_buf g_walkEscape;
+volatile sig_atomic_t g_walking = 0;
 
 // A line built in place, without the heap.
 struct Line {
-    char text[512];
+    char text[PATH_MAX + 128];
     size_t length = 0;
 
     void add(const char* s) {
@@ -88,6 +93,17 @@ void writeAll(int fd, const char* data, size_t size) {
         size -= size_t(n);
     }
 }
+
+// The log and standard error, each line written to both as soon as it is known.
+struct Output {
+    int log = -1;
+
+    void write(const Line& line) const {
+        if (log >= 0)
+            writeAll(log, line.text, line.length);
+        writeAll(STDERR_FILENO, line.text, line.length);
+    }
+};
 
 // The log's own time stamp, "[YYYY-MM-DDTHH:MM:SSZ] ", from the clock alone.
 void addTimestamp(Line& line) {
@@ -133,56 +149,171 @@ const FatalSignal* describe(int number) {
     return nullptr;
 }
 
-void report(int fd, const Line& line, void* const* frames, int count) {
-    if (fd < 0)
-        return;
-    writeAll(fd, line.text, line.length);
-    if (count > 0)
-        ::backtrace_symbols_fd(frames, count, fd);
+// Where the signal came: the instruction that failed, or the call that sent it.
+uintptr_t signalAddress(void* context) {
+    const auto* machine = static_cast<const ucontext_t*>(context);
+    if (machine == nullptr)
+        return 0;
+#if defined(__x86_64__)
+    return uintptr_t(machine->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return uintptr_t(machine->uc_mcontext.pc);
+#else
+    return 0;
+#endif
 }
 
-void handle(int number, siginfo_t* info, void*) {
-    const int savedErrno = errno;
-    // A second thread that fails meanwhile, or a fault in here, ends the program as it would have.
-    if (!g_handling.exchange(true)) {
-        Line line;
-        addTimestamp(line);
-        line.add("ERROR: Vontel ended on signal ");
-        line.addNumber((unsigned long)number);
-        if (const FatalSignal* known = describe(number)) {
-            line.add(" (");
-            line.add(known->name);
-            line.add(", ");
-            line.add(known->meaning);
-            line.add(")");
-        }
-        if (info && info->si_code <= 0) {
-            // Sent by kill() or raise(), not by a fault: who sent it says more than any address.
-            line.add(" sent by process ");
-            line.addNumber((unsigned long)info->si_pid);
-        } else if ((number == SIGSEGV || number == SIGBUS) && info) {
-            line.add(" at address 0x");
-            line.addNumber((unsigned long)(uintptr_t)info->si_addr, 0, 16);
-        }
-        line.add("; its stack:\n");
+pid_t currentThread() { return pid_t(::syscall(SYS_gettid)); }
 
-        void* frames[kMaxFrames];
-        const int count = ::backtrace(frames, kMaxFrames);
-        // The log is opened anew, so one deleted and written again while the program ran is found;
-        // without a descriptor to spare, the one kept for this.
-        int fd = g_logPath[0] ? ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode) : -1;
-        const bool opened = fd >= 0;
-        if (!opened)
-            fd = g_spareFd;
-        report(fd, line, frames, count);
-        if (opened)
-            ::close(fd);
-        report(STDERR_FILENO, line, frames, count);
+// "[…] ERROR: Vontel 1.2.0 (345) ended on signal 11 (SIGSEGV, invalid memory access) at address 0x10
+// in thread 4242 "QThread"; its stack:"
+void writeHeader(const Output& out, int number, const siginfo_t* info, pid_t thread) {
+    Line line;
+    addTimestamp(line);
+    line.add("ERROR: Vontel ");
+    line.add(g_version);
+    line.add(" ended on signal ");
+    line.addNumber((unsigned long)number);
+    if (const FatalSignal* known = describe(number)) {
+        line.add(" (");
+        line.add(known->name);
+        line.add(", ");
+        line.add(known->meaning);
+        line.add(")");
     }
-    errno = savedErrno;
-    // The handler was reset to the default on entry: the signal now ends the program for real.
-    ::signal(number, SIG_DFL);
+    if (info && info->si_code <= 0) {
+        // Sent by kill() or raise(), not by a fault: who sent it says more than any address.
+        line.add(" sent by process ");
+        line.addNumber((unsigned long)info->si_pid);
+    } else if ((number == SIGSEGV || number == SIGBUS) && info) {
+        line.add(" at address 0x");
+        line.addNumber((unsigned long)(uintptr_t)info->si_addr, 0, 16);
+    }
+    if (thread == ::getpid()) {
+        line.add(" in the main thread");
+    } else {
+        char name[17] = {};
+        ::prctl(PR_GET_NAME, name);
+        line.add(" in thread ");
+        line.addNumber((unsigned long)thread);
+        line.add(" \"");
+        line.add(name);
+        line.add("\"");
+    }
+    line.add("; its stack:\n");
+    out.write(line);
+}
+
+// "    #3 0x1a2b3 in /usr/bin/vontel": the file and the address as the file has it, which is what
+// addr2line takes.
+void writeFrame(const Output& out, int index, uintptr_t address) {
+    Line line;
+    line.add("    #");
+    line.addNumber((unsigned long)index);
+    line.add(" 0x");
+    Dl_info info{};
+    link_map* file = nullptr;
+    if (::dladdr1(reinterpret_cast<void*>(address), &info, reinterpret_cast<void**>(&file), RTLD_DL_LINKMAP) &&
+        file != nullptr) {
+        line.addNumber((unsigned long)(address - file->l_addr), 0, 16);
+        line.add(" in ");
+        line.add(file->l_name[0] != '\0' ? file->l_name : g_programPath);
+    } else {
+        line.addNumber((unsigned long)address, 0, 16);
+    }
+    line.add("\n");
+    out.write(line);
+}
+
+struct Walk {
+    const Output* out;
+    // The frame the signal interrupted: the frames before it are the handler's own.
+    uintptr_t interrupted;
+    bool reached;
+    int written;
+};
+
+_Unwind_Reason_Code walkFrame(_Unwind_Context* context, void* raw) {
+    Walk& walk = *static_cast<Walk*>(raw);
+    int exact = 0;
+    const uintptr_t address = _Unwind_GetIPInfo(context, &exact);
+    if (!walk.reached) {
+        walk.reached = exact && address == walk.interrupted;
+        return _URC_NO_REASON;
+    }
+    if (address == 0)
+        return _URC_END_OF_STACK;
+    // A return address is the instruction after the call: one byte back names the call's line.
+    writeFrame(*walk.out, walk.written++, exact ? address : address - 1);
+    return walk.written < kMaxFrames ? _URC_NO_REASON : _URC_END_OF_STACK;
+}
+
+_Unwind_Reason_Code stopAtOnce(_Unwind_Context*, void*) { return _URC_END_OF_STACK; }
+
+// Frame #0 is where the signal came; the unwinder goes on from there, as far as it can read. A
+// stack it cannot read (a frame pointer overwritten, a stack pointer gone wild) faults it, and the
+// fault comes back here: the frames written so far stay.
+void writeStack(const Output& out, void* context) {
+    const uintptr_t interrupted = signalAddress(context);
+    Walk walk{&out, interrupted, interrupted == 0, 0};
+    if (interrupted != 0)
+        writeFrame(out, walk.written++, interrupted);
+    g_walking = 1;
+    if (sigsetjmp(g_walkEscape, 1) == 0) {
+        _Unwind_Backtrace(walkFrame, &walk);
+        g_walking = 0;
+        return;
+    }
+    g_walking = 0;
+    Line line;
+    line.add("    (the rest of the stack could not be read)\n");
+    out.write(line);
+}
+
+[[noreturn]] void endOn(int number) {
+    // The default action now ends the program for real, with the exit status and core dump it
+    // would have had.
+    struct sigaction byDefault{};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(number, &byDefault, nullptr);
     ::raise(number);
+    ::_exit(128 + number);
+}
+
+void handle(int number, siginfo_t* info, void* context) {
+    const pid_t self = currentThread();
+    pid_t writer = 0;
+    if (!g_writer.compare_exchange_strong(writer, self)) {
+        if (writer != self) {
+            // Another thread is writing its line: this one waits for the end that line ends in.
+            for (;;)
+                ::pause();
+        }
+        // A fault in here: while the stack is read, that ends the reading; elsewhere, the program.
+        if (g_walking)
+            siglongjmp(g_walkEscape, 1);
+        endOn(number);
+    }
+    // The log is opened anew, so one deleted and written again while the program ran is found.
+    Output out;
+    out.log = g_logPath[0] ? ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode) : -1;
+    if (out.log < 0 && (errno == EMFILE || errno == ENFILE) && g_reserveFd >= 0) {
+        ::close(g_reserveFd);
+        g_reserveFd = -1;
+        out.log = ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode);
+    }
+    writeHeader(out, number, info, self);
+    writeStack(out, context);
+    if (out.log >= 0)
+        ::close(out.log);
+    endOn(number);
+}
+
+void copyInto(char* target, size_t room, const QByteArray& text) {
+    const size_t length = size_t(text.size()) < room ? size_t(text.size()) : 0;
+    std::memcpy(target, text.constData(), length);
+    target[length] = '\0';
 }
 
 } // namespace
@@ -195,35 +326,32 @@ bool FatalSignalLog::isAvailable() {
 #endif
 }
 
-bool FatalSignalLog::install() {
+bool FatalSignalLog::install(const QString& version) {
     if (!isAvailable())
         return false;
-    const QByteArray path = QFile::encodeName(VontelLog::logFilePath());
-    if (size_t(path.size()) < sizeof(g_logPath)) {
-        std::memcpy(g_logPath, path.constData(), size_t(path.size()));
-        g_logPath[path.size()] = '\0';
-    } else {
-        g_logPath[0] = '\0';
-    }
-    if (g_spareFd >= 0)
-        ::close(g_spareFd);
-    g_spareFd = ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode);
-    if (g_spareFd >= 0)
-        ::fchmod(g_spareFd, kLogFileMode);
+    copyInto(g_logPath, sizeof(g_logPath), QFile::encodeName(VontelLog::logFilePath()));
+    copyInto(g_version, sizeof(g_version), version.toUtf8().left(int(sizeof(g_version)) - 1));
+    const ssize_t length = ::readlink("/proc/self/exe", g_programPath, sizeof(g_programPath) - 1);
+    g_programPath[length > 0 ? length : 0] = '\0';
+    if (g_reserveFd < 0)
+        g_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-    // The first backtrace loads the unwinder, which allocates: done here, never in the handler.
-    void* warmUp[1];
-    ::backtrace(warmUp, 1);
+    // The unwinder's and the loader's first calls may take memory or locks: done here, never in the
+    // handler.
+    _Unwind_Backtrace(stopAtOnce, nullptr);
+    Dl_info info{};
+    link_map* file = nullptr;
+    ::dladdr1(reinterpret_cast<void*>(&handle), &info, reinterpret_cast<void**>(&file), RTLD_DL_LINKMAP);
 
-    stack_t stack{};
-    stack.ss_sp = g_alternateStack;
-    stack.ss_size = sizeof(g_alternateStack);
-    ::sigaltstack(&stack, nullptr);
+    // A stack that overflowed leaves no room to run the handler on: every thread has one of its own.
+    AlternateSignalStacks::install();
 
     struct sigaction action{};
     action.sa_sigaction = handle;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    // Not reset on entry, and not blocked while it runs: a second thread's signal finds the handler
+    // and waits there, and a fault while the stack is read comes back to the handler.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     for (const FatalSignal& each : kSignals)
         ::sigaction(each.number, &action, nullptr);
     return true;

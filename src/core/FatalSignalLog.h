@@ -1,22 +1,27 @@
 #pragma once
 
+#include <QString>
+
 namespace vontel {
 
 // A program ended by a fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) leaves an error line
-// in its log, the signal and as much of the stack as can be written from a signal handler, and
-// the same on standard error; then the signal takes its default action again, so the exit status
-// and any core dump are what they would have been. The handler only does what is safe in a signal
-// handler: the log's path and a spare descriptor are ready beforehand, and a log that cannot be
-// opened then (no descriptor left) is written through that spare one.
+// in its log, and the same on standard error: first the signal, the thread and the program's
+// version, then the stack a frame a line, as a file and an address in it (what addr2line takes),
+// as far as it can be read. Then the signal takes its default action again, so the exit status and
+// any core dump are what they would have been. A thread that fails while another writes its line
+// waits for the end that line ends in; every thread has a stack of its own to run the handler on
+// (AlternateSignalStacks), so an overflowed stack leaves its line too. The handler only does what
+// is safe in a signal handler: what it needs is ready beforehand.
 //
 // A build with a sanitizer keeps its own handler, whose report says more: there install() does
-// nothing. Call install() once, early, on the main thread.
+// nothing. Call install() once, early, on the main thread, before any other thread starts.
 class FatalSignalLog {
 public:
     // Whether this build installs the handler at all.
     static bool isAvailable();
-    // Installs the handler for the log's present path; false where it is not available.
-    static bool install();
+    // Installs the handler for the log's present path; `version` names the build in its line.
+    // False where it is not available.
+    static bool install(const QString& version);
 
     FatalSignalLog() = delete;
 };

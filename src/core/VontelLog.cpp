@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -81,6 +82,11 @@ void VontelLog::log(const QString& message) {
 
     if (!s.emptiedThisRun) {
         s.emptiedThisRun = true;
+        // The previous run's log stays beside it, so the line a crash ended that run on survives
+        // this start; the one before goes.
+        const QByteArray previous = path + ".1";
+        if (::rename(path.constData(), previous.constData()) == 0)
+            ::chmod(previous.constData(), kLogFileMode);
         const int fd = openLog(path, O_TRUNC);
         if (fd >= 0)
             ::close(fd);

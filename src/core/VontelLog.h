@@ -4,7 +4,8 @@
 
 namespace vontel {
 
-// The program's only log: "~/.vontel.log", emptied by the first call of each run.
+// The program's only log: "~/.vontel.log", begun afresh by the first call of each run, the previous
+// run's kept as "~/.vontel.log.1".
 // Safe to call from any thread; never reports failure to its caller.
 class VontelLog {
 public:

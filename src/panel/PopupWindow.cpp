@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -154,7 +155,10 @@ void PopupWindow::show(const std::optional<BottomLeftRect>& anchor) {
     setPanelFrame(frame);
     m_transitions.setUpdatingPanelFrame(false);
 
+    m_panelExposed = false;
     panel->show();
+    if (QWindow* shown = panel->windowHandle())
+        shown->installEventFilter(this);
     panel->raise();
     panel->activateWindow();
     installMonitors();
@@ -193,7 +197,14 @@ void PopupWindow::close() {
     dropPanel();
 }
 
-bool PopupWindow::isPanelVisible() const { return m_panel && m_panel->isVisible(); }
+bool PopupWindow::isPanelVisible() const {
+    // On the screen, not merely not hidden: the window manager takes a panel left on another
+    // virtual desktop off the screen, where updating it in place would show the user nothing. One
+    // just shown and not yet on the screen counts as visible.
+    if (!m_panel || !m_panel->isVisible())
+        return false;
+    return !m_panelExposed || (m_panel->windowHandle() && m_panel->windowHandle()->isExposed());
+}
 
 void PopupWindow::applyLayoutWidth() {
     if (!m_panel)
@@ -224,6 +235,9 @@ void PopupWindow::resizePanel(double contentHeight) {
 }
 
 bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && m_panel && watched == m_panel->windowHandle() &&
+        m_panel->windowHandle()->isExposed())
+        m_panelExposed = true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && isDismissKey(event)) {
         if (event->type() == QEvent::ShortcutOverride) {
             // Claimed, so no shortcut of the content takes the key before it arrives here as a press.

@@ -140,6 +140,9 @@ private:
     // not the echo of a position the program set: window managers also move windows on their own
     // (while framing them, for one).
     bool m_userDragging = false;
+    // The panel's window has been on the screen: once it has, leaving it (another virtual
+    // desktop, minimised) makes the panel no longer visible.
+    bool m_panelExposed = false;
     QList<QPoint> m_programMoves;
 };
 

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <jemalloc/jemalloc.h>
+
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -87,4 +93,66 @@ TEST(ProcessAllocatorTest, FreedMemoryGoesBackWhileTheProgramIsIdle) {
         blocks = std::vector<void*>();
         EXPECT_LE(settleTo(before + kSlackKb, 10s), before + kSlackKb) << "kB resident before: " << before;
     }
+}
+
+// A library that frees a block with a wrong size (Qt WebEngine 6.4.2: 96-byte blocks as 24-byte
+// ones) must not make the heap file the block under that size: a thread's cache would hand it out
+// for the next 24-byte request, and later give out a live block twice. The program's own sized
+// deletes take the size from the heap, and the library binds to them.
+TEST(ProcessAllocatorTest, ABlockALibraryFreesWithAWrongSizeIsNotHandedOutForThatSize) {
+    // The caches trust the size most: on for this thread, whatever the program chose.
+    bool cacheOn = true;
+    ASSERT_EQ(mallctl("thread.tcache.enabled", nullptr, nullptr, &cacheOn, sizeof cacheOn), 0);
+    void* library = ::dlopen(VONTEL_TEST_WRONG_SIZE_DELETE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    using Delete = void (*)(void*, std::size_t);
+    using DeleteAligned = void (*)(void*, std::size_t, std::size_t);
+    const auto deleteOf = [&](const char* name) { return reinterpret_cast<Delete>(::dlsym(library, name)); };
+    const auto deleteAlignedOf = [&](const char* name) {
+        return reinterpret_cast<DeleteAligned>(::dlsym(library, name));
+    };
+    constexpr std::size_t kTaken = 96;
+    constexpr std::size_t kWrong = 24;
+    constexpr std::size_t kAlignment = 64;
+    struct Form {
+        const char* name;
+        std::function<void*(std::size_t)> take;
+        std::function<void(void*, std::size_t)> freeInLibrary;
+        std::function<void(void*, std::size_t)> freeHere;
+    };
+    const Delete scalar = deleteOf("vontelTestDelete");
+    const Delete array = deleteOf("vontelTestDeleteArray");
+    const DeleteAligned scalarAligned = deleteAlignedOf("vontelTestDeleteAligned");
+    const DeleteAligned arrayAligned = deleteAlignedOf("vontelTestDeleteArrayAligned");
+    ASSERT_TRUE(scalar && array && scalarAligned && arrayAligned);
+    const Form forms[] = {
+        {"delete", [](std::size_t n) { return ::operator new(n); }, scalar,
+         [](void* p, std::size_t n) { ::operator delete(p, n); }},
+        {"delete[]", [](std::size_t n) { return ::operator new[](n); }, array,
+         [](void* p, std::size_t n) { ::operator delete[](p, n); }},
+        {"aligned delete", [](std::size_t n) { return ::operator new(n, std::align_val_t(kAlignment)); },
+         [&](void* p, std::size_t n) { scalarAligned(p, n, kAlignment); },
+         [](void* p, std::size_t n) { ::operator delete(p, n, std::align_val_t(kAlignment)); }},
+        {"aligned delete[]", [](std::size_t n) { return ::operator new[](n, std::align_val_t(kAlignment)); },
+         [&](void* p, std::size_t n) { arrayAligned(p, n, kAlignment); },
+         [](void* p, std::size_t n) { ::operator delete[](p, n, std::align_val_t(kAlignment)); }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::vector<void*> large(16);
+        for (void*& block : large)
+            block = form.take(kTaken);
+        for (void* block : large)
+            form.freeInLibrary(block, kWrong);
+        std::vector<void*> small(large.size());
+        for (void*& block : small)
+            block = form.take(kWrong);
+        const auto handedOutAgain = std::count_if(small.begin(), small.end(), [&](void* block) {
+            return std::find(large.begin(), large.end(), block) != large.end();
+        });
+        EXPECT_EQ(handedOutAgain, 0) << "of " << small.size() << " blocks of 24 bytes, 96-byte ones freed as 24";
+        for (void* block : small)
+            form.freeHere(block, kWrong);
+    }
+    ::dlclose(library);
 }

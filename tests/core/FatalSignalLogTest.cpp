@@ -1,11 +1,14 @@
 // A process that ends on a fatal signal: its log keeps what it had and gains the error line with
-// the signal and the stack, standard error shows the same, and the process still ends on that
-// signal. A build with a sanitizer keeps the sanitizer's own report instead.
+// the signal, the thread and the version, then the stack, a frame a line that addr2line turns into
+// a function; standard error shows the same, the process still ends on that signal, and the line is
+// still there after the program has started again. A build with a sanitizer keeps the sanitizer's
+// own report instead.
 #include "core/FatalSignalLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,6 +16,7 @@
 #include <csignal>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vontel {
 namespace {
@@ -22,12 +26,15 @@ struct Crash {
     const char* kind;
     int signal;
     const char* signalName;
+    // What the line says of where the signal came from, and in which thread.
     const char* origin;
+    const char* thread;
+    // Functions of the child that addr2line finds among the frames (a part of the name: the
+    // compiler may have split or cloned them).
+    QStringList functions;
 };
 
 void PrintTo(const Crash& crash, std::ostream* os) { *os << crash.name; }
-
-class FatalSignalLogTest : public ::testing::TestWithParam<Crash> {};
 
 struct Ended {
     int signal = 0;
@@ -35,9 +42,12 @@ struct Ended {
     QString errors;
 };
 
-Ended runChild(const char* kind) {
-    QTemporaryDir dir;
-    const QString logPath = dir.filePath(QStringLiteral("vontel.log"));
+QString fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+Ended runChild(const char* kind, const QString& logPath) {
     // Started by hand: QProcess reads a signal's end only as a crash, without the signal's number.
     int errors[2];
     EXPECT_EQ(::pipe(errors), 0);
@@ -64,49 +74,124 @@ Ended runChild(const char* kind) {
     ::waitpid(child, &status, 0);
     Ended ended;
     ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    QFile file(logPath);
-    if (file.open(QIODevice::ReadOnly))
-        ended.log = QString::fromUtf8(file.readAll());
+    ended.log = fileText(logPath);
     ended.errors = QString::fromUtf8(errorText);
     return ended;
 }
 
-TEST_P(FatalSignalLogTest, LeavesTheSignalAndTheStackInTheLogAndEndsOnTheSignal) {
-    if (!FatalSignalLog::isAvailable())
-        GTEST_SKIP() << "a sanitizer build keeps the sanitizer's own handler";
+// The functions addr2line names for the frames of the log's stack, run as the README says.
+QStringList functionsOf(const QString& log) {
+    static const QRegularExpression frame(QStringLiteral(R"(^    #\d+ (0x[0-9a-f]+) in (/\S+)$)"),
+                                          QRegularExpression::MultilineOption);
+    QMap<QString, QStringList> addressesByFile;
+    for (auto match = frame.globalMatch(log); match.hasNext();) {
+        const QRegularExpressionMatch each = match.next();
+        addressesByFile[each.captured(2)] << each.captured(1);
+    }
+    QStringList functions;
+    for (auto file = addressesByFile.cbegin(); file != addressesByFile.cend(); ++file) {
+        QProcess addr2line;
+        addr2line.start(QStringLiteral("addr2line"), QStringList{QStringLiteral("-f"), QStringLiteral("-C"),
+                                                                 QStringLiteral("-e"), file.key()} +
+                                                         file.value());
+        if (!addr2line.waitForFinished(30000))
+            continue;
+        const QStringList lines = QString::fromUtf8(addr2line.readAllStandardOutput()).split(QLatin1Char('\n'));
+        // Two lines a frame: the function, then its file and line.
+        for (int i = 0; i + 1 < lines.size(); i += 2)
+            functions << lines[i];
+    }
+    return functions;
+}
+
+class FatalSignalLogTest : public ::testing::TestWithParam<Crash> {
+protected:
+    void SetUp() override {
+        if (!FatalSignalLog::isAvailable())
+            GTEST_SKIP() << "a sanitizer build keeps the sanitizer's own handler";
+        ASSERT_TRUE(dir.isValid());
+    }
+    QTemporaryDir dir;
+    QString logPath = dir.filePath(QStringLiteral("vontel.log"));
+};
+
+TEST_P(FatalSignalLogTest, LeavesTheSignalTheThreadAndTheStackInTheLogAndEndsOnTheSignal) {
     const Crash& crash = GetParam();
-    const Ended ended = runChild(crash.kind);
+    const Ended ended = runChild(crash.kind, logPath);
     EXPECT_EQ(ended.signal, crash.signal) << ended.errors.toStdString();
     const QStringList lines = ended.log.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 3) << ended.log.toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] before the failure"))) << ended.log.toStdString();
-    // The error line carries the log's time stamp, then the signal by number and name.
-    const QRegularExpression errorLine(QStringLiteral(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\] ERROR: Vontel ended on )"
-                                                      R"(signal %1 \(%2, )")
+    // The error line carries the log's time stamp, the version, then the signal by number and name.
+    const QRegularExpression errorLine(QStringLiteral(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\] ERROR: Vontel 9\.8\.7 \(654\) )"
+                                                      R"(ended on signal %1 \(%2, )")
                                            .arg(crash.signal)
                                            .arg(QString::fromLatin1(crash.signalName)));
     EXPECT_TRUE(errorLine.match(lines[1]).hasMatch()) << lines[1].toStdString();
     // A fault says where; a signal sent by the program itself (raise, abort) says who sent it.
     EXPECT_TRUE(lines[1].contains(QString::fromLatin1(crash.origin))) << lines[1].toStdString();
-    // The stack names the function that failed and the program it is in.
-    EXPECT_TRUE(ended.log.contains(QStringLiteral("fatal_signal_child"))) << ended.log.toStdString();
+    EXPECT_TRUE(lines[1].contains(QString::fromLatin1(crash.thread))) << lines[1].toStdString();
+    // One line, however many threads failed.
+    EXPECT_EQ(ended.log.count(QStringLiteral("ERROR: Vontel")), 1) << ended.log.toStdString();
+    const QStringList functions = functionsOf(ended.log);
+    for (const QString& function : crash.functions)
+        EXPECT_FALSE(functions.filter(QRegularExpression(QStringLiteral("\\b%1\\b").arg(function))).isEmpty())
+            << function.toStdString() << " in\n"
+            << ended.log.toStdString();
     EXPECT_TRUE(ended.errors.contains(lines[1])) << ended.errors.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalLogTest,
-                         ::testing::Values(Crash{"InvalidAccess", "segv", SIGSEGV, "SIGSEGV", "at address 0x10;"},
-                                           Crash{"DivisionByZero", "fpe", SIGFPE, "SIGFPE", "error);"},
-                                           Crash{"Trap", "ill", SIGILL, "SIGILL", "instruction);"},
-                                           Crash{"Abort", "abort", SIGABRT, "SIGABRT", "sent by process"},
-                                           Crash{"BusError", "bus", SIGBUS, "SIGBUS", "sent by process"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FatalSignalLogTest,
+    ::testing::Values(
+        Crash{"InvalidAccess", "segv", SIGSEGV, "SIGSEGV", "at address 0x10 in", "in the main thread",
+              {QStringLiteral("failInADeepFunction"), QStringLiteral("main")}},
+        Crash{"DivisionByZero", "fpe", SIGFPE, "SIGFPE", "error) in", "in the main thread",
+              {QStringLiteral("failInADeepFunction"), QStringLiteral("main")}},
+        Crash{"Trap", "ill", SIGILL, "SIGILL", "instruction) in", "in the main thread",
+              {QStringLiteral("failInADeepFunction"), QStringLiteral("main")}},
+        Crash{"Abort", "abort", SIGABRT, "SIGABRT", "sent by process", "in the main thread",
+              {QStringLiteral("failInADeepFunction"), QStringLiteral("main")}},
+        Crash{"BusError", "bus", SIGBUS, "SIGBUS", "sent by process", "in the main thread",
+              {QStringLiteral("failInADeepFunction"), QStringLiteral("main")}},
+        Crash{"StackOverflow", "overflow", SIGSEGV, "SIGSEGV", "at address 0x", "in the main thread",
+              {QStringLiteral("overflowTheStack")}},
+        Crash{"StackOverflowOnAnotherThread", "overflow-thread", SIGSEGV, "SIGSEGV", "at address 0x",
+              "in thread ", {QStringLiteral("overflowTheStack")}},
+        Crash{"StackOverflowOnAQtThread", "overflow-qthread", SIGSEGV, "SIGSEGV", "at address 0x",
+              "in thread ", {QStringLiteral("overflowTheStack")}},
+        // The place of the fault is written before the stack is read, which fails here.
+        Crash{"CorruptFramePointer", "frame", SIGSEGV, "SIGSEGV", "at address 0x20 in", "in the main thread",
+              {QStringLiteral("vontelCorruptTheFramePointerAndFail")}},
+        // The second waits for the first's line, whole to its thread's start.
+        Crash{"TwoThreadsAtOnce", "two-threads", SIGSEGV, "SIGSEGV", "at address 0x10 in", "in thread ",
+              {QStringLiteral("failTogether"),
+               QStringLiteral("startFailingTogether")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FatalSignalLogTest, TheLineOfAThreadOtherThanTheMainOneNamesIt) {
+    const Ended ended = runChild("overflow-thread", logPath);
+    EXPECT_TRUE(ended.log.contains(QRegularExpression(QStringLiteral(R"(in thread \d+ "overflowing"; its stack:)"))))
+        << ended.log.toStdString();
+}
+
+TEST_F(FatalSignalLogTest, TheLineSurvivesTheNextStart) {
+    const Ended crashed = runChild("segv", logPath);
+    ASSERT_TRUE(crashed.log.contains(QStringLiteral("ERROR: Vontel"))) << crashed.log.toStdString();
+    const Ended restarted = runChild("none", logPath);
+    EXPECT_EQ(restarted.signal, 0);
+    EXPECT_EQ(restarted.log.count(QLatin1Char('\n')), 1) << restarted.log.toStdString();
+    EXPECT_EQ(fileText(logPath + QStringLiteral(".1")), crashed.log);
+}
 
 TEST(FatalSignalLogSanitizedTest, TheSanitizersOwnReportStaysWhereItRuns) {
     if (FatalSignalLog::isAvailable())
         GTEST_SKIP() << "a build without a sanitizer";
-    const Ended ended = runChild("segv");
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("vontel.log"));
+    const Ended ended = runChild("segv", logPath);
     EXPECT_TRUE(ended.errors.contains(QStringLiteral("AddressSanitizer: SEGV"))) << ended.errors.toStdString();
-    EXPECT_FALSE(ended.log.contains(QStringLiteral("ERROR: Vontel ended on signal"))) << ended.log.toStdString();
+    EXPECT_FALSE(ended.log.contains(QStringLiteral("ERROR: Vontel"))) << ended.log.toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using vontel::VontelLog;
@@ -38,18 +39,32 @@ TEST(VontelLogPath, DefaultsToDotFileInHome) {
     EXPECT_EQ(VontelLog::logFilePath(), QDir::homePath() + "/.vontel.log");
 }
 
-TEST_F(VontelLogTest, FirstCallEmptiesThePreviousRunsLog) {
-    {
-        QFile f(path);
+TEST_F(VontelLogTest, FirstCallStartsAfreshAndKeepsThePreviousRunsLogBesideIt) {
+    const QString previous = path + QStringLiteral(".1");
+    for (const auto& [file, text] : {std::pair{previous, "the run before last\n"}, std::pair{path, "old run\n"}}) {
+        QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old run\n");
+        f.write(text);
     }
+    ::chmod(QFile::encodeName(path).constData(), 0644);
     VontelLog::log("hello");
     const QString text = contents();
     EXPECT_FALSE(text.contains("old run"));
     EXPECT_TRUE(kLine.match(text).hasMatch()) << text.toStdString();
     EXPECT_TRUE(text.endsWith("] hello\n"));
     EXPECT_EQ(text.count('\n'), 1);
+    // The previous run's log, a crash line at its end included, survives this start; only one is kept.
+    QFile kept(previous);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old run\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(previous).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Later calls of the same run append, and leave the kept log alone.
+    VontelLog::log("again");
+    EXPECT_EQ(contents().count('\n'), 2);
+    kept.seek(0);
+    EXPECT_EQ(kept.readAll(), "old run\n");
 }
 
 TEST_F(VontelLogTest, LinesAreAppendedAsGiven) {

@@ -329,7 +329,18 @@ protected:
                         },
                         20s);
                     if (!shown) {
+                        QStringList onScreen;
+                        for (const Desktop::Window& window : s->desktop.viewableWindows(s->vontel->processId()))
+                            onScreen << QStringLiteral("0x%1 at %2,%3 %4x%5")
+                                            .arg(window.id, 0, 16)
+                                            .arg(window.screenRect.x())
+                                            .arg(window.screenRect.y())
+                                            .arg(window.screenRect.width())
+                                            .arg(window.screenRect.height());
                         ADD_FAILURE() << "the program showed no window (seed " << s->seed << ")\n"
+                                      << "its viewable X windows: " << onScreen.join(QStringLiteral("; ")).toStdString()
+                                      << "\nits accessibility tree:\n"
+                                      << describeTree(s->vontel->accessibleTree()).toStdString() << "its log:\n"
                                       << s->vontel->logText().toStdString();
                         return;
                     }

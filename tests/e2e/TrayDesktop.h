@@ -81,6 +81,19 @@ public:
         return std::nullopt;
     }
 
+    // Every viewable window of the process, wherever the window manager has put it.
+    QList<Window> viewableWindows(qint64 pid) {
+        QList<Window> found;
+        visit(m_display.root(), false, [&](xcb_window_t window, bool) {
+            if (processOf(window) == pid) {
+                if (const auto shown = viewable(window))
+                    found.append(*shown);
+            }
+            return false;
+        });
+        return found;
+    }
+
     // The process's viewable window with this title, wherever the window manager has put it.
     std::optional<Window> windowTitled(qint64 pid, const QString& title) {
         std::optional<Window> found;

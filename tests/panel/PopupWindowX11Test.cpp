@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -259,6 +260,26 @@ TEST_F(PopupWindowX11Test, PinnedPanelStaysUntilUnpinned) {
     clickOther();
     ASSERT_TRUE(QTest::qWaitFor([this] { return dismissals == 1; }, kWaitMs));
     EXPECT_FALSE(window->panel());
+}
+
+// The user pins the panel and moves to another virtual desktop, where the window manager takes it
+// off the screen: it is not visible there, so the next shortcut shows it anew on the user's desktop
+// instead of updating it out of sight.
+TEST_F(PopupWindowX11Test, APinnedPanelLeftOnAnotherDesktopIsNotVisibleAndShowsAgainWhereTheUserIs) {
+    const auto goToDesktop = [](int desktop) {
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QString::number(desktop)}) == 0;
+    };
+    pinned = true;
+    window->show(anchor());
+    ASSERT_TRUE(waitForActivePanel());
+    ASSERT_TRUE(window->isPanelVisible());
+    ASSERT_TRUE(goToDesktop(1));
+    const auto backHome = qScopeGuard([&] { goToDesktop(0); });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isPanelVisible(); }, kWaitMs));
+
+    window->show(anchor());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->panel()->windowHandle()->isExposed(); }, kWaitMs));
+    EXPECT_TRUE(window->isPanelVisible());
 }
 
 TEST_F(PopupWindowX11Test, CorrectionPopoverOpensAboveThePanelWithoutTakingFocus) {

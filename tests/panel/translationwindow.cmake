@@ -12,6 +12,15 @@ vontel_add_test(translation_window_tests
   WEB_ENGINE)
 target_include_directories(translation_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(translation_window_tests vontel_translation_window)
+# Every case in one process, window after window as in a long run, with jemalloc's thread caches on
+# whatever the program chose: the web engine frees blocks with wrong sizes, which the caches trust
+# unless the program's own sized deletes take the size from the heap (ProcessAllocator.cpp).
+# Without those, such a run ends on SIGSEGV within a few windows. The sanitizer builds have no jemalloc.
+if(NOT VONTEL_SANITIZED)
+  add_test(NAME TranslationWindowTest.EveryCaseInOneProcessWithThreadCaches COMMAND translation_window_tests)
+  set_tests_properties(TranslationWindowTest.EveryCaseInOneProcessWithThreadCaches PROPERTIES
+    ENVIRONMENT MALLOC_CONF=tcache:true RESOURCE_LOCK vontel_web_engine TIMEOUT 300)
+endif()
 
 vontel_add_test(translation_window_plugin_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TranslationWindowPluginTest.cpp

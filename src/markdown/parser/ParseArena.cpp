@@ -103,9 +103,10 @@ struct ArenaCalls {
         if (__builtin_mul_overflow(count, size, &bytes) || bytes > std::size_t(-1) - 4 * ParseArena::kGranule)
             std::abort();
         // The inline parser's delimiters too: one for each emphasis character or quote, freed at
-        // the end of their paragraph, whose blocks the next paragraph's take again. The heap
-        // without thread caches charged each a lock and hundreds of instructions (a third of a
-        // quote-dense parse); the tree keeps the last paragraph's blocks until it goes.
+        // the end of their paragraph, whose blocks the next paragraph's take again; the tree keeps
+        // the last paragraph's until it goes. From the heap they cost more instructions with
+        // jemalloc's thread caches off or on: 32 % or 9 % more for 64 KB of strike-through quotes
+        // and of quotes and emphasis, 1.6 % or 0.5 % more for a streamed 32 KB answer (callgrind).
         void* block = take(bytes);
         std::memset(block, 0, bytes);
         return block;
