@@ -1,5 +1,6 @@
 #include "markdown/ui/paragraph/ParagraphView.h"
 
+#include "kit/accessibility/MenuOwnerAccessible.h"
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/style/ColorTokens.h"
 #include "markdown/style/Typography.h"
@@ -49,7 +50,7 @@ AppAppearance currentAppearance() {
 
 QAccessibleInterface* accessibleParagraph(const QString&, QObject* object) {
     if (auto* view = qobject_cast<ParagraphView*>(object))
-        return new QAccessibleWidget(view, view->isHeading() ? QAccessible::Heading : QAccessible::StaticText);
+        return new kit::MenuOwnerAccessible(view, view->isHeading() ? QAccessible::Heading : QAccessible::StaticText);
     return nullptr;
 }
 
