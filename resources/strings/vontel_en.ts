@@ -259,6 +259,10 @@
         <source>popup.goodToKnow</source>
         <translation>Good to Know</translation>
     </message>
+    <message id="popup.grammarResult">
+        <source>popup.grammarResult</source>
+        <translation>Grammar Check Result</translation>
+    </message>
     <message id="popup.looksGreat">
         <source>popup.looksGreat</source>
         <translation>Looks great!</translation>
@@ -318,6 +322,10 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>Replaced</translation>
+    </message>
+    <message id="popup.replacedWith">
+        <source>popup.replacedWith</source>
+        <translation>Replaced “%1” with “%2”</translation>
     </message>
     <message id="popup.resultNotOnClipboard">
         <source>popup.resultNotOnClipboard</source>

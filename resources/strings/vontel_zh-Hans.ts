@@ -259,6 +259,10 @@
         <source>popup.goodToKnow</source>
         <translation>小贴士</translation>
     </message>
+    <message id="popup.grammarResult">
+        <source>popup.grammarResult</source>
+        <translation>语法检查结果</translation>
+    </message>
     <message id="popup.looksGreat">
         <source>popup.looksGreat</source>
         <translation>写得很好！</translation>
@@ -318,6 +322,10 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>将</translation>
+    </message>
+    <message id="popup.replacedWith">
+        <source>popup.replacedWith</source>
+        <translation>已将“%1”改为“%2”</translation>
     </message>
     <message id="popup.resultNotOnClipboard">
         <source>popup.resultNotOnClipboard</source>

@@ -259,6 +259,10 @@
         <source>popup.goodToKnow</source>
         <translation>小提醒</translation>
     </message>
+    <message id="popup.grammarResult">
+        <source>popup.grammarResult</source>
+        <translation>文法檢查結果</translation>
+    </message>
     <message id="popup.looksGreat">
         <source>popup.looksGreat</source>
         <translation>寫得很好！</translation>
@@ -318,6 +322,10 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>將</translation>
+    </message>
+    <message id="popup.replacedWith">
+        <source>popup.replacedWith</source>
+        <translation>已將「%1」改為「%2」</translation>
     </message>
     <message id="popup.resultNotOnClipboard">
         <source>popup.resultNotOnClipboard</source>

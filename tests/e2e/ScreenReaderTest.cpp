@@ -16,6 +16,7 @@
 #include "core/Localization.h"
 #include "providers/APIKeyStore.h"
 #include "providers/LLMProviderKind.h"
+#include "state/ShortcutNames.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,97 @@ TEST_P(ScreenReader, PopupMenusShowTheirItemsWithTheHighlightedOneFocused) {
     expectMenuFocus(next);
     keyboard.tapKeysym({}, kEscape);
     EXPECT_TRUE(waitForFocusNamed(text(QStringLiteral("settings.general.language")))) << dump();
+    EXPECT_TRUE(vontel->isRunning());
+}
+
+// An accessible name that is a program's identifier rather than words: an icon's id
+// ("check-bold", "chevron.up.chevron.down") or a name in camel case.
+bool looksLikeAnIdentifier(const QString& name) {
+    static const QRegularExpression dashedOrDotted(QStringLiteral("^[a-z0-9]+([-.][a-z0-9]+)+$"));
+    static const QRegularExpression camel(QStringLiteral("^[a-z]+([A-Z][a-z0-9]*)+$"));
+    return dashedOrDotted.match(name).hasMatch() || camel.match(name).hasMatch();
+}
+
+TEST_P(ScreenReader, EveryNameIsTheInterfacesWordsAndSaysWhatItNames) {
+    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kWritten);
+    ASSERT_TRUE(window->waitReady());
+    startProgram();
+    server.enqueue(grammarAnswerWith(QStringLiteral("Yesterday I went to the library."),
+                                     {{QStringLiteral("go"), QStringLiteral("went"), QStringLiteral("一般过去时"),
+                                       QStringLiteral("yesterday 表示过去，动词用过去式 went。")}},
+                                     QStringLiteral("昨天我去了图书馆。"), QStringLiteral("注意时态。")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                            QString::number(window->windowId())}),
+              0);
+    ASSERT_EQ(window->request(QStringLiteral("select 0 %1").arg(kWritten.size())), QStringLiteral("ok"));
+    keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
+    ASSERT_TRUE(shown([](const AccessibleNode& node) { return node.name == QStringLiteral("went"); }, 20s)) << dump();
+
+    // The chip: a button that opens its explanation, whose bubble says what was replaced, in words.
+    ASSERT_TRUE(waitForFocusNamed(text(QStringLiteral("popup.textToProcess")))) << dump();
+    ASSERT_TRUE(tabTo(QStringLiteral("went"))) << dump();
+    EXPECT_EQ(focusedIn(tree())->role, QStringLiteral("push button"));
+    const QString replaced = text(QStringLiteral("popup.replacedWith"), QStringLiteral("go"), QStringLiteral("went"));
+    EXPECT_TRUE(shown([&](const AccessibleNode& node) { return node.depth == 1 && node.name == replaced; })) << dump();
+
+    QList<AccessibleNode> seen = tree();
+    for (const AccessibleNode& node : seen) {
+        if (node.depth == 1 && node.showing && node.extents.height() > 100) {
+            EXPECT_EQ(node.name, text(QStringLiteral("tool.grammar"))) << "the panel's window";
+        }
+        EXPECT_NE(node.name, text(QStringLiteral("popup.aiService")) + text(QStringLiteral("provider.custom")));
+    }
+    EXPECT_TRUE(shown([&](const AccessibleNode& node) { return node.name == text(QStringLiteral("popup.grammarResult")); }));
+    keyboard.tapKeysym({}, kEscape);
+
+    // Every pane of the settings.
+    openSettings();
+    for (const char* pane : {"settings.tab.general", "settings.tab.provider", "settings.tab.shortcuts", "settings.tab.about"}) {
+        ASSERT_TRUE(vontel->pressAccessible(text(QLatin1String(pane)))) << pane << "\n" << dump();
+        QTest::qWait(500);
+        seen += tree();
+    }
+    for (const AccessibleNode& node : seen) {
+        if (!node.showing)
+            continue;
+        EXPECT_FALSE(looksLikeAnIdentifier(node.name)) << node.role.toStdString() << " \"" << node.name.toStdString() << "\"";
+        if (node.role == QLatin1String("push button"))
+            EXPECT_FALSE(node.name.isEmpty()) << "an unnamed button at " << node.extents.x() << "," << node.extents.y();
+        if (language() != AppLanguage::en) {
+            for (const char* english : {"Good to Know", "Replace", "Language", "General"})
+                EXPECT_NE(node.name, QLatin1String(english));
+        }
+    }
+    EXPECT_TRUE(vontel->isRunning());
+}
+
+TEST_P(ScreenReader, TheRecordersRefusalReachesTheFocusedPlateAndGoesWithEscape) {
+    startProgram();
+    openSettings();
+    ASSERT_TRUE(vontel->pressAccessible(text(QStringLiteral("settings.tab.shortcuts")))) << dump();
+    Localization::apply(language());
+    const QString title = ShortcutNames::translateClipboard().title();
+    const QString plate = L(QStringLiteral("shortcut.plateName"), title, QStringLiteral("Ctrl+1"));
+    const QString refusal = L(QStringLiteral("shortcut.inUse"), QStringLiteral("Ctrl+A"),
+                              L(QStringLiteral("shortcut.reserved.selectAll")));
+    Localization::apply(AppLanguage::en);
+    ASSERT_TRUE(tabTo(plate)) << dump();
+    keyboard.tapKeysym({}, kSpace);
+    ASSERT_TRUE(waitForFocus([&](const AccessibleNode& node) { return node.name != plate && node.role == QLatin1String("push button"); }))
+        << "recording changes what the plate shows\n" << dump();
+    keyboard.tapKeysym({XTestKeyboard::kControlL}, kKeyA);
+    const std::optional<AccessibleNode> refused =
+        waitForFocus([&](const AccessibleNode& node) { return node.description == refusal; });
+    EXPECT_TRUE(refused) << dump();
+
+    keyboard.tapKeysym({}, kEscape);
+    ASSERT_TRUE(waitForFocusNamed(plate)) << dump();
+    EXPECT_EQ(focusedIn(tree())->description, QString());
+    for (const AccessibleNode& node : tree()) {
+        EXPECT_FALSE(node.showing && (node.name.contains(refusal) || node.text.contains(refusal) ||
+                                      node.description.contains(refusal)))
+            << "the refusal outlived its recording";
+    }
     EXPECT_TRUE(vontel->isRunning());
 }
 

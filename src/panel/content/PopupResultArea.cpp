@@ -316,6 +316,7 @@ void PopupResultArea::setMotionClock(widgets::MotionClock* clock) {
 void PopupResultArea::refresh() {
     const bool grammar = m_model.mode() == ToolPanelModel::Mode::grammar;
     m_grammarScroll->setVisible(grammar);
+    m_grammarScroll->setAccessibleName(L(QStringLiteral("popup.grammarResult")));
     m_translationPage->setVisible(!grammar);
     if (grammar)
         refreshGrammar();

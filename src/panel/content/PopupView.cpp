@@ -386,6 +386,14 @@ void PopupView::showMode(bool animate) {
                                                     : L(QStringLiteral("popup.followUpGrammar")));
     // The placeholder is the field's only label, also once something is typed over it.
     m_followUpField->setAccessibleName(m_followUpField->placeholderText());
+    nameWindow();
+}
+
+void PopupView::nameWindow() {
+    // A screen reader names the panel's window as the tool it shows.
+    if (QWidget* panel = window(); panel != this)
+        panel->setAccessibleName(m_model.mode() == Mode::translation ? L(QStringLiteral("tool.translation"))
+                                                                     : L(QStringLiteral("tool.grammar")));
 }
 
 void PopupView::showProviders() {
@@ -477,6 +485,7 @@ QSize PopupView::sizeHint() const {
 
 void PopupView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    nameWindow();
     if (m_hasAppeared)
         return;
     m_hasAppeared = true;

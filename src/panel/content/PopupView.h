@@ -113,6 +113,7 @@ private:
     void showMode(bool animate);
     void showProviders();
     void retranslate();
+    void nameWindow();
     void modeChanged();
     void submitContext();
     void openSettings();
