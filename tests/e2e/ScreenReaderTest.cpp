@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -351,6 +352,74 @@ TEST_P(ScreenReader, TheRecordersRefusalReachesTheFocusedPlateAndGoesWithEscape)
                                       node.description.contains(refusal)))
             << "the refusal outlived its recording";
     }
+    EXPECT_TRUE(vontel->isRunning());
+}
+
+TEST_P(ScreenReader, AnAnswersTablesAndFormulasReadInPlaceAndTheAnswerIsOneTabStop) {
+    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kWritten);
+    ASSERT_TRUE(window->waitReady());
+    startProgram();
+    // Forty sections, each with a table and a code block: the answer stays one stop.
+    QString answer = QStringLiteral("能量公式 \\(E=mc^2\\) 写在句中。\n\n"
+                                    "| 名称 | 说明 |\n|---|---|\n| 能量 | 质能 |\n| 动量 | 运动 |\n\n"
+                                    "\\[\\int_0^1 x^2 dx = \\frac{1}{3}\\]\n\n"
+                                    "- 第一项：能量公式 \\(E=mc^2\\)\n- 第二项\n\n");
+    for (int i = 1; i < 40; ++i) {
+        answer += QStringLiteral("## 第 %1 节\n\n| 列 | 值 |\n|---|---|\n| a | %1 |\n\n```python\nprint(%1)\n```\n\n").arg(i);
+    }
+    QStringList pieces;
+    for (qsizetype at = 0; at < answer.size(); at += 400)
+        pieces << answer.mid(at, 400);
+    server.enqueue(pacedChatStream(pieces, 20ms, 2048));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                            QString::number(window->windowId())}),
+              0);
+    ASSERT_EQ(window->request(QStringLiteral("select 0 %1").arg(kWritten.size())), QStringLiteral("ok"));
+    keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+    const QString replace = text(QStringLiteral("popup.replace"));
+    ASSERT_TRUE(shown([&](const AccessibleNode& node) { return node.name == replace; }, 30s)) << dump();
+    ASSERT_TRUE(shown([](const AccessibleNode& node) { return node.name == QStringLiteral("第 39 节"); }, 10s))
+        << "the whole answer\n" << dump();
+
+    const QList<AccessibleNode> nodes = tree();
+    const auto has = [&](const std::function<bool(const AccessibleNode&)>& wanted) {
+        return std::any_of(nodes.begin(), nodes.end(), wanted);
+    };
+    // The table with its header cells, its cells by what they hold.
+    EXPECT_TRUE(has([](const AccessibleNode& node) { return node.role == QLatin1String("table"); })) << dump();
+    for (const QString& header : {QStringLiteral("名称"), QStringLiteral("说明")}) {
+        EXPECT_TRUE(has([&](const AccessibleNode& node) {
+            return node.role.endsWith(QLatin1String("column header")) && node.name == header;
+        })) << header.toStdString() << "\n" << describeTree(nodes).toStdString();
+    }
+    EXPECT_TRUE(has([](const AccessibleNode& node) {
+        return node.role == QLatin1String("table cell") && node.name == QStringLiteral("质能");
+    }));
+    // The formulas by their source: the inline one in its place in the sentence and in the list
+    // item, the display one on its own.
+    EXPECT_TRUE(has([](const AccessibleNode& node) { return node.name == QStringLiteral("能量公式 E=mc^2 写在句中。"); }))
+        << describeTree(nodes).toStdString();
+    EXPECT_TRUE(has([](const AccessibleNode& node) {
+        return node.name.endsWith(QStringLiteral("第一项：能量公式 E=mc^2"));
+    })) << describeTree(nodes).toStdString();
+    EXPECT_TRUE(has([](const AccessibleNode& node) {
+        return node.role != QLatin1String("filler") && node.name == QStringLiteral("\\int_0^1 x^2 dx = \\frac{1}{3}");
+    })) << describeTree(nodes).toStdString();
+    for (const AccessibleNode& node : nodes)
+        EXPECT_FALSE(node.name.contains(QChar(0xFFFC))) << node.name.toStdString();
+
+    // From the answer, one Tab reaches the follow-up field; its own controls are inside it: Return
+    // goes in, Escape comes back out.
+    const QString answerName = text(QStringLiteral("popup.translation"));
+    ASSERT_TRUE(tabTo(answerName, 10)) << dump();
+    keyboard.tapKeysym({}, kReturn);
+    EXPECT_TRUE(waitForFocus([&](const AccessibleNode& node) { return node.name != answerName; })) << dump();
+    keyboard.tapKeysym({}, kTab);
+    keyboard.tapKeysym({}, kEscape);
+    EXPECT_TRUE(waitForFocusNamed(answerName)) << "Escape inside the answer leaves the panel open\n" << dump();
+    keyboard.tapKeysym({}, kTab);
+    EXPECT_TRUE(waitForFocusNamed(text(QStringLiteral("popup.followUpTranslation")))) << dump();
+    keyboard.tapKeysym({}, kEscape);
     EXPECT_TRUE(vontel->isRunning());
 }
 

@@ -208,7 +208,7 @@ void ListBlockView::updateRow(Row& row, int index, const MarkdownListItem& item,
         }
         row.firstBlock = first;
         if (const auto* paragraph = first.as<MarkdownRenderable::Paragraph>()) {
-            QString label = markdownListAccessibilityLabel(paragraph->content.string(), index, count);
+            QString label = markdownListAccessibilityLabel(ParagraphView::spokenText(paragraph->content), index, count);
             if (m_kind == Kind::unordered && item.checkbox) {
                 label += QStringLiteral(", ") + (*item.checkbox == MarkdownListItem::Checkbox::checked
                                                      ? MarkdownStrings::taskListItemChecked()
