@@ -1,5 +1,7 @@
 #include "panel/content/PopupResultArea.h"
 
+#include "panel/content/AnswerDocument.h"
+
 #include "core/Localization.h"
 #include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
@@ -564,6 +566,7 @@ void PopupResultArea::ensureTranslationOutput() {
     static const bool accessibleInstalled = (QAccessible::installFactory(answerAccessible), true);
     Q_UNUSED(accessibleInstalled);
     m_translationScroll->setFocusPolicy(Qt::StrongFocus);
+    m_translationScroll->setProperty(kAnswerDocumentProperty, true);
     kit::FocusRingOverlay::setOutline(m_translationScroll, {.radius = 0, .inside = true});
     layout->addWidget(m_translationScroll, 1);
     m_translationLayout->addWidget(m_translationOutput);
