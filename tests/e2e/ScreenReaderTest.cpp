@@ -14,6 +14,7 @@
 #include "XTestKeyboard.h"
 
 #include "core/Localization.h"
+#include "markdown/utilities/MarkdownStrings.h"
 #include "providers/APIKeyStore.h"
 #include "providers/LLMProviderKind.h"
 #include "state/ShortcutNames.h"
@@ -148,12 +149,19 @@ protected:
     }
     // Tabs forward until the focus is on the element with this name, at most `limit` times.
     bool tabTo(const QString& name, int limit = 20) {
+        std::optional<AccessibleNode> node = focusedIn(tree());
         for (int i = 0; i < limit; ++i) {
-            const std::optional<AccessibleNode> node = focusedIn(tree());
             if (node && node->name == name)
                 return true;
+            // Each Tab once the focus has moved: a busy program must not be tabbed past the stop.
+            const std::optional<AccessibleNode> before = node;
             keyboard.tapKeysym({}, kTab);
-            QTest::qWait(150);
+            eventually(
+                [&] {
+                    node = focusedIn(tree());
+                    return node && (!before || node->name != before->name || node->extents != before->extents);
+                },
+                3s);
         }
         return waitForFocusNamed(name).has_value();
     }
@@ -315,8 +323,9 @@ TEST_P(ScreenReader, EveryNameIsTheInterfacesWordsAndSaysWhatItNames) {
         if (!node.showing)
             continue;
         EXPECT_FALSE(looksLikeAnIdentifier(node.name)) << node.role.toStdString() << " \"" << node.name.toStdString() << "\"";
-        if (node.role == QLatin1String("push button"))
+        if (node.role == QLatin1String("push button")) {
             EXPECT_FALSE(node.name.isEmpty()) << "an unnamed button at " << node.extents.x() << "," << node.extents.y();
+        }
         if (language() != AppLanguage::en) {
             for (const char* english : {"Good to Know", "Replace", "Language", "General"})
                 EXPECT_NE(node.name, QLatin1String(english));
@@ -399,9 +408,11 @@ TEST_P(ScreenReader, AnAnswersTablesAndFormulasReadInPlaceAndTheAnswerIsOneTabSt
     // item, the display one on its own.
     EXPECT_TRUE(has([](const AccessibleNode& node) { return node.name == QStringLiteral("能量公式 E=mc^2 写在句中。"); }))
         << describeTree(nodes).toStdString();
-    EXPECT_TRUE(has([](const AccessibleNode& node) {
-        return node.name.endsWith(QStringLiteral("第一项：能量公式 E=mc^2"));
-    })) << describeTree(nodes).toStdString();
+    Localization::apply(language());
+    const QString listItem = markdown::MarkdownStrings::listItemDescription(markdown::MarkdownStrings::listDescription(2), 1,
+                                                                  QStringLiteral("第一项：能量公式 E=mc^2"));
+    Localization::apply(AppLanguage::en);
+    EXPECT_TRUE(has([&](const AccessibleNode& node) { return node.name == listItem; })) << describeTree(nodes).toStdString();
     EXPECT_TRUE(has([](const AccessibleNode& node) {
         return node.role != QLatin1String("filler") && node.name == QStringLiteral("\\int_0^1 x^2 dx = \\frac{1}{3}");
     })) << describeTree(nodes).toStdString();

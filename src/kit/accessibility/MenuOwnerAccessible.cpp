@@ -10,10 +10,13 @@ namespace {
 
 constexpr const char* kDecorativeProperty = "vontelDecorative";
 
-// A plain view (a row, a card, a button's label) as Qt shows it, without its decorative children.
+// A plain view (a row, a card, a button's label, a window) as Qt shows it, without its decorative
+// children.
 class ContainerAccessible final : public QAccessibleWidget {
 public:
-    explicit ContainerAccessible(QWidget* view) : QAccessibleWidget(view) {}
+    // A window made of a plain view is a window to a screen reader, not a filler.
+    explicit ContainerAccessible(QWidget* view)
+        : QAccessibleWidget(view, view->isWindow() ? QAccessible::Window : QAccessible::Client) {}
 
     int childCount() const override {
         int count = 0;

@@ -145,8 +145,7 @@ void ListMarkerView::paintEvent(QPaintEvent*) {
 }
 
 QString markdownListAccessibilityLabel(const QString& text, int index, int length) {
-    return MarkdownStrings::listDescription(length) + QStringLiteral(", item ") + QString::number(index + 1) +
-           QStringLiteral(": ") + text;
+    return MarkdownStrings::listItemDescription(MarkdownStrings::listDescription(length), index + 1, text);
 }
 
 ListBlockView::ListBlockView(Kind kind, const MarkdownContext& context, QWidget* parent)
