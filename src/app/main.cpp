@@ -1,7 +1,7 @@
 #include "core/FatalSignalLog.h"
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
-#include "kit/accessibility/MenuOwnerAccessible.h"
+#include "kit/accessibility/AccessibleTree.h"
 #include "kit/style/ApplicationLook.h"
 #include "app/startup/AppStartup.h"
 #include "platform/Appearance.h"

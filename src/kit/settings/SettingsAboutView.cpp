@@ -2,7 +2,7 @@
 
 #include "kit/colors/VaskColor.h"
 #include "kit/settings/KitLabel.h"
-#include "kit/accessibility/MenuOwnerAccessible.h"
+#include "kit/accessibility/AccessibleTree.h"
 #include "kit/settings/SettingsButton.h"
 #include "kit/settings/SettingsGroup.h"
 #include "kit/settings/SettingsLinkRow.h"

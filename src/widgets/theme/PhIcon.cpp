@@ -1,6 +1,6 @@
 #include "widgets/theme/PhIcon.h"
 
-#include "kit/accessibility/MenuOwnerAccessible.h"
+#include "kit/accessibility/AccessibleTree.h"
 
 #include <QPainter>
 #include <QPainterPath>
