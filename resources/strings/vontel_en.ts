@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI Service</translation>
     </message>
+    <message id="popup.answerControls">
+        <source>popup.answerControls</source>
+        <translation>Press Enter to reach its tables and code, Escape to come back.</translation>
+    </message>
     <message id="popup.chipDescription">
         <source>popup.chipDescription</source>
         <translation>Replaced “%1” with “%2”. %3</translation>

@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI 服务</translation>
     </message>
+    <message id="popup.answerControls">
+        <source>popup.answerControls</source>
+        <translation>按 Enter 键进入其中的表格和代码，按 Esc 键返回。</translation>
+    </message>
     <message id="popup.chipDescription">
         <source>popup.chipDescription</source>
         <translation>已将“%1”改为“%2”。%3</translation>

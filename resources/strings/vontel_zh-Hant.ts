@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI 服務</translation>
     </message>
+    <message id="popup.answerControls">
+        <source>popup.answerControls</source>
+        <translation>按 Enter 鍵進入其中的表格和程式碼，按 Esc 鍵返回。</translation>
+    </message>
     <message id="popup.chipDescription">
         <source>popup.chipDescription</source>
         <translation>已將「%1」改為「%2」。%3</translation>

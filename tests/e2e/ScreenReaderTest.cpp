@@ -423,6 +423,7 @@ TEST_P(ScreenReader, AnAnswersTablesAndFormulasReadInPlaceAndTheAnswerIsOneTabSt
     // goes in, Escape comes back out.
     const QString answerName = text(QStringLiteral("popup.translation"));
     ASSERT_TRUE(tabTo(answerName, 10)) << dump();
+    EXPECT_EQ(focusedIn(tree())->description, text(QStringLiteral("popup.answerControls"))) << "how to reach them";
     keyboard.tapKeysym({}, kReturn);
     EXPECT_TRUE(waitForFocus([&](const AccessibleNode& node) { return node.name != answerName; })) << dump();
     keyboard.tapKeysym({}, kTab);

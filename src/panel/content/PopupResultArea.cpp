@@ -40,6 +40,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vontel::panel {
@@ -171,11 +172,28 @@ private:
 
 QScrollArea* scrollView(QWidget* content, QWidget* parent) { return new FittingScrollArea(content, parent); }
 
-// To a screen reader the answer that takes the keyboard is a document, named by its title.
+// To a screen reader the answer that takes the keyboard is a document, named by its title and,
+// while it holds controls of its own (a table's, a code block's Copy), described by how to reach
+// them.
+class AnswerAccessible final : public QAccessibleWidget {
+public:
+    explicit AnswerAccessible(QWidget* area) : QAccessibleWidget(area, QAccessible::Document) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Description)
+            return QAccessibleWidget::text(t);
+        const QList<QWidget*> inside = widget()->findChildren<QWidget*>();
+        const bool holdsControls = std::any_of(inside.begin(), inside.end(), [](const QWidget* each) {
+            return (each->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && each->isVisible() && each->isEnabled();
+        });
+        return holdsControls ? L(QStringLiteral("popup.answerControls")) : QString();
+    }
+};
+
 QAccessibleInterface* answerAccessible(const QString&, QObject* object) {
     auto* area = dynamic_cast<FittingScrollArea*>(object);
     if (area && area->focusPolicy() & Qt::TabFocus)
-        return new QAccessibleWidget(area, QAccessible::Document);
+        return new AnswerAccessible(area);
     return nullptr;
 }
 
