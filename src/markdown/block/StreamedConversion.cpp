@@ -1,6 +1,7 @@
 #include "markdown/block/StreamedConversion.h"
 
 #include "markdown/block/BlockConversion.h"
+#include "markdown/parser/CodeBlockScanner.h"
 #include "markdown/parser/MarkdownLines.h"
 #include "markdown/parser/MarkdownNode.h"
 #include "markdown/parser/TableCellLimit.h"
@@ -182,7 +183,11 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot) {
         m_settledCells + cells.cells + 2 * widest * (m_settledFormulaMarks + marks) <=
             TableCellLimit::budget(snapshot.size()) &&
         cells.cells + 2 * cells.widestTable * marks <= TableCellLimit::budget(tail.size());
-    if (!separable)
+    // The passes find code with a scan of their own where it is sure of the text, and with a
+    // parse of the whole text where not; the kept text ends where the scan reads on afresh.
+    const std::optional<CodeBlockScanner::Scan> scan =
+        separable ? CodeBlockScanner::scanFrom(tail, 0, {}) : std::nullopt;
+    if (!scan)
         return whole(snapshot);
 
     const QString preprocessed = preprocess(tail);
@@ -192,7 +197,7 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot) {
     out.renderables.reserve(m_settledBlocks.size() + tailBlocks.size());
     out.renderables = m_settledBlocks;
     const size_t settledBefore = m_settledBlocks.size();
-    settle(tail, preprocessed, document, tailBlocks);
+    settle(tail, scan->freshStarts, preprocessed, document, tailBlocks);
     out.renderables.insert(out.renderables.end(), m_settledBlocks.begin() + qsizetype(settledBefore),
                            m_settledBlocks.end());
     const size_t moved = m_settledBlocks.size() - settledBefore;
@@ -203,11 +208,13 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot) {
 
 // Keeps the blocks of the tail before the latest place where a top-level block starts and the
 // text before it is processed alike whatever follows.
-void StreamedConversion::settle(QStringView tail, const QString& preprocessedTail, const MarkdownNode& document,
+void StreamedConversion::settle(QStringView tail, const std::vector<qsizetype>& freshStarts,
+                                const QString& preprocessedTail, const MarkdownNode& document,
                                 const std::vector<MarkdownRenderable>& tailBlocks) {
     constexpr size_t kPlacesTried = 2;
     for (const qsizetype place : settlingPlaces(tail, kPlacesTried + m_rejected.size())) {
-        if (std::find(m_rejected.begin(), m_rejected.end(), m_settledEnd + place) != m_rejected.end())
+        if (std::find(m_rejected.begin(), m_rejected.end(), m_settledEnd + place) != m_rejected.end() ||
+            !std::binary_search(freshStarts.begin(), freshStarts.end(), place))
             continue;
         const QStringView settling = tail.first(place);
         const QString rest = preprocess(tail.sliced(place));

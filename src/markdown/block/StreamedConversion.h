@@ -31,8 +31,8 @@ private:
     RenderableDocument whole(const QString& text) const;
     QString preprocess(QStringView text) const;
     void restart();
-    void settle(QStringView tail, const QString& preprocessedTail, const MarkdownNode& document,
-                const std::vector<MarkdownRenderable>& tailBlocks);
+    void settle(QStringView tail, const std::vector<qsizetype>& freshStarts, const QString& preprocessedTail,
+                const MarkdownNode& document, const std::vector<MarkdownRenderable>& tailBlocks);
 
     const LaTexPreProcessor& m_preprocessor;
     const MarkdownRenderConfig m_config;
