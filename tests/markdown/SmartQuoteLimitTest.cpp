@@ -351,6 +351,11 @@ TEST(SmartQuoteLimitTest, HostileBlocksShowTheirTextAsTyped) {
         {"a run after a tab-indented line", QStringLiteral("\tx\n\nq ") + quotes},
         {"escaped quotes between quotes", QStringLiteral("'x") + repeated(" \\'a'", size / 5)},
         {"dashes and ellipses among them", QStringLiteral("a -- b... ") + quotes + QStringLiteral(" c --- d")},
+        // A quote after every link: each link that closes walks down all the quotes before it.
+        {"a single quote after every link", repeated("[a](/u) '", size / 9)},
+        {"a double quote after every link", repeated("[a](/u) \"", size / 9)},
+        {"an apostrophe after every link", repeated("[a](/u) it's ", size / 13)},
+        {"a quote after every link with a quote in its title", repeated("[a](/u \"'\") '", size / 15)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
