@@ -53,7 +53,7 @@ std::vector<QString> snapshots(const QString& text, qsizetype step) {
 std::string outline(const RenderableDocument& document) {
     std::string out;
     for (const MarkdownRenderable& block : document.renderables)
-        out += std::to_string(block.value.index()) + ":" + block.id().toStdString() + " ";
+        out += std::to_string(block.value().index()) + ":" + block.id().toStdString() + " ";
     return out;
 }
 
