@@ -203,19 +203,20 @@ QString streamedAnswer(qsizetype kilobytes) {
     if (kilobytes <= 64)
         return answer(kilobytes <= 16 ? 2 : 3);
     QString text;
-    while (text.size() < kilobytes * 1024 * 9 / 10)
+    for (qsizetype copies = kilobytes / 64; copies > 0; --copies)
         text += answer(3) + QStringLiteral("\n\n");
     return text;
 }
 
-std::vector<QString> streamedSnapshots(const QString& text, qsizetype step) {
-    const QByteArray bytes = text.toUtf8();
-    std::vector<QString> out;
+// The ends of the snapshots a stream shows in steps of `step` UTF-8 bytes, never splitting a
+// character: each snapshot is made just before it is read, as the source makes it.
+std::vector<qsizetype> streamedEnds(const QByteArray& bytes, qsizetype step) {
+    std::vector<qsizetype> out;
     for (qsizetype end = step;; end += step) {
         qsizetype cut = std::min(end, bytes.size());
         while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
             --cut;
-        out.push_back(QString::fromUtf8(bytes.left(cut)));
+        out.push_back(cut);
         if (cut >= bytes.size())
             break;
     }
@@ -224,30 +225,34 @@ std::vector<QString> streamedSnapshots(const QString& text, qsizetype step) {
 
 // What the reading thread does over one streamed answer (StreamedMarkdownController): every
 // 48-byte snapshot converted, its settled blocks kept, and compared with the one before. total_ms
-// is its processor time over the stream, last_ms the mean of the last 32 snapshots, whole_ms a
-// parse of the final answer whole, as every snapshot cost before.
+// is its processor time over the stream (making the snapshots not counted), last_ms the mean of
+// the last 32 snapshots, whole_ms a parse of the final answer whole, as every snapshot cost before.
 void BM_StreamedReading(benchmark::State& state) {
     const QString text = streamedAnswer(state.range(0));
-    const std::vector<QString> steps = streamedSnapshots(text, 48);
+    const QByteArray bytes = text.toUtf8();
+    const std::vector<qsizetype> ends = streamedEnds(bytes, 48);
     const LaTexPreProcessorImpl preprocessor;
     const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
     constexpr size_t kLast = 32;
     double lastMs = 0;
     double totalMs = 0;
     for (auto _ : state) {
-        const double start = threadCpuMs();
         StreamedConversion conversion(preprocessor, config);
         std::shared_ptr<const RenderableDocument> basis;
-        double lastStart = start;
-        for (size_t i = 0; i < steps.size(); ++i) {
-            if (i == steps.size() - std::min(kLast, steps.size()))
-                lastStart = threadCpuMs();
-            RenderableDocument document = conversion.convert(steps[i]);
+        double total = 0;
+        double last = 0;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const QString snapshot = QString::fromUtf8(bytes.first(ends[i]));
+            const double start = threadCpuMs();
+            RenderableDocument document = conversion.convert(snapshot);
             basis = DocumentRevision::after(std::move(basis), std::move(document), conversion.keptBlocks()).document;
+            const double spent = threadCpuMs() - start;
+            total += spent;
+            if (i + kLast >= ends.size())
+                last += spent;
         }
-        const double end = threadCpuMs();
-        lastMs = (end - lastStart) / double(std::min(kLast, steps.size()));
-        totalMs = end - start;
+        totalMs = total;
+        lastMs = last / double(std::min(kLast, ends.size()));
         state.SetIterationTime(totalMs / 1000.0);
         benchmark::DoNotOptimize(basis);
     }
@@ -256,8 +261,8 @@ void BM_StreamedReading(benchmark::State& state) {
     state.counters["whole_ms"] = threadCpuMs() - wholeStart;
     state.counters["total_ms"] = totalMs;
     state.counters["last_ms"] = lastMs;
-    state.counters["snapshots"] = double(steps.size());
-    state.SetLabel(std::to_string(text.toUtf8().size()) + " bytes");
+    state.counters["snapshots"] = double(ends.size());
+    state.SetLabel(std::to_string(bytes.size()) + " bytes");
 }
 
 void BM_Hostile(benchmark::State& state) {
