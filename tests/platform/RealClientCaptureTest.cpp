@@ -691,15 +691,17 @@ protected:
             return false;
         if (!otherDocument)
             return true;
-        // The switch is done once the title names the second document; a key that came too early is typed again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // The switch is done once the title names the second document; a key that came too early is typed
+        // again, but only after long enough that a slow FeatherPad has not merely yet to handle the first (with
+        // two tabs, a second Alt+Right switches back).
+        for (int attempt = 0; attempt < 2; ++attempt) {
             if (!typeKeys({QStringLiteral("alt+Right")}))
                 return false;
             if (eventually(
                     [] {
                         return windowNameOf(QStringLiteral("getactivewindow")).contains(QStringLiteral("document1.txt"));
                     },
-                    std::chrono::seconds(3)))
+                    std::chrono::seconds(10)))
                 return true;
         }
         return false;
