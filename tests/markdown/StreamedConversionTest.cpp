@@ -102,12 +102,17 @@ TEST(StreamedConversionTest, EverySnapshotOfAnAnswerIsItsWholeParse) {
     }
 }
 
-TEST(StreamedConversionTest, EverySnapshotOfAHostileAnswerIsItsWholeParse) {
-    for (const vontel::testing::HostileClass& hostileClass : vontel::testing::hostileClasses()) {
-        SCOPED_TRACE(hostileClass.name);
-        expectEveryStepWhole(snapshots(hostileClass.make(16 * 1024).text, 48));
-    }
+class StreamedHostileAnswerTest : public ::testing::TestWithParam<vontel::testing::HostileClass> {};
+
+TEST_P(StreamedHostileAnswerTest, EverySnapshotIsItsWholeParse) {
+    // Sixty-four snapshots: a hostile class is mostly one block, parsed whole each time, and the
+    // deepest take long under the sanitizers.
+    const QString text = GetParam().make(16 * 1024).text;
+    expectEveryStepWhole(snapshots(text, std::max<qsizetype>(48, text.toUtf8().size() / 64)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Classes, StreamedHostileAnswerTest, ::testing::ValuesIn(vontel::testing::hostileClasses()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Blocks that go on past a blank line or change what came before them, each streamed a
 // character at a time.
