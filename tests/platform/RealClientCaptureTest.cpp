@@ -23,6 +23,8 @@
 
 #include <xcb/xcb.h>
 
+#include <iostream>
+
 using namespace vontel;
 using namespace vontel::platform;
 using namespace vontel::test;
@@ -686,9 +688,14 @@ protected:
         scene.featherPad = QtApplicationClient::startFeatherPad(documents);
         QtApplicationClient& editor = *scene.featherPad;
         scene.document = [&editor, current = int(documents.size()) - 1] { return editor.savedDocument(current); };
-        if (!editor.waitReady(*platform.windows, inspector) ||
-            !selectOnFirstLineUntilShown(editor, 6, 11, QStringLiteral("brave")))
+        if (!editor.waitReady(*platform.windows, inspector)) {
+            std::cerr << "FeatherPad did not come up\n";
             return false;
+        }
+        if (const auto selected = selectOnFirstLineUntilShown(editor, 6, 11, QStringLiteral("brave")); !selected) {
+            std::cerr << "FeatherPad's selection: " << selected.message() << '\n';
+            return false;
+        }
         if (!otherDocument)
             return true;
         // The switch is done once the title names the second document; a key that came too early is typed
@@ -704,6 +711,8 @@ protected:
                     std::chrono::seconds(10)))
                 return true;
         }
+        std::cerr << "FeatherPad's second tab never came to the front; the active window: "
+                  << windowNameOf(QStringLiteral("getactivewindow")).toStdString() << '\n';
         return false;
     }
     bool windowSelected(Scene& scene, TextWindowClient::Toolkit toolkit, const QString& text, const QString& select,
