@@ -692,6 +692,16 @@ protected:
             std::cerr << "FeatherPad did not come up\n";
             return false;
         }
+        const auto inFront = [](const QString& file) {
+            return eventually([&] { return windowNameOf(QStringLiteral("getactivewindow")).contains(file); },
+                              std::chrono::seconds(10));
+        };
+        // FeatherPad loads its files one after another and now and then leaves the last one in front.
+        if (otherDocument && !inFront(QStringLiteral("document0.txt")) &&
+            !(typeKeys({QStringLiteral("alt+Left")}) && inFront(QStringLiteral("document0.txt")))) {
+            std::cerr << "FeatherPad's first tab never came to the front\n";
+            return false;
+        }
         if (const auto selected = selectOnFirstLineUntilShown(editor, 6, 11, QStringLiteral("brave")); !selected) {
             std::cerr << "FeatherPad's selection: " << selected.message() << '\n';
             return false;
@@ -704,11 +714,7 @@ protected:
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!typeKeys({QStringLiteral("alt+Right")}))
                 return false;
-            if (eventually(
-                    [] {
-                        return windowNameOf(QStringLiteral("getactivewindow")).contains(QStringLiteral("document1.txt"));
-                    },
-                    std::chrono::seconds(10)))
+            if (inFront(QStringLiteral("document1.txt")))
                 return true;
         }
         std::cerr << "FeatherPad's second tab never came to the front; the active window: "

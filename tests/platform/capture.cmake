@@ -81,8 +81,10 @@ target_compile_definitions(capture_real_client_tests PRIVATE
 foreach(scale 2 1.5)
   string(REPLACE "." "_" suffix ${scale})
   set(target capture_hidpi_tests)
+  set(name_suffix "")
   if(NOT scale STREQUAL "2")
     set(target capture_hidpi_${suffix}_tests)
+    set(name_suffix ".AtScale${suffix}")
   endif()
   vontel_add_test(${target}
     SOURCES
@@ -92,7 +94,8 @@ foreach(scale 2 1.5)
       ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
     LIBS vontel_app vontel_atspi
     LABELS xvfb
-    ENVIRONMENT QT_SCALE_FACTOR=${scale})
+    ENVIRONMENT QT_SCALE_FACTOR=${scale}
+    SUFFIX "${name_suffix}")
   vontel_use_real_clients(${target})
   vontel_use_accessibility_reader(${target})
 endforeach()
