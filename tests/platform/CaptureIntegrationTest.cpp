@@ -218,6 +218,27 @@ TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     EXPECT_EQ(element->frame(), std::nullopt);
 }
 
+// A list that says it manages its descendants makes its rows as they are asked for (a spreadsheet has
+// millions of cells): looking for the focus goes through none of them, nor asks the application to,
+// which would keep it busy for minutes. The field below the list is found while no focus event has told
+// where the focus is, and the application answers at once afterwards.
+TEST_F(CaptureIntegrationTest, AListThatManagesItsDescendantsIsNeverGoneThroughRowByRow) {
+    auto client = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSentence, true,
+                                          {QStringLiteral("--large-list"), QStringLiteral("200000")});
+    ASSERT_TRUE(client->waitReady(60s));
+    ASSERT_TRUE(becomesActive(*client));
+    ASSERT_EQ(client->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
+    ASSERT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence);
+
+    // Started now, it has seen no focus event: it looks for the focus through the window.
+    AtspiAccessibility fresh;
+    const auto element = fresh.focusedElement(client->processId());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->selectedText(), QStringLiteral("brave"));
+    EXPECT_EQ(client->request(QStringLiteral("text"), 2s), QStringLiteral("text ") + kSentence)
+        << "the application is still making rows";
+}
+
 TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
     // GTK puts its selection into the primary selection at once, our Qt window's selection by command
     // does not: either way the copy says what is selected now, and stays on the clipboard.

@@ -279,6 +279,27 @@ private:
     QStringList m_pipesBefore;
 };
 
+// LibreOffice Calc, where installed, showing a sheet whose first column holds the cells given, one a
+// row, with a profile of its own. Its sheet says it manages its descendants: millions of cells, made as
+// they are asked for.
+class LibreOfficeCalcClient {
+public:
+    static bool installed();
+    static std::unique_ptr<LibreOfficeCalcClient> start(const QStringList& cells);
+    ~LibreOfficeCalcClient();
+
+    // Waits until its document window is the active one.
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // The processor time it has taken so far.
+    std::chrono::nanoseconds cpuTime() const;
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    ChildProcess m_process;
+    QStringList m_pipesBefore;
+};
+
 // Clicks the first mouse button clicks times at a place on screen, in X's pixels.
 bool clickAt(int x, int y, int clicks = 1);
 // Presses the first mouse button at one place and lets it go at another.
