@@ -472,12 +472,21 @@ private:
         return frame ? validated(*frame, focused, inWindow) : std::nullopt;
     }
 
+    // Nullopt for a box outside the element's frame: Kate's terminal part counts its characters' boxes
+    // from itself, which puts them nowhere near where it shows.
     std::optional<BottomLeftRect> characterBounds(const platform::AccessibleElement& element, int offset,
                                                   const platform::AccessibleElement& focused) {
         const platform::TextRange character{offset, offset + 1};
         const bool inWindow = fromWindow(focused);
         const auto bounds = inWindow ? element.boundsForRangeInWindow(character) : element.boundsForRange(character);
-        return bounds ? validated(*bounds, focused, inWindow) : std::nullopt;
+        const auto box = bounds ? validated(*bounds, focused, inWindow) : std::nullopt;
+        if (!box)
+            return std::nullopt;
+        const auto frame = frameOf(element, focused);
+        if (frame && !box->intersects(BottomLeftRect{frame->x - kSamePlace, frame->y - kSamePlace,
+                                                     frame->width + 2 * kSamePlace, frame->height + 2 * kSamePlace}))
+            return std::nullopt;
+        return box;
     }
 
     // The last character of a line the selection runs on from, or the one before it where the last has
