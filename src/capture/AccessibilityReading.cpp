@@ -694,6 +694,27 @@ double AccessibilityReading::sourceScale(const std::optional<ApplicationRect>& o
     return ratio >= 1 && ratio <= kMaxSourceScale ? ratio : 1;
 }
 
+QString AccessibilityReading::capturedEnds(const QString& captured) {
+    // As the comparison reads it: with line feeds, blanks around it left out. Only the ends are
+    // looked at, so that a whole book is never copied.
+    qsizetype first = 0;
+    qsizetype last = captured.size();
+    while (first < last && captured[first].isSpace())
+        ++first;
+    while (last > first && captured[last - 1].isSpace())
+        --last;
+    // Each character is at most two units, and a line end two that read as one.
+    constexpr qsizetype kUnitsAtAnEnd = 2 * kComparedAtCaret + 2;
+    if (last - first <= 2 * kUnitsAtAnEnd)
+        return withLineFeeds(captured.mid(first, last - first));
+    const QList<uint> head = withLineFeeds(captured.mid(first, kUnitsAtAnEnd)).toUcs4();
+    const QList<uint> tail = withLineFeeds(captured.mid(last - kUnitsAtAnEnd, kUnitsAtAnEnd)).toUcs4();
+    const auto fromCharacters = [](const QList<uint>& part) {
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(part.constData()), part.size());
+    };
+    return fromCharacters(head.first(kComparedAtCaret)) + fromCharacters(tail.last(kComparedAtCaret));
+}
+
 bool AccessibilityReading::isChromiumBased(const QString& procRoot, qint64 processId) {
     return chromiumBased(procRoot, processId);
 }
