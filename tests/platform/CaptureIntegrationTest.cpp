@@ -976,6 +976,29 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
     }
 }
 
+// A busy application answers for its clipboard after 600 ms, well within the two seconds the README
+// promises: Translate Clipboard's read and a capture's copy both bring its text.
+TEST_F(CaptureIntegrationTest, AClipboardOwnerThatAnswersAfter600MsIsReadByTranslateClipboardAndByTheCopy) {
+    auto owner = startClipboardOwner({"--text", "earlier text", "--answer-after", "600"});
+    ASSERT_TRUE(owner);
+    ASSERT_TRUE(eventually([&] { return clipboardOwner() == owner->windowId(); }));
+    QObject context;
+    std::optional<ClipboardText> read;
+    platform.clipboard->readText(&context, [&](ClipboardText text) { read = std::move(text); }, std::nullopt);
+    ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+    EXPECT_FALSE(read->unanswered);
+    EXPECT_EQ(read->text, QStringLiteral("earlier text"));
+
+    auto viewer = startClipboardOwner({"--window", "--answer-after", "600", "--text", "brave"});
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(becomesActive(*viewer));
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
 // Remote desktops, virtual machines and Wine never take the primary selection, and take the clipboard
 // well after the copy key: their copy is waited for, not taken for "nothing selected".
 TEST_F(CaptureIntegrationTest, ACopyTakenLateByAnApplicationThatNeverTakesThePrimarySelectionIsCaptured) {
