@@ -47,6 +47,9 @@ constexpr int kBlanksAtCaret = 16;
 // Positions an application gives two ways, or the bus and the server give, that are this close (in
 // their pixels) are the same place: rounding, not another origin.
 constexpr double kSamePlace = 1;
+// The height given to a character's box that an application reports without one, in its pixels: a
+// line of text at the desktop's usual size.
+constexpr double kLineWithoutHeight = 20;
 
 bool samePlace(double a, double b) { return std::abs(a - b) <= kSamePlace; }
 
@@ -478,7 +481,10 @@ private:
                                                   const platform::AccessibleElement& focused) {
         const platform::TextRange character{offset, offset + 1};
         const bool inWindow = fromWindow(focused);
-        const auto bounds = inWindow ? element.boundsForRangeInWindow(character) : element.boundsForRange(character);
+        auto bounds = inWindow ? element.boundsForRangeInWindow(character) : element.boundsForRange(character);
+        // Kate's editor gives its characters the line's top and no height: a line of the usual height.
+        if (bounds && bounds->height == 0 && bounds->width > 0)
+            bounds->height = kLineWithoutHeight;
         const auto box = bounds ? validated(*bounds, focused, inWindow) : std::nullopt;
         if (!box)
             return std::nullopt;

@@ -684,6 +684,23 @@ TEST_F(AccessibilityReaderClientTest, ACharactersBoxOutsideItsElementIsNoPlaceOn
     }
 }
 
+// Kate's editor gives its characters' boxes the line's top and no height: the selection is anchored from
+// that top over a line of the usual height, not left to the pointer; a box without width is still none.
+TEST_F(AccessibilityReaderClientTest, ACharactersBoxWithoutHeightStandsForALine) {
+    accessibility.focused = textNode(QStringLiteral("Hello brave new world"), TextRange{6, 11});
+    for (int i = 0; i < 21; ++i)
+        accessibility.focused->boundsOf[{i, i + 1}] = ApplicationRect{10.0 + 8 * i, 100, 8, 0};
+    readInCapture(AccessibilityReaderClient::Reading::anchor, QStringLiteral("brave"));
+    EXPECT_EQ(service.getSelectionBounds(), (BottomLeftRect{58, 960, 40, 20}));
+    service.endCapture();
+
+    for (int i = 0; i < 21; ++i)
+        accessibility.focused->boundsOf[{i, i + 1}] = ApplicationRect{10.0 + 8 * i, 100, 0, 0};
+    readInCapture(AccessibilityReaderClient::Reading::anchor, QStringLiteral("brave"));
+    EXPECT_EQ(service.getSelectionBounds(), std::nullopt);
+    service.endCapture();
+}
+
 TEST_F(AccessibilityReaderClientTest, SelectionBoundsTryTwelveElementsAtMost) {
     for (int holder : {11, 12}) {
         SCOPED_TRACE(holder);

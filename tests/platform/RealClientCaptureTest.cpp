@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <xcb/xcb.h>
 
@@ -1669,6 +1670,42 @@ TEST_F(RealClientCaseTest, AWordInTheCellBeingEditedInCalcIsCapturedAndReplacedA
         return edited && edited->text({0, edited->characterCount().value_or(0)}) ==
                              QStringLiteral("She goes to school every day.");
     }));
+}
+
+// Kate's editor, asked by a program that has just started: the first capture in a Kate process is
+// anchored on the selection, as every later one is, never at the pointer.
+TEST_F(RealClientCaseTest, TheFirstCaptureInKateIsAnchoredOnTheSelection) {
+    if (QStandardPaths::findExecutable(QStringLiteral("kate")).isEmpty())
+        GTEST_SKIP() << "Kate is not installed";
+    auto kate = QtApplicationClient::start(QtApplicationClient::Application::Kate, kSentence);
+    ASSERT_TRUE(kate->waitReady(*platform.windows, inspector, 60s));
+    ASSERT_TRUE(selectOnFirstLineUntilShown(*kate, 6, 11, QStringLiteral("brave")));
+    const auto editor = inspector.focusedElement(kate->processId());
+    ASSERT_TRUE(editor);
+    const auto first = editor->boundsForRange({6, 7});
+    const auto last = editor->boundsForRange({10, 11});
+    ASSERT_TRUE(first && last);
+    // Away from the selection.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("1000")}),
+              0);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        test::LogCapture log;
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("Anchor: selection bounds")))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        // Kate gives its characters' boxes the line's top and no height: the anchor runs over the word
+        // from that top down.
+        const BottomLeftRect from = pointsOf(*first);
+        const BottomLeftRect to = pointsOf(*last);
+        EXPECT_NEAR(anchor.x, from.x, 3);
+        EXPECT_NEAR(anchor.maxX(), to.maxX(), 3);
+        EXPECT_NEAR(anchor.maxY(), from.maxY(), 3);
+        EXPECT_GT(anchor.height, 0);
+    }
 }
 
 // zathura shows no text through accessibility and does nothing with the copy key: what is selected in

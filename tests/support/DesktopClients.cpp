@@ -482,6 +482,12 @@ std::unique_ptr<QtApplicationClient> QtApplicationClient::start(Application appl
     client->m_text = text;
     client->m_process.setProcessEnvironment(client->environment());
     client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    if (application == Application::Kate) {
+        client->writeDocuments({text});
+        client->m_process.setStandardErrorFile(QProcess::nullDevice());
+        client->m_process.start(QStringLiteral("kate"), QStringList{QStringLiteral("--new")} + client->m_files);
+        return client;
+    }
     client->m_process.start(QStringLiteral(VONTEL_TEST_QT6_DESIGNER), QStringList());
     return client;
 }
@@ -537,6 +543,13 @@ bool QtApplicationClient::waitReady(platform::WindowManager& windows, platform::
         return false;
     if (m_application == Application::FeatherPad)
         return true;
+    if (m_application == Application::Kate)
+        return eventually(
+            [&] {
+                const auto view = accessibility.focusedElement(processId());
+                return view && view->isEditableText() && view->characterCount().value_or(0) > 0;
+            },
+            limit);
     // Closing the start dialog leaves the focus in the widget box's filter field. The dialog may show
     // before it takes keys: Escape again until it has gone. The field may say it is focused before the
     // keys reach it, and a loaded machine then loses the text's first characters, which no selection
@@ -567,7 +580,7 @@ bool QtApplicationClient::waitReady(platform::WindowManager& windows, platform::
 }
 
 bool QtApplicationClient::selectOnFirstLine(int start, int end) {
-    QStringList keys{m_application == Application::FeatherPad ? QStringLiteral("ctrl+Home") : QStringLiteral("Home")};
+    QStringList keys{m_application == Application::Designer ? QStringLiteral("Home") : QStringLiteral("ctrl+Home")};
     for (int i = 0; i < start; ++i)
         keys << QStringLiteral("Right");
     for (int i = start; i < end; ++i)

@@ -159,7 +159,7 @@ bool writeTextPdf(const QString& path, const QList<QStringList>& pages, int page
 // field it focuses once its start dialog is closed.
 class QtApplicationClient {
 public:
-    enum class Application { FeatherPad, Designer };
+    enum class Application { FeatherPad, Designer, Kate };
 
     static std::unique_ptr<QtApplicationClient> start(Application application, const QString& text);
     // FeatherPad with one tab per document, the last one current.
