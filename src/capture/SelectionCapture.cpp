@@ -60,7 +60,7 @@ bool unfitForTerminal(const QString& text) {
 
 // No copy key may go there: its selection is the primary selection.
 bool readsThePrimarySelection(TerminalKind kind) {
-    return kind == TerminalKind::primarySelection || kind == TerminalKind::unknown;
+    return kind == TerminalKind::terminalWithoutCopyKey || kind == TerminalKind::unknown;
 }
 
 void logRefusedByTerminal() {
@@ -387,7 +387,7 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
             }
             m_clipboardBefore = std::move(kept->data);
             m_clipboardEmptied = true;
-            m_clipboardUnchangedAt = m_clipboard.foreignChanges();
+            m_takeoversAtTheCopy = m_clipboard.foreignChanges();
             m_clipboard.clear();
         });
     }, shortcutTime());
@@ -448,7 +448,7 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
             }
             wait->seen = m_clipboard.foreignChanges();
             // The target's copy: what the clipboard now holds in our place.
-            m_clipboardUnchangedAt = wait->seen;
+            m_takeoversAtTheCopy = wait->seen;
             // Off the main thread: a large text takes a while to come over. Asked at a time the server
             // gives now, not at the shortcut's: the copy took the clipboard after it, and its owner may
             // refuse an older request.
@@ -501,7 +501,7 @@ void SelectionCapture::putBackClipboard() {
 bool SelectionCapture::clipboardSetElsewhere() const {
     // The event loop may bring another application's copy right behind the target's only once we have
     // acted on both: the server's order of owners tells it at once.
-    return m_clipboard.foreignChanges() != m_clipboardUnchangedAt || m_clipboard.takenOverAfterTheCopy();
+    return m_clipboard.foreignChanges() != m_takeoversAtTheCopy || m_clipboard.takenOverAfterTheCopy();
 }
 
 void SelectionCapture::simulatePaste(PasteDelivery done) {
@@ -623,7 +623,7 @@ void SelectionCapture::confirmWithoutAccessibility(quint64 operation, const QStr
                                                    std::optional<platform::WindowId> target,
                                                    std::function<void(Check)> next) {
     // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
-    if (terminalKind(target) == TerminalKind::primarySelection) {
+    if (terminalKind(target) == TerminalKind::terminalWithoutCopyKey) {
         next(Check::selected);
         return;
     }
@@ -700,7 +700,7 @@ void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::Wind
     case TerminalKind::none:
         sendChord(operation, Qt::ControlModifier, Qt::Key_V, [done] { done(PasteOutcome::pasted); });
         return;
-    case TerminalKind::primarySelection: pasteSelection(operation, false, std::move(done)); return;
+    case TerminalKind::terminalWithoutCopyKey: pasteSelection(operation, false, std::move(done)); return;
     case TerminalKind::shiftChords:
         pasteChecked(operation, Qt::ControlModifier | Qt::ShiftModifier, std::move(done));
         return;

@@ -240,7 +240,7 @@ private:
     // How many times other applications had taken the clipboard over when it last held what a put-back
     // replaces (our emptied clipboard, or the target's copy): a later one is newer, and stays. The
     // server refuses a claim older than one it has not told us of yet.
-    quint64 m_clipboardUnchangedAt = 0;
+    quint64 m_takeoversAtTheCopy = 0;
     // Asked for while an operation ran, in order; a queued capture is also kept in m_queuedCapture.
     std::vector<std::function<void()>> m_waiting;
     std::shared_ptr<TextDelivery> m_queuedCapture;

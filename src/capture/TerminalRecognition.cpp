@@ -73,11 +73,11 @@ TerminalKind TerminalRecognition::kindOf(std::optional<platform::WindowId> windo
                                          const std::function<FocusedElement()>& focused) {
     Seen& found = seen(window);
     if (found.byName == ByName::xtermFamily)
-        return TerminalKind::primarySelection;
+        return TerminalKind::terminalWithoutCopyKey;
     const FocusedElement element = focused();
     // One known by name binds its own Shift chords; a terminal view inside another application may not.
     const TerminalKind terminal =
-        found.byName == ByName::shiftChords ? TerminalKind::shiftChords : TerminalKind::primarySelection;
+        found.byName == ByName::shiftChords ? TerminalKind::shiftChords : TerminalKind::terminalWithoutCopyKey;
     switch (element) {
     case FocusedElement::terminal:
     case FocusedElement::besideTerminal: return terminal;
@@ -93,7 +93,7 @@ TerminalKind TerminalRecognition::kindOf(std::optional<platform::WindowId> windo
     const std::optional<bool> holds = pseudoTerminal(window, found);
     if (!holds)
         return TerminalKind::unknown;
-    return *holds ? TerminalKind::primarySelection : TerminalKind::none;
+    return *holds ? TerminalKind::terminalWithoutCopyKey : TerminalKind::none;
 }
 
 bool TerminalRecognition::isXtermFamily(platform::WindowId window) {

@@ -21,7 +21,7 @@ enum class TerminalKind {
     // A terminal with no copy key that is not an interrupt, or one not known well enough to send it one:
     // its selection is the primary selection, and Shift+Insert pastes that. The xterm family, and any
     // other terminal (a terminal view inside an editor: a bare VTE takes Ctrl+Shift+C for Ctrl+C).
-    primarySelection,
+    terminalWithoutCopyKey,
     // A window that cannot be told from a terminal: its process cannot be looked at (none known, another
     // machine's, another user's, another pid namespace's, gone). No copy key either, its selection is the
     // primary selection; its paste is Shift+Insert, which terminals and toolkits alike paste with, of
