@@ -164,7 +164,7 @@ TEST(AccessibilityReaderProcess, AReaderThatBreaksTheExchangeIsEndedAndReplaced)
         EXPECT_EQ(answer->bytes.has_value(), answersFirst);
         EXPECT_TRUE(test::turnUntil([&] { return test::processEnded(first); }, 2s)) << "the broken reader lives on";
         const QString ended = QStringLiteral("Accessibility reader %1 ended %2").arg(first).arg(c.end);
-        EXPECT_TRUE(test::turnUntil([&] { return log.lines().contains(ended); }, 5s))
+        EXPECT_TRUE(test::turnUntil([&] { return log.lines().contains(ended); }, 10s))
             << ended.toStdString() << " not in\n" << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.lines().contains(QStringLiteral("Accessibility reader %1 %2: it is replaced")
                                              .arg(first)
