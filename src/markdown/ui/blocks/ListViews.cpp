@@ -198,7 +198,7 @@ void ListBlockView::updateRow(Row& row, int index, const MarkdownListItem& item,
         row.firstBlock.reset();
     } else {
         const MarkdownRenderable& first = item.children.front();
-        if (row.first != nullptr && row.firstBlock && row.firstBlock->value.index() == first.value.index()) {
+        if (row.first != nullptr && row.firstBlock && row.firstBlock->value().index() == first.value().index()) {
             if (!(*row.firstBlock == first))
                 SingleBlockView::update(row.first, first);
         } else {
