@@ -6,6 +6,7 @@
 #include "app/startup/AppStartup.h"
 #include "platform/Appearance.h"
 #include "platform/DesktopSettings.h"
+#include "platform/dbus/AccessibilityBusProbe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,10 +15,15 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// How long the accessibility bus is given at start to answer a connection: a working one answers in
+// a millisecond.
+constexpr std::chrono::milliseconds kAccessibilityBusProbe{500};
 
 // Qt aborts with several lines of advice without a usable display; say so plainly instead.
 // Returns the one-line reason, or nothing when the display can be used.
@@ -49,7 +55,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;
     }
+    // Asked before the application object, which brings GTK's bridge up with the desktop's theme.
+    const bool accessibilityBus = vontel::platform::accessibilityBusAnswers(kAccessibilityBusProbe);
+    if (!accessibilityBus)
+        vontel::platform::keepGtkOffTheAccessibilityBus();
     QApplication app(argc, argv);
+    if (!accessibilityBus)
+        vontel::platform::keepQtOffTheAccessibilityBus();
     // Before the accessibility bridge asks for the application's accessible.
     vontel::kit::installApplicationAccessible();
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
@@ -63,6 +75,9 @@ int main(int argc, char* argv[]) {
     vontel::kit::ApplicationLook::install();
     vontel::platform::AppearanceValue::shared().followDesktop(vontel::platform::DesktopSettings::create());
     vontel::VontelLog::log(QStringLiteral("Vontel %1 started").arg(QApplication::applicationVersion()));
+    if (!accessibilityBus)
+        vontel::VontelLog::log(QStringLiteral(
+            "Accessibility bus did not answer at start: screen readers do not see the program in this run"));
     vontel::AppStartup startup;
     startup.start(QProcessEnvironment::systemEnvironment(), QDir::currentPath());
     return app.exec();

@@ -142,8 +142,9 @@ void AccessibilityReaderClient::requestTrust() {
 }
 
 void AccessibilityReaderClient::setCapturedText(const QString& text) {
+    // The reader compares only the ends: a whole book would not go in one message.
     if (m_capture)
-        m_capturedText = text;
+        m_capturedText = AccessibilityReading::capturedEnds(text);
 }
 
 std::optional<QString> AccessibilityReaderClient::getSelectedText() const { return found(&Snapshot::selectedText); }

@@ -47,6 +47,9 @@ constexpr int kBlanksAtCaret = 16;
 // Positions an application gives two ways, or the bus and the server give, that are this close (in
 // their pixels) are the same place: rounding, not another origin.
 constexpr double kSamePlace = 1;
+// The height given to a character's box that an application reports without one, in its pixels: a
+// line of text at the desktop's usual size.
+constexpr double kLineWithoutHeight = 20;
 
 bool samePlace(double a, double b) { return std::abs(a - b) <= kSamePlace; }
 
@@ -472,12 +475,24 @@ private:
         return frame ? validated(*frame, focused, inWindow) : std::nullopt;
     }
 
+    // Nullopt for a box outside the element's frame: Kate's terminal part counts its characters' boxes
+    // from itself, which puts them nowhere near where it shows.
     std::optional<BottomLeftRect> characterBounds(const platform::AccessibleElement& element, int offset,
                                                   const platform::AccessibleElement& focused) {
         const platform::TextRange character{offset, offset + 1};
         const bool inWindow = fromWindow(focused);
-        const auto bounds = inWindow ? element.boundsForRangeInWindow(character) : element.boundsForRange(character);
-        return bounds ? validated(*bounds, focused, inWindow) : std::nullopt;
+        auto bounds = inWindow ? element.boundsForRangeInWindow(character) : element.boundsForRange(character);
+        // Kate's editor gives its characters the line's top and no height: a line of the usual height.
+        if (bounds && bounds->height == 0 && bounds->width > 0)
+            bounds->height = kLineWithoutHeight;
+        const auto box = bounds ? validated(*bounds, focused, inWindow) : std::nullopt;
+        if (!box)
+            return std::nullopt;
+        const auto frame = frameOf(element, focused);
+        if (frame && !box->intersects(BottomLeftRect{frame->x - kSamePlace, frame->y - kSamePlace,
+                                                     frame->width + 2 * kSamePlace, frame->height + 2 * kSamePlace}))
+            return std::nullopt;
+        return box;
     }
 
     // The last character of a line the selection runs on from, or the one before it where the last has
@@ -683,6 +698,27 @@ double AccessibilityReading::sourceScale(const std::optional<ApplicationRect>& o
         return 1;
     const double ratio = std::round(onServer->width / onBus->width / kScaleStep) * kScaleStep;
     return ratio >= 1 && ratio <= kMaxSourceScale ? ratio : 1;
+}
+
+QString AccessibilityReading::capturedEnds(const QString& captured) {
+    // As the comparison reads it: with line feeds, blanks around it left out. Only the ends are
+    // looked at, so that a whole book is never copied.
+    qsizetype first = 0;
+    qsizetype last = captured.size();
+    while (first < last && captured[first].isSpace())
+        ++first;
+    while (last > first && captured[last - 1].isSpace())
+        --last;
+    // Each character is at most two units, and a line end two that read as one.
+    constexpr qsizetype kUnitsAtAnEnd = 2 * kComparedAtCaret + 2;
+    if (last - first <= 2 * kUnitsAtAnEnd)
+        return withLineFeeds(captured.mid(first, last - first));
+    const QList<uint> head = withLineFeeds(captured.mid(first, kUnitsAtAnEnd)).toUcs4();
+    const QList<uint> tail = withLineFeeds(captured.mid(last - kUnitsAtAnEnd, kUnitsAtAnEnd)).toUcs4();
+    const auto fromCharacters = [](const QList<uint>& part) {
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(part.constData()), part.size());
+    };
+    return fromCharacters(head.first(kComparedAtCaret)) + fromCharacters(tail.last(kComparedAtCaret));
 }
 
 bool AccessibilityReading::isChromiumBased(const QString& procRoot, qint64 processId) {

@@ -83,6 +83,9 @@ public:
                               const std::optional<platform::DeviceRect>& onServer);
     // Whether the process runs a Chromium build, as the process table under procRoot shows it.
     static bool isChromiumBased(const QString& procRoot, qint64 processId);
+    // Of a captured text, what the anchor's read compares beside a caret: its two ends, which read the
+    // same there as the whole text (which may be a book, too large to send).
+    static QString capturedEnds(const QString& captured);
 
 private:
     class Reads;

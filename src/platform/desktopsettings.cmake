@@ -5,6 +5,7 @@ pkg_check_modules(VONTEL_DESKTOP_SETTINGS_DEPS REQUIRED IMPORTED_TARGET xcb)
 target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DesktopSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dbus/PortalDesktopSettings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dbus/AccessibilityBusProbe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/XSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/XSettingsDesktopSettings.cpp
 )

@@ -644,6 +644,63 @@ TEST_F(AccessibilityReaderClientTest, TheFocusedElementsCaretComesBeforeAnAncest
     }
 }
 
+// A character's box lies within its element. Kate's terminal part gives its characters' boxes counted
+// from itself while its frame is where it shows: such a box is no place on the screen, and the anchor
+// goes on to what comes next (the element's frame).
+TEST_F(AccessibilityReaderClientTest, ACharactersBoxOutsideItsElementIsNoPlaceOnTheScreen) {
+    struct Case {
+        const char* name;
+        std::optional<TextRange> selection;
+        std::optional<ApplicationRect> frame;
+        // Where the characters' boxes start, top-left.
+        double x;
+        double y;
+        std::optional<BottomLeftRect> selectionBounds;
+        std::optional<BottomLeftRect> caretBounds;
+    };
+    const ApplicationRect panel{0, 600, 800, 200};
+    const std::vector<Case> cases = {
+        {"a selection inside the element", TextRange{6, 11}, panel, 10, 677, BottomLeftRect{58, 383, 40, 20},
+         std::nullopt},
+        {"a selection counted from the element", TextRange{6, 11}, panel, 10, 85, std::nullopt, std::nullopt},
+        {"a caret counted from the element", TextRange{6, 6}, panel, 10, 85, std::nullopt, std::nullopt},
+        {"a caret inside the element", TextRange{6, 6}, panel, 10, 677, std::nullopt, BottomLeftRect{58, 383, 8, 20}},
+        {"a box on the element's edge", TextRange{6, 11}, panel, 10, 790, BottomLeftRect{58, 270, 40, 20},
+         std::nullopt},
+        {"an element without a frame", TextRange{6, 11}, std::nullopt, 10, 85, BottomLeftRect{58, 975, 40, 20},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused = textNode(QStringLiteral("Hello brave new world"), c.selection);
+        accessibility.focused->boundsOf = characterBoxes(21, c.x, c.y);
+        accessibility.focused->frame = c.frame;
+        readInCapture(AccessibilityReaderClient::Reading::anchor, QStringLiteral("brave"));
+        EXPECT_EQ(service.getSelectionBounds(), c.selectionBounds);
+        EXPECT_EQ(service.getCaretBounds(), c.caretBounds);
+        if (!c.selectionBounds && !c.caretBounds && c.frame)
+            EXPECT_EQ(service.getFocusedElementFrame(), (BottomLeftRect{0, 280, 800, 200}));
+        service.endCapture();
+    }
+}
+
+// Kate's editor gives its characters' boxes the line's top and no height: the selection is anchored from
+// that top over a line of the usual height, not left to the pointer; a box without width is still none.
+TEST_F(AccessibilityReaderClientTest, ACharactersBoxWithoutHeightStandsForALine) {
+    accessibility.focused = textNode(QStringLiteral("Hello brave new world"), TextRange{6, 11});
+    for (int i = 0; i < 21; ++i)
+        accessibility.focused->boundsOf[{i, i + 1}] = ApplicationRect{10.0 + 8 * i, 100, 8, 0};
+    readInCapture(AccessibilityReaderClient::Reading::anchor, QStringLiteral("brave"));
+    EXPECT_EQ(service.getSelectionBounds(), (BottomLeftRect{58, 960, 40, 20}));
+    service.endCapture();
+
+    for (int i = 0; i < 21; ++i)
+        accessibility.focused->boundsOf[{i, i + 1}] = ApplicationRect{10.0 + 8 * i, 100, 0, 0};
+    readInCapture(AccessibilityReaderClient::Reading::anchor, QStringLiteral("brave"));
+    EXPECT_EQ(service.getSelectionBounds(), std::nullopt);
+    service.endCapture();
+}
+
 TEST_F(AccessibilityReaderClientTest, SelectionBoundsTryTwelveElementsAtMost) {
     for (int holder : {11, 12}) {
         SCOPED_TRACE(holder);

@@ -25,6 +25,11 @@
 
 #include <memory>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace vontel::test {
 namespace {
 
@@ -386,6 +391,52 @@ TEST(ProgramProcess, LeavesAccessibilityToItsReaderWhichEndsWithIt) {
         vontel.stop();
         EXPECT_TRUE(eventually([&] { return test::processEnded(reader); }, 1s)) << "the reader outlived the program";
     }
+}
+
+// A visible top-level window of the process, as the X server has it.
+bool showsAWindow(qint64 processId) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(processId)});
+    return search.waitForFinished(5000) && search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// The accessibility bus hangs as the program starts (its daemon stopped: it takes connections and never
+// says a word). Qt's bridge, and GTK's in the desktop's GTK theme, would wait on it on the main thread
+// for good: the event loop runs at once instead, the shortcut opens the panel, and the log says that
+// screen readers do not see the program in this run.
+TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("bus")));
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    ASSERT_EQ(::bind(bus, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(bus, 64), 0);
+    for (const QString& desktop : {QString(), QStringLiteral("XFCE")}) {
+        SCOPED_TRACE(desktop.toStdString());
+        QTemporaryDir home;
+        VontelProcess vontel(home.path());
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+        extra.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), QStringLiteral("unix:path=") + QFile::decodeName(path));
+        vontel.start(extra);
+        ASSERT_TRUE(vontel.waitReady()) << vontel.logText().toStdString();
+        // The translation tool's shortcut; pressed again only while nothing shows.
+        EXPECT_TRUE(eventually(
+            [&] {
+                return typeKeys({QStringLiteral("ctrl+2")}) &&
+                       eventually([&] { return showsAWindow(vontel.processId()); }, 3s);
+            },
+            15s))
+            << vontel.logText().toStdString();
+        EXPECT_TRUE(vontel.logLines().contains(
+            QStringLiteral("Accessibility bus did not answer at start: screen readers do not see the program in this run")))
+            << vontel.logText().toStdString();
+        vontel.stop();
+    }
+    ::close(bus);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/reader/AccessibilityReaderProcess.h"
 
 #include "CaptureRuns.h"
+#include "LogCapture.h"
 
 #include "ProcessState.h"
 
@@ -12,6 +13,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <csignal>
 #include <vector>
@@ -39,6 +44,8 @@ def send(payload):
     os.write(sock, struct.pack(">I", len(payload)) + payload)
 if behaviour == "ends":
     sys.exit(0)
+if behaviour == "fails":
+    sys.exit(3)
 while True:
     question = read(struct.unpack(">I", read(4))[0])
     if behaviour == "echoes":
@@ -52,6 +59,8 @@ while True:
         send(struct.pack(">q", time.monotonic_ns()) + question)
     elif behaviour == "silent":
         pass
+    elif behaviour == "crashes":
+        os.kill(os.getpid(), 11)
 )";
 
 class ReaderScripts {
@@ -124,18 +133,26 @@ TEST(AccessibilityReaderProcess, AReaderThatBreaksTheExchangeIsEndedAndReplaced)
         const char* name;
         const char* behaviour;
         std::chrono::milliseconds bound;
+        // What the log says of the failure, and of how the reader ended.
+        QString failure;
+        QString end;
     };
+    const QString killed = QStringLiteral("by signal 9 (Killed)");
     // Bounds far beyond the waits below but where the bound is the point: the rest is seen at once.
     const std::vector<Case> cases = {
-        {"ends at once", "ends", 60s},
-        {"says a length past the largest message", "overlong", 60s},
-        {"answers without the time it answered", "unstamped", 60s},
-        {"answers twice", "twice", 60s},
-        {"does not answer within the bound", "silent", 300ms},
+        {"ends at once", "ends", 60s, QStringLiteral("ended"), QStringLiteral("with exit status 0")},
+        {"fails at once", "fails", 60s, QStringLiteral("ended"), QStringLiteral("with exit status 3")},
+        {"crashes at a question", "crashes", 60s, QStringLiteral("ended"),
+         QStringLiteral("by signal 11 (Segmentation fault)")},
+        {"says a length past the largest message", "overlong", 60s, QStringLiteral("broke the exchange"), killed},
+        {"answers without the time it answered", "unstamped", 60s, QStringLiteral("broke the exchange"), killed},
+        {"answers twice", "twice", 60s, QStringLiteral("broke the exchange"), killed},
+        {"does not answer within the bound", "silent", 300ms, QStringLiteral("gave no answer in time"), killed},
     };
     ReaderScripts scripts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        test::LogCapture log;
         AccessibilityReaderProcess reader(scripts.path(QString::fromLatin1(c.behaviour)));
         ASSERT_TRUE(test::turnUntil([&] { return reader.processId().has_value(); }, 5s));
         const qint64 first = *reader.processId();
@@ -146,6 +163,13 @@ TEST(AccessibilityReaderProcess, AReaderThatBreaksTheExchangeIsEndedAndReplaced)
         EXPECT_FALSE(answer->duringAsk);
         EXPECT_EQ(answer->bytes.has_value(), answersFirst);
         EXPECT_TRUE(test::turnUntil([&] { return test::processEnded(first); }, 2s)) << "the broken reader lives on";
+        const QString ended = QStringLiteral("Accessibility reader %1 ended %2").arg(first).arg(c.end);
+        EXPECT_TRUE(test::turnUntil([&] { return log.lines().contains(ended); }, 10s))
+            << ended.toStdString() << " not in\n" << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("Accessibility reader %1 %2: it is replaced")
+                                             .arg(first)
+                                             .arg(c.failure)))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
         if (!answersFirst) {
             // The next question goes to a reader of its own.
             const auto next = ask(reader, QByteArrayLiteral("again"), c.bound);
@@ -156,13 +180,51 @@ TEST(AccessibilityReaderProcess, AReaderThatBreaksTheExchangeIsEndedAndReplaced)
     }
 }
 
+// What this process writes to its standard error while the object lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QString text() {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// Without the reader every capture is left to the copy: whoever started the program is told, once.
 TEST(AccessibilityReaderProcess, WithoutAReaderEveryQuestionGoesUnansweredLater) {
     for (const QString& program : {QString(), QStringLiteral("/nonexistent/vontel-accessibility-reader")}) {
         SCOPED_TRACE(program.toStdString());
+        StandardErrorCapture standardError;
         AccessibilityReaderProcess reader(program);
         const auto first = ask(reader, QByteArrayLiteral("question"));
         const auto second = ask(reader, QByteArrayLiteral("another"));
         ASSERT_TRUE(test::turnUntil([&] { return first->came && second->came; }, 5s));
+        const QString said = standardError.text();
+        EXPECT_EQ(said.count(QStringLiteral("vontel: the accessibility reader (vontel-accessibility-reader) could not "
+                                            "be started: ") +
+                             (program.isEmpty() ? QStringLiteral("not installed") : program) +
+                             QStringLiteral("; selected text is taken by the copy alone\n")),
+                  1)
+            << said.toStdString();
         EXPECT_EQ(first->bytes, std::nullopt);
         EXPECT_EQ(second->bytes, std::nullopt);
         EXPECT_FALSE(first->duringAsk);

@@ -217,6 +217,31 @@ TEST_F(AccessibilityReaderTest, AQuestionIsAnsweredWhileTheMainThreadIsBusy) {
     }
 }
 
+// The anchor's read compares the ends of the captured text beside a caret: a capture of a whole book,
+// past the largest message between the two processes, is anchored as any other, and the reader lives on.
+TEST_F(AccessibilityReaderTest, AWholeBookCapturedIsAnchoredAsAnyText) {
+    auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
+    ASSERT_TRUE(program->readsTheWord());
+    const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog");
+    ASSERT_EQ(client->request(QStringLiteral("set ") + line), QStringLiteral("ok"));
+    ASSERT_EQ(client->request(QStringLiteral("select %1 %1").arg(line.size())), QStringLiteral("ok"));
+    const qint64 reader = *program->reader();
+    const QString book = QString(33 * 1024 * 1024, QLatin1Char('x')) + QLatin1Char(' ') + line;
+
+    test::LogCapture log;
+    AccessibilityReaderClient& service = program->service;
+    ASSERT_TRUE(eventually([&] {
+        service.beginCapture();
+        service.setCapturedText(book);
+        QObject context;
+        bool ready = false;
+        service.read(AccessibilityReaderClient::Reading::anchor, &context, [&ready] { ready = true; });
+        return test::turnUntil([&ready] { return ready; }, 10s) && service.getCaretBounds().has_value();
+    })) << log.lines().join(QLatin1Char('\n')).toStdString();
+    service.endCapture();
+    EXPECT_EQ(program->reader(), reader);
+}
+
 TEST_F(AccessibilityReaderTest, QuittingDuringAReadOfAHungApplicationDoesNotWaitForIt) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
     ASSERT_TRUE(program->readsTheWord());
@@ -262,7 +287,8 @@ TEST_F(AccessibilityReaderTest, AnApplicationKilledMidQuestionLeavesTheReaderWor
     }
 }
 
-TEST_F(AccessibilityReaderTest, AReaderKilledMidReadLeavesTheCaptureToTheCopyAndTheNextReadsThroughANewOne) {
+// The reader crashes (libatspi failing on one application): the log says so with its signal.
+TEST_F(AccessibilityReaderTest, AReaderThatCrashesMidReadLeavesTheCaptureToTheCopyAndTheNextReadsThroughANewOne) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
     ASSERT_TRUE(program->readsTheWord());
     const qint64 reader = *program->reader();
@@ -278,9 +304,14 @@ TEST_F(AccessibilityReaderTest, AReaderKilledMidReadLeavesTheCaptureToTheCopyAnd
         });
         eventually([] { return false; }, 300ms);
         ASSERT_FALSE(delivered);
-        ASSERT_EQ(::kill(pid_t(reader), SIGKILL), 0);
+        ASSERT_EQ(::kill(pid_t(reader), SIGSEGV), 0);
         ASSERT_TRUE(test::turnUntil([&delivered] { return delivered; }, 20s));
         EXPECT_EQ(captured, kWord);
+        const QString crashed = QStringLiteral("Accessibility reader %1 ended by signal 11 (Segmentation fault)").arg(reader);
+        EXPECT_TRUE(test::turnUntil([&] { return log.lines().contains(crashed); }, 5s))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("Accessibility reader %1 ended: it is replaced").arg(reader)))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.lines().contains(QStringLiteral("Accessibility reader gave no answer: nothing read")))
             << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.lines().contains(QStringLiteral("Falling back to clipboard...")));
@@ -307,7 +338,7 @@ TEST_F(AccessibilityReaderTest, AStoppedReaderIsGivenUpOnWithinItsBoundAndThePro
         EXPECT_EQ(test::captureNow(program->capture, QStringLiteral("grammar")), kWord);
         // The read's bound (6 s), then the copy.
         EXPECT_LT(took.elapsed(), 9000);
-        EXPECT_TRUE(log.lines().contains(QStringLiteral("Accessibility reader gave no answer in time: it is started afresh")))
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("Accessibility reader %1 gave no answer in time: it is replaced").arg(stopped)))
             << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.lines().contains(QStringLiteral("Falling back to clipboard...")));
         program->capture.selectionAnchorRect();

@@ -218,6 +218,27 @@ TEST_F(CaptureIntegrationTest, GivesUpOnAnApplicationThatStopsAnsweringMidway) {
     EXPECT_EQ(element->frame(), std::nullopt);
 }
 
+// A list that says it manages its descendants makes its rows as they are asked for (a spreadsheet has
+// millions of cells): looking for the focus goes through none of them, nor asks the application to,
+// which would keep it busy for minutes. The field below the list is found while no focus event has told
+// where the focus is, and the application answers at once afterwards.
+TEST_F(CaptureIntegrationTest, AListThatManagesItsDescendantsIsNeverGoneThroughRowByRow) {
+    auto client = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kSentence, true,
+                                          {QStringLiteral("--large-list"), QStringLiteral("200000")});
+    ASSERT_TRUE(client->waitReady(60s));
+    ASSERT_TRUE(becomesActive(*client));
+    ASSERT_EQ(client->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
+    ASSERT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence);
+
+    // Started now, it has seen no focus event: it looks for the focus through the window.
+    AtspiAccessibility fresh;
+    const auto element = fresh.focusedElement(client->processId());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->selectedText(), QStringLiteral("brave"));
+    EXPECT_EQ(client->request(QStringLiteral("text"), 2s), QStringLiteral("text ") + kSentence)
+        << "the application is still making rows";
+}
+
 TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
     // GTK puts its selection into the primary selection at once, our Qt window's selection by command
     // does not: either way the copy says what is selected now, and stays on the clipboard.
@@ -953,6 +974,29 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
             }
         }
     }
+}
+
+// A busy application answers for its clipboard after 600 ms, well within the two seconds the README
+// promises: Translate Clipboard's read and a capture's copy both bring its text.
+TEST_F(CaptureIntegrationTest, AClipboardOwnerThatAnswersAfter600MsIsReadByTranslateClipboardAndByTheCopy) {
+    auto owner = startClipboardOwner({"--text", "earlier text", "--answer-after", "600"});
+    ASSERT_TRUE(owner);
+    ASSERT_TRUE(eventually([&] { return clipboardOwner() == owner->windowId(); }));
+    QObject context;
+    std::optional<ClipboardText> read;
+    platform.clipboard->readText(&context, [&](ClipboardText text) { read = std::move(text); }, std::nullopt);
+    ASSERT_TRUE(eventually([&] { return read.has_value(); }));
+    EXPECT_FALSE(read->unanswered);
+    EXPECT_EQ(read->text, QStringLiteral("earlier text"));
+
+    auto viewer = startClipboardOwner({"--window", "--answer-after", "600", "--text", "brave"});
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(becomesActive(*viewer));
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 // Remote desktops, virtual machines and Wine never take the primary selection, and take the clipboard

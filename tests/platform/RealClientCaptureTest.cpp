@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <xcb/xcb.h>
 
@@ -1608,6 +1609,119 @@ TEST_F(RealClientCaseTest, ASelectionOverTwoParagraphsInWriterIsCapturedAndRepla
         EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(eventually([&] { return writer->paragraphs(inspector) == c.after; }))
             << writer->paragraphs(inspector).join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// LibreOffice Calc's sheet says it manages its descendants, millions of cells made as they are asked
+// for: a capture goes through none of them, nor asks Calc to. A word selected in the cell being edited is
+// read through the element that holds the focus, anchored on it and replaced; after ten presses Calc
+// copies as before and is no busier than before them.
+TEST_F(RealClientCaseTest, AWordInTheCellBeingEditedInCalcIsCapturedAndReplacedAndCalcStaysItself) {
+    if (!LibreOfficeCalcClient::installed())
+        GTEST_SKIP() << "LibreOffice Calc is not installed";
+    auto calc = LibreOfficeCalcClient::start({QStringLiteral("She go to school every day.")});
+    ASSERT_TRUE(calc->waitReady(*platform.windows));
+    // Follows the focus from here on, as the program's reader does from its start.
+    inspector.focusedElement(calc->processId());
+    const QStringList selectGo = {QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right"),
+                                  QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("shift+Right"),
+                                  QStringLiteral("shift+Right")};
+    // Keys typed before Calc takes them may have moved its cursor: it goes back to the first cell.
+    const QStringList editFirstCell = {QStringLiteral("Escape"), QStringLiteral("ctrl+Home"), QStringLiteral("F2")};
+    ASSERT_TRUE(selectUntilShown([&] { return typeKeys(editFirstCell + selectGo); },
+                                 [&] { return accessibleSelectionIs(calc->processId(), QStringLiteral("go"), 2s); }))
+        << focusSeen(calc->processId()).toStdString();
+    const auto cell = inspector.focusedElement(calc->processId());
+    ASSERT_TRUE(cell);
+    const auto word = cell->boundsForRange({4, 6});
+    ASSERT_TRUE(word);
+    const auto idleCpu = [&] {
+        const auto before = calc->cpuTime();
+        eventually([] { return false; }, 2s);
+        return calc->cpuTime() - before;
+    };
+    const auto idleBefore = idleCpu();
+
+    constexpr int kPresses = 10;
+    for (int press = 0; press < kPresses; ++press) {
+        SCOPED_TRACE(press);
+        keys.sent.clear();
+        test::LogCapture log;
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("go"))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        EXPECT_TRUE(keys.sent.empty()) << "read through accessibility, not copied";
+        expectOnTheLines(anchor, pointsOf(*word), pointsOf(*word));
+        EXPECT_FALSE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("Accessibility reader gave no answer")))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
+    expectClipboardUntouched();
+    const auto idleAfter = idleCpu();
+    // Asked for its cells, Calc goes on making them for minutes, a whole processor's worth.
+    EXPECT_LT(idleAfter, idleBefore + 500ms) << "before the presses " << idleBefore.count() << " ns, after "
+                                             << idleAfter.count() << " ns";
+    // The clipboard is still the user's, which Calc never held: Calc takes it with its copy. Read as
+    // the capture reads a copy.
+    const auto calcCopies = [&] {
+        if (!typeKeys({QStringLiteral("ctrl+c")}))
+            return false;
+        return eventually([&] {
+            QObject context;
+            std::optional<ClipboardText> read;
+            platform.clipboard->readText(&context, [&](ClipboardText text) { read = std::move(text); }, std::nullopt);
+            test::turnUntil([&] { return read.has_value(); }, 5s);
+            return read && read->text == QStringLiteral("go");
+        });
+    };
+    EXPECT_TRUE(calcCopies()) << "Calc's own copy";
+    ASSERT_TRUE(selectUntilShown([&] { return typeKeys(selectGo); },
+                                 [&] { return accessibleSelectionIs(calc->processId(), QStringLiteral("go"), 2s); }));
+
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("go"));
+    capture.selectionAnchorRect();
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("goes")));
+    test::LogCapture log;
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(eventually([&] {
+        const auto edited = inspector.focusedElement(calc->processId());
+        return edited && edited->text({0, edited->characterCount().value_or(0)}) ==
+                             QStringLiteral("She goes to school every day.");
+    }));
+}
+
+// Kate's editor, asked by a program that has just started: the first capture in a Kate process is
+// anchored on the selection, as every later one is, never at the pointer.
+TEST_F(RealClientCaseTest, TheFirstCaptureInKateIsAnchoredOnTheSelection) {
+    if (QStandardPaths::findExecutable(QStringLiteral("kate")).isEmpty())
+        GTEST_SKIP() << "Kate is not installed";
+    auto kate = QtApplicationClient::start(QtApplicationClient::Application::Kate, kSentence);
+    ASSERT_TRUE(kate->waitReady(*platform.windows, inspector, 60s));
+    ASSERT_TRUE(selectOnFirstLineUntilShown(*kate, 6, 11, QStringLiteral("brave")));
+    const auto editor = inspector.focusedElement(kate->processId());
+    ASSERT_TRUE(editor);
+    const auto first = editor->boundsForRange({6, 7});
+    const auto last = editor->boundsForRange({10, 11});
+    ASSERT_TRUE(first && last);
+    // Away from the selection.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("1000")}),
+              0);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        test::LogCapture log;
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        const BottomLeftRect anchor = capture.selectionAnchorRect();
+        EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("Anchor: selection bounds")))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        // Kate gives its characters' boxes the line's top and no height: the anchor runs over the word
+        // from that top down.
+        const BottomLeftRect from = pointsOf(*first);
+        const BottomLeftRect to = pointsOf(*last);
+        EXPECT_NEAR(anchor.x, from.x, 3);
+        EXPECT_NEAR(anchor.maxX(), to.maxX(), 3);
+        EXPECT_NEAR(anchor.maxY(), from.maxY(), 3);
+        EXPECT_GT(anchor.height, 0);
     }
 }
 

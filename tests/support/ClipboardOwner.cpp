@@ -12,11 +12,13 @@
 //   --in <target>        misbehaves in that target only (TARGETS, UTF8_STRING, text/html), else in every one
 //   --window             maps a window that copies on Ctrl+C, rather than owning the clipboard from the start
 //   --copy-after <ms>    with --window: takes the clipboard that long after Ctrl+C
+//   --answer-after <ms>  answers each request that long after it came, as a busy application does
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,8 @@ public:
                 m_withWindow = true;
             else if (option == "--copy-after" && hasValue)
                 m_copyAfter = std::chrono::milliseconds(std::atoi(argv[++i]));
+            else if (option == "--answer-after" && hasValue)
+                m_answerAfter = std::chrono::milliseconds(std::atoi(argv[++i]));
         }
         std::string text;
         std::string html;
@@ -263,6 +267,7 @@ private:
     }
 
     void answer(const xcb_selection_request_event_t& request) {
+        std::this_thread::sleep_for(m_answerAfter);
         // An old-style requestor names no property: the target's name is the property.
         const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
         std::optional<std::string> data;
@@ -347,6 +352,7 @@ private:
     std::string m_in;
     bool m_withWindow = false;
     std::chrono::milliseconds m_copyAfter{0};
+    std::chrono::milliseconds m_answerAfter{0};
 
     xcb_connection_t* m_connection = nullptr;
     xcb_key_symbols_t* m_keys = nullptr;

@@ -482,6 +482,12 @@ std::unique_ptr<QtApplicationClient> QtApplicationClient::start(Application appl
     client->m_text = text;
     client->m_process.setProcessEnvironment(client->environment());
     client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    if (application == Application::Kate) {
+        client->writeDocuments({text});
+        client->m_process.setStandardErrorFile(QProcess::nullDevice());
+        client->m_process.start(QStringLiteral("kate"), QStringList{QStringLiteral("--new")} + client->m_files);
+        return client;
+    }
     client->m_process.start(QStringLiteral(VONTEL_TEST_QT6_DESIGNER), QStringList());
     return client;
 }
@@ -537,6 +543,13 @@ bool QtApplicationClient::waitReady(platform::WindowManager& windows, platform::
         return false;
     if (m_application == Application::FeatherPad)
         return true;
+    if (m_application == Application::Kate)
+        return eventually(
+            [&] {
+                const auto view = accessibility.focusedElement(processId());
+                return view && view->isEditableText() && view->characterCount().value_or(0) > 0;
+            },
+            limit);
     // Closing the start dialog leaves the focus in the widget box's filter field. The dialog may show
     // before it takes keys: Escape again until it has gone. The field may say it is focused before the
     // keys reach it, and a loaded machine then loses the text's first characters, which no selection
@@ -567,7 +580,7 @@ bool QtApplicationClient::waitReady(platform::WindowManager& windows, platform::
 }
 
 bool QtApplicationClient::selectOnFirstLine(int start, int end) {
-    QStringList keys{m_application == Application::FeatherPad ? QStringLiteral("ctrl+Home") : QStringLiteral("Home")};
+    QStringList keys{m_application == Application::Designer ? QStringLiteral("Home") : QStringLiteral("ctrl+Home")};
     for (int i = 0; i < start; ++i)
         keys << QStringLiteral("Right");
     for (int i = start; i < end; ++i)
@@ -713,10 +726,11 @@ QStringList officePipes() {
 
 bool LibreOfficeWriterClient::installed() { return QFileInfo(kSofficeProgram).isExecutable(); }
 
-std::unique_ptr<LibreOfficeWriterClient> LibreOfficeWriterClient::start(const QStringList& paragraphs) {
-    auto client = std::unique_ptr<LibreOfficeWriterClient>(new LibreOfficeWriterClient);
-    client->m_pipesBefore = officePipes();
-    const QString profile = client->m_dir.filePath(QStringLiteral("profile"));
+namespace {
+
+// Starts soffice on file with a profile of its own in folder, one that shows no tip at its start.
+void startOffice(ChildProcess& process, const QTemporaryDir& folder, const QString& file, const QString& module) {
+    const QString profile = folder.filePath(QStringLiteral("profile"));
     QDir().mkpath(profile + QStringLiteral("/user"));
     QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
     if (settings.open(QIODevice::WriteOnly))
@@ -730,6 +744,21 @@ std::unique_ptr<LibreOfficeWriterClient> LibreOfficeWriterClient::start(const QS
                        "oor:op=\"fuse\"><value>false</value></prop></item>\n"
                        "</oor:items>\n");
     settings.close();
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gtk3"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // The program itself rather than its launcher: the window then names this process.
+    process.start(kSofficeProgram, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                                    QStringLiteral("--norestore"), QStringLiteral("--nologo"), module, file});
+}
+
+} // namespace
+
+std::unique_ptr<LibreOfficeWriterClient> LibreOfficeWriterClient::start(const QStringList& paragraphs) {
+    auto client = std::unique_ptr<LibreOfficeWriterClient>(new LibreOfficeWriterClient);
+    client->m_pipesBefore = officePipes();
     QByteArray body;
     for (const QString& paragraph : paragraphs)
         body += "<text:p>" + paragraph.toHtmlEscaped().toUtf8() + "</text:p>\n";
@@ -743,15 +772,7 @@ std::unique_ptr<LibreOfficeWriterClient> LibreOfficeWriterClient::start(const QS
                   "<office:body><office:text>\n" +
                   body + "</office:text></office:body></office:document>\n");
     out.close();
-    QProcessEnvironment env = clientEnvironment();
-    env.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gtk3"));
-    client->m_process.setProcessEnvironment(env);
-    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    client->m_process.setStandardErrorFile(QProcess::nullDevice());
-    // The program itself rather than its launcher: the window then names this process.
-    client->m_process.start(kSofficeProgram,
-                            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                             QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--writer"), file});
+    startOffice(client->m_process, client->m_dir, file, QStringLiteral("--writer"));
     return client;
 }
 
@@ -801,6 +822,69 @@ QStringList LibreOfficeWriterClient::paragraphs(platform::Accessibility& accessi
         found.append(element->text({0, element->characterCount().value_or(0)}).value_or(QString()));
     }
     return found;
+}
+
+bool LibreOfficeCalcClient::installed() {
+    return QFileInfo(kSofficeProgram).isExecutable() &&
+           QFileInfo(QFileInfo(kSofficeProgram).absoluteDir(), QStringLiteral("libsclo.so")).isFile();
+}
+
+std::unique_ptr<LibreOfficeCalcClient> LibreOfficeCalcClient::start(const QStringList& cells) {
+    auto client = std::unique_ptr<LibreOfficeCalcClient>(new LibreOfficeCalcClient);
+    client->m_pipesBefore = officePipes();
+    QByteArray rows;
+    for (const QString& cell : cells)
+        rows += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" +
+                cell.toHtmlEscaped().toUtf8() + "</text:p></table:table-cell></table:table-row>\n";
+    const QString file = client->m_dir.filePath(QStringLiteral("sheet.fods"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                  "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                  "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+                  "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">\n"
+                  "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">\n" +
+                  rows + "</table:table></office:spreadsheet></office:body></office:document>\n");
+    out.close();
+    startOffice(client->m_process, client->m_dir, file, QStringLiteral("--calc"));
+    return client;
+}
+
+LibreOfficeCalcClient::~LibreOfficeCalcClient() {
+    stop(m_process);
+    for (const QString& pipe : officePipes()) {
+        if (!m_pipesBefore.contains(pipe))
+            QFile::remove(QStringLiteral("/tmp/") + pipe);
+    }
+}
+
+bool LibreOfficeCalcClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    if (!m_process.waitForStarted())
+        return false;
+    return eventually(
+        [&] {
+            if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
+                m_process.exitCode() == kSofficeRestart) {
+                m_process.start();
+                m_process.waitForStarted();
+            }
+            return isActive(windows, [&](auto w) { return windows.processId(w) == processId(); });
+        },
+        limit);
+}
+
+std::chrono::nanoseconds LibreOfficeCalcClient::cpuTime() const {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // After "pid (comm) ": state is the first field, user and system time the 12th and 13th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return {};
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return std::chrono::nanoseconds((fields[11].toLongLong() + fields[12].toLongLong()) * 1'000'000'000LL / ticks);
 }
 
 std::unique_ptr<GeanyClient> GeanyClient::start(const QString& text) {

@@ -159,7 +159,7 @@ bool writeTextPdf(const QString& path, const QList<QStringList>& pages, int page
 // field it focuses once its start dialog is closed.
 class QtApplicationClient {
 public:
-    enum class Application { FeatherPad, Designer };
+    enum class Application { FeatherPad, Designer, Kate };
 
     static std::unique_ptr<QtApplicationClient> start(Application application, const QString& text);
     // FeatherPad with one tab per document, the last one current.
@@ -271,6 +271,27 @@ public:
                    std::chrono::milliseconds limit = std::chrono::seconds(60));
     // The paragraphs of the document as accessibility shows them, read from the focused one.
     QStringList paragraphs(platform::Accessibility& accessibility);
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    ChildProcess m_process;
+    QStringList m_pipesBefore;
+};
+
+// LibreOffice Calc, where installed, showing a sheet whose first column holds the cells given, one a
+// row, with a profile of its own. Its sheet says it manages its descendants: millions of cells, made as
+// they are asked for.
+class LibreOfficeCalcClient {
+public:
+    static bool installed();
+    static std::unique_ptr<LibreOfficeCalcClient> start(const QStringList& cells);
+    ~LibreOfficeCalcClient();
+
+    // Waits until its document window is the active one.
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // The processor time it has taken so far.
+    std::chrono::nanoseconds cpuTime() const;
     qint64 processId() const { return m_process.processId(); }
 
 private:

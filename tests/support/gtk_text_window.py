@@ -12,6 +12,8 @@ selects that range when a copy finds nothing selected and copies it, as an appli
 shows through accessibility only once it has been copied; --no-pid takes away the window's _NET_WM_PID,
 as Xt, Motif and remote clients have none;
 --read-only lets the one-line field be selected but not changed;
+--large-list <rows> shows a list of that many rows below the one-line field, which says it manages its
+descendants: its rows are made as they are asked for;
 --move <x> <y> asks for the window there (in its own pixels); --scale <n> runs it at GTK's scale n, as GDK_SCALE does, so it reports every position divided by n.
 Run with Debian's /usr/bin/python3."""
 import os
@@ -91,6 +93,27 @@ def main():
         scrolled.set_policy(Gtk.PolicyType.NEVER, Gtk.PolicyType.AUTOMATIC)
         scrolled.add(widget)
         window.add(scrolled)
+    elif "--large-list" in sys.argv:
+        rows = int(sys.argv[sys.argv.index("--large-list") + 1])
+        store = Gtk.ListStore(str, str)
+        for row in range(rows):
+            store.append(("row %d" % row, "cell %d" % row))
+        tree = Gtk.TreeView(model=store)
+        for column, title in enumerate(("Name", "Value")):
+            shown = Gtk.TreeViewColumn(title, Gtk.CellRendererText(), text=column)
+            shown.set_sizing(Gtk.TreeViewColumnSizing.FIXED)
+            shown.set_fixed_width(200)
+            tree.append_column(shown)
+        # Rows of one height: GTK measures none ahead, which would hold up its accessibility's idle work
+        # (the focus it tells of) until every row is measured.
+        tree.set_fixed_height_mode(True)
+        scrolled = Gtk.ScrolledWindow()
+        scrolled.set_size_request(-1, 160)
+        scrolled.add(tree)
+        box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+        box.pack_start(widget, False, False, 0)
+        box.pack_start(scrolled, True, True, 0)
+        window.add(box)
     else:
         window.add(widget)
     if "--select-on-copy" in sys.argv:

@@ -302,7 +302,10 @@ std::unique_ptr<AccessibleElement> AtspiElement::readSelectionBelow() const {
         if (node != m_accessible && hasSelectedText(node.get()))
             return std::make_unique<AtspiElement>(node.release(), m_readDeadline);
         GError* error = nullptr;
-        int count = depth < kMaxSelectionDepth ? atspi_accessible_get_child_count(node.get(), &error) : 0;
+        // What an element that manages its descendants holds (a sheet's cells) is made as it is asked for.
+        int count = depth < kMaxSelectionDepth && !atspitree::managesDescendants(node.get())
+                        ? atspi_accessible_get_child_count(node.get(), &error)
+                        : 0;
         if (failed(error))
             count = 0;
         for (int i = 0; i < std::min(count, kMaxSelectionChildren) && !expired(); ++i) {
@@ -407,8 +410,9 @@ std::unique_ptr<AccessibleElement> AtspiElement::sibling(int offset) const {
     if (failed(error))
         index = -1;
     // Atril's pages do not know their place: the element is looked for among the first children, as
-    // libatspi hands out one object per element.
-    for (int i = 0; index < 0 && i < std::min(count, kMaxSiblingSearch) && !expired(); ++i) {
+    // libatspi hands out one object per element; never among those made as they are asked for.
+    const int searched = index < 0 && atspitree::managesDescendants(parent.get()) ? 0 : std::min(count, kMaxSiblingSearch);
+    for (int i = 0; index < 0 && i < searched && !expired(); ++i) {
         const Ref child(atspi_accessible_get_child_at_index(parent.get(), i, &error));
         if (!failed(error) && child == m_accessible)
             index = i;

@@ -22,14 +22,28 @@ struct Ancestry {
     std::vector<Ref> between;
 };
 
+bool isWindowRole(AtspiAccessible* accessible) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    return !failed(error) && (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG);
+}
+
 std::optional<Ancestry> ancestryOf(AtspiAccessible* accessible, Deadline deadline) {
     Ancestry ancestry;
     Ref current = addRef(accessible);
     for (int depth = 0; depth < kMaxWindowDepth && std::chrono::steady_clock::now() < deadline; ++depth) {
-        Ref parent = parentOf(current.get());
-        if (!parent)
-            return std::nullopt;
         GError* error = nullptr;
+        Ref parent(atspi_accessible_get_parent(current.get(), &error));
+        if (failed(error))
+            return std::nullopt;
+        if (!parent) {
+            // LibreOffice's document window stands on the bus beside the window its toolkit shows, with
+            // no parent: the way up from its text ends there.
+            if (!isWindowRole(current.get()))
+                return std::nullopt;
+            ancestry.window = std::move(current);
+            return ancestry;
+        }
         const AtspiRole role = atspi_accessible_get_role(parent.get(), &error);
         if (failed(error))
             return std::nullopt;
@@ -129,8 +143,14 @@ bool failed(GError*& error) {
     return true;
 }
 
+bool managesDescendants(AtspiAccessible* accessible) {
+    return States(accessible).has(ATSPI_STATE_MANAGES_DESCENDANTS);
+}
+
 std::vector<Ref> children(AtspiAccessible* accessible, Deadline deadline) {
     std::vector<Ref> result;
+    if (managesDescendants(accessible))
+        return result;
     GError* error = nullptr;
     const int count = atspi_accessible_get_child_count(accessible, &error);
     if (failed(error) || count <= 0)
@@ -239,8 +259,11 @@ std::vector<Ref> windowsOfTheFocus(std::optional<qint64> processId, qint64 ownPr
     return found;
 }
 
-std::optional<std::vector<Ref>> matchesBelow(AtspiAccessible* root, std::initializer_list<AtspiStateType> states,
-                                             std::optional<AtspiRole> role, int count) {
+namespace {
+
+// Elements below root, as matchesBelow finds them, whatever their application must go through for it.
+std::optional<std::vector<Ref>> anyMatchesBelow(AtspiAccessible* root, std::initializer_list<AtspiStateType> states,
+                                                std::optional<AtspiRole> role, int count) {
     GObjectRef<AtspiCollection> collection(atspi_accessible_get_collection_iface(root));
     if (!collection)
         return std::nullopt;
@@ -276,6 +299,26 @@ std::optional<std::vector<Ref>> matchesBelow(AtspiAccessible* root, std::initial
         g_array_free(matches, TRUE);
     }
     return found;
+}
+
+} // namespace
+
+std::optional<std::vector<Ref>> matchesBelow(AtspiAccessible* root, std::initializer_list<AtspiStateType> states,
+                                             std::optional<AtspiRole> role, int count) {
+    // The application answers by going through the tree in its order, each element before its
+    // descendants: asked for the first element that manages them, it stops there, before their first.
+    // One that holds no more than a node is worth asking for (a document's paragraphs that show) costs
+    // it little; a sheet's cells, or a long list's rows, would cost it minutes.
+    const auto managers = anyMatchesBelow(root, {ATSPI_STATE_MANAGES_DESCENDANTS}, std::nullopt, 1);
+    if (!managers)
+        return std::nullopt;
+    if (!managers->empty()) {
+        GError* error = nullptr;
+        const int held = atspi_accessible_get_child_count(managers->front().get(), &error);
+        if (failed(error) || held > kMaxChildrenPerNode)
+            return std::nullopt;
+    }
+    return anyMatchesBelow(root, states, role, count);
 }
 
 std::optional<WindowText> textShownIn(const std::vector<Ref>& windows, Deadline deadline) {

@@ -26,7 +26,11 @@ bool failed(GError*& error);
 // An accessible, released with its scope.
 using Ref = GObjectRef<AtspiAccessible>;
 
-// The children, as many as a node is worth asking for; stops at the deadline: an application that
+// Whether the element says it manages its descendants: it makes them as they are asked for (a
+// spreadsheet's millions of cells, a long list's rows), and tells of the one that matters by events.
+bool managesDescendants(AtspiAccessible* accessible);
+// The children, as many as a node is worth asking for; none of an element that manages its
+// descendants, which are never gone through one by one. Stops at the deadline: an application that
 // stops answering costs a time-out per child.
 std::vector<Ref> children(AtspiAccessible* accessible, Deadline deadline);
 // None when the element has no parent or the call fails.
@@ -55,7 +59,8 @@ std::vector<Ref> windowsOfTheFocus(std::optional<qint64> processId, qint64 ownPr
 
 // At most count elements below root, in the tree's order (an element before its descendants), that hold
 // all the states and, when given, the role; nullopt when root's application does not answer such a
-// question (Qt's), and the tree has to be walked instead.
+// question (Qt's), or would go through the many descendants of an element below root that manages them
+// to answer it (a spreadsheet, busy for minutes): the tree has to be walked instead.
 std::optional<std::vector<Ref>> matchesBelow(AtspiAccessible* root, std::initializer_list<AtspiStateType> states,
                                              std::optional<AtspiRole> role, int count);
 

@@ -24,10 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The text the user asked for (Translate Clipboard) or a copy just made: an owner that answers at all
-// answers within milliseconds, a large text in pieces each within as long.
-constexpr std::chrono::milliseconds kTextQuiet = 500ms;
+// The text the user asked for (Translate Clipboard) or a copy just made: a busy owner may take well over
+// half a second to answer at all; it is given the two seconds the README promises, for its first answer
+// as for the whole text.
 constexpr std::chrono::milliseconds kTextWhole = 2000ms;
+constexpr std::chrono::milliseconds kTextQuiet = kTextWhole;
 // What the user had copied, kept across a capture's copy, which waits for it: an owner that does not
 // hand everything over this quickly keeps the clipboard instead.
 constexpr std::chrono::milliseconds kContentQuiet = 200ms;

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -30,18 +32,35 @@ const QString kReaderName = QStringLiteral("vontel-accessibility-reader");
 // so that one that cannot run is not started over and over.
 constexpr std::chrono::milliseconds kSteadyLife = 1s;
 
-// Readers killed and not yet reaped: a killed process ends a moment later, and is never waited for.
+// How often readers ended and not yet reaped are looked for: a killed process ends a moment later.
+constexpr std::chrono::milliseconds kReapEvery = 20ms;
+
+// Readers killed and not yet reaped: never waited for.
 std::vector<pid_t>& ended() {
     static std::vector<pid_t> pids;
     return pids;
 }
 
-void reapEnded() {
+QString howItEnded(int status) {
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = ::strsignal(signal);
+        return QStringLiteral("by signal %1 (%2)").arg(signal).arg(QString::fromLocal8Bit(name ? name : "unknown"));
+    }
+    return QStringLiteral("with exit status %1").arg(WEXITSTATUS(status));
+}
+
+// Whether readers ended are left to reap.
+bool reapEnded() {
     auto& pids = ended();
     std::erase_if(pids, [](pid_t pid) {
-        const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
+        int status = 0;
+        const pid_t result = ::waitpid(pid, &status, WNOHANG);
+        if (result == pid)
+            VontelLog::log(QStringLiteral("Accessibility reader %1 ended %2").arg(pid).arg(howItEnded(status)));
         return result == pid || (result < 0 && errno == ECHILD);
     });
+    return !pids.empty();
 }
 
 } // namespace
@@ -50,9 +69,11 @@ AccessibilityReaderProcess::AccessibilityReaderProcess(QString program, QObject*
     : QObject(parent), m_program(std::move(program)) {
     m_bound.setSingleShot(true);
     m_bound.setTimerType(Qt::PreciseTimer);
-    connect(&m_bound, &QTimer::timeout, this, [this] {
-        VontelLog::log(QStringLiteral("Accessibility reader gave no answer in time: it is started afresh"));
-        replaceReader();
+    connect(&m_bound, &QTimer::timeout, this, [this] { replaceReader(Failure::unansweredInTime); });
+    m_reap.setInterval(kReapEvery);
+    connect(&m_reap, &QTimer::timeout, this, [this] {
+        if (!reapEnded())
+            m_reap.stop();
     });
     startSoon();
 }
@@ -103,7 +124,8 @@ void AccessibilityReaderProcess::startSoon() {
 }
 
 bool AccessibilityReaderProcess::launch() {
-    reapEnded();
+    if (reapEnded())
+        m_reap.start();
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return false;
@@ -134,8 +156,12 @@ bool AccessibilityReaderProcess::launch() {
         ::close(ends[0]);
         if (!m_failureLogged) {
             m_failureLogged = true;
-            VontelLog::log(QStringLiteral("Accessibility reader could not be started: ") +
-                           (m_program.isEmpty() ? QStringLiteral("not installed") : m_program));
+            const QString why = m_program.isEmpty() ? QStringLiteral("not installed") : m_program;
+            VontelLog::log(QStringLiteral("Accessibility reader could not be started: ") + why);
+            // Said where whoever started the program looks first: every capture is left to the copy.
+            std::fprintf(stderr, "vontel: the accessibility reader (%s) could not be started: %s; selected text is "
+                                 "taken by the copy alone\n",
+                         qPrintable(kReaderName), qPrintable(why));
         }
         return false;
     }
@@ -149,7 +175,7 @@ bool AccessibilityReaderProcess::launch() {
     const quint64 reader = ++m_readers;
     const auto readerFailed = [this, reader] {
         if (reader == m_readers)
-            replaceReader();
+            replaceReader(Failure::ended);
     };
     connect(m_socket, &QLocalSocket::disconnected, this, readerFailed, Qt::QueuedConnection);
     connect(m_socket, &QLocalSocket::errorOccurred, this, readerFailed, Qt::QueuedConnection);
@@ -178,7 +204,7 @@ void AccessibilityReaderProcess::readAnswers() {
         std::optional<QByteArray> answer = readermessages::take(m_received, broken);
         auto stamped = answer ? readermessages::unstamped(*answer) : std::nullopt;
         if (broken || (answer && (!m_out || !stamped))) {
-            replaceReader();
+            replaceReader(Failure::brokeTheExchange);
             return;
         }
         if (!answer)
@@ -192,9 +218,13 @@ void AccessibilityReaderProcess::readAnswers() {
     }
 }
 
-void AccessibilityReaderProcess::replaceReader() {
+void AccessibilityReaderProcess::replaceReader(Failure failure) {
     if (!m_pid)
         return;
+    const QString what = failure == Failure::unansweredInTime ? QStringLiteral("gave no answer in time")
+                         : failure == Failure::brokeTheExchange ? QStringLiteral("broke the exchange")
+                                                                : QStringLiteral("ended");
+    VontelLog::log(QStringLiteral("Accessibility reader %1 %2: it is replaced").arg(m_pid).arg(what));
     const bool steady = std::chrono::steady_clock::now() - m_startedAt >= kSteadyLife;
     endReader();
     if (m_out) {
@@ -221,7 +251,8 @@ void AccessibilityReaderProcess::endReader() {
         ended().push_back(pid_t(m_pid));
         m_pid = 0;
     }
-    reapEnded();
+    if (reapEnded())
+        m_reap.start();
 }
 
 } // namespace vontel::platform

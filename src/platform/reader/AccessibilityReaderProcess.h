@@ -20,7 +20,7 @@ namespace vontel::platform {
 // only the two processes hold; each answer comes within its bound or not at all. A reader that
 // overruns a bound, breaks the exchange or ends is ended and started afresh, and the question it had
 // has no answer. Letting go of this object kills the reader without waiting for it; the reader also
-// ends with this process. Main thread.
+// ends with this process. How each reader ended, its exit status or its signal, is logged. Main thread.
 class AccessibilityReaderProcess : public QObject {
     Q_OBJECT
 
@@ -53,12 +53,15 @@ private:
         Answered answered;
     };
 
+    enum class Failure { unansweredInTime, brokeTheExchange, ended };
+
     void startSoon();
     bool launch();
     void sendNext();
     void readAnswers();
     // The reader failed the question out, if any: it goes unanswered, and another reader takes over.
-    void replaceReader();
+    // Both are logged, and later how the reader ended.
+    void replaceReader(Failure failure);
     void endReader();
 
     QString m_program;
@@ -72,6 +75,8 @@ private:
     std::chrono::steady_clock::time_point m_sentAt;
     std::optional<std::chrono::steady_clock::duration> m_lastAnswerTook;
     QTimer m_bound;
+    // Turns while readers ended are not yet reaped, to log how each ended.
+    QTimer m_reap;
     std::chrono::steady_clock::time_point m_startedAt;
     bool m_startQueued = false;
     bool m_failureLogged = false;
