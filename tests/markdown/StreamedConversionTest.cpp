@@ -133,6 +133,9 @@ TEST(StreamedConversionTest, EverySnapshotOfBlocksThatGoOnIsItsWholeParse) {
         "a\n\n[x\ny]: /u\n\n[x y]\n",
         "a\n\n> [q]: /u\n\n[q]\n",
         "a\r\n\r\nb\r\r\nc\r\n\r\n- d\r\n\r\n- e\r\n",
+        // Tails the code scan is unsure of, after kept blocks, with formulas in and out of code.
+        "a\n\nb\n\n- [ ] \n\n<div>\n\n    $$x$$\n\n```\n\\[y\\]\n```\n\n- [x] \n\n$$\nz\n$$\n\n\tcode $$\n\nc\n",
+        "a\n\n> \tb $$\n\n    $$\n\nc\n\n- [ ] \\(d\n\ne\\)\n",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);

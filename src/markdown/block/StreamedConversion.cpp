@@ -9,6 +9,7 @@
 #include <cmark-gfm.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vontel::markdown {
 
@@ -167,7 +168,11 @@ void StreamedConversion::restart() {
 }
 
 RenderableDocument StreamedConversion::convert(const QString& snapshot) {
-    if (m_settledEnd > 0 && !QStringView(snapshot).startsWith(QStringView(m_text).first(m_settledEnd)))
+    // Equality alone matters here: a plain comparison of the units runs several times as fast as
+    // an ordering one, and this reads the whole kept text at every snapshot.
+    if (m_settledEnd > 0 &&
+        (snapshot.size() < m_settledEnd ||
+         std::memcmp(snapshot.constData(), m_text.constData(), size_t(m_settledEnd) * sizeof(QChar)) != 0))
         restart();
     m_text = snapshot;
     m_kept = m_settledBlocks.size();
@@ -183,12 +188,14 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot) {
         m_settledCells + cells.cells + 2 * widest * (m_settledFormulaMarks + marks) <=
             TableCellLimit::budget(snapshot.size()) &&
         cells.cells + 2 * cells.widestTable * marks <= TableCellLimit::budget(tail.size());
-    // The passes find code with a scan of their own where it is sure of the text, and with a
-    // parse of the whole text where not; the kept text ends where the scan reads on afresh.
-    const std::optional<CodeBlockScanner::Scan> scan =
-        separable ? CodeBlockScanner::scanFrom(tail, 0, {}) : std::nullopt;
-    if (!scan)
+    if (!separable)
         return whole(snapshot);
+    // The passes find code with a scan of their own where it is sure of the text, and with a
+    // parse where not. The kept text ends where the scan reads on afresh and no block goes on,
+    // so the parse of the tail alone finds the tail's code as that of the whole text does: a tail
+    // the scan is unsure of (a list item still ending in "- [ ] ") is converted alone all the
+    // same, only nothing more of it is kept.
+    const std::optional<CodeBlockScanner::Scan> scan = CodeBlockScanner::scanFrom(tail, 0, {});
 
     const QString preprocessed = preprocess(tail);
     const MarkdownNode document = MarkdownTree::parseWithinCellBudget(preprocessed);
@@ -197,7 +204,8 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot) {
     out.renderables.reserve(m_settledBlocks.size() + tailBlocks.size());
     out.renderables = m_settledBlocks;
     const size_t settledBefore = m_settledBlocks.size();
-    settle(tail, scan->freshStarts, preprocessed, document, tailBlocks);
+    if (scan)
+        settle(tail, scan->freshStarts, preprocessed, document, tailBlocks);
     out.renderables.insert(out.renderables.end(), m_settledBlocks.begin() + qsizetype(settledBefore),
                            m_settledBlocks.end());
     const size_t moved = m_settledBlocks.size() - settledBefore;
