@@ -31,6 +31,7 @@ void FakeClipboard::setText(const QString& text) {
     m_data = std::make_unique<QMimeData>();
     m_data->setText(text);
     m_ours = true;
+    ++m_claims;
 }
 
 void FakeClipboard::clear() {
@@ -56,6 +57,7 @@ void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) {
     }
     m_data = std::move(content);
     m_ours = true;
+    ++m_claims;
 }
 
 bool FakeClipboard::takenOverAfterTheCopy() {
@@ -63,9 +65,15 @@ bool FakeClipboard::takenOverAfterTheCopy() {
                        [this](quint64 owner) { return owner != m_ownersSinceMark.front(); });
 }
 
+std::optional<bool> FakeClipboard::takenOverBy(WindowId window) {
+    return std::any_of(m_copiesSinceMark.begin(), m_copiesSinceMark.end(),
+                       [window](const std::optional<quint64>& owner) { return !owner || *owner == window.value; });
+}
+
 void FakeClipboard::setTextFromOtherApplication(const QString& text, std::optional<quint64> owner) {
     if (owner)
         m_ownersSinceMark.push_back(*owner);
+    m_pendingOwner = owner;
     m_pending = std::make_unique<QMimeData>();
     m_pending->setText(text);
     QTimer::singleShot(0, &m_deliveries, [this, pending = m_pending.get()] {
@@ -78,6 +86,7 @@ void FakeClipboard::synchronize() {
     if (!m_pending)
         return;
     m_data = std::move(m_pending);
+    m_copiesSinceMark.push_back(m_pendingOwner);
     m_ours = false;
     // The silent owner has lost the clipboard to this copy.
     ownerSilent = false;

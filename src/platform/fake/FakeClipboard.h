@@ -22,8 +22,16 @@ public:
     void synchronize() override;
     bool ownsContent() const override { return m_data && m_ours; }
     quint64 foreignChanges() const override { return m_foreignChanges; }
-    void markCopy() override { m_ownersSinceMark.clear(); }
+    void markCopy() override {
+        m_ownersSinceMark.clear();
+        m_copiesSinceMark.clear();
+    }
     bool takenOverAfterTheCopy() override;
+    // An unnamed copy counts as any window's.
+    std::optional<bool> takenOverBy(WindowId window) override;
+    // Every application asks at once for a clipboard we take, unless told otherwise.
+    std::optional<quint64> requestsFrom(WindowId) override { return m_claims * (askedOnClaim ? 1 : 0); }
+    bool askedOnClaim = true;
 
     const QMimeData* mimeData() const { return m_data.get(); }
     // Another application's copy: seen once the clipboard is synchronised or the event loop has turned,
@@ -46,7 +54,11 @@ private:
     std::unique_ptr<QMimeData> m_data;
     std::unique_ptr<QMimeData> m_pending;
     std::vector<quint64> m_ownersSinceMark;
+    // The copies the event loop has brought since the mark, by owner where named.
+    std::vector<std::optional<quint64>> m_copiesSinceMark;
+    std::optional<quint64> m_pendingOwner;
     bool m_ours = false;
+    quint64 m_claims = 0;
     quint64 m_foreignChanges = 0;
     // Ends the event-loop delivery of a copy still pending when the clipboard goes.
     QObject m_deliveries;
