@@ -10,14 +10,14 @@ TerminalKind kindOf(const WindowFacts& facts) {
     using Named = WindowFacts::Named;
     // The xterm family has no accessibility to ask and no copy key: its class settles it.
     if (facts.named == Named::xtermFamily)
-        return TerminalKind::primarySelection;
+        return TerminalKind::terminalWithoutCopyKey;
     const bool known = facts.processKnown();
     const bool pseudoTerminal = known && *facts.pseudoTerminal;
     switch (facts.focused) {
     // One known by name binds its own Shift chords; a terminal view inside another application may not.
     case FocusedElement::terminal:
     case FocusedElement::besideTerminal:
-        return facts.named == Named::shiftChordTerminal ? TerminalKind::shiftChords : TerminalKind::primarySelection;
+        return facts.named == Named::shiftChordTerminal ? TerminalKind::shiftChords : TerminalKind::terminalWithoutCopyKey;
     // A text field may be a terminal's input (a web terminal, an IDE's) where a pseudo-terminal may be
     // behind it.
     case FocusedElement::editableText:
@@ -33,7 +33,7 @@ TerminalKind kindOf(const WindowFacts& facts) {
     // either.
     if (facts.focused == FocusedElement::text)
         return pseudoTerminal ? TerminalKind::unknown : TerminalKind::none;
-    return pseudoTerminal ? TerminalKind::primarySelection : TerminalKind::none;
+    return pseudoTerminal ? TerminalKind::terminalWithoutCopyKey : TerminalKind::none;
 }
 
 } // namespace
@@ -47,7 +47,7 @@ CapturePlan planFor(const WindowFacts& facts) {
     switch (kind) {
     case TerminalKind::none: return {kind, Copy::copyKey, Paste::pasteKey, false};
     case TerminalKind::shiftChords: return {kind, Copy::shiftCopyKey, Paste::shiftPasteKey, true};
-    case TerminalKind::primarySelection: return {kind, Copy::primarySelection, Paste::selectionShiftInsert, true};
+    case TerminalKind::terminalWithoutCopyKey: return {kind, Copy::primarySelection, Paste::selectionShiftInsert, true};
     // A terminal's input field holds no selection of what the terminal shows: text selected in it is an
     // editor's.
     case TerminalKind::editorOrTerminal:

@@ -32,7 +32,7 @@ enum class TerminalKind {
     // A terminal with no copy key that is not an interrupt, or one not known well enough to send it one:
     // its selection is the primary selection, and Shift+Insert pastes that. The xterm family, and any
     // other terminal (a terminal view inside an editor: a bare VTE takes Ctrl+Shift+C for Ctrl+C).
-    primarySelection,
+    terminalWithoutCopyKey,
     // Editable text in the focus of a process that holds a pseudo-terminal master or cannot be looked
     // at: an editor, or a terminal whose input is a text field (a web terminal, an IDE's). Its text
     // shown selected through accessibility is an editor's; otherwise it is taken as unknown is.

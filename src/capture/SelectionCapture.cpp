@@ -399,7 +399,7 @@ void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform
             return false;
         }
         m_clipboard.markCopy();
-        m_clipboardUnchangedAt = m_clipboard.foreignChanges();
+        m_takeoversAtTheCopy = m_clipboard.foreignChanges();
         m_windowCopied = false;
         return true;
     });
@@ -459,7 +459,7 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
             wait->seen = m_clipboard.foreignChanges();
             m_windowCopied = true;
             // The target's copy: what the clipboard now holds in our place.
-            m_clipboardUnchangedAt = wait->seen;
+            m_takeoversAtTheCopy = wait->seen;
             // Off the main thread: a large text takes a while to come over. Asked at a time the server
             // gives now, not at the shortcut's: the copy took the clipboard after it, and its owner may
             // refuse an older request.
@@ -501,7 +501,7 @@ void SelectionCapture::readPrimarySelectionOf(quint64 operation, platform::Windo
 bool SelectionCapture::clipboardSetElsewhere() const {
     // The event loop may bring another application's copy right behind the target's only once we have
     // acted on both: the server's order of owners tells it at once.
-    return m_clipboard.foreignChanges() != m_clipboardUnchangedAt || m_clipboard.takenOverAfterTheCopy();
+    return m_clipboard.foreignChanges() != m_takeoversAtTheCopy || m_clipboard.takenOverAfterTheCopy();
 }
 
 void SelectionCapture::simulatePaste(PasteDelivery done) {
@@ -632,7 +632,7 @@ void SelectionCapture::confirmWithoutAccessibility(quint64 operation, const QStr
                                                    std::function<void(Check)> next) {
     // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
     const TerminalKind kind = plan(target).kind;
-    if (kind == TerminalKind::primarySelection) {
+    if (kind == TerminalKind::terminalWithoutCopyKey) {
         next(Check::selected);
         return;
     }

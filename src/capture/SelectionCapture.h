@@ -249,7 +249,7 @@ private:
     std::optional<platform::ServerTime> m_pressedAt;
     // How many times other applications had taken the clipboard over when the check's copy arrived: a
     // later one is newer, and stays. The server refuses a claim older than one it has not told us of yet.
-    quint64 m_clipboardUnchangedAt = 0;
+    quint64 m_takeoversAtTheCopy = 0;
     // The window's application took the clipboard over after the last copy key.
     bool m_windowCopied = false;
     // Asked for while an operation ran, in order; a queued capture is also kept in m_queuedCapture.

@@ -52,7 +52,7 @@ TEST(CapturePlanTest, TheStepsFollowFromTheFactsAndDoubtTakesTheHarmlessWay) {
     };
     const CapturePlan editor{TerminalKind::none, Copy::copyKey, Paste::pasteKey, false};
     const CapturePlan shiftTerminal{TerminalKind::shiftChords, Copy::shiftCopyKey, Paste::shiftPasteKey, true};
-    const CapturePlan selectionTerminal{TerminalKind::primarySelection, Copy::primarySelection,
+    const CapturePlan selectionTerminal{TerminalKind::terminalWithoutCopyKey, Copy::primarySelection,
                                         Paste::selectionShiftInsert, true};
     const CapturePlan doubt{TerminalKind::unknown, Copy::primarySelection, Paste::bothShiftInsert, true};
     const CapturePlan fieldOrTerminal{TerminalKind::editorOrTerminal, Copy::primarySelection, Paste::bothShiftInsert,

@@ -49,7 +49,7 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
         {"an editor on this machine, its name in full", {"gedit", "Gedit"}, plain, ours, true,
          "thishost.example.org", Shows::untold, TerminalKind::none},
         {"xterm by its class", {"xterm", "XTerm"}, plain, ours, true, "thishost", Shows::untold,
-         TerminalKind::primarySelection},
+         TerminalKind::terminalWithoutCopyKey},
         {"VTE by its class and its process", {"xfce4-terminal", "Xfce4-terminal"}, terminal, ours, true, "thishost",
          Shows::untold, TerminalKind::shiftChords},
         // The class and the process disagree: anyone may name a window so.
@@ -64,11 +64,11 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
          TerminalKind::editorOrTerminal},
         // A bare terminal view takes Ctrl+Shift+C for Ctrl+C: no copy key for one not known by name.
         {"a terminal by its role", myterm, plain, ours, true, "thishost", Shows::terminal,
-         TerminalKind::primarySelection},
+         TerminalKind::terminalWithoutCopyKey},
         {"a terminal by its process: a pseudo-terminal master", myterm, terminal, ours, true, "thishost",
-         Shows::untold, TerminalKind::primarySelection},
+         Shows::untold, TerminalKind::terminalWithoutCopyKey},
         {"the master opened through the pts folder", myterm, QStringList{QStringLiteral("/dev/pts/ptmx")}, ours, true,
-         "thishost", Shows::untold, TerminalKind::primarySelection},
+         "thishost", Shows::untold, TerminalKind::terminalWithoutCopyKey},
         {"the process gone", myterm, std::nullopt, ours, true, "thishost", Shows::untold, TerminalKind::unknown},
         {"no process named", myterm, plain, ours, false, "thishost", Shows::untold, TerminalKind::unknown},
         {"another machine's client", myterm, plain, ours, true, "otherhost", Shows::untold, TerminalKind::unknown},
@@ -83,7 +83,7 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
         {"an editor, the focus in its text", {"gedit", "Gedit"}, plain, ours, true, "thishost", Shows::editableText,
          TerminalKind::none},
         {"another machine's client with a terminal role", myterm, plain, ours, true, "otherhost", Shows::terminal,
-         TerminalKind::primarySelection},
+         TerminalKind::terminalWithoutCopyKey},
         // Its number names another process here: a sandboxed application's (Flatpak) or a container's.
         {"a process in another pid namespace", myterm, terminal, elsewhere, true, "thishost", Shows::untold,
          TerminalKind::unknown},
@@ -93,14 +93,14 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
         {"an editor with a terminal panel, the focus in its text", geany, terminal, ours, true, "thishost",
          Shows::editableText, TerminalKind::editorOrTerminal},
         {"an editor with a terminal panel, the focus in the panel", geany, terminal, ours, true, "thishost",
-         Shows::terminal, TerminalKind::primarySelection},
+         Shows::terminal, TerminalKind::terminalWithoutCopyKey},
         {"an editor with a terminal panel, the focus on its tool bar", geany, terminal, ours, true, "thishost",
-         Shows::untold, TerminalKind::primarySelection},
+         Shows::untold, TerminalKind::terminalWithoutCopyKey},
         // A terminal the window shows may have the focus, as far as anything tells: whatever its process.
         {"an editor with a terminal panel, the focus on a list beside it", geany, terminal, ours, true, "thishost",
-         Shows::besideTerminal, TerminalKind::primarySelection},
+         Shows::besideTerminal, TerminalKind::terminalWithoutCopyKey},
         {"a sandboxed editor with a terminal panel, the focus on a list beside it", geany, plain, elsewhere, true,
-         "thishost", Shows::besideTerminal, TerminalKind::primarySelection},
+         "thishost", Shows::besideTerminal, TerminalKind::terminalWithoutCopyKey},
         {"a terminal by its class, the focus on a list beside its view", {"xfce4-terminal", "Xfce4-terminal"},
          terminal, ours, true, "thishost", Shows::besideTerminal, TerminalKind::shiftChords},
         {"a reader whose process holds a master, showing its text", {"zathura", "Zathura"}, terminal, ours, true,
@@ -134,7 +134,7 @@ TEST(TerminalRecognitionTest, WithoutAWindowOnlyTheFocusedElementTells) {
     FakeWindowManager windows;
     TerminalRecognition terminals(windows, QStringLiteral("/nonexistent"), QStringLiteral("thishost"));
     EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::untold; }), TerminalKind::unknown);
-    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::terminal; }), TerminalKind::primarySelection);
+    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::terminal; }), TerminalKind::terminalWithoutCopyKey);
     EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::editableText; }),
               TerminalKind::editorOrTerminal);
 }
@@ -145,7 +145,7 @@ TEST(TerminalRecognitionTest, TheXtermFamilyIsNotAskedForItsFocusedElement) {
     TerminalRecognition terminals(windows, QStringLiteral("/nonexistent"), QStringLiteral("thishost"));
     int asked = 0;
     EXPECT_EQ(terminals.kindOf(kWindow, [&] { return ++asked, FocusedElement::editableText; }),
-              TerminalKind::primarySelection);
+              TerminalKind::terminalWithoutCopyKey);
     EXPECT_TRUE(terminals.isXtermFamily(kWindow));
     EXPECT_EQ(asked, 0);
 }
@@ -162,8 +162,8 @@ TEST(TerminalRecognitionTest, TheFocusedElementAndTheProcessAreTakenTogether) {
     EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::editableText; }), TerminalKind::editorOrTerminal);
     EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::text; }), TerminalKind::unknown);
     EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::besideTerminal; }),
-              TerminalKind::primarySelection);
-    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::primarySelection);
+              TerminalKind::terminalWithoutCopyKey);
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::terminalWithoutCopyKey);
     EXPECT_EQ(log.lines(), QStringList({"Terminal: the window's process holds a pseudo-terminal master"}));
 }
 
@@ -180,9 +180,9 @@ TEST(TerminalRecognitionTest, WhatAWindowIsIsLookedAtOnceUntilForgotten) {
     test::ProcFolder terminalProc;
     ASSERT_TRUE(terminalProc.addProcess(kProcess, {QStringLiteral("/dev/ptmx")}));
     TerminalRecognition again(windows, terminalProc.path());
-    EXPECT_EQ(again.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::primarySelection);
+    EXPECT_EQ(again.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::terminalWithoutCopyKey);
     windows.processIds.insert(kWindow.value, kProcess + 1);
-    EXPECT_EQ(again.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::primarySelection);
+    EXPECT_EQ(again.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::terminalWithoutCopyKey);
     again.forget();
     EXPECT_EQ(again.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::unknown) << "process gone";
     EXPECT_EQ(log.lines(), QStringList({"Terminal: the window's process holds a pseudo-terminal master",

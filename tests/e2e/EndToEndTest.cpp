@@ -365,7 +365,8 @@ TEST(ProgramProcess, LeavesAccessibilityToItsReaderWhichEndsWithIt) {
         const qint64 program = vontel.processId();
         const qint64 reader = *vontel.readerProcessId();
 
-        EXPECT_TRUE(test::processMaps(reader, "libatspi"));
+        // The reader's pid is known from its fork; its libraries come with its exec a moment later.
+        EXPECT_TRUE(eventually([&] { return test::processMaps(reader, "libatspi"); }, 5s));
         if (desktop.isEmpty()) {
             EXPECT_FALSE(test::processMaps(program, "libatspi"));
         } else {

@@ -24,6 +24,8 @@
 
 #include <xcb/xcb.h>
 
+#include <iostream>
+
 using namespace vontel;
 using namespace vontel::platform;
 using namespace vontel::test;
@@ -720,22 +722,31 @@ protected:
         scene.featherPad = QtApplicationClient::startFeatherPad(documents);
         QtApplicationClient& editor = *scene.featherPad;
         scene.document = [&editor, current = int(documents.size()) - 1] { return editor.savedDocument(current); };
-        if (!editor.waitReady(*platform.windows, inspector) ||
-            !selectOnFirstLineUntilShown(editor, 6, 11, QStringLiteral("brave")))
+        if (!editor.waitReady(*platform.windows, inspector)) {
+            std::cerr << "FeatherPad did not come up\n";
             return false;
+        }
+        if (const auto selected = selectOnFirstLineUntilShown(editor, 6, 11, QStringLiteral("brave")); !selected) {
+            std::cerr << "FeatherPad's selection: " << selected.message() << '\n';
+            return false;
+        }
         if (!otherDocument)
             return true;
-        // The switch is done once the title names the second document; a key that came too early is typed again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // The switch is done once the title names the second document; a key that came too early is typed
+        // again, but only after long enough that a slow FeatherPad has not merely yet to handle the first (with
+        // two tabs, a second Alt+Right switches back).
+        for (int attempt = 0; attempt < 2; ++attempt) {
             if (!typeKeys({QStringLiteral("alt+Right")}))
                 return false;
             if (eventually(
                     [] {
                         return windowNameOf(QStringLiteral("getactivewindow")).contains(QStringLiteral("document1.txt"));
                     },
-                    std::chrono::seconds(3)))
+                    std::chrono::seconds(10)))
                 return true;
         }
+        std::cerr << "FeatherPad's second tab never came to the front; the active window: "
+                  << windowNameOf(QStringLiteral("getactivewindow")).toStdString() << '\n';
         return false;
     }
     bool windowSelected(Scene& scene, TextWindowClient::Toolkit toolkit, const QString& text, const QString& select,

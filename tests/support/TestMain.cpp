@@ -19,6 +19,25 @@ public:
     void SetUp() override { GTEST_SKIP() << "needs an X display: run it through scripts/test or scripts/test-session"; }
 };
 
+// scripts/test runs several desktop sessions side by side for the tests that take turns on one;
+// ctest names the session this test was granted ("id:s1,slots:1"), and each session but the one the
+// tests start in left its environment (display, buses, keyring, clean-up marker) in a file of that name.
+void moveIntoTheGrantedSession() {
+    const QByteArray granted = qgetenv("CTEST_RESOURCE_GROUP_0_SESSIONS");
+    const QString sessions = qEnvironmentVariable("VONTEL_TEST_SESSIONS");
+    if (!granted.startsWith("id:") || sessions.isEmpty())
+        return;
+    const QByteArray id = granted.mid(3, granted.indexOf(',') - 3);
+    QFile environment(sessions + QLatin1Char('/') + QString::fromLatin1(id) + QStringLiteral(".env"));
+    if (!environment.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : environment.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            qputenv(line.left(equals).constData(), line.mid(equals + 1));
+    }
+}
+
 } // namespace
 
 // Defined per test program by vontel_add_test: true for tests labelled "xvfb".
@@ -31,6 +50,7 @@ extern "C" const char* __lsan_default_options() { return "suppressions=" VONTEL_
 
 int main(int argc, char** argv) {
     vontel::sanitizers::reportOwnExitStatus();
+    moveIntoTheGrantedSession();
 #ifdef VONTEL_LSAN_SUPPRESSIONS
     if (qEnvironmentVariableIsEmpty("LSAN_OPTIONS"))
         qputenv("LSAN_OPTIONS", "suppressions=" VONTEL_LSAN_SUPPRESSIONS);
