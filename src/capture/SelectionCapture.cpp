@@ -30,8 +30,6 @@ constexpr std::chrono::milliseconds kReselectionLimit = 500ms;
 constexpr std::chrono::milliseconds kReselectionPoll = 20ms;
 constexpr std::chrono::milliseconds kTakeBackLimit = 500ms;
 constexpr std::chrono::milliseconds kTakeBackPoll = 20ms;
-// How long an application whose check copy was taken back gets to notice before its paste key.
-constexpr std::chrono::milliseconds kCopierCatchesUpLimit = 400ms;
 // A line-high strip around the pointer's height.
 constexpr double kPointerLineHalfHeight = 12;
 constexpr double kPointerLineHeight = 24;
@@ -677,15 +675,14 @@ void SelectionCapture::confirmByCopy(quint64 operation, const QString& text, std
         if (!current(operation))
             return;
         std::shared_ptr<QMimeData> replacement(std::move(ours.data));
-        copySelectionOf(operation, target, false, [this, operation, text, target, next, replacement](std::optional<QString> copied) {
+        copySelectionOf(operation, target, false, [this, operation, text, next, replacement](std::optional<QString> copied) {
         const Check found = copied && withLineFeeds(*copied) == text ? Check::selected : Check::notSelected;
         if (!replacement) {
             next(found);
             return;
         }
-        const std::optional<quint64> asked = target ? m_clipboard.requestsFrom(*target) : std::nullopt;
         // Whatever the check found: the text goes back for the paste, or for the user to paste.
-        takeBackClipboard(operation, replacement, [this, operation, next, found, target, asked](bool owned) {
+        takeBackClipboard(operation, replacement, [this, next, found](bool owned) {
             if (!owned) {
                 VontelLog::log(clipboardSetElsewhere()
                                    ? QStringLiteral("Paste skipped: another application set the clipboard after the "
@@ -695,16 +692,7 @@ void SelectionCapture::confirmByCopy(quint64 operation, const QString& text, std
                 next(Check::clipboardKept);
                 return;
             }
-            if (found != Check::selected || !asked) {
-                next(found);
-                return;
-            }
-            // An application that lost the clipboard it took for the check may go on pasting its own copy
-            // until it has asked the new owner what it holds (LibreOffice does so a moment later): its
-            // paste would put the selection back over itself.
-            poll(operation, Clock::now() + kCopierCatchesUpLimit, kTakeBackPoll,
-                 [this, target, asked] { return m_clipboard.requestsFrom(*target).value_or(0) > *asked; },
-                 [next, found](bool) { next(found); });
+            next(found);
         });
         }, kept);
     }, std::nullopt);

@@ -72,9 +72,6 @@ public:
     // server has it now: the copy is that application's, never a clipboard keeper's or another's. Asks
     // the server only; nullopt where that cannot be told.
     virtual std::optional<bool> takenOverBy(WindowId window) = 0;
-    // How often the application that made window has asked this program's clipboard what it holds, as
-    // the event loop has brought the requests; nullopt where that cannot be told.
-    virtual std::optional<quint64> requestsFrom(WindowId window) = 0;
 };
 
 } // namespace vontel::platform

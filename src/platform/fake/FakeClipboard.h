@@ -29,9 +29,6 @@ public:
     bool takenOverAfterTheCopy() override;
     // An unnamed copy counts as any window's.
     std::optional<bool> takenOverBy(WindowId window) override;
-    // Every application asks at once for a clipboard we take, unless told otherwise.
-    std::optional<quint64> requestsFrom(WindowId) override { return m_claims * (askedOnClaim ? 1 : 0); }
-    bool askedOnClaim = true;
 
     const QMimeData* mimeData() const { return m_data.get(); }
     // Another application's copy: seen once the clipboard is synchronised or the event loop has turned,
@@ -58,7 +55,6 @@ private:
     std::vector<std::optional<quint64>> m_copiesSinceMark;
     std::optional<quint64> m_pendingOwner;
     bool m_ours = false;
-    quint64 m_claims = 0;
     quint64 m_foreignChanges = 0;
     // Ends the event-loop delivery of a copy still pending when the clipboard goes.
     QObject m_deliveries;

@@ -42,8 +42,6 @@ constexpr std::chrono::milliseconds kContentWhole = 500ms;
 class QtClipboard::Takeovers : public QAbstractNativeEventFilter {
 public:
     Takeovers(xcb_connection_t* connection, quint64& count) : m_connection(connection), m_count(count) {
-        m_clipboard = internAtom(connection, "CLIPBOARD");
-        qGuiApp->installNativeEventFilter(this);
         const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
         if (!fixes || !fixes->present)
             return;
@@ -52,6 +50,7 @@ public:
             nullptr));
         m_notify = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
         m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        m_clipboard = internAtom(connection, "CLIPBOARD");
         // On the root window, apart from Qt's own interest on a window of its own; with all Qt asks for,
         // should Qt ever ask on the root window too.
         xcb_xfixes_select_selection_input(connection, m_root, m_clipboard,
@@ -59,6 +58,7 @@ public:
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         xcb_flush(connection);
+        qGuiApp->installNativeEventFilter(this);
     }
     ~Takeovers() override {
         if (qGuiApp)
@@ -68,19 +68,10 @@ public:
     Takeovers& operator=(const Takeovers&) = delete;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != QByteArrayLiteral("xcb_generic_event_t"))
+        if (m_notify == 0 || type != QByteArrayLiteral("xcb_generic_event_t"))
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
-            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-            if (request->selection == m_clipboard) {
-                if (m_requestors.size() >= kRequestorsRemembered)
-                    m_requestors.erase(m_requestors.begin());
-                m_requestors.push_back(request->requestor);
-            }
-            return false;
-        }
-        if (m_notify == 0 || (event->response_type & ~0x80) != m_notify)
+        if ((event->response_type & ~0x80) != m_notify)
             return false;
         const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
         // An emptied clipboard has no owner, and a claim of ours is ours.
@@ -90,14 +81,9 @@ public:
         return false;
     }
 
-    // The windows that asked for the clipboard while it was ours, the latest last.
-    const std::vector<xcb_window_t>& requestors() const { return m_requestors; }
-
 private:
-    static constexpr std::size_t kRequestorsRemembered = 256;
     xcb_connection_t* m_connection;
     quint64& m_count;
-    std::vector<xcb_window_t> m_requestors;
     uint8_t m_notify = 0;
     xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_clipboard = XCB_NONE;
@@ -160,19 +146,6 @@ std::optional<bool> QtClipboard::takenOverBy(WindowId window) {
             return true;
     }
     return false;
-}
-
-std::optional<quint64> QtClipboard::requestsFrom(WindowId window) {
-    xcb_connection_t* connection = qtX11Connection();
-    if (!m_takeovers || !connection)
-        return std::nullopt;
-    X11ClientProcess processes(connection);
-    quint64 count = 0;
-    for (const xcb_window_t requestor : m_takeovers->requestors()) {
-        if (processes.sameApplication(xcb_window_t(window.value), requestor))
-            ++count;
-    }
-    return count;
 }
 
 void QtClipboard::afterTakingOver() {

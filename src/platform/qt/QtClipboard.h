@@ -28,7 +28,6 @@ public:
     void markCopy() override;
     bool takenOverAfterTheCopy() override;
     std::optional<bool> takenOverBy(WindowId window) override;
-    std::optional<quint64> requestsFrom(WindowId window) override;
 
     QtClipboard();
     ~QtClipboard() override;
