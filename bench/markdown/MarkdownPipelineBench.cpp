@@ -1,16 +1,19 @@
 // The Markdown pipeline on realistic answers of 1, 4, 16 and 64 KB: pre-process, parse, convert
 // and their sum; the floor (raw cmark-gfm on the same pre-processed text), the two taken in turn
 // for their ratio, and the peer (QTextDocument's GitHub Markdown reader); a 32 KB answer replayed
-// in 40-byte steps, every prefix processed whole; the hostile corpus, which must come through
+// in 40-byte steps, every prefix processed whole; the reading thread over answers of 16, 64 and
+// 256 KB streamed in 48-byte steps, its settled blocks kept; the hostile corpus, which must come through
 // without a crash; and the hostile classes made to 16, 32 and 64 KB, whose time must grow linearly
 // with their size; and, each in a fresh copy of this program, the first hostile snapshot of a
 // process against later ones, its resident peak, and what stays resident once small answers
 // follow it.
 #include "markdown/block/BlockConversion.h"
+#include "markdown/block/StreamedConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/parser/MarkdownNode.h"
 #include "markdown/parser/MarkdownParser.h"
+#include "markdown/ui/DocumentRevision.h"
 #include "markdown/utilities/PlainTextExtraction.h"
 
 #include "HostileMarkdown.h"
@@ -191,6 +194,75 @@ void BM_StreamReplay(benchmark::State& state) {
         benchmark::DoNotOptimize(blocks);
     }
     state.SetLabel(std::to_string(prefixes.size()) + " snapshots");
+}
+
+double threadCpuMs();
+
+// The answer of `kilobytes` KB: a corpus answer, the 64 KB one four times over for 256 KB.
+QString streamedAnswer(qsizetype kilobytes) {
+    if (kilobytes <= 64)
+        return answer(kilobytes <= 16 ? 2 : 3);
+    QString text;
+    for (qsizetype copies = kilobytes / 64; copies > 0; --copies)
+        text += answer(3) + QStringLiteral("\n\n");
+    return text;
+}
+
+// The ends of the snapshots a stream shows in steps of `step` UTF-8 bytes, never splitting a
+// character: each snapshot is made just before it is read, as the source makes it.
+std::vector<qsizetype> streamedEnds(const QByteArray& bytes, qsizetype step) {
+    std::vector<qsizetype> out;
+    for (qsizetype end = step;; end += step) {
+        qsizetype cut = std::min(end, bytes.size());
+        while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.push_back(cut);
+        if (cut >= bytes.size())
+            break;
+    }
+    return out;
+}
+
+// What the reading thread does over one streamed answer (StreamedMarkdownController): every
+// 48-byte snapshot converted, its settled blocks kept, and compared with the one before. total_ms
+// is its processor time over the stream (making the snapshots not counted), last_ms the mean of
+// the last 32 snapshots, whole_ms a parse of the final answer whole, as every snapshot cost before.
+void BM_StreamedReading(benchmark::State& state) {
+    const QString text = streamedAnswer(state.range(0));
+    const QByteArray bytes = text.toUtf8();
+    const std::vector<qsizetype> ends = streamedEnds(bytes, 48);
+    const LaTexPreProcessorImpl preprocessor;
+    const MarkdownRenderConfig& config = MarkdownRenderConfig::defaultConfig();
+    constexpr size_t kLast = 32;
+    double lastMs = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        StreamedConversion conversion(preprocessor, config);
+        std::shared_ptr<const RenderableDocument> basis;
+        double total = 0;
+        double last = 0;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const QString snapshot = QString::fromUtf8(bytes.first(ends[i]));
+            const double start = threadCpuMs();
+            RenderableDocument document = conversion.convert(snapshot);
+            basis = DocumentRevision::after(std::move(basis), std::move(document), conversion.keptBlocks()).document;
+            const double spent = threadCpuMs() - start;
+            total += spent;
+            if (i + kLast >= ends.size())
+                last += spent;
+        }
+        totalMs = total;
+        lastMs = last / double(std::min(kLast, ends.size()));
+        state.SetIterationTime(totalMs / 1000.0);
+        benchmark::DoNotOptimize(basis);
+    }
+    const double wholeStart = threadCpuMs();
+    benchmark::DoNotOptimize(pipeline(preprocessor, text, config));
+    state.counters["whole_ms"] = threadCpuMs() - wholeStart;
+    state.counters["total_ms"] = totalMs;
+    state.counters["last_ms"] = lastMs;
+    state.counters["snapshots"] = double(ends.size());
+    state.SetLabel(std::to_string(bytes.size()) + " bytes");
 }
 
 void BM_Hostile(benchmark::State& state) {
@@ -424,6 +496,7 @@ BENCHMARK(BM_CmarkFloor)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PipelineOverFloor)->Apply(answerSizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QTextDocumentPeer)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamedReading)->Arg(16)->Arg(64)->Arg(256)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hostile)->Apply(hostileFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeMemory)->Apply(treeMemoryInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileClass)->Apply(hostileClassSizes)->Unit(benchmark::kMillisecond);

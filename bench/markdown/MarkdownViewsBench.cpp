@@ -1,9 +1,10 @@
-// The main thread's share of a streamed answer: a 16 and a 64 KB answer (English and Chinese,
+// The main thread's share of a streamed answer: a 16, a 64 and a 256 KB answer (English and Chinese,
 // headings, lists, a table, code, formulas) cut into small snapshots, each converted beforehand
 // as the reading thread would, then applied to a document view and laid out at the panel's
 // width. Reported per snapshot (mean, the worst, and the mean of the last kilobyte's snapshots,
-// which at 64 KB must cost no more than at 16) and for the whole stream; beside it the peer:
+// which at 64 and 256 KB must cost no more than at 16) and for the whole stream; beside it the peer:
 // QTextDocument rebuilt from the same Markdown and laid out.
+#include "markdown/block/StreamedConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
 #include "markdown/parser/LaTexPreProcessor.h"
 #include "markdown/ui/AnimationClock.h"
@@ -38,6 +39,13 @@ constexpr int kWidth = 560;
 constexpr qsizetype kStep = 48;
 
 QByteArray answer(int kilobytes = 16) {
+    // 256 KB: the 64 KB answer four times over.
+    if (kilobytes > 64) {
+        QByteArray out;
+        for (int copies = kilobytes / 64; copies > 0; --copies)
+            out += answer(64) + "\n\n";
+        return out;
+    }
     QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/answer_%1k.md").arg(kilobytes));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read the %d KB answer\n", kilobytes);
@@ -56,6 +64,20 @@ MarkdownRenderConfig config() {
     return MarkdownRenderConfig::defaultConfig()
         .withBlockSpacing(MarkdownRenderConfig::defaultBlockSpacing)
         .withShouldAnimateText(true);
+}
+
+// Where each prefix ends, in steps of a few bytes, never splitting a character.
+std::vector<qsizetype> prefixEnds(const QByteArray& bytes) {
+    std::vector<qsizetype> result;
+    for (qsizetype end = kStep;; end += kStep) {
+        qsizetype cut = std::min(end, bytes.size());
+        while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        result.push_back(cut);
+        if (cut >= bytes.size())
+            break;
+    }
+    return result;
 }
 
 // Every prefix in steps of a few bytes, never splitting a character.
@@ -158,15 +180,13 @@ void layOut(DocumentView& view) {
     applySnapshot(view, revision);
 }
 
-// The 16 or 64 KB answer; each snapshot is converted and compared with the one before it off the
-// clock just before it is applied, as the reading thread does.
+// The 16, 64 or 256 KB answer; each snapshot is made, converted and compared with the one before
+// it off the clock just before it is applied, as the source and the reading thread do.
 void BM_StreamThroughViews(benchmark::State& state) {
     const int kilobytes = int(state.range(0));
-    const std::vector<std::pair<qsizetype, QString>> stream = prefixes(kilobytes);
+    const QByteArray text = answer(kilobytes);
+    const std::vector<qsizetype> bytes = prefixEnds(text);
     const LaTexPreProcessorImpl preprocessor;
-    std::vector<qsizetype> bytes;
-    for (const auto& prefix : stream)
-        bytes.push_back(prefix.first);
     std::vector<double> wall;
     std::vector<double> cpu;
     std::vector<double> faults;
@@ -185,15 +205,17 @@ void BM_StreamThroughViews(benchmark::State& state) {
         QElapsedTimer timer;
         double total = 0;
         std::shared_ptr<const RenderableDocument> basis;
-        for (const auto& prefix : stream) {
-            // Both sizes alike, so that the conversion leaves the caches as the reading thread would.
+        StreamedConversion conversion(preprocessor, config());
+        for (const qsizetype end : bytes) {
+            // Every size alike, so that the conversion leaves the caches as the reading thread would.
+            RenderableDocument document = conversion.convert(QString::fromUtf8(text.first(end)));
             const DocumentRevision revision =
-                DocumentRevision::after(std::move(basis), renderMarkdown(preprocessor, prefix.second, config()));
+                DocumentRevision::after(std::move(basis), std::move(document), conversion.keptBlocks());
             basis = revision.document;
             timer.start();
             const double cpuStart = threadCpuMs();
             const KernelShare kernelStart = kernelShare();
-            if (prefix.first >= bytes.back() - 1024)
+            if (end >= bytes.back() - 1024)
                 applyInLastKilobyte(view, revision);
             else
                 applySnapshot(view, revision);
@@ -210,7 +232,7 @@ void BM_StreamThroughViews(benchmark::State& state) {
     }
     const Summary wallSummary = summarise(wall, bytes);
     const Summary cpuSummary = summarise(cpu, bytes);
-    state.counters["snapshots"] = double(stream.size());
+    state.counters["snapshots"] = double(bytes.size());
     // The laid-out answer's height, a check that the views did lay it out.
     state.counters["height_px"] = height;
     state.counters["mean_ms"] = wallSummary.mean;
@@ -282,7 +304,7 @@ void BM_PaintFadingParagraph(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PaintFadingParagraph)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamThroughViews)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StreamThroughViews)->Arg(16)->Arg(64)->Arg(256)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LastSnapshotAt16k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentPeerAt16k)->Unit(benchmark::kMillisecond);
 

@@ -33,6 +33,11 @@
         <extracomment>a11y understand their position in the table</extracomment>
         <translation>Row %1 of %2, Column %3 of %4</translation>
     </message>
+    <message id="a11y_list_item">
+        <source>%1, item %2: %3</source>
+        <extracomment>A list item read by a screen reader: the list's description, the item's number and its text</extracomment>
+        <translation>%1, item %2: %3</translation>
+    </message>
     <message id="context_menu_copy">
         <source>Copy</source>
         <extracomment>Context menu item of a paragraph: copy the selected text</extracomment>

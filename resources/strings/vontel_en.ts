@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI Service</translation>
     </message>
+    <message id="popup.answerControls">
+        <source>popup.answerControls</source>
+        <translation>Press Enter to reach its tables and code, Escape to come back.</translation>
+    </message>
     <message id="popup.chipDescription">
         <source>popup.chipDescription</source>
         <translation>Replaced “%1” with “%2”. %3</translation>
@@ -258,6 +262,10 @@
     <message id="popup.goodToKnow">
         <source>popup.goodToKnow</source>
         <translation>Good to Know</translation>
+    </message>
+    <message id="popup.grammarResult">
+        <source>popup.grammarResult</source>
+        <translation>Grammar Check Result</translation>
     </message>
     <message id="popup.looksGreat">
         <source>popup.looksGreat</source>
@@ -326,6 +334,10 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>Replaced</translation>
+    </message>
+    <message id="popup.replacedWith">
+        <source>popup.replacedWith</source>
+        <translation>Replaced “%1” with “%2”</translation>
     </message>
     <message id="popup.resultNotOnClipboard">
         <source>popup.resultNotOnClipboard</source>

@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI 服务</translation>
     </message>
+    <message id="popup.answerControls">
+        <source>popup.answerControls</source>
+        <translation>按 Enter 键进入其中的表格和代码，按 Esc 键返回。</translation>
+    </message>
     <message id="popup.chipDescription">
         <source>popup.chipDescription</source>
         <translation>已将“%1”改为“%2”。%3</translation>
@@ -258,6 +262,10 @@
     <message id="popup.goodToKnow">
         <source>popup.goodToKnow</source>
         <translation>小贴士</translation>
+    </message>
+    <message id="popup.grammarResult">
+        <source>popup.grammarResult</source>
+        <translation>语法检查结果</translation>
     </message>
     <message id="popup.looksGreat">
         <source>popup.looksGreat</source>
@@ -326,6 +334,10 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>将</translation>
+    </message>
+    <message id="popup.replacedWith">
+        <source>popup.replacedWith</source>
+        <translation>已将“%1”改为“%2”</translation>
     </message>
     <message id="popup.resultNotOnClipboard">
         <source>popup.resultNotOnClipboard</source>

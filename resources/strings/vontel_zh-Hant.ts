@@ -219,6 +219,10 @@
         <source>popup.aiService</source>
         <translation>AI 服務</translation>
     </message>
+    <message id="popup.answerControls">
+        <source>popup.answerControls</source>
+        <translation>按 Enter 鍵進入其中的表格和程式碼，按 Esc 鍵返回。</translation>
+    </message>
     <message id="popup.chipDescription">
         <source>popup.chipDescription</source>
         <translation>已將「%1」改為「%2」。%3</translation>
@@ -258,6 +262,10 @@
     <message id="popup.goodToKnow">
         <source>popup.goodToKnow</source>
         <translation>小提醒</translation>
+    </message>
+    <message id="popup.grammarResult">
+        <source>popup.grammarResult</source>
+        <translation>文法檢查結果</translation>
     </message>
     <message id="popup.looksGreat">
         <source>popup.looksGreat</source>
@@ -326,6 +334,10 @@
     <message id="popup.replacedPrefix">
         <source>popup.replacedPrefix</source>
         <translation>將</translation>
+    </message>
+    <message id="popup.replacedWith">
+        <source>popup.replacedWith</source>
+        <translation>已將「%1」改為「%2」</translation>
     </message>
     <message id="popup.resultNotOnClipboard">
         <source>popup.resultNotOnClipboard</source>

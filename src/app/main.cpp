@@ -1,6 +1,7 @@
 #include "core/FatalSignalLog.h"
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
+#include "kit/accessibility/AccessibleTree.h"
 #include "kit/style/ApplicationLook.h"
 #include "app/startup/AppStartup.h"
 #include "platform/Appearance.h"
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
         return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
+    // Before the accessibility bridge asks for the application's accessible.
+    vontel::kit::installApplicationAccessible();
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
     QApplication::setApplicationVersion(QStringLiteral(VONTEL_VERSION));

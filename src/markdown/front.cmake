@@ -11,6 +11,7 @@ target_sources(vontel_markdown PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/parser/rewriters/PartialStrongMarkupPostParsingRewriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parser/rewriters/PartialTableMarkupPostParsingRewriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/block/BlockConversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/block/StreamedConversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inline/InlineConversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inline/LatexAttachmentData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utilities/PlainTextExtraction.cpp

@@ -37,6 +37,7 @@ add_library(vontel_markdown_views STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphObjectHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/ParagraphView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/paragraph/WordSplitter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui/table/TableAccessible.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/table/TableActionButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/table/TableCellView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui/table/TableGrid.cpp

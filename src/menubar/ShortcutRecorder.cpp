@@ -200,6 +200,9 @@ void ShortcutRecorder::stopRecording() {
         return;
     m_isRecording = false;
     m_registry->enable(ShortcutNames::all());
+    // A refusal explains the recording it happened in; under a plate that no longer records it
+    // would read as a fault of the shortcut shown.
+    setConflict(std::nullopt);
     refresh();
     emit recordingChanged(false);
 }
@@ -268,7 +271,12 @@ void ShortcutRecorder::refresh() {
         // At once: a note waiting for deletion would be found and reused by the next refresh.
         delete kit::GlassTooltipEmitter::of(m_plate);
     }
-    m_plate->setAccessibleDescription(taken ? L(QStringLiteral("shortcut.taken")) : QString());
+    // Said on the plate, where the keyboard is, so a screen reader that reads the focus hears why.
+    const QString description = !m_refusalNote.isEmpty() ? m_refusalNote
+                                : taken                  ? L(QStringLiteral("shortcut.taken"))
+                                                         : QString();
+    if (m_plate->accessibleDescription() != description)
+        m_plate->setAccessibleDescription(description);
     m_plate->setHovered(m_hovered || m_isRecording);
     m_plate->setFocused(m_isRecording);
     m_clearButton->setVisible(m_shortcut.has_value() && !m_isRecording);
@@ -298,7 +306,17 @@ void ShortcutRecorder::setConflict(const std::optional<ShortcutConflict>& confli
     if (conflict == m_conflict)
         return;
     m_conflict = conflict;
+    if (!conflict)
+        m_refusalNote.clear();
     emit conflictChanged();
+    refresh();
+}
+
+void ShortcutRecorder::setRefusalNote(const QString& note) {
+    if (!m_conflict || note == m_refusalNote)
+        return;
+    m_refusalNote = note;
+    refresh();
 }
 
 bool ShortcutRecorder::isTakenByOther() const {
@@ -385,6 +403,7 @@ void ShortcutRecorder::showEvent(QShowEvent* event) {
 
 void ShortcutRecorder::hideEvent(QHideEvent* event) {
     stopRecording();
+    setConflict(std::nullopt);
     QWidget::hideEvent(event);
 }
 

@@ -65,8 +65,9 @@ struct ReservedChord {
 // Caps Lock and Num Lock never count as modifiers. A combination (or a default to reset to) that
 // another of the program's shortcuts has, or that applications keep for editing or closing (Ctrl+W,
 // Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, Ctrl+A), is refused with a beep and kept as the recorder's conflict
-// until the next recording or change of a shortcut; one that another program holds is stored and
-// shown as the registry reports it, in the error colour with a note. Main thread.
+// until the recording ends (refused on reset: until the next recording or the recorder is hidden),
+// said on the plate for screen readers; one that another program holds is stored and shown as the
+// registry reports it, in the error colour with a note. Main thread.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
@@ -86,8 +87,11 @@ public:
     QString label() const;
     // The shortcut is shown but another program holds it, as the registry reports.
     bool isTakenByOther() const;
-    // The last combination refused because another name has it.
+    // The last combination refused because another name has it, while the recording it happened
+    // in lasts (a refused reset: until the next recording, change or hiding).
     std::optional<ShortcutConflict> conflict() const { return m_conflict; }
+    // How the refusal reads, given by whoever shows it: the plate's description while it lasts.
+    void setRefusalNote(const QString& note);
 
     void startRecording();
     void stopRecording();
@@ -124,6 +128,7 @@ private:
     platform::ShortcutName m_name;
     std::optional<platform::Shortcut> m_shortcut;
     std::optional<ShortcutConflict> m_conflict;
+    QString m_refusalNote;
     bool m_isRecording = false;
     bool m_hovered = false;
     std::function<void()> m_beep;

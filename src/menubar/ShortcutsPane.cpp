@@ -42,8 +42,10 @@ ShortcutsPane::ShortcutsPane(platform::ShortcutRegistry* registry, QWidget* pare
                 entry->setDetail(std::nullopt);
                 return;
             }
-            entry->setDetail(L(QStringLiteral("shortcut.inUse"), conflict->shortcut.displayText(),
-                               titles.value(conflict->holderId, conflict->holderId)));
+            const QString note = L(QStringLiteral("shortcut.inUse"), conflict->shortcut.displayText(),
+                                   titles.value(conflict->holderId, conflict->holderId));
+            entry->setDetail(note);
+            recorder->setRefusalNote(note);
         });
         group->addEntry(entry);
     }

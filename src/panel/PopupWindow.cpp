@@ -1,6 +1,7 @@
 #include "PopupWindow.h"
 
 #include "core/UserDefaults.h"
+#include "panel/content/AnswerDocument.h"
 #include "kit/screens/ScreenChanges.h"
 #include "kit/screens/ScreenPlacement.h"
 #include "markdown/highlight/HighlightJsEngine.h"
@@ -255,8 +256,9 @@ bool PopupWindow::isDismissKey(const QEvent* event) const {
     if (!m_panel || !m_panel->isActiveWindow() || QApplication::activePopupWidget() != nullptr)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
+    // Escape inside an answer goes back to the answer.
     if (key->key() == Qt::Key_Escape)
-        return true;
+        return answerDocumentAround(QApplication::focusWidget()) == nullptr;
     const Qt::KeyboardModifiers modifiers =
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     return key->key() == Qt::Key_W && modifiers == Qt::ControlModifier;

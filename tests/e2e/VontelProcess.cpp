@@ -135,6 +135,8 @@ QString describeTree(const QList<AccessibleNode>& nodes) {
                    .arg(node.extents.width())
                    .arg(node.extents.height())
                    .arg(node.showing ? QString() : QStringLiteral(" hidden"));
+        if (node.focused)
+            out.insert(out.size() - 1, QStringLiteral(" focused"));
     }
     return out;
 }

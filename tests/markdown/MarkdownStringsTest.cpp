@@ -45,6 +45,8 @@ TEST(MarkdownStringsTest, FormatsAndFallsBack) {
     EXPECT_EQ(MarkdownStrings::lookup(MarkdownStrings::kCodeCopiedKey, QStringLiteral("zh-Hans")), QStringLiteral("已复制"));
     // The test environment runs in English.
     EXPECT_EQ(MarkdownStrings::listDescription(3), QStringLiteral("List with 3 items"));
+    EXPECT_EQ(MarkdownStrings::listItemDescription(MarkdownStrings::listDescription(3), 2, QStringLiteral("milk")),
+              QStringLiteral("List with 3 items, item 2: milk"));
     EXPECT_EQ(MarkdownStrings::tablePositionDescription(1, 4, 2, 3), QStringLiteral("Row 1 of 4, Column 2 of 3"));
     EXPECT_EQ(MarkdownStrings::codeCopyLabel(), QStringLiteral("Copy"));
 }

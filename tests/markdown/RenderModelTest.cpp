@@ -200,7 +200,7 @@ TEST(RenderModelTest, IdentityIsTheIdOfWhicheverCase) {
     ASSERT_NE(heading.as<MarkdownRenderable::Heading>(), nullptr);
     EXPECT_EQ(heading.as<MarkdownRenderable::Heading>()->level, 6);
     EXPECT_EQ(heading.as<MarkdownRenderable::Paragraph>(), nullptr);
-    EXPECT_EQ(heading.value.index(), 2u);
+    EXPECT_EQ(heading.value().index(), 2u);
 }
 
 TEST(RenderModelTest, EmptyDocumentAndCrossThreadHandOver) {

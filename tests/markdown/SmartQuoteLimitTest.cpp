@@ -137,6 +137,14 @@ struct Case {
     QString text;
 };
 
+// Reference definitions whose titles hold three quotes each.
+QString manyDefinitions(int count) {
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QStringLiteral("[d%1]: /u%1 \"it's\"\n").arg(i);
+    return out;
+}
+
 // Ordinary quoting: many times over, more quotes than cmark-gfm's cost alone lets the limit rule
 // out at a glance.
 constexpr const char* kDialogue = "\"Yes,\" she said, \"it's fine.\" ";
@@ -221,6 +229,14 @@ TEST(SmartQuoteLimitTest, ShowsABlockOverItsBudgetAsTypedAndNothingElse) {
         {"a definition before a table", QStringLiteral("[a]: /u 't'\n") + kRun + QStringLiteral("\n| h |\n|-|\n\n[a]")},
         {"a title read past its definition's end", QStringLiteral("[a]: /u\n\"t' u\n\" x\n") + kRun + QStringLiteral("\n\n[a]")},
         {"a definition that is no definition", QStringLiteral("[a]: /u 't' x\n") + kRun + QStringLiteral("\n\n[a]")},
+        // More quotes in its definitions than any real answer has: they still define.
+        {"definitions holding many quotes", manyDefinitions(40) + kRun + QStringLiteral("\n\n[d0] [d39] 'x'")},
+        {"definitions holding many quotes over a setext line",
+         manyDefinitions(40) + kRun + QStringLiteral("\n===\n\n[d0] 'x' -- \"y\"")},
+        {"definitions holding many quotes and a title past them",
+         manyDefinitions(40) + QStringLiteral("[t]: /t\n\"title\"\n") + kRun + QStringLiteral("\n\n[t] [d1]")},
+        {"definitions holding many quotes, one defined again later",
+         manyDefinitions(40) + kRun + QStringLiteral("\n\n[d0]: /later\n\n[d0]")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,6 +351,11 @@ TEST(SmartQuoteLimitTest, HostileBlocksShowTheirTextAsTyped) {
         {"a run after a tab-indented line", QStringLiteral("\tx\n\nq ") + quotes},
         {"escaped quotes between quotes", QStringLiteral("'x") + repeated(" \\'a'", size / 5)},
         {"dashes and ellipses among them", QStringLiteral("a -- b... ") + quotes + QStringLiteral(" c --- d")},
+        // A quote after every link: each link that closes walks down all the quotes before it.
+        {"a single quote after every link", repeated("[a](/u) '", size / 9)},
+        {"a double quote after every link", repeated("[a](/u) \"", size / 9)},
+        {"an apostrophe after every link", repeated("[a](/u) it's ", size / 13)},
+        {"a quote after every link with a quote in its title", repeated("[a](/u \"'\") '", size / 15)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,4 +8,8 @@ vontel_add_test(markdown_front_tests
     ${CMAKE_CURRENT_LIST_DIR}/MarkdownStringsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PartialMarkupRewriterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlainTextExtractionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StreamedConversionTest.cpp
   LIBS vontel_markdown)
+# The benchmark answers, streamed by the conversion test.
+target_compile_definitions(markdown_front_tests PRIVATE
+  VONTEL_MARKDOWN_CORPUS_DIR="${PROJECT_SOURCE_DIR}/bench/markdown/corpus")

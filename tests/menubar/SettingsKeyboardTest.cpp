@@ -307,9 +307,10 @@ TEST_F(SettingsKeyboardTest, ALanguageChosenFromTheKeyboardLeavesTheFocusOnItsMe
     press(Qt::Key_Space);
     QMenu* menu = static_cast<kit::SettingsMenuButton*>(stops[at])->menu();
     ASSERT_TRUE(menu && menu->isVisible());
-    // The list is system, English, Simplified Chinese, Traditional Chinese; English is checked.
-    QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Down);
+    // The list is system, English, Simplified Chinese, Traditional Chinese; opened from the keys it
+    // starts on English, the one checked.
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_TRUE(menu->activeAction()->isChecked());
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([this] { return window().shell()->sidebarRows().first()->text() == L("settings.tab.general") &&

@@ -345,18 +345,25 @@ TEST_F(ShortcutsPaneTest, ACombinationAnotherShortcutHasIsRefusedNamingTheAction
         EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), Shortcut(Qt::Key_1, Qt::ControlModifier));
         EXPECT_EQ(shortcuts.shortcut(ShortcutNames::openTranslation()), ctrl2);
         EXPECT_EQ(detailOf(clipboard), c.note);
+        EXPECT_EQ(clipboard->plate()->accessibleDescription(), c.note) << "said where the keyboard is";
         EXPECT_EQ(recorder(ShortcutNames::openTranslation())->caption()->text(), ctrl2.displayText());
 
-        // Escape keeps the note; a combination that is free is stored and the note goes.
+        // The note belongs to the recording: Escape ends both.
         press(Qt::Key_Escape, Qt::NoModifier);
-        EXPECT_EQ(detailOf(clipboard), c.note);
-        clipboard->startRecording();
+        EXPECT_FALSE(clipboard->isRecording());
         EXPECT_EQ(detailOf(clipboard), QString());
+        EXPECT_EQ(clipboard->plate()->accessibleDescription(), QString());
+        // Refused again, then a combination that is free is stored and the note goes.
+        clipboard->startRecording();
+        press(Qt::Key_2, Qt::ControlModifier);
+        EXPECT_EQ(detailOf(clipboard), c.note);
+        EXPECT_EQ(beeps, 2);
         press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
         EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()),
                   Shortcut(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier));
         EXPECT_EQ(detailOf(clipboard), QString());
-        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(clipboard->plate()->accessibleDescription(), QString());
+        EXPECT_EQ(beeps, 2);
         pane.reset();
     }
 }
@@ -375,13 +382,22 @@ TEST_F(ShortcutsPaneTest, ResetToADefaultAnotherShortcutHasIsRefused) {
     EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), std::nullopt);
     EXPECT_EQ(clipboard->caption()->text(), L("shortcut.record"));
     EXPECT_EQ(detailOf(clipboard), QStringLiteral("Ctrl+1 is already the shortcut of Quick Translate."));
+    EXPECT_EQ(clipboard->plate()->accessibleDescription(), detailOf(clipboard));
+    // The settings closed and opened again start without it.
+    pane->hide();
+    pane->show();
+    EXPECT_EQ(detailOf(clipboard), QString());
+    EXPECT_EQ(clipboard->plate()->accessibleDescription(), QString());
+    clipboard->resetButton()->click();
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(detailOf(clipboard), QStringLiteral("Ctrl+1 is already the shortcut of Quick Translate."));
 
     // Once Quick Translate has its own default again, the reset goes through.
     quick->resetButton()->click();
     EXPECT_EQ(detailOf(clipboard), QString());
     clipboard->resetButton()->click();
     EXPECT_EQ(shortcuts.shortcut(ShortcutNames::translateClipboard()), Shortcut(Qt::Key_1, Qt::ControlModifier));
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(beeps, 2);
 }
 
 // Chords that applications keep for their own editing or closing never become a global shortcut:

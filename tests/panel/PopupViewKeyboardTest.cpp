@@ -400,7 +400,11 @@ TEST_F(PopupViewKeyboardTest, ACodeBlocksCopyShowsItsRingOnTheDarkBlockInBothApp
     view();
     ASSERT_TRUE(waitForDocument(text));
     open();
-    ASSERT_TRUE(tabTo("codeCopy"));
+    // The answer is one stop; its Copy is inside it.
+    ASSERT_FALSE(tabTo("codeCopy"));
+    ASSERT_TRUE(tabTo("translationAnswer"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(nameOf(focused()), "codeCopy");
     QWidget* copy = focused();
     ASSERT_EQ(view().focusRing()->target(), copy);
     const QRect bounds(copy->mapTo(&view(), QPoint()), copy->size());

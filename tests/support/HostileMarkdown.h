@@ -278,6 +278,44 @@ inline HostileMarkdown escapedDialogue(qsizetype size) {
     return out;
 }
 
+// A piece repeated to the size, each copy counted once.
+inline HostileMarkdown repeatedPiece(const QString& piece, qsizetype size) {
+    const qsizetype times = std::max<qsizetype>(1, size / piece.size());
+    return {piece.repeated(times), times};
+}
+
+// Image openers that never close, then links: each link walks down all the openers.
+inline HostileMarkdown imageOpenersThenLinks(qsizetype size) {
+    const qsizetype openers = std::max<qsizetype>(1, size / 4);
+    return {QStringLiteral("![").repeated(openers) + QStringLiteral("[]()").repeated(std::max<qsizetype>(1, size / 8)),
+            openers};
+}
+
+inline HostileMarkdown imageOpenerBeforeEachLink(qsizetype size) {
+    return repeatedPiece(QStringLiteral("![[]()"), size);
+}
+
+inline HostileMarkdown imageOpenerWithTextBeforeEachLink(qsizetype size) {
+    return repeatedPiece(QStringLiteral("![x[y](z)"), size);
+}
+
+// A quote after every link of one paragraph: each link that closes walks down all the quotes.
+inline HostileMarkdown singleQuoteAfterEachLink(qsizetype size) {
+    return repeatedPiece(QStringLiteral("[a](/u) '"), size);
+}
+
+inline HostileMarkdown doubleQuoteAfterEachLink(qsizetype size) {
+    return repeatedPiece(QStringLiteral("[a](/u) \""), size);
+}
+
+inline HostileMarkdown apostropheAfterEachLink(qsizetype size) {
+    return repeatedPiece(QStringLiteral("[a](/u) it's "), size);
+}
+
+inline HostileMarkdown quoteAfterEachLinkWithQuotedTitle(qsizetype size) {
+    return repeatedPiece(QStringLiteral("[a](/u \"'\") '"), size);
+}
+
 }  // namespace hostile
 
 inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
@@ -307,6 +345,13 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"mixed_over_and_under", "q", hostile::mixedOverAndUnder},
         {"definitions_in_hostile_blocks", "ref", hostile::definitionsInHostileBlocks},
         {"escaped_dialogue", "quit", hostile::escapedDialogue},
+        {"image_openers_then_links", "!", hostile::imageOpenersThenLinks},
+        {"image_opener_before_each_link", "!", hostile::imageOpenerBeforeEachLink},
+        {"image_opener_with_text_before_each_link", "x", hostile::imageOpenerWithTextBeforeEachLink},
+        {"single_quote_after_each_link", "a", hostile::singleQuoteAfterEachLink},
+        {"double_quote_after_each_link", "a", hostile::doubleQuoteAfterEachLink},
+        {"apostrophe_after_each_link", "a", hostile::apostropheAfterEachLink},
+        {"quote_after_each_link_with_quoted_title", "a", hostile::quoteAfterEachLinkWithQuotedTitle},
     };
     return classes;
 }

@@ -2,6 +2,7 @@
 
 #include "kit/colors/VaskColor.h"
 #include "kit/settings/KitLabel.h"
+#include "kit/accessibility/AccessibleTree.h"
 #include "kit/settings/SettingsButton.h"
 #include "kit/settings/SettingsGroup.h"
 #include "kit/settings/SettingsLinkRow.h"
@@ -22,12 +23,18 @@ constexpr int kHeaderSpacing = 10;
 constexpr int kHeaderTop = 8;
 constexpr int kHeaderBottom = 4;
 
-// The icon square: the whole 56-point square takes taps.
+// The icon square: the whole 56-point square takes taps. To a screen reader it is the program's
+// name where a tap does something, and decoration above that name where it does not.
 class AboutIcon : public QAbstractButton {
 public:
-    AboutIcon(QImage image, QWidget* parent) : QAbstractButton(parent), m_image(std::move(image)) {
+    AboutIcon(QImage image, const QString& name, bool tappable, QWidget* parent)
+        : QAbstractButton(parent), m_image(std::move(image)) {
         setFixedSize(SettingsAboutView::kIconSide, SettingsAboutView::kIconSide);
         setFocusPolicy(Qt::NoFocus);
+        if (tappable)
+            setAccessibleName(name);
+        else
+            setDecorative(this);
     }
 
 protected:
@@ -70,7 +77,7 @@ SettingsAboutView::SettingsAboutView(const QString& name, std::optional<QImage> 
     column->setContentsMargins(0, kHeaderTop, 0, kHeaderBottom);
     column->setSpacing(kHeaderSpacing);
     if (m_icon) {
-        auto* iconView = new AboutIcon(*m_icon, header);
+        auto* iconView = new AboutIcon(*m_icon, name, bool(onIconTap), header);
         if (onIconTap)
             connect(iconView, &QAbstractButton::clicked, this, onIconTap);
         column->addWidget(iconView, 0, Qt::AlignHCenter);

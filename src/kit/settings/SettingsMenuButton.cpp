@@ -1,16 +1,20 @@
 #include "kit/settings/LiteralTitle.h"
 #include "kit/settings/SettingsMenuButton.h"
 
+#include "kit/accessibility/MenuOwnerAccessible.h"
 #include "kit/colors/VaskColor.h"
 #include "kit/settings/EasedValue.h"
 #include "kit/settings/SettingsMenu.h"
 #include "kit/settings/SettingsPlate.h"
+#include "kit/settings/SettingsRow.h"
 #include "kit/settings/SettingsSymbol.h"
 #include "kit/settings/SystemFont.h"
 #include "kit/style/FocusRing.h"
 
 #include <QAction>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
@@ -27,12 +31,55 @@ constexpr int kMenuGap = 2;
 constexpr int kHoverMs = 100;
 const QString kChevron = QStringLiteral("chevron.up.chevron.down");
 
+// A pop-up button named by what it sets (the title of its row) and described by the option it
+// shows, as a screen reader reads a name and then the rest; its open menu is its child.
+class MenuButtonAccessible final : public MenuOwnerAccessible {
+public:
+    explicit MenuButtonAccessible(SettingsMenuButton* button) : MenuOwnerAccessible(button, QAccessible::ButtonMenu) {}
+
+    QString text(QAccessible::Text t) const override {
+        auto* button = static_cast<SettingsMenuButton*>(widget());
+        switch (t) {
+        case QAccessible::Name: {
+            for (QObject* up = button->parent(); up != nullptr; up = up->parent()) {
+                if (auto* row = qobject_cast<SettingsRow*>(up); row != nullptr && !row->title().isEmpty())
+                    return row->title();
+            }
+            return button->text();
+        }
+        case QAccessible::Description:
+        case QAccessible::Value:
+            return button->text();
+        default:
+            return MenuOwnerAccessible::text(t);
+        }
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = MenuOwnerAccessible::state();
+        s.hasPopup = true;
+        return s;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == showMenuAction() || name == pressAction())
+            static_cast<SettingsMenuButton*>(widget())->popUp();
+    }
+};
+
+QAccessibleInterface* menuButtonAccessible(const QString&, QObject* object) {
+    if (auto* button = qobject_cast<SettingsMenuButton*>(object))
+        return new MenuButtonAccessible(button);
+    return nullptr;
+}
+
 } // namespace
 
 SettingsMenuButton::SettingsMenuButton(QVariant selection, QList<QVariant> options, Subtitle subtitle, Label label,
                                        QWidget* parent)
     : QAbstractButton(parent), m_selection(std::move(selection)), m_options(std::move(options)),
       m_subtitle(std::move(subtitle)), m_label(std::move(label)), m_hover(new EasedValue(kHoverMs, this)) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(menuButtonAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::follow(this);
@@ -47,6 +94,8 @@ void SettingsMenuButton::setSelection(const QVariant& selection) {
         return;
     m_selection = selection;
     setLiteralTitle(this, labelOf(selection));
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
     updateGeometry();
     update();
     emit selectionChanged(selection);
@@ -72,6 +121,13 @@ void SettingsMenuButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void SettingsMenuButton::keyReleaseEvent(QKeyEvent* event) {
+    // Space clicks on release; the menu it opens starts on the selection for the keys to move from.
+    m_openingFromKeyboard = true;
+    QAbstractButton::keyReleaseEvent(event);
+    m_openingFromKeyboard = false;
+}
+
 void SettingsMenuButton::popUp() {
     if (m_menu)
         m_menu->close();
@@ -94,6 +150,12 @@ void SettingsMenuButton::popUp() {
     }
     m_menu = menu;
     menu->popup(mapToGlobal(QPoint(0, height() + kMenuGap)));
+    if (m_openingFromKeyboard) {
+        const QList<QAction*> items = menu->actions();
+        const qsizetype selected = options.indexOf(m_selection);
+        if (selected >= 0 && selected < items.size())
+            menu->setActiveAction(items.at(selected));
+    }
 }
 
 void SettingsMenuButton::paintEvent(QPaintEvent*) {

@@ -16,7 +16,8 @@ class EasedValue;
 // A pop-up menu button over a list of options: the plate with the selection's label and an up-down
 // chevron. A click opens a menu at least as wide as the button, 2 pt below it, listing the options
 // in order with their subtitles (where non-empty) and a check mark on those equal to the
-// selection; picking one sets the selection. Options are compared with QVariant equality.
+// selection; picking one sets the selection. Opened from the keyboard, the menu starts on the
+// selection. Options are compared with QVariant equality.
 // Main thread.
 class SettingsMenuButton : public QAbstractButton {
     Q_OBJECT
@@ -48,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     QVariant m_selection;
@@ -57,6 +59,7 @@ private:
     bool m_hovered = false;
     EasedValue* m_hover;
     QPointer<QMenu> m_menu;
+    bool m_openingFromKeyboard = false;
 };
 
 // The QAction property that holds a menu item's subtitle.

@@ -281,10 +281,15 @@ std::vector<MarkdownNode> BlockConversion::blockConvertibleChildren(const Markdo
 
 std::vector<MarkdownRenderable> BlockConversion::convert(const MarkdownNode& document,
                                                          const MarkdownRenderConfig& config) {
+    return convert(document, config, 0);
+}
+
+std::vector<MarkdownRenderable> BlockConversion::convert(const MarkdownNode& document,
+                                                         const MarkdownRenderConfig& config, int firstIndex) {
     const Converter converter(config);
     std::vector<MarkdownRenderable> blocks;
     blocks.reserve(size_t(document.childCount()));
-    int index = 0;
+    int index = firstIndex;
     for (MarkdownNode child = document.firstChild(); child; child = child.nextSibling(), ++index) {
         if (auto block = converter.block(child, QString::number(index), TextAttributes{}, 0, 0))
             blocks.push_back(std::move(*block));

@@ -27,6 +27,10 @@ public:
 
     // One block per convertible top-level node, in document order.
     static std::vector<MarkdownRenderable> convert(const MarkdownNode& document, const MarkdownRenderConfig& config);
+    // The same for a document that is the rest of a longer one whose first `firstIndex` top-level
+    // nodes came before it: its blocks take the identifiers they have there.
+    static std::vector<MarkdownRenderable> convert(const MarkdownNode& document, const MarkdownRenderConfig& config,
+                                                   int firstIndex);
     // Nothing for a node that is not block-convertible.
     static std::optional<MarkdownRenderable> convert(const MarkdownNode& node, const TextAttributes& container,
                                                      const MarkdownRenderConfig& config);

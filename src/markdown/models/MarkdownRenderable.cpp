@@ -44,7 +44,7 @@ bool MarkdownRenderable::UnorderedList::operator==(const UnorderedList& other) c
 }
 
 const QString& MarkdownRenderable::id() const {
-    return std::visit([](const auto& block) -> const QString& { return block.id; }, value);
+    return std::visit([](const auto& block) -> const QString& { return block.id; }, value());
 }
 
 const RenderableDocument& RenderableDocument::empty() {

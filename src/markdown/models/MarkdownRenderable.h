@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -119,17 +120,23 @@ struct MarkdownRenderable {
     using Value = std::variant<Paragraph, Latex, Heading, OrderedList, UnorderedList, CodeBlock, Table,
                                ThematicBreak, BlockQuote>;
 
-    Value value;
-
     template <typename Case>
         requires(!std::is_same_v<std::decay_t<Case>, MarkdownRenderable>)
-    MarkdownRenderable(Case block) : value(std::move(block)) {}  // NOLINT: each case is a block
+    MarkdownRenderable(Case block) : m_value(std::make_shared<const Value>(std::move(block))) {}  // NOLINT: each case is a block
 
+    const Value& value() const { return *m_value; }
     const QString& id() const;
     template <typename Case>
-    const Case* as() const { return std::get_if<Case>(&value); }
+    const Case* as() const { return std::get_if<Case>(m_value.get()); }
 
-    bool operator==(const MarkdownRenderable& other) const { return value == other.value; }
+    bool operator==(const MarkdownRenderable& other) const {
+        return m_value == other.m_value || *m_value == *other.m_value;
+    }
+
+private:
+    // Immutable and shared by copies: a streamed answer's documents hold the same settled blocks,
+    // one document for every snapshot.
+    std::shared_ptr<const Value> m_value;
 };
 
 struct RenderableDocument {

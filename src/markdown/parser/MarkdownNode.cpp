@@ -1,5 +1,6 @@
 #include "markdown/parser/MarkdownNode.h"
 
+#include "markdown/parser/BracketLimit.h"
 #include "markdown/parser/ParseArena.h"
 #include "markdown/parser/SmartQuoteLimit.h"
 #include "markdown/parser/TableCellLimit.h"
@@ -157,11 +158,11 @@ MarkdownTree::~MarkdownTree() {
 }
 
 MarkdownNode MarkdownTree::parse(const QString& text, TreeMemory memory) {
-    return SmartQuoteLimit::parse(TableCellLimit::apply(text), memory);
+    return SmartQuoteLimit::parse(BracketLimit::apply(TableCellLimit::apply(text)), memory);
 }
 
 MarkdownNode MarkdownTree::parseWithinCellBudget(const QString& text, TreeMemory memory) {
-    return SmartQuoteLimit::parse(text, memory);
+    return SmartQuoteLimit::parse(BracketLimit::apply(text), memory);
 }
 
 MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, Punctuation punctuation,

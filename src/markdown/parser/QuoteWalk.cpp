@@ -103,9 +103,15 @@ Walk resolve(std::span<const QuoteWalk::Item> items) {
     struct Link {
         size_t bottom;
         size_t openersBottom[2];
+        qint64 delimiters;
     };
     std::vector<Link> links;
     qint64 steps = 0;
+    // The quotes cmark-gfm keeps on its list of delimiters until the block ends: every one that can
+    // open or close. A link or image that closes processes the delimiters after its opener, and
+    // finding where they start walks down from the newest: over all of the block's when none came
+    // after it. The quotes' part of that walk is smart punctuation's.
+    qint64 delimiters = 0;
     bool delimiterQuote = false;
     bool strayRun = false;
 
@@ -133,6 +139,7 @@ Walk resolve(std::span<const QuoteWalk::Item> items) {
             const bool canOpen = f.left && !f.right && before != U']' && before != U')';
             const bool canClose = f.right;
             delimiterQuote = delimiterQuote || canOpen || canClose;
+            delimiters += canOpen || canClose ? 1 : 0;
             if (canClose) {
                 const size_t lowest = std::max(links.empty() ? size_t(0) : links.back().bottom, openersBottom[q]);
                 if (!openers[q].empty() && openers[q].back() >= lowest) {
@@ -168,11 +175,14 @@ Walk resolve(std::span<const QuoteWalk::Item> items) {
             }
             break;
         case Role::enterLink:
-            links.push_back({stack.size(), {openersBottom[0], openersBottom[1]}});
+            links.push_back({stack.size(), {openersBottom[0], openersBottom[1]}, delimiters});
             openersBottom[0] = openersBottom[1] = stack.size();
             break;
         case Role::exitLink:
             if (!links.empty()) {
+                const qint64 inside = delimiters - links.back().delimiters;
+                steps += inside > 0 ? inside : delimiters;
+                delimiters = links.back().delimiters;
                 cut(links.back().bottom);
                 openersBottom[0] = std::min(links.back().openersBottom[0], stack.size());
                 openersBottom[1] = std::min(links.back().openersBottom[1], stack.size());
@@ -199,16 +209,21 @@ qint64 QuoteWalk::steps(std::span<const Item> items) {
     return walk.emphasisUnsure ? mostSteps(items) : walk.steps;
 }
 
-// A closing quote walks back over at most the quotes and emphasis characters before it.
+// A closing quote walks back over at most the quotes and emphasis characters before it, and a
+// closing link over at most the quotes.
 qint64 QuoteWalk::mostSteps(std::span<const Item> items) {
     qint64 steps = 0;
     qint64 before = 0;
+    qint64 quotes = 0;
     for (const Item& item : items) {
         if (item.role == Role::quote) {
             steps += before;
             ++before;
+            ++quotes;
         } else if (isRunCharacter(item.c)) {
             ++before;
+        } else if (item.role == Role::exitLink) {
+            steps += quotes;
         }
     }
     return steps;

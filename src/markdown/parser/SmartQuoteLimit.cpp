@@ -415,8 +415,9 @@ qsizetype afterMarks(QByteArrayView line, int quoteDepth) {
     return i;
 }
 
-// The quotes a block's leading reference definitions may hold and keep: far more than any real
-// definition's, and at most as many as the steps the budget allows a block for each character.
+// The quotes a block's leading reference definitions may hold and keep without a second look:
+// far more than any real definition's, and at most as many as the steps the budget allows a
+// block for each character. Past them, the text as it would be parsed is read again.
 constexpr qint64 kMostQuotesInDefinitions = 64;
 
 // A place in the text: a line (from 1) and a byte of it.
@@ -531,6 +532,17 @@ Read readWithoutSmartPunctuation(const QByteArray& utf8, TreeMemory memory) {
     return out;
 }
 
+// Whether every block of the text, its escaped quotes no delimiters, walks within its budget.
+bool withinBudget(const QByteArray& utf8, const SmartQuoteLimit::Budget& budget, TreeMemory memory) {
+    const Read read = readWithoutSmartPunctuation(neutralised(utf8).text, memory);
+    for (const Container& container : read.reading.containers) {
+        const std::span<const Item> items = itemsOf(read.reading, container);
+        if (QuoteWalk::steps(items) > budget.of(qint64(items.size())))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 MarkdownNode SmartQuoteLimit::parse(const QString& text, TreeMemory memory) {
@@ -579,26 +591,39 @@ MarkdownNode SmartQuoteLimit::parse(const QString& text, Budget budget, TreeMemo
 
     // A block over its budget gets its quotes escaped for cmark-gfm's smart parse, all but those
     // of the reference definitions it opens with, which stay definitions for every block. A title
-    // read past a definition's end into a hostile text loses what it read there, and definitions
-    // that would hold more quotes than any real one are escaped too: a quote left as it is walks
-    // over a block's delimiters at most once, so what they could cost stays within the budget.
-    std::vector<qsizetype> escapedFrom(size_t(lines.count()) + 1, -1);
-    for (size_t i = 0; i < containers.size(); ++i) {
-        if (!over[i])
-            continue;
-        const Container& container = containers[i];
-        const Definitions definitions = definitionsOf(lines, container);
-        const auto fewQuotesBefore = [&](Place end) {
-            return quotesBefore(lines, container.firstLine, end) <= kMostQuotesInDefinitions;
-        };
-        Place from{container.firstLine, 0};
-        if (fewQuotesBefore(definitions.read))
-            from = definitions.read;
-        else if (fewQuotesBefore(definitions.end))
-            from = definitions.end;
-        for (int line = std::max(from.line, 1); line <= std::min(container.lastLine, lines.count()); ++line)
-            escapedFrom[size_t(line)] = line == from.line ? from.column : 0;
-    }
+    // read past a definition's end into a hostile text loses what it read there. A quote left as
+    // it is walks over a block's delimiters at most once, so the few quotes of real definitions
+    // cost little even where cmark-gfm would read them otherwise; definitions that hold more than
+    // any real one are left as they are only where the text so escaped is read again and found
+    // within the budget (cmark-gfm took them as definitions, not text), and escaped otherwise.
+    const auto escaping = [&](bool trustDefinitions, bool* trusted) {
+        std::vector<qsizetype> escapedFrom(size_t(lines.count()) + 1, -1);
+        for (size_t i = 0; i < containers.size(); ++i) {
+            if (!over[i])
+                continue;
+            const Container& container = containers[i];
+            const Definitions definitions = definitionsOf(lines, container);
+            const auto fewQuotesBefore = [&](Place end) {
+                return quotesBefore(lines, container.firstLine, end) <= kMostQuotesInDefinitions;
+            };
+            Place from{container.firstLine, 0};
+            if (fewQuotesBefore(definitions.read)) {
+                from = definitions.read;
+            } else if (trustDefinitions) {
+                from = definitions.read;
+                *trusted = true;
+            } else if (fewQuotesBefore(definitions.end)) {
+                from = definitions.end;
+            }
+            for (int line = std::max(from.line, 1); line <= std::min(container.lastLine, lines.count()); ++line)
+                escapedFrom[size_t(line)] = line == from.line ? from.column : 0;
+        }
+        return escapedFrom;
+    };
+    bool trusted = false;
+    std::vector<qsizetype> escapedFrom = escaping(true, &trusted);
+    if (trusted && !withinBudget(lines.escapingQuotes(escapedFrom), budget, memory))
+        escapedFrom = escaping(false, &trusted);
     const auto onEscapedLine = [&](const Container& container) {
         for (int line = std::max(container.firstLine, 1); line <= std::min(container.lastLine, lines.count()); ++line) {
             if (escapedFrom[size_t(line)] >= 0)

@@ -11,8 +11,14 @@ DocumentRevision DocumentRevision::standalone(RenderableDocument document) {
 }
 
 DocumentRevision DocumentRevision::after(std::shared_ptr<const RenderableDocument> basis, RenderableDocument document) {
+    return after(std::move(basis), std::move(document), 0);
+}
+
+DocumentRevision DocumentRevision::after(std::shared_ptr<const RenderableDocument> basis, RenderableDocument document,
+                                         size_t known) {
     size_t unchanged = 0;
     if (basis) {
+        unchanged = std::min({known, basis->renderables.size(), document.renderables.size()});
         const auto& before = basis->renderables;
         const size_t common = std::min(before.size(), document.renderables.size());
         while (unchanged < common && before[unchanged] == document.renderables[unchanged])

@@ -19,6 +19,10 @@ struct DocumentRevision {
     static DocumentRevision standalone(RenderableDocument document);
     // Compares the two documents block by block from the start.
     static DocumentRevision after(std::shared_ptr<const RenderableDocument> basis, RenderableDocument document);
+    // The same where the first `known` blocks are known to equal the basis's: the comparison
+    // starts after them.
+    static DocumentRevision after(std::shared_ptr<const RenderableDocument> basis, RenderableDocument document,
+                                  size_t known);
 };
 
 // Lets go of a document, freeing it on a pool thread when this was its last owner: an answer's

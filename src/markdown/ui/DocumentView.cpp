@@ -49,7 +49,7 @@ void DocumentView::apply(std::shared_ptr<const RenderableDocument> document, siz
     // Kept also when equal: the next revision names this one as its basis.
     releaseElsewhere(std::exchange(m_document, std::move(document)));
     if (changed)
-        m_controller->render(*m_document);
+        m_controller->render(m_document);
 }
 
 void DocumentView::setConfig(const MarkdownRenderConfig& config) {

@@ -3,7 +3,6 @@
 #include <QThreadPool>
 
 #include <mutex>
-#include <optional>
 
 namespace vontel::markdown {
 
@@ -12,12 +11,12 @@ namespace vontel::markdown {
 struct MarkdownController::Delivery : std::enable_shared_from_this<Delivery> {
     explicit Delivery(std::shared_ptr<MarkdownListener> listener) : listener(std::move(listener)) {}
 
-    void post(const RenderableDocument& document) {
+    void post(std::shared_ptr<const RenderableDocument> document) {
         {
             std::lock_guard lock(mutex);
             if (finished)
                 return;
-            pending = document;
+            pending = std::move(document);
             if (running)
                 return;
             running = true;
@@ -33,23 +32,23 @@ struct MarkdownController::Delivery : std::enable_shared_from_this<Delivery> {
 
     void drain() {
         for (;;) {
-            RenderableDocument next;
+            std::shared_ptr<const RenderableDocument> next;
             {
                 std::lock_guard lock(mutex);
                 if (finished || !pending) {
                     running = false;
                     return;
                 }
-                next = std::move(*pending);
-                pending.reset();
+                next = std::move(pending);
             }
-            listener->onRender(next);
+            listener->onRender(*next);
         }
     }
 
     const std::shared_ptr<MarkdownListener> listener;
     std::mutex mutex;
-    std::optional<RenderableDocument> pending;
+    // Shared with the view that shows it: handing over a long answer copies nothing.
+    std::shared_ptr<const RenderableDocument> pending;
     bool running = false;
     bool finished = false;
 };
@@ -64,12 +63,17 @@ void MarkdownController::onAppear(const RenderableDocument& markdown) {
     if (!m_listener)
         return;
     m_delivery = std::make_shared<Delivery>(m_listener);
-    m_delivery->post(markdown);
+    m_delivery->post(std::make_shared<const RenderableDocument>(markdown));
 }
 
 void MarkdownController::render(const RenderableDocument& markdown) {
     if (m_delivery)
-        m_delivery->post(markdown);
+        m_delivery->post(std::make_shared<const RenderableDocument>(markdown));
+}
+
+void MarkdownController::render(std::shared_ptr<const RenderableDocument> markdown) {
+    if (m_delivery && markdown)
+        m_delivery->post(std::move(markdown));
 }
 
 void MarkdownController::cleanup() {

@@ -23,6 +23,7 @@ public:
     void onAppear(const RenderableDocument& markdown);
     // Feeds a changed document to the running delivery; dropped when none runs.
     void render(const RenderableDocument& markdown);
+    void render(std::shared_ptr<const RenderableDocument> markdown);
     // Ends the delivery; a listener call in progress runs to its end, nothing follows it.
     void cleanup();
     bool isDelivering() const { return m_delivery != nullptr; }

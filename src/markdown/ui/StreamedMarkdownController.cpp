@@ -1,6 +1,6 @@
 #include "markdown/ui/StreamedMarkdownController.h"
 
-#include "markdown/ui/MarkdownPipeline.h"
+#include "markdown/block/StreamedConversion.h"
 
 #include <QPointer>
 
@@ -79,12 +79,15 @@ void StreamedMarkdownController::start() {
         // Each document is compared here with the one before it, off the main thread, so that
         // the views skip the blocks the two share.
         std::shared_ptr<const RenderableDocument> basis;
+        // The blocks that the answer's end can no longer change are converted once.
+        StreamedConversion conversion(*preprocessor, config);
         while (next != nullptr) {
             std::optional<QString> snapshot = next->next();
             if (!snapshot || reading->isCancelled())
                 break;
+            RenderableDocument document = conversion.convert(*snapshot);
             DocumentRevision revision =
-                DocumentRevision::after(std::move(basis), renderMarkdown(*preprocessor, *snapshot, config));
+                DocumentRevision::after(std::move(basis), std::move(document), conversion.keptBlocks());
             basis = revision.document;
             count->fetch_add(1);
             if (reading->isCancelled())

@@ -28,6 +28,7 @@ constexpr std::array kEntries{
     Entry{MarkdownStrings::kContextMenuSelectAllKey, "Select All"},
     Entry{MarkdownStrings::kListKey, "List with %1 items"},
     Entry{MarkdownStrings::kTablePositionKey, "Row %1 of %2, Column %3 of %4"},
+    Entry{MarkdownStrings::kListItemKey, "%1, item %2: %3"},
 };
 
 const Entry* findEntry(const char* key) {
@@ -95,6 +96,10 @@ QString MarkdownStrings::contextMenuSelectAll() { return lookup(kContextMenuSele
 
 QString MarkdownStrings::listDescription(int itemCount) {
     return format(kListKey, {QString::number(itemCount)});
+}
+
+QString MarkdownStrings::listItemDescription(const QString& list, int number, const QString& text) {
+    return format(kListItemKey, {list, QString::number(number), text});
 }
 
 QString MarkdownStrings::tablePositionDescription(int row, int rowCount, int column, int columnCount) {

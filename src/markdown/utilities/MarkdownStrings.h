@@ -17,6 +17,7 @@ public:
     static constexpr const char* kContextMenuSelectAllKey = "context_menu_select_all";
     static constexpr const char* kListKey = "markdown_list";
     static constexpr const char* kTablePositionKey = "a11y_item_position_in_table";
+    static constexpr const char* kListItemKey = "a11y_list_item";
 
     // The text of a key in the table of the interface language in use now; the English default
     // when that table lacks it; the key itself for a key the package does not know.
@@ -39,6 +40,8 @@ public:
     static QString contextMenuSelectAll();
 
     static QString listDescription(int itemCount);
+    // A list item as a screen reader reads it: the list's description, the item's number, its text.
+    static QString listItemDescription(const QString& list, int number, const QString& text);
     static QString tablePositionDescription(int row, int rowCount, int column, int columnCount);
 };
 

@@ -1,5 +1,7 @@
 #include "panel/content/PopupResultArea.h"
 
+#include "panel/content/AnswerDocument.h"
+
 #include "core/Localization.h"
 #include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
@@ -38,6 +40,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vontel::panel {
@@ -169,11 +172,28 @@ private:
 
 QScrollArea* scrollView(QWidget* content, QWidget* parent) { return new FittingScrollArea(content, parent); }
 
-// To a screen reader the answer that takes the keyboard is a document, named by its title.
+// To a screen reader the answer that takes the keyboard is a document, named by its title and,
+// while it holds controls of its own (a table's, a code block's Copy), described by how to reach
+// them.
+class AnswerAccessible final : public QAccessibleWidget {
+public:
+    explicit AnswerAccessible(QWidget* area) : QAccessibleWidget(area, QAccessible::Document) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Description)
+            return QAccessibleWidget::text(t);
+        const QList<QWidget*> inside = widget()->findChildren<QWidget*>();
+        const bool holdsControls = std::any_of(inside.begin(), inside.end(), [](const QWidget* each) {
+            return (each->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && each->isVisible() && each->isEnabled();
+        });
+        return holdsControls ? L(QStringLiteral("popup.answerControls")) : QString();
+    }
+};
+
 QAccessibleInterface* answerAccessible(const QString&, QObject* object) {
     auto* area = dynamic_cast<FittingScrollArea*>(object);
     if (area && area->focusPolicy() & Qt::TabFocus)
-        return new QAccessibleWidget(area, QAccessible::Document);
+        return new AnswerAccessible(area);
     return nullptr;
 }
 
@@ -316,6 +336,7 @@ void PopupResultArea::setMotionClock(widgets::MotionClock* clock) {
 void PopupResultArea::refresh() {
     const bool grammar = m_model.mode() == ToolPanelModel::Mode::grammar;
     m_grammarScroll->setVisible(grammar);
+    m_grammarScroll->setAccessibleName(L(QStringLiteral("popup.grammarResult")));
     m_translationPage->setVisible(!grammar);
     if (grammar)
         refreshGrammar();
@@ -563,6 +584,7 @@ void PopupResultArea::ensureTranslationOutput() {
     static const bool accessibleInstalled = (QAccessible::installFactory(answerAccessible), true);
     Q_UNUSED(accessibleInstalled);
     m_translationScroll->setFocusPolicy(Qt::StrongFocus);
+    m_translationScroll->setProperty(kAnswerDocumentProperty, true);
     kit::FocusRingOverlay::setOutline(m_translationScroll, {.radius = 0, .inside = true});
     layout->addWidget(m_translationScroll, 1);
     m_translationLayout->addWidget(m_translationOutput);

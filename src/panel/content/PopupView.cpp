@@ -1,5 +1,7 @@
 #include "panel/content/PopupView.h"
 
+#include "panel/content/AnswerDocument.h"
+
 #include "core/Localization.h"
 #include "core/VontelLog.h"
 #include "kit/style/FocusRingOverlay.h"
@@ -266,8 +268,12 @@ QList<QWidget*> PopupView::focusChain(const QWidget* including) const {
     }
     std::vector<QList<QWidget*>> byRow(size_t(rows.size()));
     QWidget* start = window();
+    // Inside an answer, Tab goes round its own controls; outside, the answer is one stop.
+    const QWidget* document = answerDocumentAround(including);
     for (QWidget* widget = start->nextInFocusChain(); widget && widget != start; widget = widget->nextInFocusChain()) {
         if (!isAncestorOf(widget) || (widget != including && !takesTabFocus(widget)))
+            continue;
+        if (answerDocumentAround(widget) != document)
             continue;
         for (qsizetype row = 0; row < rows.size(); ++row) {
             if (rows[row] == widget || rows[row]->isAncestorOf(widget)) {
@@ -294,7 +300,36 @@ void PopupView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    QWidget* focused = QApplication::focusWidget();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier &&
+        isAnswerDocument(focused) && isAncestorOf(focused)) {
+        // Into the answer: its first control.
+        for (QWidget* widget = focused->nextInFocusChain(); widget && widget != focused; widget = widget->nextInFocusChain()) {
+            if (answerDocumentAround(widget) == focused && takesTabFocus(widget)) {
+                showFocused(widget, Qt::TabFocusReason);
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && isAncestorOf(focused)) {
+        if (QWidget* document = answerDocumentAround(focused)) {
+            showFocused(document, Qt::OtherFocusReason);
+            event->accept();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
+}
+
+void PopupView::showFocused(QWidget* target, Qt::FocusReason reason) {
+    target->setFocus(reason);
+    // Innermost first: the result's own scroll view, then the panel's.
+    for (QWidget* widget = target->parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(widget))
+            scroll->ensureWidgetVisible(target, 0, int(kit::FocusRingOverlay::reach(kit::FocusRingOverlay::outline(target))));
+    }
 }
 
 bool PopupView::focusNextPrevChild(bool next) {
@@ -316,12 +351,7 @@ bool PopupView::focusNextPrevChild(bool next) {
     }
     if (!target)
         return false;
-    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // Innermost first: the result's own scroll view, then the panel's.
-    for (QWidget* widget = target->parentWidget(); widget; widget = widget->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(widget))
-            scroll->ensureWidgetVisible(target, 0, int(kit::FocusRingOverlay::reach(kit::FocusRingOverlay::outline(target))));
-    }
+    showFocused(target, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 
@@ -386,6 +416,14 @@ void PopupView::showMode(bool animate) {
                                                     : L(QStringLiteral("popup.followUpGrammar")));
     // The placeholder is the field's only label, also once something is typed over it.
     m_followUpField->setAccessibleName(m_followUpField->placeholderText());
+    nameWindow();
+}
+
+void PopupView::nameWindow() {
+    // A screen reader names the panel's window as the tool it shows.
+    if (QWidget* panel = window(); panel != this)
+        panel->setAccessibleName(m_model.mode() == Mode::translation ? L(QStringLiteral("tool.translation"))
+                                                                     : L(QStringLiteral("tool.grammar")));
 }
 
 void PopupView::showProviders() {
@@ -477,6 +515,7 @@ QSize PopupView::sizeHint() const {
 
 void PopupView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    nameWindow();
     if (m_hasAppeared)
         return;
     m_hasAppeared = true;

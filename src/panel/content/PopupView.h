@@ -113,6 +113,7 @@ private:
     void showMode(bool animate);
     void showProviders();
     void retranslate();
+    void nameWindow();
     void modeChanged();
     void submitContext();
     void openSettings();
@@ -124,6 +125,8 @@ private:
     // The order of the focus chain, each control in the row it stands in; `including` also when it
     // takes no focus from Tab.
     QList<QWidget*> focusChain(const QWidget* including) const;
+    // Gives the control the keys and scrolls it into view.
+    void showFocused(QWidget* target, Qt::FocusReason reason);
     void focusLost();
     void focusHome();
 

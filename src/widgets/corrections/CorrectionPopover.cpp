@@ -70,8 +70,7 @@ CorrectionPopover::CorrectionPopover(const Correction& correction, QWidget* pare
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(L(QStringLiteral("popup.replacedPrefix")) + correction.original +
-                      L(QStringLiteral("popup.replacedInfix")) + correction.corrected);
+    setAccessibleName(L(QStringLiteral("popup.replacedWith"), correction.original, correction.corrected));
     setAccessibleDescription(correction.explanation);
 }
 

@@ -72,12 +72,28 @@ private:
 
 namespace {
 
-// A chip is a piece of text that takes the keyboard: to a screen reader, text, not a button.
+// A chip takes the keyboard and opens its explanation: to a screen reader a button with a popup,
+// whose press brings the keyboard to it and so the explanation up.
+class ChipAccessible final : public QAccessibleWidget {
+public:
+    explicit ChipAccessible(QWidget* chip) : QAccessibleWidget(chip, QAccessible::Button) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() || name == setFocusAction())
+            widget()->setFocus(Qt::OtherFocusReason);
+    }
+};
+
 QAccessibleInterface* chipAccessible(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && widget->objectName() == QLatin1String("correctionChip") &&
         qobject_cast<SegmentedTextView*>(widget->parentWidget()))
-        return new QAccessibleWidget(widget, QAccessible::StaticText);
+        return new ChipAccessible(widget);
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "icons/VaskIconRender.h"
+#include "kit/accessibility/MenuOwnerAccessible.h"
 #include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "widgets/theme/Color.h"
@@ -30,19 +31,20 @@ constexpr qreal kLabelTextInset = 2;
 QFont labelFont() { return markdown::Typography::systemFont(GlassProviderPicker::kFontSize, QFont::Medium); }
 
 // A pop-up button named as the provider choice ("AI Service" in the interface language) whose value
-// is the provider shown; pressing opens the menu.
-class PickerAccessible final : public QAccessibleWidget {
+// is the provider shown, also its description, which is what a screen reader reads beside the name;
+// pressing opens the menu, listed as its child while open.
+class PickerAccessible final : public kit::MenuOwnerAccessible {
 public:
     explicit PickerAccessible(GlassProviderPicker* picker)
-        : QAccessibleWidget(picker, QAccessible::ButtonMenu) {}
+        : kit::MenuOwnerAccessible(picker, QAccessible::ButtonMenu) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
+        if (t == QAccessible::Value || t == QAccessible::Description)
             return picker()->labelText();
-        return QAccessibleWidget::text(t);
+        return kit::MenuOwnerAccessible::text(t);
     }
     QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = kit::MenuOwnerAccessible::state();
         s.hasPopup = true;
         s.disabled = !picker()->isPickerEnabled();
         return s;
@@ -94,6 +96,8 @@ void GlassProviderPicker::update(const QList<Kind>& providers, Kind selection, b
         setHovered(false);
     QAccessibleValueChangeEvent event(this, labelText());
     QAccessible::updateAccessibility(&event);
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
     updateGeometry();
     update();
 }
@@ -142,8 +146,18 @@ void GlassProviderPicker::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Down:
-        if (m_isEnabled)
+        if (m_isEnabled) {
             showMenu();
+            // Opened from the keys, the menu starts on the provider in use, for them to move from.
+            if (m_menu) {
+                for (QAction* item : m_menu->actions()) {
+                    if (item->isChecked()) {
+                        m_menu->setActiveAction(item);
+                        break;
+                    }
+                }
+            }
+        }
         event->accept();
         return;
     default:

@@ -17,7 +17,7 @@ namespace vontel::widgets {
 // its own. 24 points high, at least 88 wide, wider for a long name (which is never squeezed);
 // disabled it is drawn at 0.55 opacity and ignores the pointer and the keyboard. With an empty list
 // it still names the selection, and a click opens nothing. Tab reaches it; Space, Return, Enter and
-// Down open the menu. Main thread.
+// Down open the menu with the provider in use highlighted. Main thread.
 class GlassProviderPicker : public QWidget {
     Q_OBJECT
 

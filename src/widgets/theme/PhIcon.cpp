@@ -1,5 +1,7 @@
 #include "widgets/theme/PhIcon.h"
 
+#include "kit/accessibility/AccessibleTree.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -99,7 +101,8 @@ const std::map<QString, std::function<QPainterPath()>>& catalogue() {
 
 PhIcon::PhIcon(const QString& name, qreal size, QWidget* parent) : QWidget(parent), m_name(name), m_size(size) {
     setFixedSize(sizeHint());
-    setAccessibleName(name);
+    // Every one stands beside a text that says what it shows.
+    kit::setDecorative(this);
 }
 
 void PhIcon::setForeground(const Color& color) {

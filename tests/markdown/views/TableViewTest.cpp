@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollArea>
@@ -312,4 +313,38 @@ TEST(TableViewTest, TheCellsOfARowShareTheirFirstBaseline) {
             }
         }
     }
+}
+
+// To a screen reader the table is a table: its cells row by row, each body cell with its column's
+// header, an inline formula read as its source in the cell's text.
+TEST(TableViewTest, AScreenReaderReadsATableWithItsHeadersAndFormulasAsTheirSource) {
+    auto view = shown(QStringLiteral("| Name | Formula |\n|---|---|\n| energy | \\(E=mc^2\\) |\n| speed | fast |"));
+    TableView* table = tableIn(*view);
+    ASSERT_NE(table, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(table);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Table);
+    QAccessibleTableInterface* grid = accessible->tableInterface();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->columnDescription(1), QStringLiteral("Formula"));
+    ASSERT_EQ(accessible->childCount(), 6);
+    EXPECT_EQ(accessible->child(0)->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(accessible->child(0)->text(QAccessible::Name), QStringLiteral("Name"));
+
+    QAccessibleInterface* formula = grid->cellAt(0, 1);
+    ASSERT_NE(formula, nullptr);
+    EXPECT_EQ(formula->role(), QAccessible::Cell);
+    EXPECT_EQ(formula->text(QAccessible::Name), QStringLiteral("E=mc^2"));
+    EXPECT_EQ(formula->parent()->object(), table);
+    EXPECT_EQ(accessible->indexOfChild(formula), 3);
+    QAccessibleTableCellInterface* cell = formula->tableCellInterface();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->rowIndex(), 0);
+    EXPECT_EQ(cell->columnIndex(), 1);
+    const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers.front()->text(QAccessible::Name), QStringLiteral("Formula"));
+    EXPECT_EQ(grid->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("speed"));
 }

@@ -7,6 +7,8 @@
 #include "platform/Appearance.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -18,7 +20,20 @@
 
 namespace vontel::markdown {
 
+namespace {
+
+// A display formula is read as its source, which the view carries as its name.
+QAccessibleInterface* formulaAccessible(const QString&, QObject* object) {
+    if (auto* view = qobject_cast<BlockMathView*>(object))
+        return new QAccessibleWidget(view, QAccessible::Equation);
+    return nullptr;
+}
+
+} // namespace
+
 BlockMathView::BlockMathView(const MarkdownContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(formulaAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] { update(); });
 }
@@ -30,6 +45,7 @@ void BlockMathView::setFormula(const QString& latex, const QString& source) {
         return;
     m_latex = latex;
     m_sourceText = source;
+    setAccessibleName(latex.trimmed());
     m_source.reset();
     m_showsSource = FormulaTypesetter::shared()->parseError(latex).has_value();
     if (m_showsSource) {

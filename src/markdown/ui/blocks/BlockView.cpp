@@ -57,7 +57,7 @@ bool BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
         const MarkdownRenderable& block = renderables[index];
         const auto found = previous.constFind(block.id());
         if (found != previous.constEnd() && !reused[size_t(*found)] &&
-            m_rows[size_t(*found)].kind == block.value.index()) {
+            m_rows[size_t(*found)].kind == block.value().index()) {
             Row row = std::move(m_rows[size_t(*found)]);
             reused[size_t(*found)] = true;
             if (force || !(row.block == block)) {
@@ -73,7 +73,7 @@ bool BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderable
         sameSequence = false;
         // Made in the group it will most likely stay in, so that it is not moved at once.
         QWidget* view = SingleBlockView::create(block, m_context, groupFor(index));
-        rows.push_back(Row{block.id(), block.value.index(), view, block});
+        rows.push_back(Row{block.id(), block.value().index(), view, block});
         fresh.push_back(true);
     }
     for (size_t i = kept; i < m_rows.size(); ++i) {

@@ -145,8 +145,7 @@ void ListMarkerView::paintEvent(QPaintEvent*) {
 }
 
 QString markdownListAccessibilityLabel(const QString& text, int index, int length) {
-    return MarkdownStrings::listDescription(length) + QStringLiteral(", item ") + QString::number(index + 1) +
-           QStringLiteral(": ") + text;
+    return MarkdownStrings::listItemDescription(MarkdownStrings::listDescription(length), index + 1, text);
 }
 
 ListBlockView::ListBlockView(Kind kind, const MarkdownContext& context, QWidget* parent)
@@ -198,7 +197,7 @@ void ListBlockView::updateRow(Row& row, int index, const MarkdownListItem& item,
         row.firstBlock.reset();
     } else {
         const MarkdownRenderable& first = item.children.front();
-        if (row.first != nullptr && row.firstBlock && row.firstBlock->value.index() == first.value.index()) {
+        if (row.first != nullptr && row.firstBlock && row.firstBlock->value().index() == first.value().index()) {
             if (!(*row.firstBlock == first))
                 SingleBlockView::update(row.first, first);
         } else {
@@ -208,7 +207,7 @@ void ListBlockView::updateRow(Row& row, int index, const MarkdownListItem& item,
         }
         row.firstBlock = first;
         if (const auto* paragraph = first.as<MarkdownRenderable::Paragraph>()) {
-            QString label = markdownListAccessibilityLabel(paragraph->content.string(), index, count);
+            QString label = markdownListAccessibilityLabel(ParagraphView::spokenText(paragraph->content), index, count);
             if (m_kind == Kind::unordered && item.checkbox) {
                 label += QStringLiteral(", ") + (*item.checkbox == MarkdownListItem::Checkbox::checked
                                                      ? MarkdownStrings::taskListItemChecked()

@@ -29,7 +29,7 @@ QWidget* SingleBlockView::create(const MarkdownRenderable& block, const Markdown
             [&](const MarkdownRenderable::ThematicBreak&) -> QWidget* { return new ThematicBreakView(context, parent); },
             [&](const MarkdownRenderable::BlockQuote&) -> QWidget* { return new BlockQuoteView(context, parent); },
         },
-        block.value);
+        block.value());
     // A new view starts at its parent's width rather than a default one: what it lays out while it
     // is filled is then what it keeps.
     if (parent != nullptr)
@@ -66,7 +66,7 @@ void SingleBlockView::update(QWidget* view, const MarkdownRenderable& block) {
                        static_cast<BlockQuoteView*>(view)->setItem(quote.item.quoteType);
                    },
                },
-               block.value);
+               block.value());
 }
 
 FirstLine SingleBlockView::firstLine(QWidget* view, int width, int height) {

@@ -1,5 +1,6 @@
 #include "markdown/ui/paragraph/ParagraphView.h"
 
+#include "kit/accessibility/MenuOwnerAccessible.h"
 #include "markdown/citation/InlineCitationAttachment.h"
 #include "markdown/style/ColorTokens.h"
 #include "markdown/style/Typography.h"
@@ -49,7 +50,7 @@ AppAppearance currentAppearance() {
 
 QAccessibleInterface* accessibleParagraph(const QString&, QObject* object) {
     if (auto* view = qobject_cast<ParagraphView*>(object))
-        return new QAccessibleWidget(view, view->isHeading() ? QAccessible::Heading : QAccessible::StaticText);
+        return new kit::MenuOwnerAccessible(view, view->isHeading() ? QAccessible::Heading : QAccessible::StaticText);
     return nullptr;
 }
 
@@ -196,20 +197,29 @@ void ParagraphView::setAccessibilityLabelOverride(const std::optional<QString>& 
     configureAccessibility();
 }
 
-void ParagraphView::configureAccessibility() {
-    QString contributions;
-    bool hasCitation = false;
-    const QString& text = m_contents.string();
-    for (const AttributedString::Run& run : m_contents.runs()) {
-        const auto* citation = dynamic_cast<const InlineCitationAttachment*>(run.attributes().attachment.get());
+QString ParagraphView::spokenText(const AttributedString& contents) {
+    QString spoken;
+    const QString& text = contents.string();
+    for (const AttributedString::Run& run : contents.runs()) {
+        const TextAttachment* attachment = run.attributes().attachment.get();
+        const auto* citation = dynamic_cast<const InlineCitationAttachment*>(attachment);
         if (citation != nullptr && citation->citationData()) {
-            contributions += citation->citationData()->accessibilityLabel;
-            hasCitation = true;
-        } else {
-            contributions += QStringView(text).mid(run.start, run.length);
+            spoken += citation->citationData()->accessibilityLabel;
+            continue;
         }
+        if (attachment != nullptr && citation == nullptr) {
+            if (const QString latex = InlineFormula::decode(*attachment, false).latex; !latex.isEmpty()) {
+                spoken += latex;
+                continue;
+            }
+        }
+        spoken += QStringView(text).mid(run.start, run.length);
     }
-    m_accessibilityLabel = hasCitation ? contributions : text;
+    return spoken;
+}
+
+void ParagraphView::configureAccessibility() {
+    m_accessibilityLabel = spokenText(m_contents);
     setAccessibleName(m_labelOverride.value_or(m_accessibilityLabel));
 }
 

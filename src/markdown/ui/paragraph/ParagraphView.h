@@ -61,6 +61,9 @@ public:
     bool isHeading() const { return m_heading; }
     // A label that replaces the text's own (list items describe their position).
     void setAccessibilityLabelOverride(const std::optional<QString>& label);
+    // The text as a screen reader reads it: a citation pill by its label, an inline formula by its
+    // source in its place in the sentence.
+    static QString spokenText(const AttributedString& text);
     // The label built from the text: citation pills read out by their labels.
     QString accessibilityLabel() const { return m_accessibilityLabel; }
 

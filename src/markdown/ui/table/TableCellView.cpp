@@ -81,10 +81,10 @@ void TableCellView::setContents(const AttributedString& text) {
     m_contents = text;
     if (m_text != nullptr) {
         m_text->setText(text, color);
-        setAccessibleName(text.string());
     } else {
         m_paragraph->setContents(prepared(text, color), std::nullopt);
     }
+    setAccessibleName(ParagraphView::spokenText(text));
     updateGeometry();
     placeContent();
 }

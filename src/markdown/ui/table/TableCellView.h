@@ -32,6 +32,7 @@ public:
     // Which kind a cell's text needs.
     static Kind kindOf(const AttributedString& text);
     Kind kind() const { return m_kind; }
+    bool isHeader() const { return m_header; }
 
     void setContents(const AttributedString& text);
     const AttributedString& contents() const { return m_contents; }

@@ -1,5 +1,7 @@
 #include "markdown/ui/table/TableView.h"
 
+#include "markdown/ui/table/TableAccessible.h"
+
 #include "markdown/ui/layout/SidewaysWheel.h"
 #include "markdown/ui/layout/SizeTracker.h"
 #include "markdown/ui/table/TableActionButton.h"
@@ -8,6 +10,7 @@
 #include "markdown/utilities/MarkdownStrings.h"
 #include "platform/Appearance.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -64,6 +67,8 @@ TableView::TableView(const MarkdownContext& context, QWidget* parent)
       m_downloadButton(new TableActionButton(TableActionButton::Icon::download, m_actionRow)),
       m_rowFade(new QVariantAnimation(this)),
       m_copyScale(new QVariantAnimation(this)) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(tableAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,6 +77,7 @@ TableView::TableView(const MarkdownContext& context, QWidget* parent)
     m_scrollArea->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_scrollArea->viewport()->installEventFilter(this);
+    m_scrollArea->installEventFilter(this);
     // The area reports its width when it comes on screen and when its width changes; the grid
     // (below) also when only its height changed.
     new SizeTracker(m_scrollArea, [this](QSize size) {
@@ -335,6 +341,11 @@ void TableView::placeChildren() {
 }
 
 bool TableView::eventFilter(QObject* watched, QEvent* event) {
+    // The area that takes the keys is no element of its own to a screen reader: the table is.
+    if (watched == m_scrollArea && event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
     // Clicks and wheel turns on the cells that no cell takes reach the area's viewport.
     if (watched == m_scrollArea->viewport()) {
         if (event->type() == QEvent::Wheel) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "markdown/models/MarkdownRenderConfig.h"
+#include "markdown/models/MarkdownRenderable.h"
+#include "markdown/parser/LaTexPreProcessor.h"
+#include "markdown/parser/MarkdownNode.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace vontel::markdown {
+
+// The blocks of one streamed answer, snapshot after snapshot: both LaTeX passes with all three
+// rules, the parse and block conversion, each snapshot's result the same as that of its whole
+// text. A streamed answer changes only at its end, so the top-level blocks that a later block has
+// closed are kept, converted once, and only the text from the first block that can still change
+// is processed again. Where what follows could reach back into the kept blocks (a reference
+// definition, a table past its cell budget, a formula or code still open, a block that may go
+// on), the text is processed whole. One per reading; a thread at a time.
+class StreamedConversion {
+public:
+    StreamedConversion(const LaTexPreProcessor& preprocessor, const MarkdownRenderConfig& config);
+
+    // A snapshot that does not continue the previous one is converted afresh.
+    RenderableDocument convert(const QString& snapshot);
+    // How many leading blocks of the last document are known to equal the previous document's.
+    size_t keptBlocks() const { return m_kept; }
+
+private:
+    RenderableDocument whole(const QString& text) const;
+    QString preprocess(QStringView text) const;
+    void restart();
+    void settle(QStringView tail, const std::vector<qsizetype>& freshStarts, const QString& preprocessedTail,
+                const MarkdownNode& document, const std::vector<MarkdownRenderable>& tailBlocks);
+
+    const LaTexPreProcessor& m_preprocessor;
+    const MarkdownRenderConfig m_config;
+    // The last snapshot, and how much of it the kept blocks are: text that ends in a blank line,
+    // before a line that started a top-level block.
+    QString m_text;
+    qsizetype m_settledEnd = 0;
+    std::vector<MarkdownRenderable> m_settledBlocks;
+    int m_settledNodes = 0;
+    // What the table cell limit and the display passes counted over the kept text.
+    qsizetype m_settledCells = 0;
+    qsizetype m_settledWidest = 0;
+    qsizetype m_settledFormulaMarks = 0;
+    // Places where the text after them was found to reach back: the passes read it with the
+    // text before.
+    std::vector<qsizetype> m_rejected;
+    size_t m_kept = 0;
+};
+
+}  // namespace vontel::markdown

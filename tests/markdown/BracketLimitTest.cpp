@@ -1,0 +1,86 @@
+// Link and image matching within a budget: a block whose brackets cmark-gfm would take too long
+// to match shows them as typed, and everything else is cmark-gfm's own parse.
+#include "markdown/parser/BracketLimit.h"
+
+#include "markdown/parser/MarkdownNode.h"
+
+#include "QtPrinters.h"
+
+#include <cmark-gfm.h>
+
+#include <gtest/gtest.h>
+
+using namespace vontel::markdown;
+
+namespace {
+
+std::string html(const QString& text) {
+    const MarkdownNode document = MarkdownTree::parse(text);
+    cmark_mem* heap = cmark_get_default_mem_allocator();
+    char* rendered = cmark_render_html_with_mem(document.raw(), CMARK_OPT_DEFAULT, nullptr, heap);
+    std::string out(rendered);
+    heap->free(rendered);
+    return out;
+}
+
+QString repeated(const char* piece, qsizetype times) {
+    return QString::fromUtf8(piece).repeated(times);
+}
+
+constexpr qsizetype kSize = 64 * 1024;
+
+// The shapes that cost cmark-gfm 0.29.0.gfm.6 seconds at 64 KB.
+struct Shape {
+    const char* name;
+    QString text;
+};
+
+std::vector<Shape> hostileShapes() {
+    return {
+        {"image openers, then links", repeated("![", kSize / 8) + repeated("[]()", kSize / 8)},
+        {"an image opener before each link", repeated("![[]()", kSize / 6)},
+        {"an image opener with text before each link", repeated("![x[y](z)", kSize / 9)},
+    };
+}
+
+}  // namespace
+
+TEST(BracketLimitTest, LeavesOrdinaryTextAsItIs) {
+    const QString texts[] = {
+        repeated("[a](https://example.com/a) and ![b](i.png) ", 2000),
+        repeated("[[nested [brackets]]] ", 3000),
+        repeated("`![` ", 5000) + repeated("[a](u)", 2000),
+        QStringLiteral("```\n") + repeated("![", 5000) + QStringLiteral("\n```\n\n") + repeated("[]()", 5000),
+        repeated("![", 5000) + QStringLiteral("\n\n") + repeated("[]()", 5000),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(60).toStdString());
+        EXPECT_EQ(BracketLimit::apply(text), text);
+    }
+}
+
+// The block past its budget shows every bracket as typed: no link, no image, nothing lost.
+TEST(BracketLimitTest, ShowsTheBracketsOfABlockOverItsBudgetAsTyped) {
+    for (const Shape& shape : hostileShapes()) {
+        SCOPED_TRACE(shape.name);
+        const QString limited = BracketLimit::apply(shape.text);
+        ASSERT_NE(limited, shape.text);
+        const std::string shown = html(shape.text);
+        EXPECT_EQ(shown.find("<a "), std::string::npos);
+        EXPECT_EQ(shown.find("<img "), std::string::npos);
+        EXPECT_EQ(QString::fromStdString(shown).count(QLatin1Char('[')), shape.text.count(QLatin1Char('[')));
+    }
+}
+
+// Nothing else changes: the blocks around it, code in it, and the definitions it opens with.
+TEST(BracketLimitTest, ChangesNothingOutsideTheBracketsOfThatBlock) {
+    const QString hostile = repeated("![[]()", 4000);
+    const QString text = QStringLiteral("[before](/b)\n\n[d]: /defined\n`[code]` ") + hostile +
+                         QStringLiteral("\n\n[after](/a) and [d] ![i](/i.png)\n");
+    const std::string shown = html(text);
+    EXPECT_NE(shown.find("<a href=\"/b\">before</a>"), std::string::npos);
+    EXPECT_NE(shown.find("<code>[code]</code>"), std::string::npos);
+    EXPECT_NE(shown.find("<a href=\"/a\">after</a> and <a href=\"/defined\">d</a> <img src=\"/i.png\""),
+              std::string::npos);
+    EXPECT_EQ(QString::fromStdString(shown).count(QStringLiteral("<a ")), 3);
+}

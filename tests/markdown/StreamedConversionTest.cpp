@@ -1,0 +1,185 @@
+// A streamed answer converted snapshot after snapshot, its settled blocks kept: every snapshot's
+// blocks must be exactly those of a parse of its whole text, whatever the answer holds.
+#include "markdown/block/StreamedConversion.h"
+
+#include "markdown/block/BlockConversion.h"
+#include "markdown/parser/MarkdownNode.h"
+
+#include "Differential.h"
+#include "HostileMarkdown.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <random>
+
+using namespace vontel::markdown;
+
+namespace {
+
+LatexMatchingSet allRules() {
+    return LatexMatchingSet(kAllLatexMatchings.begin(), kAllLatexMatchings.end());
+}
+
+// The oracle: the whole text through the reading thread's pipeline, as every snapshot once was.
+RenderableDocument whole(const LaTexPreProcessor& preprocessor, const QString& text) {
+    return RenderableDocument{BlockConversion::convert(
+        MarkdownTree::parseWithinCellBudget(preprocessor.processWithinCellBudget(text, allRules())),
+        MarkdownRenderConfig::defaultConfig())};
+}
+
+QString corpus(const char* name) {
+    QFile file(QStringLiteral(VONTEL_MARKDOWN_CORPUS_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The prefixes a stream shows in steps of `step` UTF-8 bytes, never splitting a character.
+std::vector<QString> snapshots(const QString& text, qsizetype step) {
+    const QByteArray bytes = text.toUtf8();
+    std::vector<QString> out;
+    for (qsizetype end = step;; end += step) {
+        qsizetype cut = std::min(end, bytes.size());
+        while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.push_back(QString::fromUtf8(bytes.left(cut)));
+        if (cut >= bytes.size())
+            break;
+    }
+    return out;
+}
+
+std::string outline(const RenderableDocument& document) {
+    std::string out;
+    for (const MarkdownRenderable& block : document.renderables)
+        out += std::to_string(block.value().index()) + ":" + block.id().toStdString() + " ";
+    return out;
+}
+
+std::string firstDifference(const RenderableDocument& got, const RenderableDocument& wanted) {
+    if (got.renderables.size() != wanted.renderables.size())
+        return std::to_string(got.renderables.size()) + " blocks instead of " + std::to_string(wanted.renderables.size()) +
+               ": " + outline(got) + "instead of " + outline(wanted);
+    for (size_t i = 0; i < got.renderables.size(); ++i) {
+        if (!(got.renderables[i] == wanted.renderables[i]))
+            return "block " + std::to_string(i) + " (" + got.renderables[i].id().toStdString() + ")";
+    }
+    return {};
+}
+
+// Streams the snapshots through one conversion; returns how many blocks it kept at the end.
+size_t expectEveryStepWhole(const std::vector<QString>& steps) {
+    const LaTexPreProcessorImpl preprocessor;
+    StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const RenderableDocument got = conversion.convert(steps[i]);
+        const RenderableDocument wanted = whole(preprocessor, steps[i]);
+        if (!(got == wanted)) {
+            ADD_FAILURE() << "snapshot " << i << " of " << steps.size() << ", " << steps[i].size()
+                          << " characters: " << firstDifference(got, wanted) << "\n"
+                          << steps[i].right(400).toStdString();
+            return 0;
+        }
+    }
+    return conversion.keptBlocks();
+}
+
+const char* const kAnswers[] = {"answer_1k.md", "answer_4k.md", "answer_16k.md", "answer_32k.md", "answer_64k.md"};
+
+}  // namespace
+
+// The answers the benchmark streams, in its 48-byte steps: and most of each is kept, not parsed again.
+TEST(StreamedConversionTest, EverySnapshotOfAnAnswerIsItsWholeParse) {
+    for (const char* name : kAnswers) {
+        SCOPED_TRACE(name);
+        const QString answer = corpus(name);
+        ASSERT_FALSE(answer.isEmpty());
+        const size_t kept = expectEveryStepWhole(snapshots(answer, 48));
+        if (answer.size() > 4000) {
+            EXPECT_GT(kept, whole(LaTexPreProcessorImpl(), answer).renderables.size() / 2);
+        }
+    }
+}
+
+class StreamedHostileAnswerTest : public ::testing::TestWithParam<vontel::testing::HostileClass> {};
+
+TEST_P(StreamedHostileAnswerTest, EverySnapshotIsItsWholeParse) {
+    // Sixty-four snapshots: a hostile class is mostly one block, parsed whole each time, and the
+    // deepest take long under the sanitizers.
+    const QString text = GetParam().make(16 * 1024).text;
+    expectEveryStepWhole(snapshots(text, std::max<qsizetype>(48, text.toUtf8().size() / 64)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, StreamedHostileAnswerTest, ::testing::ValuesIn(vontel::testing::hostileClasses()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Blocks that go on past a blank line or change what came before them, each streamed a
+// character at a time.
+TEST(StreamedConversionTest, EverySnapshotOfBlocksThatGoOnIsItsWholeParse) {
+    const char* const texts[] = {
+        "- a\n\n- b\n\n  c\n\nd\n\n1. e\n\n2. f\n\ng",
+        "- a\n\n      code in the item\n\nb\n",
+        "a\n\n```\nopen\n\n\nfence\n```\n\nb\n",
+        "a\n\n$$\nx\n\ny\n$$\n\nb\n\n\\[\nz\n\n\\]\n\nc",
+        "a $$\n\nb\n$$\n\nc\n\n$$ d\n\n$$\n",
+        "a\n\n<div>\n\nhtml\n\n</div>\n\n<!--\n\ncomment\n\n-->\n\nb\n",
+        "a\n\nTitle\n===\n\nb\n---\n\nc\n",
+        "| a | b |\n|---|---|\n| c | d |\n\ne\n\n| f |\n|-|\n| g |\n",
+        "> a\n\n> b\nlazy\n\nc\n",
+        "a \\(x\n\ny\\) \\(z\\)\n\nb `c\n\nd` e\n",
+        "see [a] and [b][]\n\ntext\n\n[a]: /u 't'\n\nmore [a]\n\n[b]:\n/v\n",
+        "    code\n\n    more\n\nb\n\n\tc\n",
+        "a\n\n[x\ny]: /u\n\n[x y]\n",
+        "a\n\n> [q]: /u\n\n[q]\n",
+        "a\r\n\r\nb\r\r\nc\r\n\r\n- d\r\n\r\n- e\r\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        expectEveryStepWhole(snapshots(QString::fromUtf8(text), 1));
+    }
+}
+
+namespace {
+
+// Random answers of the pieces that decide where blocks end and what the passes before the
+// parse rewrite: formulas, code, lists, quotes, tables, definitions, HTML.
+QString randomAnswer(std::mt19937& random) {
+    static const char* const kPieces[] = {
+        "word ", "it's ", "\"q\" ", "**b** ", "*e* ", "`c` ", "``", "\n", "\n\n", "\n\n", "- ", "1. ", "> ", "# ",
+        "  ", "    ", "\t", "|", "\n|-|-|\n", "| a | b |\n", "$$", "$$\n", "\n$$\nx\n$$\n", "\\[", "\\]", "\\(x\\)",
+        "\\(", "\\)", "```", "\n```\n", "~~~\n", "<div>", "</div>", "<!--", "-->", "\n---\n", "\n===\n",
+        "[a]", "[a]: /u\n", "\n[b]: /v 't'\n", "[b]", "\r\n", "\r", "&quot;", "\\", "x\u00e9\u4e2d ",
+    };
+    std::uniform_int_distribution<int> length(10, 120);
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+    QString out;
+    for (int i = length(random); i > 0; --i)
+        out += QString::fromUtf8(kPieces[piece(random)]);
+    return out;
+}
+
+}  // namespace
+
+TEST(StreamedConversionTest, EverySnapshotOfARandomAnswerIsItsWholeParse) {
+    std::mt19937 random(vontel::testing::differentialSeed(76));
+    std::uniform_int_distribution<qsizetype> step(1, 24);
+    for (int round = 0; round < vontel::testing::differentialRounds(400); ++round) {
+        const QString text = randomAnswer(random);
+        SCOPED_TRACE(text.toStdString());
+        expectEveryStepWhole(snapshots(text, step(random)));
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// A stream that starts over (another answer in the same reading) is converted afresh.
+TEST(StreamedConversionTest, ATextThatIsNoContinuationStartsAfresh) {
+    const LaTexPreProcessorImpl preprocessor;
+    StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
+    const QString first = QStringLiteral("one\n\ntwo\n\nthree\n\nfour");
+    const QString second = QStringLiteral("one\n\nTWO\n\nthree");
+    for (const QString& text : {first, second, first.left(5), QString()}) {
+        EXPECT_EQ(conversion.convert(text), whole(preprocessor, text)) << text.toStdString();
+    }
+}
