@@ -287,6 +287,14 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>Not replaced: the application that was asked to copy the selection kept the clipboard. %1</translation>
     </message>
+    <message id="popup.nothingFromPasswordField">
+        <source>popup.nothingFromPasswordField</source>
+        <translation>Nothing is taken from a password field.</translation>
+    </message>
+    <message id="popup.notReplacedPasswordField">
+        <source>popup.notReplacedPasswordField</source>
+        <translation>Not replaced: the focus is on a password field. %1</translation>
+    </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>
         <translation>Not replaced: the focus is not in a text field. %1</translation>

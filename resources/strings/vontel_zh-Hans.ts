@@ -287,6 +287,14 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未替换：被要求复制所选文本的应用程序占用了剪贴板。%1</translation>
     </message>
+    <message id="popup.nothingFromPasswordField">
+        <source>popup.nothingFromPasswordField</source>
+        <translation>不会从密码框中读取任何内容。</translation>
+    </message>
+    <message id="popup.notReplacedPasswordField">
+        <source>popup.notReplacedPasswordField</source>
+        <translation>未替换：焦点在密码框中。%1</translation>
+    </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>
         <translation>未替换：焦点不在文本框中。%1</translation>

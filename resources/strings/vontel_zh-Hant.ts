@@ -287,6 +287,14 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未取代：被要求複製所選文字的應用程式佔用了剪貼簿。%1</translation>
     </message>
+    <message id="popup.nothingFromPasswordField">
+        <source>popup.nothingFromPasswordField</source>
+        <translation>不會從密碼欄位中讀取任何內容。</translation>
+    </message>
+    <message id="popup.notReplacedPasswordField">
+        <source>popup.notReplacedPasswordField</source>
+        <translation>未取代：焦點在密碼欄位中。%1</translation>
+    </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>
         <translation>未取代：焦點不在文字欄位中。%1</translation>

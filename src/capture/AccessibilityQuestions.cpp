@@ -173,7 +173,8 @@ QByteArray snapshot(const AccessibilityReading::Snapshot& snapshot) {
     return written([&snapshot](QDataStream& out) {
         out << quint8(snapshot.what) << snapshot.trusted << snapshot.element;
         writeOptionalText(out, snapshot.selectedText);
-        out << snapshot.tabOrMenu << snapshot.caretOnly << snapshot.terminal << snapshot.editableText;
+        out << snapshot.tabOrMenu << snapshot.caretOnly << snapshot.terminal << snapshot.editableText
+            << snapshot.password;
         writeOptional(out, snapshot.windowText, [&out](const platform::WindowText& window) {
             out << window.terminal << window.terminalFocused << window.editableTextFocused;
         });
@@ -195,7 +196,8 @@ std::optional<AccessibilityReading::Snapshot> readSnapshot(const QByteArray& mes
             return std::nullopt;
         snapshot.what = *kind;
         readOptionalText(in, snapshot.selectedText);
-        in >> snapshot.tabOrMenu >> snapshot.caretOnly >> snapshot.terminal >> snapshot.editableText;
+        in >> snapshot.tabOrMenu >> snapshot.caretOnly >> snapshot.terminal >> snapshot.editableText >>
+            snapshot.password;
         readOptional(in, snapshot.windowText, [&in](platform::WindowText& window) {
             in >> window.terminal >> window.terminalFocused >> window.editableTextFocused;
         });

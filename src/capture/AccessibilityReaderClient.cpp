@@ -162,6 +162,7 @@ std::optional<BottomLeftRect> AccessibilityReaderClient::getFocusedElementFrame(
 bool AccessibilityReaderClient::focusedElementIsTerminal() const { return found(&Snapshot::terminal); }
 
 bool AccessibilityReaderClient::focusedElementIsEditableText() const { return found(&Snapshot::editableText); }
+bool AccessibilityReaderClient::focusedElementIsPassword() const { return found(&Snapshot::password); }
 
 std::optional<platform::WindowText> AccessibilityReaderClient::windowText() const { return found(&Snapshot::windowText); }
 

@@ -89,6 +89,8 @@ public:
     // Whether the focused element is text the user can change (an editor, a text field); false when it
     // shows text only (a terminal's screen, a read-only view) or cannot tell.
     bool focusedElementIsEditableText() const;
+    // Whether the focused element is a password field; nothing else of it was read.
+    bool focusedElementIsPassword() const;
     // What the window shows besides its focused element, where that element shows neither a terminal nor
     // text: whether it shows a terminal, and whether a terminal or text the user can edit says it holds
     // the focus. Nullopt where the window was not looked through or could not be.

@@ -199,6 +199,11 @@ public:
         return focused && focused->isEditableText();
     }
 
+    bool isPassword() {
+        const auto* focused = element();
+        return focused && focused->isPassword();
+    }
+
     std::optional<platform::WindowText> windowText() {
         if (!m_windowText) {
             // As for the focused element: a window that names no process cannot be matched to an
@@ -273,6 +278,11 @@ public:
         if (!found.trusted)
             return found;
         found.element = hasElement();
+        // A password field's text is not ours to read, even masked.
+        if (found.element && (found.password = isPassword())) {
+            found.editableText = true;
+            return found;
+        }
         if (found.element) {
             // The capture has the text by the time it asks for the anchor; it may be long.
             if (what == Kind::focus)

@@ -48,6 +48,8 @@ public:
         bool caretOnly = false;
         bool terminal = false;
         bool editableText = false;
+        // A password field: nothing else of it is read.
+        bool password = false;
         // Read only where the focused element tells nothing of what the window is.
         std::optional<platform::WindowText> windowText;
         std::optional<platform::BottomLeftRect> selectionBounds;

@@ -23,6 +23,8 @@ enum class PasteOutcome {
     noTextField,
     // A capture or another paste was still running; told once it has ended.
     interrupted,
+    // The focus is on a password field, which is never typed into.
+    passwordField,
 };
 
 } // namespace vontel

@@ -1,6 +1,7 @@
 #include "SelectionCapture.h"
 
 #include "capture/LineEnds.h"
+#include "capture/TerminalText.h"
 #include "core/VontelLog.h"
 #include "platform/MimeDataCopy.h"
 
@@ -37,32 +38,6 @@ constexpr double kPointerWidth = 2;
 
 QString textOrNil(const std::optional<QString>& text) { return text ? *text : QStringLiteral("nil"); }
 
-// What a terminal hands to the program at its prompt as input, not as text: a line break or a carriage
-// return runs the line before it, an escape may end a bracketed paste, a tab completes, and the C1
-// controls (NEL among them) are escapes of their own to a terminal that reads eight bits. Unicode's line
-// and paragraph separators end a line for some programs. The format characters show nothing or reorder
-// what is shown (bidirectional overrides, isolates and marks, zero-width characters, tags): the line
-// the user sees is not the one that runs. So do the Hangul fillers, letters that show nothing.
-bool unfitForTerminal(const QString& text) {
-    const QList<uint> characters = text.toUcs4();
-    return std::any_of(characters.begin(), characters.end(), [](uint c) {
-        if (c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0)
-            return true;
-        switch (QChar::category(char32_t(c))) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph: return true;
-        default: return false;
-        }
-    });
-}
-
-// No copy key may go there: its selection is the primary selection.
-bool readsThePrimarySelection(TerminalKind kind) {
-    return kind == TerminalKind::terminalWithoutCopyKey || kind == TerminalKind::unknown;
-}
-
 void logRefusedByTerminal() {
     VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control characters of "
                                   "the text, or hide some of it; the text stays on the clipboard"));
@@ -77,7 +52,7 @@ SelectionCapture::SelectionCapture(AccessibilityReaderClient& accessibility, pla
     : m_accessibility(accessibility), m_clipboard(clipboard), m_primarySelection(primarySelection), m_keys(keys),
       m_windows(windows), m_screens(screens), m_terminals(windows, std::move(procRoot)) {}
 
-SelectionCapture::~SelectionCapture() { putBackClipboard(); }
+SelectionCapture::~SelectionCapture() = default;
 
 void SelectionCapture::begin(Running what) {
     m_running = what;
@@ -86,6 +61,7 @@ void SelectionCapture::begin(Running what) {
     // A window's class may change, and its id be taken by another window, between two shortcuts.
     m_terminals.forget();
     m_withoutAccessibility = false;
+    m_passwordField = false;
     m_pressedAt.reset();
 }
 
@@ -190,6 +166,8 @@ void SelectionCapture::startCapture(const QString& modeName, TextDelivery done,
             fallBackToCopy(operation, window, done);
             return;
         }
+        if (refusedAsPassword(done))
+            return;
         const std::optional<QString> text = m_accessibility.getSelectedText();
         VontelLog::log(QStringLiteral("AX selected text: ") + textOrNil(text));
         if (text && !text->isEmpty()) {
@@ -204,6 +182,8 @@ void SelectionCapture::startCapture(const QString& modeName, TextDelivery done,
                 return;
             m_accessibility.refreshFocusedElement();
             readAccessibility(Reading::focus, [this, operation, window, done] {
+                if (refusedAsPassword(done))
+                    return;
                 const std::optional<QString> again = m_accessibility.getSelectedText();
                 VontelLog::log(QStringLiteral("AX selected text, asked again: ") + textOrNil(again));
                 if (again && !again->isEmpty()) {
@@ -222,6 +202,17 @@ void SelectionCapture::startCapture(const QString& modeName, TextDelivery done,
             });
         });
     });
+}
+
+bool SelectionCapture::refusedAsPassword(const TextDelivery& done) {
+    if (!m_accessibility.focusedElementIsPassword())
+        return false;
+    finish();
+    m_passwordField = true;
+    VontelLog::log(QStringLiteral("The focus is on a password field: nothing is read from it"));
+    m_accessibility.endCapture();
+    done(std::nullopt);
+    return true;
 }
 
 void SelectionCapture::readAccessibility(Reading what, std::function<void()> next) {
@@ -322,7 +313,12 @@ BottomLeftRect SelectionCapture::anchorRect() {
 
 void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelivery done) {
     const std::optional<platform::WindowId> window = m_windows.activeWindow();
-    if (readsThePrimarySelection(terminalKind(window))) {
+    const CapturePlan steps = plan(window);
+    if (steps.copy == CapturePlan::Copy::nothing) {
+        done(std::nullopt);
+        return;
+    }
+    if (steps.copy == CapturePlan::Copy::primarySelection) {
         if (!window) {
             VontelLog::log(QStringLiteral("Copy: no active window, whose selection it would be"));
             done(std::nullopt);
@@ -331,66 +327,80 @@ void SelectionCapture::getSelectedTextViaClipboard(quint64 operation, TextDelive
         readPrimarySelectionOf(operation, *window, std::move(done));
         return;
     }
-    copySelectionOf(operation, window, true, [this, done = std::move(done)](std::optional<QString> copied) {
-        if (copied && !copied->isEmpty()) {
-            // The copied selection stays on the clipboard.
-            m_clipboardBefore.reset();
-            m_clipboardEmptied = false;
-            done(withLineFeeds(std::move(*copied)));
+    // What the user had copied, in every format, for an application whose copy of nothing takes the
+    // clipboard (VTE): read off the event loop, as its owner may be slow to answer or never answer.
+    m_clipboard.readContent(this, [this, operation, window, done = std::move(done)](platform::ClipboardContent before) {
+        if (!current(operation))
             return;
-        }
-        putBackClipboard();
-        done(copied);
-    });
+        auto earlier = std::make_shared<platform::ClipboardContent>(std::move(before));
+        // The copied selection stays on the clipboard.
+        copySelectionOf(operation, window, true, [this, window, earlier, done](std::optional<QString> copied) {
+            if (copied && !copied->isEmpty()) {
+                done(withLineFeeds(std::move(*copied)));
+                return;
+            }
+            putBackAfterAnEmptyCopy(window, *earlier);
+            done(copied);
+        });
+    }, shortcutTime());
+}
+
+void SelectionCapture::putBackAfterAnEmptyCopy(std::optional<platform::WindowId> window,
+                                               platform::ClipboardContent& earlier) {
+    // Only over the window's own empty copy: a clipboard left as it was, or set by another application
+    // since, is not ours to touch.
+    if (!window || !m_windowCopied || !earlier.data)
+        return;
+    if (earlier.ownerHoldsMore) {
+        VontelLog::log(QStringLiteral("Copy: the clipboard's earlier owner did not hand all it held over in time; "
+                                      "it is not put back"));
+        return;
+    }
+    if (clipboardSetElsewhere()) {
+        VontelLog::log(QStringLiteral("Clipboard not put back: another application has set it since the copy"));
+        return;
+    }
+    m_clipboard.setContent(std::move(earlier.data));
 }
 
 void SelectionCapture::copySelectionOf(quint64 operation, std::optional<platform::WindowId> window,
-                                       bool readersSelection, TextDelivery done) {
-    const TerminalKind kind = terminalKind(window);
-    if (readsThePrimarySelection(kind)) {
+                                       bool readersSelection, TextDelivery done, std::function<void()> taken) {
+    const CapturePlan steps = plan(window);
+    if (steps.copy != CapturePlan::Copy::copyKey && steps.copy != CapturePlan::Copy::shiftCopyKey) {
         // Its copy key could be an interrupt.
         done(std::nullopt);
         return;
     }
-    // Every format, so an image or rich text the user had copied survives a copy that brings nothing; read
-    // off the event loop, as its owner, another application, may be slow to answer or never answer.
     // A reader (zathura) shows no text through accessibility, binds no copy key and offers its
     // selection as the primary selection only.
-    const bool reader = readersSelection && kind == TerminalKind::none && m_accessibility.isTrusted() &&
+    const bool reader = readersSelection && steps.kind == TerminalKind::none && m_accessibility.isTrusted() &&
                         m_accessibility.hasFocusedElement() && !m_accessibility.focusedElementIsTabOrMenu() &&
                         focusedElement() == FocusedElement::untold;
-    // What the user had copied is what the clipboard held at the shortcut.
-    m_clipboard.readContent(this, [this, operation, window, kind, reader, done = std::move(done)](platform::ClipboardContent before) {
-        if (!current(operation))
-            return;
-        auto kept = std::make_shared<platform::ClipboardContent>(std::move(before));
-        const Qt::KeyboardModifiers modifiers = kind == TerminalKind::shiftChords
-                                                    ? Qt::ControlModifier | Qt::ShiftModifier
-                                                    : Qt::KeyboardModifiers(Qt::ControlModifier);
-        sendChord(operation, modifiers, Qt::Key_C, [this, operation, window, reader, done] {
-            auto wait = std::make_shared<CopyWait>();
-            wait->window = window;
-            wait->reader = reader;
-            wait->sent = Clock::now();
-            wait->seen = m_clipboard.foreignChanges();
-            wait->shownUnselected = m_accessibility.isTrusted() && !m_accessibility.getSelectedText() &&
-                                    m_accessibility.focusedElementShowsOnlyItsCaret();
-            awaitCopy(operation, wait, done);
-        }, [this, kept] {
-            m_clipboardBefore.reset();
-            m_clipboard.markCopy();
-            // Nothing it holds is lost while it keeps the clipboard; only the copy may take it over.
-            if (kept->ownerHoldsMore) {
-                VontelLog::log(QStringLiteral("Copy: the clipboard's owner did not hand all it holds over in time; "
-                                              "the clipboard is left to it"));
-                return;
-            }
-            m_clipboardBefore = std::move(kept->data);
-            m_clipboardEmptied = true;
-            m_takeoversAtTheCopy = m_clipboard.foreignChanges();
-            m_clipboard.clear();
-        });
-    }, shortcutTime());
+    const Qt::KeyboardModifiers modifiers = steps.copy == CapturePlan::Copy::shiftCopyKey
+                                                ? Qt::ControlModifier | Qt::ShiftModifier
+                                                : Qt::KeyboardModifiers(Qt::ControlModifier);
+    // The clipboard is not emptied first: what the user had stays unless the copy replaces it, and no
+    // clipboard keeper is given an empty clipboard to fill.
+    sendChord(operation, modifiers, Qt::Key_C, [this, operation, window, reader, done] {
+        auto wait = std::make_shared<CopyWait>();
+        wait->window = window;
+        wait->reader = reader;
+        wait->sent = Clock::now();
+        wait->seen = m_clipboard.foreignChanges();
+        wait->shownUnselected = m_accessibility.isTrusted() && !m_accessibility.getSelectedText() &&
+                                m_accessibility.focusedElementShowsOnlyItsCaret();
+        awaitCopy(operation, wait, done);
+    }, [this, taken] {
+        // A check's copy goes only over the result still ours: a clipboard set since is another's.
+        if (taken && !m_clipboard.ownsContent()) {
+            taken();
+            return false;
+        }
+        m_clipboard.markCopy();
+        m_takeoversAtTheCopy = m_clipboard.foreignChanges();
+        m_windowCopied = false;
+        return true;
+    });
 }
 
 void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wait, TextDelivery done) {
@@ -400,7 +410,7 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
     poll(
         operation, deadline, kCopyPoll,
         [this, wait] {
-            if (m_clipboard.foreignChanges() != wait->seen)
+            if (copyArrived(*wait))
                 return true;
             if (!wait->window || wait->ownerAsked ||
                 Clock::now() - wait->sent < std::min(m_nothingSelectedWait, m_copyWait))
@@ -435,11 +445,9 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
             }
             return false;
         },
-        // Only a copy that took the clipboard over counts: when the user's clipboard belongs to another
-        // application, emptying it is not ours to do, and its text is not the selection.
         [this, operation, wait, deadline, done](bool changed) {
             if (wait->readPrimary) {
-                readReadersSelection(operation, *wait->window, done);
+                readPrimarySelectionOf(operation, *wait->window, done);
                 return;
             }
             if (!changed || wait->nothing) {
@@ -447,6 +455,7 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
                 return;
             }
             wait->seen = m_clipboard.foreignChanges();
+            m_windowCopied = true;
             // The target's copy: what the clipboard now holds in our place.
             m_takeoversAtTheCopy = wait->seen;
             // Off the main thread: a large text takes a while to come over. Asked at a time the server
@@ -460,15 +469,20 @@ void SelectionCapture::awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wa
                     done(wait->copied);
                     return;
                 }
+                // An empty copy: a later one of the window's is looked for.
+                m_clipboard.markCopy();
                 awaitCopy(operation, wait, done);
             }, std::nullopt);
         });
 }
 
-void SelectionCapture::readReadersSelection(quint64 operation, platform::WindowId window, TextDelivery done) {
-    // Nothing was copied: what the user had goes back before the selection is handed on.
-    putBackClipboard();
-    readPrimarySelectionOf(operation, window, std::move(done));
+bool SelectionCapture::copyArrived(const CopyWait& wait) {
+    // Qt's event loop has brought a takeover, so what the clipboard holds is known here too.
+    if (m_clipboard.foreignChanges() == wait.seen)
+        return false;
+    // Only the window's own application's takeover is its copy: a clipboard keeper's or another
+    // application's is not the selection.
+    return !wait.window || m_clipboard.takenOverBy(*wait.window).value_or(true);
 }
 
 void SelectionCapture::readPrimarySelectionOf(quint64 operation, platform::WindowId window, TextDelivery done) {
@@ -480,22 +494,6 @@ void SelectionCapture::readPrimarySelectionOf(quint64 operation, platform::Windo
         else
             done(std::nullopt);
     }, shortcutTime());
-}
-
-void SelectionCapture::putBackClipboard() {
-    if (!m_clipboardEmptied)
-        return;
-    m_clipboardEmptied = false;
-    if (!m_clipboardBefore)
-        return;
-    // A clipboard set since by another application is newer than what goes back.
-    if (clipboardSetElsewhere()) {
-        VontelLog::log(QStringLiteral("Clipboard not put back: another application has set it since the copy"));
-        m_clipboardBefore.reset();
-        return;
-    }
-    m_clipboard.clear();
-    m_clipboard.setContent(std::move(m_clipboardBefore));
 }
 
 bool SelectionCapture::clipboardSetElsewhere() const {
@@ -550,9 +548,16 @@ void SelectionCapture::pasteInto(quint64 operation, const std::optional<Captured
     // below go by it.
     m_accessibility.beginCapture();
     readAccessibility(Reading::focus, [this, operation, captured, target, done = std::move(done)] {
+        const CapturePlan steps = plan(target);
+        if (steps.paste == CapturePlan::Paste::nothing) {
+            VontelLog::log(QStringLiteral("Paste skipped: the focus is on a password field; the text stays on the "
+                                          "clipboard"));
+            done(PasteOutcome::passwordField);
+            return;
+        }
         // In a terminal nothing is replaced: the paste types at the prompt. Without a window, accessibility
-        // may still tell a terminal.
-        if (terminalKind(target) != TerminalKind::none) {
+        // may still tell a terminal. An editable text's selection is looked for first.
+        if (steps.singleVisibleLine && steps.kind != TerminalKind::editorOrTerminal) {
             const std::optional<QString> text = m_clipboard.text();
             if (text && unfitForTerminal(*text)) {
                 logRefusedByTerminal();
@@ -586,6 +591,7 @@ void SelectionCapture::checkAndPaste(quint64 operation, const Captured& captured
             done(PasteOutcome::noLongerSelected);
             return;
         case Check::selected: sendPaste(operation, target, done); return;
+        case Check::shownSelected: sendPaste(operation, target, done, true); return;
         }
     });
 }
@@ -599,7 +605,7 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
                           [this, text] { return m_accessibility.getSelectedText() == text; },
                           [this, operation, text, target, next = std::move(next)](bool same) {
                               if (same) {
-                                  next(Check::selected);
+                                  next(Check::shownSelected);
                                   return;
                               }
                               // Accessibility no longer answers for the text it was read from (no element
@@ -623,7 +629,8 @@ void SelectionCapture::confirmWithoutAccessibility(quint64 operation, const QStr
                                                    std::optional<platform::WindowId> target,
                                                    std::function<void(Check)> next) {
     // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
-    if (terminalKind(target) == TerminalKind::terminalWithoutCopyKey) {
+    const TerminalKind kind = plan(target).kind;
+    if (kind == TerminalKind::terminalWithoutCopyKey) {
         next(Check::selected);
         return;
     }
@@ -634,7 +641,7 @@ void SelectionCapture::confirmWithoutAccessibility(quint64 operation, const QStr
         return;
     }
     // A window that may be a terminal gets no copy key: what it offers as its selection is asked instead.
-    if (terminalKind(target) == TerminalKind::unknown) {
+    if (kind == TerminalKind::unknown || kind == TerminalKind::editorOrTerminal) {
         if (!target) {
             next(Check::notSelected);
             return;
@@ -654,11 +661,22 @@ void SelectionCapture::confirmWithoutAccessibility(quint64 operation, const QStr
 
 void SelectionCapture::confirmByCopy(quint64 operation, const QString& text, std::optional<platform::WindowId> target,
                                      std::function<void(Check)> next) {
-    // A second copy says what is selected now; the text to paste goes back on the clipboard after it.
-    copySelectionOf(operation, target, false, [this, operation, text, next = std::move(next)](std::optional<QString> copied) {
+    const auto kept = [next] {
+        VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard before the check; it is "
+                                      "left as it is"));
+        next(Check::clipboardKept);
+    };
+    if (!m_clipboard.ownsContent()) {
+        kept();
+        return;
+    }
+    // A second copy says what is selected now; the result, ours on the clipboard, goes back after it.
+    m_clipboard.readContent(this, [this, operation, text, target, next, kept](platform::ClipboardContent ours) {
+        if (!current(operation))
+            return;
+        std::shared_ptr<QMimeData> replacement(std::move(ours.data));
+        copySelectionOf(operation, target, false, [this, operation, text, next, replacement](std::optional<QString> copied) {
         const Check found = copied && withLineFeeds(*copied) == text ? Check::selected : Check::notSelected;
-        std::shared_ptr<QMimeData> replacement(m_clipboardBefore ? platform::copyMimeData(m_clipboardBefore.get()) : nullptr);
-        putBackClipboard();
         if (!replacement) {
             next(found);
             return;
@@ -676,7 +694,8 @@ void SelectionCapture::confirmByCopy(quint64 operation, const QString& text, std
             }
             next(found);
         });
-    });
+        }, kept);
+    }, std::nullopt);
 }
 
 void SelectionCapture::takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement,
@@ -695,17 +714,19 @@ void SelectionCapture::takeBackClipboard(quint64 operation, std::shared_ptr<QMim
         [this, next = std::move(next)](bool) { next(m_clipboard.ownsContent()); });
 }
 
-void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done) {
-    switch (terminalKind(target)) {
-    case TerminalKind::none:
-        sendChord(operation, Qt::ControlModifier, Qt::Key_V, [done] { done(PasteOutcome::pasted); });
+void SelectionCapture::sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done,
+                                 bool selectionShown) {
+    using Paste = CapturePlan::Paste;
+    switch (plan(target, selectionShown).paste) {
+    case Paste::nothing: done(PasteOutcome::passwordField); return;
+    case Paste::pasteKey:
+        sendChord(operation, Qt::ControlModifier, Qt::Key_V, [done] { done(PasteOutcome::pasted); },
+                  [this, done] { return stillOurs(done); });
         return;
-    case TerminalKind::terminalWithoutCopyKey: pasteSelection(operation, false, std::move(done)); return;
-    case TerminalKind::shiftChords:
-        pasteChecked(operation, Qt::ControlModifier | Qt::ShiftModifier, std::move(done));
-        return;
+    case Paste::selectionShiftInsert: pasteSelection(operation, false, std::move(done)); return;
+    case Paste::shiftPasteKey: pasteChecked(operation, Qt::ControlModifier | Qt::ShiftModifier, std::move(done)); return;
     // Ctrl+V would make a terminal take the user's next key literally.
-    case TerminalKind::unknown: pasteSelection(operation, true, std::move(done)); return;
+    case Paste::bothShiftInsert: pasteSelection(operation, true, std::move(done)); return;
     }
 }
 
@@ -720,6 +741,15 @@ void SelectionCapture::pasteChecked(quint64 operation, Qt::KeyboardModifiers mod
     });
 }
 
+bool SelectionCapture::stillOurs(const PasteDelivery& done) {
+    if (m_clipboard.ownsContent())
+        return true;
+    VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard before the paste key; it "
+                                  "is neither pasted nor overwritten"));
+    done(PasteOutcome::clipboardKept);
+    return false;
+}
+
 void SelectionCapture::readTextForTerminal(quint64 operation, PasteDelivery done,
                                            std::function<void(const QString&)> fit) {
     m_clipboard.readText(this, [this, operation, done = std::move(done), fit = std::move(fit)](platform::ClipboardText read) {
@@ -730,6 +760,9 @@ void SelectionCapture::readTextForTerminal(quint64 operation, PasteDelivery done
             done(PasteOutcome::nothingToPaste);
             return;
         }
+        // The paste key that follows types whatever the clipboard holds by then.
+        if (!stillOurs(done))
+            return;
         if (unfitForTerminal(*read.text)) {
             logRefusedByTerminal();
             done(PasteOutcome::refusedByTerminal);
@@ -794,12 +827,14 @@ void SelectionCapture::forgetCapture() {
         return;
     ++m_operation;
     finish();
-    putBackClipboard();
     m_accessibility.endCapture();
 }
 
-TerminalKind SelectionCapture::terminalKind(std::optional<platform::WindowId> window) {
-    return m_terminals.kindOf(window, [this] { return focusedElement(); });
+CapturePlan SelectionCapture::plan(std::optional<platform::WindowId> window, bool selectionShown) {
+    WindowFacts facts = m_terminals.factsOf(window, [this] { return focusedElement(); });
+    facts.password = !m_withoutAccessibility && m_accessibility.isTrusted() && m_accessibility.focusedElementIsPassword();
+    facts.selectionShown = selectionShown;
+    return planFor(facts);
 }
 
 FocusedElement SelectionCapture::focusedElement() const {
@@ -847,11 +882,11 @@ void SelectionCapture::whenModifiersReleased(quint64 operation, std::function<vo
 }
 
 void SelectionCapture::sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key,
-                                 std::function<void()> next, std::function<void()> justBefore) {
+                                 std::function<void()> next, std::function<bool()> justBefore) {
     whenModifiersReleased(operation,
                           [this, modifiers, key, next = std::move(next), justBefore = std::move(justBefore)] {
-                              if (justBefore)
-                                  justBefore();
+                              if (justBefore && !justBefore())
+                                  return;
                               sendKey(modifiers, key);
                               next();
                           });

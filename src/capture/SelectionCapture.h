@@ -110,6 +110,8 @@ public:
     // Whether a capture or a paste is still waiting on the desktop, or one asked for meanwhile waits
     // its turn.
     bool isRunning() const { return m_running != Running::nothing || !m_waiting.empty(); }
+    // The last capture found the focus in a password field, and took nothing.
+    bool lastCaptureFoundAPasswordField() const { return m_passwordField; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -122,7 +124,7 @@ private:
     };
     enum class Running { nothing, capture, paste };
     // What a check of the selection before a paste found.
-    enum class Check { selected, notSelected, clipboardKept };
+    enum class Check { selected, notSelected, clipboardKept, shownSelected };
 
     // Marks the start of an operation; a step of an earlier one that comes due afterwards does nothing.
     void begin(Running what);
@@ -154,10 +156,11 @@ private:
     // line ends come as LF whatever the copy's format used. A terminal without a safe copy chord gets
     // none: its primary selection is read instead, when it owns it.
     void getSelectedTextViaClipboard(quint64 operation, TextDelivery done);
-    // Empties the clipboard, keeping what it held to put back, then copies and waits for the copy.
+    // Copies and waits for the copy: the window's own application taking the clipboard over.
     // readersSelection: where a reader's copy brings nothing, its primary selection is read instead.
+    // taken: where given, the copy goes only while the clipboard is still ours, else taken is called.
     void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, bool readersSelection,
-                         TextDelivery done);
+                         TextDelivery done, std::function<void()> taken = {});
     struct CopyWait {
         std::optional<platform::WindowId> window;
         Clock::time_point sent;
@@ -172,12 +175,13 @@ private:
         bool readPrimary = false;
     };
     void awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wait, TextDelivery done);
-    // Puts the clipboard back and reads the primary selection the window's application owns.
-    void readReadersSelection(quint64 operation, platform::WindowId window, TextDelivery done);
+    // Puts back what the clipboard held before a copy the window answered with no text.
+    void putBackAfterAnEmptyCopy(std::optional<platform::WindowId> window, platform::ClipboardContent& earlier);
+    // Whether the window's application has taken the clipboard over since the copy key.
+    bool copyArrived(const CopyWait& wait);
     // The primary selection the window's application owns, line ends as LF; nothing when another
     // application owns it or it is empty.
     void readPrimarySelectionOf(quint64 operation, platform::WindowId window, TextDelivery done);
-    void putBackClipboard();
     void pasteInto(quint64 operation, const std::optional<Captured>& captured, std::optional<platform::WindowId> target,
                    PasteDelivery done);
     void checkAndPaste(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
@@ -195,23 +199,31 @@ private:
     // Claims the clipboard for replacement until the server grants it, within a bound, unless another
     // application sets it meanwhile.
     void takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next);
-    void sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done);
+    void sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done,
+                   bool selectionShown = false);
     // Offers the clipboard's text as the primary selection and pastes that with Shift+Insert; alsoClipboard:
     // for a window that may paste the clipboard with it instead, whose text is checked right before the key.
     void pasteSelection(quint64 operation, bool alsoClipboard, PasteDelivery done);
     // Pastes with the chord once the clipboard's text, read right before it, is fit for a terminal.
     void pasteChecked(quint64 operation, Qt::KeyboardModifiers modifiers, PasteDelivery done);
-    // The clipboard's text, when a terminal may be given it; else done says why not.
+    // Whether the clipboard still holds the result this program put there; else done says so.
+    bool stillOurs(const PasteDelivery& done);
+    // The clipboard's text, when a terminal may be given it and the clipboard is still ours; else done
+    // says why not.
     void readTextForTerminal(quint64 operation, PasteDelivery done, std::function<void(const QString&)> fit);
     // Calls next once the user has let go of the modifier keys, or they have been released for them.
     void whenModifiersReleased(quint64 operation, std::function<void()> next);
-    // Sends the chord once the user has let go of the modifier keys; justBefore runs right before it.
+    // Sends the chord once the user has let go of the modifier keys; justBefore runs right before it, and
+    // where it says no, neither the chord nor next follow.
     void sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key, std::function<void()> next,
-                   std::function<void()> justBefore = {});
+                   std::function<bool()> justBefore = {});
     void sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key);
     platform::BottomLeftRect anchorRect();
-    // What the focused element shows counts only where the capture has read it.
-    TerminalKind terminalKind(std::optional<platform::WindowId> window);
+    // What may be typed into the window, from its facts; what the focused element shows counts only where
+    // the operation has read it. selectionShown: accessibility shows the captured text selected there.
+    CapturePlan plan(std::optional<platform::WindowId> window, bool selectionShown = false);
+    // Ends a capture whose focus is a password field.
+    bool refusedAsPassword(const TextDelivery& done);
     // What the focused element shows, or where it tells nothing, what its window shows.
     FocusedElement focusedElement() const;
     // What the focused element itself shows.
@@ -228,19 +240,18 @@ private:
     // The operation asks accessibility nothing (a terminal of the xterm family has none): neither the
     // anchor nor the terminal's role.
     bool m_withoutAccessibility = false;
+    bool m_passwordField = false;
     std::chrono::milliseconds m_copyWait = kCopyWait;
     std::chrono::milliseconds m_nothingSelectedWait = kNothingSelectedWait;
     Running m_running = Running::nothing;
     quint64 m_operation = 0;
     Clock::time_point m_operationStarted;
     std::optional<platform::ServerTime> m_pressedAt;
-    // The clipboard's content from before a synthetic copy emptied it, until the copy is settled.
-    std::unique_ptr<QMimeData> m_clipboardBefore;
-    bool m_clipboardEmptied = false;
-    // How many times other applications had taken the clipboard over when it last held what a put-back
-    // replaces (our emptied clipboard, or the target's copy): a later one is newer, and stays. The
-    // server refuses a claim older than one it has not told us of yet.
+    // How many times other applications had taken the clipboard over when the check's copy arrived: a
+    // later one is newer, and stays. The server refuses a claim older than one it has not told us of yet.
     quint64 m_takeoversAtTheCopy = 0;
+    // The window's application took the clipboard over after the last copy key.
+    bool m_windowCopied = false;
     // Asked for while an operation ran, in order; a queued capture is also kept in m_queuedCapture.
     std::vector<std::function<void()>> m_waiting;
     std::shared_ptr<TextDelivery> m_queuedCapture;

@@ -69,66 +69,46 @@ TerminalRecognition::TerminalRecognition(platform::WindowManager& windows, QStri
     : m_windows(windows), m_procRoot(std::move(procRoot)),
       m_hostName(hostName.isEmpty() ? QSysInfo::machineHostName() : std::move(hostName)) {}
 
-TerminalKind TerminalRecognition::kindOf(std::optional<platform::WindowId> window,
+WindowFacts TerminalRecognition::factsOf(std::optional<platform::WindowId> window,
                                          const std::function<FocusedElement()>& focused) {
-    Seen& found = seen(window);
-    if (found.byName == ByName::xtermFamily)
-        return TerminalKind::terminalWithoutCopyKey;
-    const FocusedElement element = focused();
-    // One known by name binds its own Shift chords; a terminal view inside another application may not.
-    const TerminalKind terminal =
-        found.byName == ByName::shiftChords ? TerminalKind::shiftChords : TerminalKind::terminalWithoutCopyKey;
-    switch (element) {
-    case FocusedElement::terminal:
-    case FocusedElement::besideTerminal: return terminal;
-    case FocusedElement::editableText: return TerminalKind::none;
-    case FocusedElement::text:
-    case FocusedElement::untold: break;
-    }
-    if (found.byName == ByName::shiftChords)
-        return TerminalKind::shiftChords;
-    // A terminal shows its text as a terminal or not at all.
-    if (element == FocusedElement::text)
-        return TerminalKind::none;
-    const std::optional<bool> holds = pseudoTerminal(window, found);
-    if (!holds)
-        return TerminalKind::unknown;
-    return *holds ? TerminalKind::terminalWithoutCopyKey : TerminalKind::none;
+    WindowFacts facts = seen(window);
+    if (facts.named != WindowFacts::Named::xtermFamily)
+        facts.focused = focused();
+    return facts;
 }
 
 bool TerminalRecognition::isXtermFamily(platform::WindowId window) {
-    return seen(window).byName == ByName::xtermFamily;
+    return seen(window).named == WindowFacts::Named::xtermFamily;
 }
 
-TerminalRecognition::Seen& TerminalRecognition::seen(std::optional<platform::WindowId> window) {
+WindowFacts& TerminalRecognition::seen(std::optional<platform::WindowId> window) {
     const quint64 key = window ? window->value : 0;
     if (const auto it = m_seen.find(key); it != m_seen.end())
         return *it;
-    Seen found;
-    if (window) {
-        const QStringList names = m_windows.windowClass(*window);
-        if (hasClassAmong(names, kXtermFamilyClasses))
-            found.byName = ByName::xtermFamily;
-        else if (hasClassAmong(names, kShiftChordTerminalClasses))
-            found.byName = ByName::shiftChords;
+    WindowFacts facts;
+    facts.window = window.has_value();
+    if (!window)
+        return *m_seen.insert(key, facts);
+    const QStringList names = m_windows.windowClass(*window);
+    // Its class settles what the xterm family is.
+    if (hasClassAmong(names, kXtermFamilyClasses)) {
+        facts.named = WindowFacts::Named::xtermFamily;
+        return *m_seen.insert(key, facts);
     }
-    return *m_seen.insert(key, found);
-}
-
-std::optional<bool> TerminalRecognition::pseudoTerminal(std::optional<platform::WindowId> window, Seen& found) {
-    if (found.processLookedAt)
-        return found.pseudoTerminal;
-    found.processLookedAt = true;
-    // A process id names a process of the machine the window's client runs on.
-    const std::optional<qint64> processId = window ? m_windows.processId(*window) : std::nullopt;
-    const QString machine = window ? m_windows.clientMachine(*window) : QString();
-    if (processId && sameHost(machine, m_hostName))
-        found.pseudoTerminal = holdsPseudoTerminalMaster(m_procRoot, *processId, kProcessLookLimit);
-    if (found.pseudoTerminal == true)
+    if (hasClassAmong(names, kShiftChordTerminalClasses))
+        facts.named = WindowFacts::Named::shiftChordTerminal;
+    facts.serverProcess = m_windows.processId(*window);
+    facts.claimedProcess = m_windows.claimedProcessId(*window);
+    // A process id names a process of the machine the window's client runs on; the server names the
+    // process at its end of the connection (an X proxy, ssh -X), which need not be the window's.
+    facts.thisMachine = sameHost(m_windows.clientMachine(*window), m_hostName);
+    if (facts.serverProcess && facts.serverProcess == facts.claimedProcess && facts.thisMachine)
+        facts.pseudoTerminal = holdsPseudoTerminalMaster(m_procRoot, *facts.serverProcess, kProcessLookLimit);
+    if (facts.pseudoTerminal == true)
         VontelLog::log(QStringLiteral("Terminal: the window's process holds a pseudo-terminal master"));
-    else if (!found.pseudoTerminal)
+    else if (!facts.processKnown())
         VontelLog::log(QStringLiteral("Maybe a terminal: the window's process cannot be looked at"));
-    return found.pseudoTerminal;
+    return *m_seen.insert(key, facts);
 }
 
 std::optional<bool> TerminalRecognition::holdsPseudoTerminalMaster(const QString& procRoot, qint64 processId,

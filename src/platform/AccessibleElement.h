@@ -63,6 +63,9 @@ public:
     // Whether the element is text the user can change (an editor, a text field), as opposed to text only
     // shown (a terminal's screen, a read-only view, a label); false when it cannot be told.
     virtual bool isEditableText() const = 0;
+    // Whether the element is a password field (its text masked, as Qt's password echo mode shows it):
+    // what it holds is the user's secret, and what it shows only dots.
+    virtual bool isPassword() const = 0;
     // Whether the element is a page tab, a tab list, a menu, a menu item or a menu bar: a focus there
     // is in no content, whatever a copy key still reaches (the editor of a tab no longer showing).
     virtual bool isTabOrMenu() const = 0;

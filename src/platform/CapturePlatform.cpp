@@ -24,6 +24,7 @@ class NullWindowManager : public WindowManager {
 public:
     std::optional<WindowId> activeWindow() override { return std::nullopt; }
     std::optional<qint64> processId(WindowId) override { return std::nullopt; }
+    std::optional<qint64> claimedProcessId(WindowId) override { return std::nullopt; }
     QStringList windowClass(WindowId) override { return {}; }
     QString clientMachine(WindowId) override { return {}; }
     std::optional<DeviceRect> geometry(WindowId) override { return std::nullopt; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ServerTime.h"
+#include "platform/WindowManager.h"
 
 #include <QMimeData>
 #include <QString>
@@ -67,6 +68,10 @@ public:
     // it, as the server has it now, however late the event loop brings the news; our own claims aside.
     // False where that cannot be told. Asks the server only, never an owner.
     virtual bool takenOverAfterTheCopy() = 0;
+    // Whether, since markCopy(), the application that made window has taken the clipboard over, as the
+    // server has it now: the copy is that application's, never a clipboard keeper's or another's. Asks
+    // the server only; nullopt where that cannot be told.
+    virtual std::optional<bool> takenOverBy(WindowId window) = 0;
 };
 
 } // namespace vontel::platform

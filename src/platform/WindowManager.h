@@ -26,6 +26,9 @@ public:
     // this process's numbering; nullopt where it cannot tell (a client over the network, a server that
     // numbers processes otherwise).
     virtual std::optional<qint64> processId(WindowId window) = 0;
+    // The process the window says made it (_NET_WM_PID), in the numbering of the machine and pid namespace
+    // its client runs in; nullopt when it says none. Anyone may write it: it only confirms processId.
+    virtual std::optional<qint64> claimedProcessId(WindowId window) = 0;
     // The window's instance and class names; empty when unknown.
     virtual QStringList windowClass(WindowId window) = 0;
     // The name of the machine the window's client runs on, as the client gives it; empty when it does not.

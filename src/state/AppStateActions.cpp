@@ -86,8 +86,15 @@ void AppState::handleSelectionHotkey(Mode mode, std::optional<platform::ServerTi
         m_popupWindow->expectAnswer();
     m_services.capture->captureSelectedText(rawValue(mode), [self = QPointer<AppState>(this), mode](
                                                                 std::optional<QString> text) {
-        if (self && text && !text->isEmpty())
+        if (!self)
+            return;
+        if (text && !text->isEmpty()) {
             self->showCapturedText(mode, *text);
+            return;
+        }
+        // Otherwise the shortcut would seem to do nothing at all.
+        if (self->m_services.capture->lastCaptureFoundAPasswordField() && self->m_services.notify)
+            self->m_services.notify(L(QStringLiteral("popup.nothingFromPasswordField")));
     }, pressedAt);
 }
 
@@ -225,6 +232,7 @@ void AppState::tellPasteRefused(PasteOutcome outcome, const QString& result) {
     case Outcome::clipboardKept: reason = QStringLiteral("popup.notReplacedClipboardKept"); break;
     case Outcome::selectionKept: reason = QStringLiteral("popup.notReplacedTerminalSelection"); break;
     case Outcome::interrupted: reason = QStringLiteral("popup.notReplacedCaptureRunning"); break;
+    case Outcome::passwordField: reason = QStringLiteral("popup.notReplacedPasswordField"); break;
     }
     platform::Clipboard* clipboard = m_services.clipboard;
     const bool onClipboard = clipboard && clipboard->ownsContent() && clipboard->text() == result;

@@ -74,6 +74,7 @@ TEST(AccessibilityQuestions, EveryFindingOfAReadReadsBack) {
         {"a caret only", [](Snapshot& s) { s.caretOnly = true; }},
         {"a terminal", [](Snapshot& s) { s.terminal = true; }},
         {"editable text", [](Snapshot& s) { s.editableText = true; }},
+        {"a password field", [](Snapshot& s) { s.password = true; }},
         {"a window that shows nothing that tells", [](Snapshot& s) { s.windowText = WindowText{}; }},
         {"a window that shows a terminal", [](Snapshot& s) { s.windowText = WindowText{true, false, false}; }},
         {"a window whose terminal holds the focus", [](Snapshot& s) { s.windowText = WindowText{true, true, false}; }},
@@ -83,7 +84,7 @@ TEST(AccessibilityQuestions, EveryFindingOfAReadReadsBack) {
         {"Chromium nudged", [](Snapshot& s) { s.chromiumNudged = true; }},
         {"a frame", [](Snapshot& s) { s.frame = BottomLeftRect{9, 10, 11, 12}; }},
         {"everything at once", [](Snapshot& s) {
-             s = Snapshot{Kind::anchor, true, true, QStringLiteral("x"), true, true, true, true,
+             s = Snapshot{Kind::anchor, true, true, QStringLiteral("x"), true, true, true, true, true,
                           WindowText{true, true, true}, BottomLeftRect{1, 2, 3, 4}, BottomLeftRect{5, 6, 7, 8}, true,
                           BottomLeftRect{9, 10, 11, 12}};
          }},

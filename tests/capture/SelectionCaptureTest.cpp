@@ -327,7 +327,9 @@ TEST_F(SelectionCaptureTest, TheAnchorIsReadWithoutTheSelectedText) {
     EXPECT_EQ(accessibility.focused->selectedTextReads, 2) << "the first ask and the second, not the anchor's";
 }
 
-TEST_F(SelectionCaptureTest, ACopyThatBringsNothingPutsBackEveryFormat) {
+// The clipboard is never emptied for the copy: what the user had, in every format, stays where nothing
+// is copied, and goes back where the application's copy of nothing took its place.
+TEST_F(SelectionCaptureTest, ACopyThatBringsNothingLeavesEveryFormat) {
     struct Case {
         const char* name;
         std::optional<QString> copied;
@@ -380,8 +382,7 @@ TEST_F(SelectionCaptureTest, AClipboardWhoseOwnerDoesNotHandItOverIsLeftToIt) {
         test::LogCapture caseLog;
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), copied);
-        EXPECT_TRUE(caseLog.lines().contains(QStringLiteral(
-            "Copy: the clipboard's owner did not hand all it holds over in time; the clipboard is left to it")));
+        EXPECT_EQ(clipboard.clearCalls, 0);
         EXPECT_FALSE(clipboard.ownsContent());
         EXPECT_EQ(clipboard.text(), copied.value_or(QStringLiteral("earlier text")));
     }
@@ -416,20 +417,31 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
         Chords expected;
         // What the window shows besides its focused element.
         std::optional<WindowText> window = std::nullopt;
+        PasteOutcome outcome = PasteOutcome::pasted;
+        // What the focused element shows selected.
+        std::optional<QString> shown = std::nullopt;
     };
     const QStringList geany{QStringLiteral("geany"), QStringLiteral("Geany")};
     const WindowText textFocused{false, false, true};
     const Case cases[] = {
-        {"known terminal class", {"gnome-terminal-server", "Gnome-terminal"}, 4242, false, false, false,
+        {"known terminal class", {"gnome-terminal-server", "Gnome-terminal"}, 5151, false, false, false,
          QStringLiteral("copied"), shiftKeys},
         {"known terminal class and its role", {"gnome-terminal-server", "Gnome-terminal"}, 4242, true, true, false,
          QStringLiteral("copied"), shiftKeys},
+        // Anyone may name a window so: the class and the process disagree.
+        {"known terminal class, its process holding no master", {"gnome-terminal-server", "Gnome-terminal"}, 4242,
+         false, false, false, QStringLiteral("selected"), selectionPaste, std::nullopt, PasteOutcome::pasteKeySent},
         {"terminal role", {"myterm", "MyTerm"}, 4242, true, true, false, QStringLiteral("selected"), selectionPaste},
         {"terminal role unasked without trust", {"myterm", "MyTerm"}, 4242, false, true, false,
          QStringLiteral("copied"), copyKeys},
         {"editor", {"gedit", "Gedit"}, 4242, true, false, true, QStringLiteral("copied"), copyKeys},
+        // Editable text beside a master may be a terminal's input: no copy key, and the paste only of a single
+        // line, unless the text shows the captured selection itself.
         {"an editor with a terminal panel, the focus in its text", geany, 5151, true, false, true,
-         QStringLiteral("copied"), copyKeys},
+         QStringLiteral("selected"), selectionPaste, std::nullopt, PasteOutcome::pasteKeySent},
+        {"an editor with a terminal panel, the focus in its text showing the selection", geany, 5151, true, false,
+         true, QStringLiteral("shown"), {{ctrl, Qt::Key_V}}, std::nullopt, PasteOutcome::pasted,
+         QStringLiteral("shown")},
         {"an editor with a terminal panel, the focus in the panel", geany, 5151, true, true, false,
          QStringLiteral("selected"), selectionPaste},
         {"an editor with a terminal panel, without trust", geany, 5151, false, false, true,
@@ -437,7 +449,7 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
         // A list's entry says it holds the focus (Kate's document list): what else says so in the window
         // tells, and a terminal it shows may have it.
         {"an editor with a terminal panel, a list entry and its text both saying they hold the focus", geany, 5151,
-         true, false, false, QStringLiteral("copied"), copyKeys, textFocused},
+         true, false, false, QStringLiteral("selected"), selectionPaste, textFocused, PasteOutcome::pasteKeySent},
         {"an editor with a terminal panel, a list entry and the panel both saying they hold the focus", geany, 5151,
          true, false, false, QStringLiteral("selected"), selectionPaste, WindowText{true, true, false}},
         {"an editor with a terminal panel, a list entry holding the focus beside the panel", geany, 5151, true,
@@ -454,7 +466,7 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
         windows.classes.insert(kEditor.value, c.windowClass);
         windows.processIds.insert(kEditor.value, c.process);
         accessibility.trusted = c.trusted;
-        focus(std::nullopt);
+        focus(c.shown);
         accessibility.focused->terminal = c.terminalRole;
         accessibility.focused->editableText = c.editable;
         accessibility.windowText = c.window;
@@ -466,7 +478,7 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
         capture.selectionAnchorRect();
         clipboard.setText(QStringLiteral("ls -la"));
-        EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted);
+        EXPECT_EQ(pasteNow(capture), c.outcome);
         Chords sent;
         for (const auto& key : keys.sent)
             sent.emplace_back(key.modifiers, key.key);
@@ -639,6 +651,7 @@ TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
 TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
     copyGives(QStringLiteral("x"));
     captureNow(capture, QStringLiteral("grammar"));
+    clipboard.setText(QStringLiteral("bold"));
     windows.active = kOther;
     keys.sent.clear();
 
@@ -658,6 +671,7 @@ TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
 }
 
 TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
+    clipboard.setText(QStringLiteral("bold"));
     pasteNow(capture);
     EXPECT_TRUE(windows.activations.empty());
     ASSERT_EQ(keys.sent.size(), 1u);
@@ -668,6 +682,7 @@ TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
     copyGives(QStringLiteral("x"));
     captureNow(capture, QStringLiteral("grammar"));
     capture.forgetCapture();
+    clipboard.setText(QStringLiteral("bold"));
     windows.active = kOther;
     keys.sent.clear();
     pasteNow(capture);
@@ -722,6 +737,7 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
         capture.selectionAnchorRect();
         c.atPaste();
         copyGives(c.copied);
+        clipboard.setText(QStringLiteral("bold"));
         windows.active = kOther;
         keys.sent.clear();
         test::LogCapture caseLog;
@@ -1080,7 +1096,7 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
     proc.addProcess(5151, {QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")});
     const Terminal terminals[] = {
         {"xterm, through its selection", {"xterm", "XTerm"}, false, 4242, Qt::Key_Insert},
-        {"VTE, through its paste chord", {"xfce4-terminal", "Xfce4-terminal"}, false, 4242, Qt::Key_V},
+        {"VTE, through its paste chord", {"xfce4-terminal", "Xfce4-terminal"}, false, 5151, Qt::Key_V},
         {"a terminal by its accessible role only", {"myterm", "MyTerm"}, true, 4242, Qt::Key_Insert},
         {"a terminal by its process only, through its selection", {"myterm", "MyTerm"}, false, 5151, Qt::Key_Insert},
     };
@@ -1121,6 +1137,10 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
         {"a Hangul choseong filler", QStringLiteral("ls\u115f -la"), false},
         {"a Hangul jungseong filler", QStringLiteral("ls\u1160 -la"), false},
         {"a halfwidth Hangul filler", QStringLiteral("ls \uffa0-la"), false},
+        // Ignored by Unicode when no glyph shows them, or a blank that is no space.
+        {"a braille blank", QStringLiteral("echo a\u2800"), false},
+        {"a combining grapheme joiner", QStringLiteral("echo a\u034f"), false},
+        {"a Khmer inherent vowel", QStringLiteral("echo a\u17b4"), false},
         {"Hangul syllables", QStringLiteral("echo \ud55c\uae00"), true},
         {"an emoji beyond the first plane", QStringLiteral("echo \U0001F600"), true},
     };
@@ -1284,11 +1304,12 @@ TEST_F(SelectionCaptureTest, AWindowThatMayBeATerminalHasBothSelectionsCheckedRi
     };
     const std::vector<Case> cases = {
         {"nothing changed", [] {}, PasteOutcome::pasteKeySent},
+        // Another application's clipboard is neither pasted nor overwritten, whatever it holds.
         {"the clipboard now two lines",
          [this] { clipboard.setTextFromOtherApplication(QStringLiteral("echo one\ntouch created")); },
-         PasteOutcome::refusedByTerminal},
+         PasteOutcome::clipboardKept},
         {"the clipboard now another single line",
-         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::pasteKeySent},
+         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::clipboardKept},
         {"the selection taken by another application", [this] { primary.owner = kOther; },
          PasteOutcome::selectionKept},
     };
@@ -1328,9 +1349,9 @@ TEST_F(SelectionCaptureTest, ATerminalsTextIsCheckedOnceMoreRightBeforeThePasteK
     const std::vector<Case> cases = {
         {"VTE, the clipboard now two lines", {"xfce4-terminal", "Xfce4-terminal"},
          [this] { clipboard.setTextFromOtherApplication(QStringLiteral("echo one\ntouch created")); },
-         PasteOutcome::refusedByTerminal},
+         PasteOutcome::clipboardKept},
         {"VTE, the clipboard now another single line", {"xfce4-terminal", "Xfce4-terminal"},
-         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::pasted},
+         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::clipboardKept},
         {"xterm, its selection taken by another application", {"xterm", "XTerm"},
          [this] { primary.owner = kOther; }, PasteOutcome::selectionKept, false},
     };
@@ -1431,8 +1452,9 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
          {"qterminal", "qterminal"}, false, false, oneLine, PasteOutcome::pasted, {Qt::Key_V}},
         {"a terminal by its role, one line", kEditor, {"myterm", "MyTerm"}, false, true, oneLine,
          PasteOutcome::pasted, {Qt::Key_Insert}},
+        // Without a capture no selection shows that the text is an editor's and not a terminal's input.
         {"an editor with a terminal panel, the focus in its text, two lines", kEditor, geany, false, false, twoLines,
-         PasteOutcome::pasted, {Qt::Key_V}, true},
+         PasteOutcome::refusedByTerminal, {}, true},
         {"an editor with a terminal panel, the focus in the panel, two lines", kEditor, geany, false, true, twoLines,
          PasteOutcome::refusedByTerminal, {}},
     };
@@ -1441,7 +1463,9 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
         SCOPED_TRACE(c.name);
         windows.active = c.frontmost;
         windows.classes.insert(kEditor.value, c.windowClass);
-        windows.processIds.insert(kEditor.value, c.windowClass == geany ? 5151 : 4242);
+        const bool holdsMaster = c.windowClass == geany || c.windowClass.contains(QStringLiteral("qterminal")) ||
+                                 c.windowClass.contains(QStringLiteral("lxterminal"));
+        windows.processIds.insert(kEditor.value, holdsMaster ? 5151 : 4242);
         if (c.tabOrMenu) {
             focus(std::nullopt);
             accessibility.focused->tabOrMenu = *c.tabOrMenu;
@@ -1548,6 +1572,7 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
          [&] {
              focus(QStringLiteral("brave"));
              captureNow(capture, QStringLiteral("grammar"));
+             clipboard.setText(QStringLiteral("bold"));
              windows.active = kOther;
              windows.activatesLater = true;
              endsAfter([this] { windows.active = kEditor; });
@@ -1557,6 +1582,7 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
          [&] {
              focus(QStringLiteral("brave"));
              captureNow(capture, QStringLiteral("grammar"));
+             clipboard.setText(QStringLiteral("bold"));
              accessibility.focused->selectedText = std::nullopt;
              endsAfter([this] { accessibility.focused->selectedText = QStringLiteral("brave"); });
          },

@@ -34,6 +34,8 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
         QString machine = QStringLiteral("thishost");
         FocusedElement focused;
         TerminalKind expected;
+        // The process the window says made it; 0: it says none.
+        qint64 claims = kProcess;
     };
     const QStringList plain{QStringLiteral("/dev/null"), QStringLiteral("/dev/pts/3"), QStringLiteral("pipe:[81]")};
     const QStringList terminal{QStringLiteral("/dev/null"), QStringLiteral("/dev/ptmx")};
@@ -48,13 +50,18 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
          "thishost.example.org", Shows::untold, TerminalKind::none},
         {"xterm by its class", {"xterm", "XTerm"}, plain, ours, true, "thishost", Shows::untold,
          TerminalKind::terminalWithoutCopyKey},
-        {"VTE by its class", {"xfce4-terminal", "Xfce4-terminal"}, plain, ours, true, "thishost", Shows::untold,
-         TerminalKind::shiftChords},
+        {"VTE by its class and its process", {"xfce4-terminal", "Xfce4-terminal"}, terminal, ours, true, "thishost",
+         Shows::untold, TerminalKind::shiftChords},
+        // The class and the process disagree: anyone may name a window so.
+        {"a Shift-chord terminal by its class, its process holding no master", {"xfce4-terminal", "Xfce4-terminal"},
+         plain, ours, true, "thishost", Shows::untold, TerminalKind::unknown},
+        {"a Shift-chord terminal by its class through an X proxy", {"xfce4-terminal", "Xfce4-terminal"}, plain, ours,
+         true, "thishost", Shows::untold, TerminalKind::unknown, kProcess + 1},
         {"VTE by its class and its role", {"xfce4-terminal", "Xfce4-terminal"}, terminal, ours, true, "thishost",
          Shows::terminal, TerminalKind::shiftChords},
         {"a terminal by its class, the focus in a field of its own (its search)",
          {"xfce4-terminal", "Xfce4-terminal"}, terminal, ours, true, "thishost", Shows::editableText,
-         TerminalKind::none},
+         TerminalKind::editorOrTerminal},
         // A bare terminal view takes Ctrl+Shift+C for Ctrl+C: no copy key for one not known by name.
         {"a terminal by its role", myterm, plain, ours, true, "thishost", Shows::terminal,
          TerminalKind::terminalWithoutCopyKey},
@@ -66,6 +73,15 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
         {"no process named", myterm, plain, ours, false, "thishost", Shows::untold, TerminalKind::unknown},
         {"another machine's client", myterm, plain, ours, true, "otherhost", Shows::untold, TerminalKind::unknown},
         {"no machine named", myterm, plain, ours, true, "", Shows::untold, TerminalKind::unknown},
+        // The server names the process at its end of the connection: an X proxy's (xtrace), ssh's.
+        {"a terminal through an X proxy, which holds no master", myterm, plain, ours, true, "thishost", Shows::untold,
+         TerminalKind::unknown, kProcess + 1},
+        {"a window that says no process made it", myterm, plain, ours, true, "thishost", Shows::untold,
+         TerminalKind::unknown, 0},
+        {"an editor through an X proxy, the focus in its text", {"gedit", "Gedit"}, plain, ours, true, "thishost",
+         Shows::editableText, TerminalKind::editorOrTerminal, kProcess + 1},
+        {"an editor, the focus in its text", {"gedit", "Gedit"}, plain, ours, true, "thishost", Shows::editableText,
+         TerminalKind::none},
         {"another machine's client with a terminal role", myterm, plain, ours, true, "otherhost", Shows::terminal,
          TerminalKind::terminalWithoutCopyKey},
         // Its number names another process here: a sandboxed application's (Flatpak) or a container's.
@@ -75,7 +91,7 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
          Shows::untold, TerminalKind::unknown},
         // The process of an editor with a terminal panel holds a master; its focused element tells.
         {"an editor with a terminal panel, the focus in its text", geany, terminal, ours, true, "thishost",
-         Shows::editableText, TerminalKind::none},
+         Shows::editableText, TerminalKind::editorOrTerminal},
         {"an editor with a terminal panel, the focus in the panel", geany, terminal, ours, true, "thishost",
          Shows::terminal, TerminalKind::terminalWithoutCopyKey},
         {"an editor with a terminal panel, the focus on its tool bar", geany, terminal, ours, true, "thishost",
@@ -88,11 +104,13 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
         {"a terminal by its class, the focus on a list beside its view", {"xfce4-terminal", "Xfce4-terminal"},
          terminal, ours, true, "thishost", Shows::besideTerminal, TerminalKind::shiftChords},
         {"a reader whose process holds a master, showing its text", {"zathura", "Zathura"}, terminal, ours, true,
-         "thishost", Shows::text, TerminalKind::none},
+         "thishost", Shows::text, TerminalKind::unknown},
+        {"a reader showing its text", {"zathura", "Zathura"}, plain, ours, true, "thishost", Shows::text,
+         TerminalKind::none},
         {"a sandboxed editor, the focus in its text", {"gedit", "Gedit"}, plain, elsewhere, true, "thishost",
-         Shows::editableText, TerminalKind::none},
+         Shows::editableText, TerminalKind::editorOrTerminal},
         {"another machine's editor, the focus in its text", {"gedit", "Gedit"}, plain, ours, true, "otherhost",
-         Shows::editableText, TerminalKind::none},
+         Shows::editableText, TerminalKind::editorOrTerminal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +122,7 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
         windows.classes.insert(kWindow.value, c.windowClass);
         if (c.namesProcess)
             windows.processIds.insert(kWindow.value, kProcess);
+        windows.claimedProcessIds.insert(kWindow.value, c.claims);
         windows.clientMachines.insert(kWindow.value, c.machine);
         TerminalRecognition terminals(windows, proc.path(), QStringLiteral("thishost"));
 
@@ -116,7 +135,8 @@ TEST(TerminalRecognitionTest, WithoutAWindowOnlyTheFocusedElementTells) {
     TerminalRecognition terminals(windows, QStringLiteral("/nonexistent"), QStringLiteral("thishost"));
     EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::untold; }), TerminalKind::unknown);
     EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::terminal; }), TerminalKind::terminalWithoutCopyKey);
-    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::editableText; }), TerminalKind::none);
+    EXPECT_EQ(terminals.kindOf(std::nullopt, [] { return FocusedElement::editableText; }),
+              TerminalKind::editorOrTerminal);
 }
 
 TEST(TerminalRecognitionTest, TheXtermFamilyIsNotAskedForItsFocusedElement) {
@@ -130,19 +150,19 @@ TEST(TerminalRecognitionTest, TheXtermFamilyIsNotAskedForItsFocusedElement) {
     EXPECT_EQ(asked, 0);
 }
 
-// An editor with a terminal panel is not looked at as a terminal while its focus is in its text.
-TEST(TerminalRecognitionTest, AProcessIsLookedAtOnlyWhereTheFocusedElementDoesNotTell) {
+// Editable text in a process that holds a master may be an editor or a terminal's input: the facts
+// are gathered together, the process once, whatever the focus shows.
+TEST(TerminalRecognitionTest, TheFocusedElementAndTheProcessAreTakenTogether) {
     test::ProcFolder proc;
     ASSERT_TRUE(proc.addProcess(kProcess, {QStringLiteral("/dev/ptmx")}));
     FakeWindowManager windows;
     windows.processIds.insert(kWindow.value, kProcess);
     TerminalRecognition terminals(windows, proc.path());
     test::LogCapture log;
-    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::editableText; }), TerminalKind::none);
-    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::text; }), TerminalKind::none);
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::editableText; }), TerminalKind::editorOrTerminal);
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::text; }), TerminalKind::unknown);
     EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::besideTerminal; }),
               TerminalKind::terminalWithoutCopyKey);
-    EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::terminalWithoutCopyKey);
     EXPECT_EQ(log.lines(), QStringList({"Terminal: the window's process holds a pseudo-terminal master"}));
 }

@@ -5,6 +5,7 @@
 #include "CaptureRuns.h"
 #include "ServerTimeNow.h"
 #include "LogCapture.h"
+#include "RecordingKeyInjector.h"
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
 #include "platform/atspi/AtspiAccessibility.h"
@@ -322,7 +323,7 @@ TEST_F(CaptureIntegrationTest, ReadsALargePrimarySelectionFromItsOwner) {
     EXPECT_EQ(test::primaryTextOf(*platform.primarySelection, WindowId{0}), std::nullopt);
 }
 
-TEST_F(CaptureIntegrationTest, ACopyOfNothingPutsTheEarlierClipboardBack) {
+TEST_F(CaptureIntegrationTest, ACopyOfNothingLeavesTheEarlierClipboard) {
     auto owner = TextWindowClient::start(TextWindowClient::Toolkit::Qt, QStringLiteral("owner"));
     ASSERT_TRUE(owner->waitReady());
     ASSERT_EQ(owner->request(QStringLiteral("own-clipboard")), QStringLiteral("ok"));
@@ -912,14 +913,13 @@ xcb_window_t clipboardOwner() {
 
 // The user's clipboard belongs to an application that never answers, drips its text, hands it over in
 // pieces without end, or dies halfway: a capture through the copy waits on it without holding the event
-// loop, brings the selection, and loses nothing of that clipboard that could be read. Qt waits 5 s on
+// loop, brings the selection, and leaves that clipboard to its owner where nothing is selected. Qt waits 5 s on
 // such an owner with the event loop held.
 TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEventLoopNorTheCapture) {
     struct Case {
         const char* name;
         QStringList misbehaviour;
-        // Whether the owner keeps the clipboard after a copy that brings nothing; otherwise what could be
-        // read of it is put back.
+        // Whether the owner keeps the clipboard through a read of all it holds.
         bool ownerKeeps;
     };
     const Case cases[] = {
@@ -968,9 +968,6 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
             EXPECT_EQ(captured, std::nullopt);
             if (c.ownerKeeps) {
                 EXPECT_EQ(clipboardOwner(), owner->windowId()) << "the clipboard was left to its owner";
-            } else {
-                ASSERT_TRUE(platform.clipboard->ownsContent());
-                EXPECT_EQ(platform.clipboard->text(), QStringLiteral("earlier text")) << "what was read is back";
             }
         }
     }
@@ -997,6 +994,60 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatAnswersAfter600MsIsReadByTrans
     test::LogCapture log;
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"))
         << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A password field is never read, not even its mask, and never typed into: the shortcut says why it
+// brings nothing, and a Replace leaves the password as it is.
+TEST_F(CaptureIntegrationTest, APasswordFieldIsNeitherCapturedNorWritten) {
+    auto field = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("hunter2secret"), true,
+                                         {QStringLiteral("--password")});
+    ASSERT_TRUE(field->waitReady());
+    ASSERT_TRUE(becomesActive(*field));
+    ASSERT_EQ(field->request(QStringLiteral("select 0 13")), QStringLiteral("ok"));
+    ASSERT_TRUE(eventually([&] {
+        const auto focused = inspector.focusedElement(field->processId());
+        return focused && focused->isPassword();
+    }));
+    test::RecordingKeyInjector keys{*platform.keys};
+    SelectionCapture watched{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
+                             *platform.screens};
+    test::LogCapture log;
+
+    EXPECT_EQ(captureNow(watched, QStringLiteral("translation"), test::serverTimeNow()), std::nullopt);
+    EXPECT_TRUE(watched.lastCaptureFoundAPasswordField());
+    EXPECT_TRUE(keys.sent.empty()) << "no copy key";
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("The focus is on a password field: nothing is read from it")))
+        << log.lines().join('\n').toStdString();
+    platform.clipboard->setText(QStringLiteral("replaced"));
+    EXPECT_EQ(pasteNow(watched), PasteOutcome::passwordField);
+    EXPECT_TRUE(keys.sent.empty()) << "no paste key";
+    EXPECT_EQ(field->request(QStringLiteral("text")), QStringLiteral("text hunter2secret"));
+}
+
+// Desktops run clipboard keepers that take an emptied clipboard back with what they kept: their refill is
+// never the copy. With nothing selected nothing is captured and the user's clipboard, text and image,
+// stays; with a word selected the word comes, not the keeper's text.
+TEST_F(CaptureIntegrationTest, AClipboardKeepersRefillIsNeverTheCopy) {
+    auto owner = TextWindowClient::start(TextWindowClient::Toolkit::Qt, QStringLiteral("owner"));
+    ASSERT_TRUE(owner->waitReady());
+    ASSERT_EQ(owner->request(QStringLiteral("own-clipboard")), QStringLiteral("ok"));
+    auto keeper = startClipboardOwner({"--keep", "--text", "the keeper's password"});
+    ASSERT_TRUE(keeper);
+    auto empty = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("no selection here"), false);
+    ASSERT_TRUE(empty->waitReady());
+    ASSERT_TRUE(becomesActive(*empty));
+    capture.setCopyWait(SelectionCapture::kCopyWait);
+    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        EXPECT_EQ(captureNow(capture, QStringLiteral("translation"), test::serverTimeNow()), std::nullopt);
+        EXPECT_EQ(empty->request(QStringLiteral("clipboard")), QStringLiteral("clipboard earlier text|7x5"));
+    }
+
+    auto selected = startWithSelection(TextWindowClient::Toolkit::Qt, false);
+    capture.setCopyWait(kLoadedCopyWait);
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
 }
 
 // Remote desktops, virtual machines and Wine never take the primary selection, and take the clipboard

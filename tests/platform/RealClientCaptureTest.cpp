@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QScreen>
@@ -363,9 +364,42 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, UnlistedTerminalTest,
                              case Terminal::pterm: return std::string("Pterm");
                              case Terminal::kittyOwnClass: return std::string("KittyWithItsOwnClass");
                              case Terminal::alacrittyOwnClass: return std::string("AlacrittyWithItsOwnClass");
+                             case Terminal::xtermThroughXtrace: return std::string("XtermThroughXtrace");
                              }
                              return std::string();
                          });
+
+// Through an X proxy the server names the proxy's process, which holds no pseudo-terminal master, and
+// not the one the window says made it (ssh -X is the same): what the window is cannot be told, so it
+// gets no copy key, its selection is read from the primary selection, and its paste is a single line
+// through Shift+Insert, whose arrival is not known.
+TEST_F(RealClientCaptureTest, ATerminalThroughAnXProxyKeepsItsProgramAndGetsNoCopyKey) {
+    auto terminal = XtermClient::start(kFirstWordSentence, Terminal::xtermThroughXtrace);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    const WindowId window{terminal->windowId()};
+    ASSERT_NE(platform.windows->processId(window), platform.windows->claimedProcessId(window));
+    ASSERT_TRUE(selectFirstWord(*terminal, kFirstWord));
+
+    for (int press = 0; press < 2; ++press) {
+        keys.sent.clear();
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), kFirstWord);
+        capture.selectionAnchorRect();
+        EXPECT_TRUE(keys.sent.empty()) << "no copy key: it could be the terminal's interrupt";
+        eventually([] { return false; }, 300ms); // an interrupt has ended the program by now
+        EXPECT_TRUE(terminal->programIsAlive());
+        expectClipboardUntouched();
+    }
+
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold\nmore")));
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::refusedByTerminal);
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
+    keys.sent.clear();
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasteKeySent);
+    EXPECT_TRUE(eventually([&] { return terminal->received() == QStringLiteral("bold"); }))
+        << "received: " << terminal->received().toStdString();
+    EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ShiftModifier, Qt::Key_Insert}}));
+    EXPECT_TRUE(terminal->programIsAlive());
+}
 
 // Geany's process holds the pseudo-terminal master of its terminal panel whichever part has the focus:
 // its editor is still an editor, which takes a Replace of several lines, and its panel still a terminal,
@@ -423,8 +457,8 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
 }
 
 // A window whose process cannot be looked at may be a terminal: the single line goes in as the selection
-// and on the clipboard, through Shift+Insert, which terminals and toolkits alike paste with; a window the
-// server names the process of is looked at whatever it says of itself.
+// and on the clipboard, through Shift+Insert, which terminals and toolkits alike paste with. The process
+// the server names is looked at only where the window says the same process made it, on this machine.
 TEST_F(RealClientCaptureTest, AWindowThatMayBeATerminalGetsTheSingleLineThroughShiftInsert) {
     const QStringList withoutPid{QStringLiteral("-remove"), QStringLiteral("_NET_WM_PID")};
     const QStringList elsewhere{QStringLiteral("-f"), QStringLiteral("WM_CLIENT_MACHINE"), QStringLiteral("8s"),
@@ -437,7 +471,7 @@ TEST_F(RealClientCaptureTest, AWindowThatMayBeATerminalGetsTheSingleLineThroughS
         PasteOutcome outcome;
     };
     const Case cases[] = {
-        {"without _NET_WM_PID, one line", withoutPid, QStringLiteral("bold"), PasteOutcome::pasted},
+        {"without _NET_WM_PID, one line", withoutPid, QStringLiteral("bold"), PasteOutcome::pasteKeySent},
         {"of another machine, one line", elsewhere, QStringLiteral("bold"), PasteOutcome::pasteKeySent},
         {"of another machine, two lines", elsewhere, QStringLiteral("echo one\nbold"), PasteOutcome::refusedByTerminal},
     };
@@ -956,6 +990,8 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
         // What the user does while the panel is up, before Replace.
         std::function<bool(Scene&)> meanwhile;
         QString documentAfter;
+        // A window that may be a terminal gets the paste key; whether it took the text is not known.
+        PasteOutcome pasted = PasteOutcome::pasted;
     };
     const std::vector<Case> cases = {
         {"FeatherPad, selected with Shift+Right", [&](Scene& s) { return featherPadSelected(s); },
@@ -1014,12 +1050,15 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
              return typeKeys({QStringLiteral("End")}) && accessibleSelectionIs(s.chromium->processId(), std::nullopt);
          },
          kSentence},
+        // Its process cannot be told from a proxy's: no copy key; its own primary selection, not FeatherPad's,
+        // is read, and the paste is Shift+Insert, at the caret: the entry lets its selection go with the
+        // primary selection it is given.
         {"window without _NET_WM_PID, after FeatherPad had the focus and a selection",
          [&](Scene& s) {
              return featherPadSelected(s) && windowSelected(s, Toolkit::Gtk, QStringLiteral("Its own words"), "4 7",
                                                             false, {QStringLiteral("--no-pid")});
          },
-         QStringLiteral("own"), nullptr, QStringLiteral("Its bold words")},
+         QStringLiteral("own"), nullptr, QStringLiteral("Its ownbold words"), PasteOutcome::pasteKeySent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1039,7 +1078,7 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
                 capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
             }
             ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
-            EXPECT_EQ(pasteNow(capture), c.meanwhile ? PasteOutcome::noLongerSelected : PasteOutcome::pasted);
+            EXPECT_EQ(pasteNow(capture), c.meanwhile ? PasteOutcome::noLongerSelected : c.pasted);
             platform.clipboard->synchronize();
             EXPECT_EQ(platform.clipboard->text(), QStringLiteral("bold")) << "the replacement stays on the clipboard";
         }
@@ -1840,6 +1879,42 @@ TEST_F(RealClientCaptureTest, AClipboardSetRightAfterTheChecksCopyIsNeverOverwri
     platform.clipboard->synchronize();
     EXPECT_EQ(clipboardOwner(), xcb_window_t(other->windowId()));
     EXPECT_EQ(platform.clipboard->text(), QStringLiteral("newer")) << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// Another application takes the clipboard while the user still holds Shift after pressing Replace: the
+// check's copy would go over it once the keys are up. Its clipboard is newer than the result, and stays;
+// no key goes to the terminal.
+TEST_F(RealClientCaptureTest, AClipboardTakenWhileTheUserHoldsTheKeysIsNeitherOverwrittenNorPasted) {
+    auto terminal = QterminalClient::start(kSentence);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    auto other = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
+                                                {QStringLiteral("--text"), QStringLiteral("newer")});
+    ASSERT_TRUE(other->waitReady());
+    const WindowId window = *terminal->window();
+    std::optional<QString> selected;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+        selected = terminal->selectARow(*platform.windows,
+                                        [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+    ASSERT_TRUE(selected.has_value());
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
+    capture.selectionAnchorRect();
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")}), 0);
+    bool tookOver = false;
+    QTimer::singleShot(300ms, [&] { tookOver = other->request(QStringLiteral("own")) == QStringLiteral("ok"); });
+    QTimer::singleShot(600ms, [] {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Shift_L")});
+    });
+    keys.sent.clear();
+    test::LogCapture log;
+
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::clipboardKept) << log.lines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(tookOver);
+    EXPECT_TRUE(keys.sent.empty()) << "neither the check's copy nor a paste key";
+    eventually([] { return false; }, 300ms);
+    EXPECT_EQ(clipboardOwner(), xcb_window_t(other->windowId()));
+    platform.clipboard->synchronize();
+    EXPECT_EQ(platform.clipboard->text(), QStringLiteral("newer"));
 }
 
 // A VTE terminal's caret stays at the prompt below a line selected with a triple click: whether VTE

@@ -17,6 +17,8 @@ vontel_add_test(capture_logic_tests
     ${PROJECT_SOURCE_DIR}/tests/capture/AccessibilityQuestionsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/SelectionCaptureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/TerminalRecognitionTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/CapturePlanTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/TerminalTextTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app vontel_atspi)
 vontel_use_accessibility_reader(capture_logic_tests)
@@ -31,7 +33,7 @@ add_executable(vontel_test_text_window ${PROJECT_SOURCE_DIR}/tests/support/TextW
 target_link_libraries(vontel_test_text_window PRIVATE Qt6::Widgets vontel_warnings)
 
 # Another X client owning the clipboard, well behaved or not, or copying late: plain xcb, no toolkit.
-pkg_check_modules(VONTEL_CLIPBOARD_OWNER_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms)
+pkg_check_modules(VONTEL_CLIPBOARD_OWNER_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xfixes)
 add_executable(vontel_test_clipboard_owner ${PROJECT_SOURCE_DIR}/tests/support/ClipboardOwner.cpp)
 target_link_libraries(vontel_test_clipboard_owner PRIVATE PkgConfig::VONTEL_CLIPBOARD_OWNER_XCB vontel_warnings)
 

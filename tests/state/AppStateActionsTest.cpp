@@ -252,6 +252,36 @@ TEST_F(AppStateActionsTest, NothingSelectedShowsNothing) {
     EXPECT_TRUE(log.lines().contains(QStringLiteral("No text selected, aborting")));
 }
 
+// A password field gives nothing, not even its mask; the shortcut says why, in each interface language.
+TEST_F(AppStateActionsTest, APasswordFieldGivesNothingAndTheShortcutSaysWhy) {
+    struct Language {
+        AppLanguage language;
+        const char* notice;
+    };
+    const Language languages[] = {
+        {AppLanguage::en, "Nothing is taken from a password field."},
+        {AppLanguage::zhHans, "不会从密码框中读取任何内容。"},
+        {AppLanguage::zhHant, "不會從密碼欄位中讀取任何內容。"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(rawValue(l.language).toStdString());
+        Localization::apply(l.language);
+        selectInOtherApplication(QStringLiteral("hunter2"));
+        accessibility.trusted = true;
+        accessibility.focused = std::make_shared<platform::FakeElementNode>();
+        accessibility.focused->password = true;
+        accessibility.focused->selectedText = QStringLiteral("\u25cf\u25cf\u25cf\u25cf\u25cf\u25cf\u25cf");
+        keys.sent.clear();
+        notices.clear();
+
+        pressSelectionHotkey(ToolPanelMode::translation);
+        EXPECT_EQ(popup, nullptr);
+        EXPECT_TRUE(keys.sent.empty()) << "no copy key";
+        EXPECT_EQ(notices, QStringList{QString::fromUtf8(l.notice)});
+    }
+    Localization::apply(AppLanguage::en);
+}
+
 TEST_F(AppStateActionsTest, SpacesOnlyOpenThePanelWithoutACheck) {
     selectInOtherApplication(QStringLiteral("   "));
     pressSelectionHotkey(ToolPanelMode::grammar);
@@ -470,6 +500,13 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
              accessibility.focused->tabOrMenu = true;
          },
          corrected, "popup.notReplacedNoTextField", true},
+        {"the focus now on a password field",
+         [&] {
+             accessibility.trusted = true;
+             accessibility.focused = std::make_shared<platform::FakeElementNode>();
+             accessibility.focused->password = true;
+         },
+         corrected, "popup.notReplacedPasswordField", true},
         {"another capture still running, which copies a new selection",
          [&] {
              selectInOtherApplication(QStringLiteral("new"));
@@ -527,7 +564,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         EXPECT_EQ(L(QStringLiteral("popup.notReplacedClipboardKept"), L(QStringLiteral("popup.resultNotOnClipboard"))),
                   QString::fromUtf8(l.keptNotOnClipboard));
         for (const char* key : {"popup.notReplacedWindowGone", "popup.notReplacedTerminal",
-                                "popup.notReplacedCaptureRunning", "popup.notReplacedTerminalSelection"}) {
+                                "popup.notReplacedCaptureRunning", "popup.notReplacedTerminalSelection",
+                                "popup.notReplacedPasswordField"}) {
             const QString message = L(QString::fromLatin1(key), QStringLiteral("<where>"));
             EXPECT_FALSE(message.startsWith(QStringLiteral("popup."))) << key;
             EXPECT_TRUE(message.endsWith(QStringLiteral("<where>"))) << key;

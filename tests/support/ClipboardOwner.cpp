@@ -13,7 +13,10 @@
 //   --window             maps a window that copies on Ctrl+C, rather than owning the clipboard from the start
 //   --copy-after <ms>    with --window: takes the clipboard that long after Ctrl+C
 //   --answer-after <ms>  answers each request that long after it came, as a busy application does
+//   --keep               a clipboard keeper, as desktops run: takes the clipboard with its text whenever
+//                        it is left empty (emptied, or its owner gone), rather than owning it from the start
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
@@ -79,6 +82,8 @@ public:
                 m_in = argv[++i];
             else if (option == "--window")
                 m_withWindow = true;
+            else if (option == "--keep")
+                m_keep = true;
             else if (option == "--copy-after" && hasValue)
                 m_copyAfter = std::chrono::milliseconds(std::atoi(argv[++i]));
             else if (option == "--answer-after" && hasValue)
@@ -110,6 +115,24 @@ public:
         m_incr = atom("INCR");
         if (!m_in.empty())
             m_inAtom = atom(m_in.c_str());
+        if (m_keep) {
+            const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+            if (!fixes || !fixes->present)
+                return false;
+            std::free(xcb_xfixes_query_version_reply(
+                m_connection, xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+                nullptr));
+            m_fixesNotify = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+            xcb_xfixes_select_selection_input(m_connection, screen->root, m_clipboard,
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+            // Round trip: the interest is in place before anyone is told it is ready.
+            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            std::printf("ready %u 0 0 %d %d\n", m_window, kWidth, kHeight);
+            std::fflush(stdout);
+            return true;
+        }
         if (!m_withWindow) {
             own();
             std::printf("ready %u 0 0 %d %d\n", m_window, kWidth, kHeight);
@@ -217,6 +240,12 @@ private:
     }
 
     void handle(const xcb_generic_event_t* event) {
+        if (m_fixesNotify != 0 && (event->response_type & 0x7f) == m_fixesNotify) {
+            const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+            if (notify->owner == XCB_WINDOW_NONE || notify->subtype != XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER)
+                own();
+            return;
+        }
         switch (event->response_type & 0x7f) {
         case XCB_MAP_NOTIFY:
             if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == m_window && !m_announced) {
@@ -351,6 +380,8 @@ private:
     Misbehaviour m_misbehaviour = Misbehaviour::none;
     std::string m_in;
     bool m_withWindow = false;
+    bool m_keep = false;
+    uint8_t m_fixesNotify = 0;
     std::chrono::milliseconds m_copyAfter{0};
     std::chrono::milliseconds m_answerAfter{0};
 

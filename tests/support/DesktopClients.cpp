@@ -151,6 +151,20 @@ void XtermClient::run(Terminal terminal, const QStringList& command) {
         m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral("xterm"), xterm + ownClass + QStringList{QStringLiteral("-e")} + command);
         return;
+    case Terminal::xtermThroughXtrace: {
+        // A display number nobody serves: xtrace serves it and forwards to ours.
+        int display = 40 + int(QCoreApplication::applicationPid() % 400);
+        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+               QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            ++display;
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("xtrace"), QStringList{QStringLiteral("-n"), QStringLiteral("-o"),
+                                                              QStringLiteral("/dev/null"), QStringLiteral("-D"),
+                                                              QStringLiteral(":%1").arg(display), QStringLiteral("--"),
+                                                              QStringLiteral("xterm")} +
+                                                      xterm + ownClass + QStringList{QStringLiteral("-e")} + command);
+        return;
+    }
     case Terminal::pterm:
         m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral("pterm"),

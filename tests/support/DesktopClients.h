@@ -22,7 +22,9 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 // The terminals from the distribution a test runs: xterm as it comes, and terminals no class list of
 // the program names: xterm with a class of its own, PuTTY's pterm, kitty and alacritty with a class of
 // their own (alacritty owns its selection from a second X connection).
-enum class Terminal { xterm, xtermOwnClass, pterm, kittyOwnClass, alacrittyOwnClass };
+// xtermThroughXtrace: xterm with a class of its own, connected through xtrace, an X protocol proxy:
+// the server names the proxy's process, which holds no pseudo-terminal, as it names ssh's for ssh -X.
+enum class Terminal { xterm, xtermOwnClass, pterm, kittyOwnClass, alacrittyOwnClass, xtermThroughXtrace };
 
 // A real terminal from the distribution, xterm unless said otherwise, running a program that shows text
 // and records what reaches it (terminal_program.py). xterm's font is X's built-in "fixed", so the text

@@ -8,7 +8,8 @@
 //   quit
 // Once its window is active it prints "ready <window id> <x> <y> <width> <height>" (the line edit, root
 // coordinates). Started with --text <text>; --terminal makes it a terminal by its window class (one that
-// copies with a chord, as VTE terminals do), copying with Ctrl+Shift+C, pasting with Ctrl+Shift+V and
+// copies with a chord, as VTE terminals do) holding a pseudo-terminal master, copying with Ctrl+Shift+C,
+// pasting with Ctrl+Shift+V and
 // counting Ctrl+C as an interrupt; --read-only lets the line edit be selected but not changed. Selecting by
 // command leaves the primary selection alone. --document-list hidden|shown adds what an editor with a
 // terminal panel and a document list has (below).
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
     edit->setReadOnly(args.contains(QStringLiteral("--read-only")));
     layout->addWidget(edit);
     TerminalKeys* terminalKeys = terminal ? new TerminalKeys(edit) : nullptr;
+    // A terminal's process holds the master of the pseudo-terminal its shell runs on.
+    if (terminal)
+        ::posix_openpt(O_RDWR | O_NOCTTY);
     // An editor with a terminal panel and a document list beside its text, as Kate has: the process
     // holds a pseudo-terminal master, and the list's current entry follows the window each time it
     // becomes active, whether or not the list shows. Qt then says that entry's cell is focused and

@@ -11,7 +11,8 @@ for a line break; --wrap wraps its lines at the window's width, between words; -
 selects that range when a copy finds nothing selected and copies it, as an application whose selection
 shows through accessibility only once it has been copied; --no-pid takes away the window's _NET_WM_PID,
 as Xt, Motif and remote clients have none;
---read-only lets the one-line field be selected but not changed;
+--read-only lets the one-line field be selected but not changed; --password makes it a password entry, its
+text shown masked;
 --large-list <rows> shows a list of that many rows below the one-line field, which says it manages its
 descendants: its rows are made as they are asked for;
 --move <x> <y> asks for the window there (in its own pixels); --scale <n> runs it at GTK's scale n, as GDK_SCALE does, so it reports every position divided by n.
@@ -85,6 +86,8 @@ def main():
     if not view:
         entry.set_text(text)
         entry.set_editable("--read-only" not in sys.argv)
+        if "--password" in sys.argv:
+            entry.set_visibility(False)
     widget = view.widget if view else entry
     if view:
         # Scrolled, so that no text makes the window taller than X allows (32,767 pixels) or than a

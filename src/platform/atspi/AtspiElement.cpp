@@ -219,6 +219,11 @@ bool AtspiElement::isEditableText() const {
         .value_or(false);
 }
 
+bool AtspiElement::isPassword() const {
+    // Qt gives a field in password echo mode this role as GTK gives an entry that hides its text.
+    return role() == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
 bool AtspiElement::isTabOrMenu() const {
     // Once the reading time is up nothing is known: taken as content, which refuses nothing.
     return isTabOrMenuRole(role().value_or(ATSPI_ROLE_INVALID));

@@ -43,6 +43,7 @@ public:
     std::unique_ptr<AccessibleElement> selectionBelow() const override;
     bool isTerminal() const override;
     bool isEditableText() const override;
+    bool isPassword() const override;
     bool isTabOrMenu() const override;
 
 private:

@@ -84,6 +84,7 @@ public:
     }
     bool isTerminal() const override { return count(), m_node->terminal; }
     bool isEditableText() const override { return count(), m_node->editableText; }
+    bool isPassword() const override { return count(), m_node->password; }
     bool isTabOrMenu() const override { return count(), m_node->tabOrMenu; }
 
 private:

@@ -31,6 +31,7 @@ struct FakeElementNode {
     std::optional<ApplicationRect> windowFrame;
     bool terminal = false;
     bool editableText = false;
+    bool password = false;
     bool tabOrMenu = false;
     std::shared_ptr<FakeElementNode> parent;
     // The elements beside the node in its parent, nearest first.

@@ -63,9 +63,15 @@ bool FakeClipboard::takenOverAfterTheCopy() {
                        [this](quint64 owner) { return owner != m_ownersSinceMark.front(); });
 }
 
+std::optional<bool> FakeClipboard::takenOverBy(WindowId window) {
+    return std::any_of(m_copiesSinceMark.begin(), m_copiesSinceMark.end(),
+                       [window](const std::optional<quint64>& owner) { return !owner || *owner == window.value; });
+}
+
 void FakeClipboard::setTextFromOtherApplication(const QString& text, std::optional<quint64> owner) {
     if (owner)
         m_ownersSinceMark.push_back(*owner);
+    m_pendingOwner = owner;
     m_pending = std::make_unique<QMimeData>();
     m_pending->setText(text);
     QTimer::singleShot(0, &m_deliveries, [this, pending = m_pending.get()] {
@@ -78,6 +84,7 @@ void FakeClipboard::synchronize() {
     if (!m_pending)
         return;
     m_data = std::move(m_pending);
+    m_copiesSinceMark.push_back(m_pendingOwner);
     m_ours = false;
     // The silent owner has lost the clipboard to this copy.
     ownerSilent = false;

@@ -22,8 +22,13 @@ public:
     void synchronize() override;
     bool ownsContent() const override { return m_data && m_ours; }
     quint64 foreignChanges() const override { return m_foreignChanges; }
-    void markCopy() override { m_ownersSinceMark.clear(); }
+    void markCopy() override {
+        m_ownersSinceMark.clear();
+        m_copiesSinceMark.clear();
+    }
     bool takenOverAfterTheCopy() override;
+    // An unnamed copy counts as any window's.
+    std::optional<bool> takenOverBy(WindowId window) override;
 
     const QMimeData* mimeData() const { return m_data.get(); }
     // Another application's copy: seen once the clipboard is synchronised or the event loop has turned,
@@ -46,6 +51,9 @@ private:
     std::unique_ptr<QMimeData> m_data;
     std::unique_ptr<QMimeData> m_pending;
     std::vector<quint64> m_ownersSinceMark;
+    // The copies the event loop has brought since the mark, by owner where named.
+    std::vector<std::optional<quint64>> m_copiesSinceMark;
+    std::optional<quint64> m_pendingOwner;
     bool m_ours = false;
     quint64 m_foreignChanges = 0;
     // Ends the event-loop delivery of a copy still pending when the clipboard goes.

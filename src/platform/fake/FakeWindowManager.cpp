@@ -13,6 +13,12 @@ std::optional<qint64> FakeWindowManager::processId(WindowId window) {
     return *it;
 }
 
+std::optional<qint64> FakeWindowManager::claimedProcessId(WindowId window) {
+    if (const auto it = claimedProcessIds.constFind(window.value); it != claimedProcessIds.constEnd())
+        return *it ? std::optional<qint64>(*it) : std::nullopt;
+    return processId(window);
+}
+
 QStringList FakeWindowManager::windowClass(WindowId window) { return classes.value(window.value); }
 
 QString FakeWindowManager::clientMachine(WindowId window) {

@@ -14,6 +14,7 @@ class FakeWindowManager : public WindowManager {
 public:
     std::optional<WindowId> activeWindow() override;
     std::optional<qint64> processId(WindowId window) override;
+    std::optional<qint64> claimedProcessId(WindowId window) override;
     QStringList windowClass(WindowId window) override;
     QString clientMachine(WindowId window) override;
     std::optional<DeviceRect> geometry(WindowId window) override;
@@ -21,6 +22,8 @@ public:
 
     std::optional<WindowId> active;
     QHash<quint64, qint64> processIds;
+    // What a window says of its process, where it is not the process the server names; 0: it says none.
+    QHash<quint64, qint64> claimedProcessIds;
     QHash<quint64, QStringList> classes;
     // Of this machine unless said otherwise.
     QHash<quint64, QString> clientMachines;

@@ -135,6 +135,20 @@ bool QtClipboard::takenOverAfterTheCopy() {
     return false;
 }
 
+std::optional<bool> QtClipboard::takenOverBy(WindowId window) {
+    xcb_connection_t* connection = qtX11Connection();
+    if (!m_owners || !connection)
+        return std::nullopt;
+    X11ClientProcess processes(connection);
+    const auto target = xcb_window_t(window.value);
+    for (const unsigned long owner : m_owners->sinceMark()) {
+        const auto taker = xcb_window_t(owner);
+        if (taker != XCB_NONE && !madeOver(connection, taker) && processes.sameApplication(target, taker))
+            return true;
+    }
+    return false;
+}
+
 void QtClipboard::afterTakingOver() {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection || serverSaysOurs())

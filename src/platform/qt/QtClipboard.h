@@ -27,6 +27,7 @@ public:
     quint64 foreignChanges() const override { return m_foreignChanges; }
     void markCopy() override;
     bool takenOverAfterTheCopy() override;
+    std::optional<bool> takenOverBy(WindowId window) override;
 
     QtClipboard();
     ~QtClipboard() override;

@@ -37,6 +37,16 @@ std::optional<qint64> X11WindowManager::processId(WindowId window) {
     return m_processes.processId(static_cast<xcb_window_t>(window.value));
 }
 
+std::optional<qint64> X11WindowManager::claimedProcessId(WindowId window) {
+    if (!m_display.isValid())
+        return std::nullopt;
+    const auto values = m_display.cardinals(static_cast<xcb_window_t>(window.value), m_display.atom("_NET_WM_PID"),
+                                            XCB_ATOM_CARDINAL);
+    if (!values || values->empty() || values->front() == 0)
+        return std::nullopt;
+    return qint64(values->front());
+}
+
 QStringList X11WindowManager::windowClass(WindowId window) {
     if (!m_display.isValid())
         return {};

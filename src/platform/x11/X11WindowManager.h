@@ -14,6 +14,7 @@ public:
 
     std::optional<WindowId> activeWindow() override;
     std::optional<qint64> processId(WindowId window) override;
+    std::optional<qint64> claimedProcessId(WindowId window) override;
     QStringList windowClass(WindowId window) override;
     QString clientMachine(WindowId window) override;
     std::optional<DeviceRect> geometry(WindowId window) override;
