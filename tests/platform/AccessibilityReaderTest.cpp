@@ -5,6 +5,7 @@
 // the reader never reads the program's own windows, and ends with the program.
 #include "capture/AccessibilityQuestions.h"
 #include "capture/SelectionCapture.h"
+#include "core/SanitizedBuild.h"
 
 #include "CaptureRuns.h"
 #include "DesktopClients.h"
@@ -307,7 +308,12 @@ TEST_F(AccessibilityReaderTest, AReaderThatCrashesMidReadLeavesTheCaptureToTheCo
         ASSERT_EQ(::kill(pid_t(reader), SIGSEGV), 0);
         ASSERT_TRUE(test::turnUntil([&delivered] { return delivered; }, 20s));
         EXPECT_EQ(captured, kWord);
+#ifdef VONTEL_SANITIZED_BUILD
+        // The sanitizer's own handler reports the fault and exits with its status instead.
+        const QString crashed = QStringLiteral("Accessibility reader %1 ended with exit status 1").arg(reader);
+#else
         const QString crashed = QStringLiteral("Accessibility reader %1 ended by signal 11 (Segmentation fault)").arg(reader);
+#endif
         EXPECT_TRUE(test::turnUntil([&] { return log.lines().contains(crashed); }, 5s))
             << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.lines().contains(QStringLiteral("Accessibility reader %1 ended: it is replaced").arg(reader)))
