@@ -64,6 +64,26 @@ protected:
         });
     }
 
+    // A row of qterminal captured and the result put on the clipboard for its Replace, with another
+    // application ready to take the clipboard ("own") with its text "newer".
+    void captureATerminalRowBesideAnotherClipboardOwner(std::unique_ptr<QterminalClient>& terminal,
+                                                        std::unique_ptr<TextWindowClient>& other) {
+        terminal = QterminalClient::start(kSentence);
+        ASSERT_TRUE(terminal->waitReady(*platform.windows));
+        other = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
+                                               {QStringLiteral("--text"), QStringLiteral("newer")});
+        ASSERT_TRUE(other->waitReady());
+        const WindowId window = *terminal->window();
+        std::optional<QString> selected;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+            selected = terminal->selectARow(*platform.windows,
+                                            [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+        ASSERT_TRUE(selected.has_value());
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
+        capture.selectionAnchorRect();
+        ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
+    }
+
     // On a busy machine two clicks can arrive too far apart to count as one double click: click again.
     bool selectFirstWord(XtermClient& terminal, const QString& word) {
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -1841,20 +1861,9 @@ xcb_window_t clipboardOwner() {
 // chord: here right after the terminal has answered the check's copy, before the capture has read it. That
 // clipboard is newer than anything the capture holds, and stays; nothing is pasted.
 TEST_F(RealClientCaptureTest, AClipboardSetRightAfterTheChecksCopyIsNeverOverwritten) {
-    auto terminal = QterminalClient::start(kSentence);
-    ASSERT_TRUE(terminal->waitReady(*platform.windows));
-    auto other = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
-                                                {QStringLiteral("--text"), QStringLiteral("newer")});
-    ASSERT_TRUE(other->waitReady());
-    const WindowId window = *terminal->window();
-    std::optional<QString> selected;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
-        selected = terminal->selectARow(*platform.windows,
-                                        [&] { return test::primaryTextOf(*platform.primarySelection, window); });
-    ASSERT_TRUE(selected.has_value());
-    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
-    capture.selectionAnchorRect();
-    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
+    std::unique_ptr<QterminalClient> terminal;
+    std::unique_ptr<TextWindowClient> other;
+    ASSERT_NO_FATAL_FAILURE(captureATerminalRowBesideAnotherClipboardOwner(terminal, other));
     const xcb_window_t ours = clipboardOwner();
     bool tookOver = false;
     keys.afterKey = [&](const Chord& chord) {
@@ -1885,20 +1894,9 @@ TEST_F(RealClientCaptureTest, AClipboardSetRightAfterTheChecksCopyIsNeverOverwri
 // check's copy would go over it once the keys are up. Its clipboard is newer than the result, and stays;
 // no key goes to the terminal.
 TEST_F(RealClientCaptureTest, AClipboardTakenWhileTheUserHoldsTheKeysIsNeitherOverwrittenNorPasted) {
-    auto terminal = QterminalClient::start(kSentence);
-    ASSERT_TRUE(terminal->waitReady(*platform.windows));
-    auto other = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
-                                                {QStringLiteral("--text"), QStringLiteral("newer")});
-    ASSERT_TRUE(other->waitReady());
-    const WindowId window = *terminal->window();
-    std::optional<QString> selected;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
-        selected = terminal->selectARow(*platform.windows,
-                                        [&] { return test::primaryTextOf(*platform.primarySelection, window); });
-    ASSERT_TRUE(selected.has_value());
-    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
-    capture.selectionAnchorRect();
-    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
+    std::unique_ptr<QterminalClient> terminal;
+    std::unique_ptr<TextWindowClient> other;
+    ASSERT_NO_FATAL_FAILURE(captureATerminalRowBesideAnotherClipboardOwner(terminal, other));
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")}), 0);
     bool tookOver = false;
     QTimer::singleShot(300ms, [&] { tookOver = other->request(QStringLiteral("own")) == QStringLiteral("ok"); });
