@@ -27,19 +27,6 @@ bool isBlank(QStringView line) {
     return std::all_of(line.begin(), line.end(), isIndent);
 }
 
-// A surrogate without its other half keeps the display passes off the whole text.
-bool hasBrokenSurrogate(QStringView text) {
-    if (!containsMaskedUnit(text, 0xF800, 0xD800))
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 // Whether a line up to `last` opens with `c` behind its containers' marks (block quotes, list
 // items) and its indentation.
 bool lineOpensWith(QStringView text, QChar c, qsizetype last) {

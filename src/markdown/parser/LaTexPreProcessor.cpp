@@ -203,24 +203,6 @@ bool isHorizontalSpace(QChar c) {
     }
 }
 
-// Whether any unit is half of a surrogate pair: most text holds none.
-bool hasSurrogate(QStringView text) {
-    return containsMaskedUnit(text, 0xF800, 0xD800);
-}
-
-// A surrogate without its other half; text holding one is left as written.
-bool hasBrokenSurrogate(QStringView text) {
-    if (!hasSurrogate(text))
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 // The first place at or after `from` where the two-character `pair` starts.
 qsizetype indexOfPair(const QString& text, QLatin1StringView pair, qsizetype from) {
     const QChar first(pair[0]);

@@ -99,6 +99,19 @@ inline bool containsMaskedUnit(QStringView text, char16_t mask, char16_t value) 
     return false;
 }
 
+// A surrogate without its other half: the display passes leave text holding one as written.
+inline bool hasBrokenSurrogate(QStringView text) {
+    if (!containsMaskedUnit(text, 0xF800, 0xD800))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 inline qsizetype findUnit(QByteArrayView text, qsizetype from, char c) {
     if (from >= text.size())
         return -1;
