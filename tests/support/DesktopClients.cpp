@@ -790,15 +790,32 @@ std::unique_ptr<LibreOfficeWriterClient> LibreOfficeWriterClient::start(const QS
     return client;
 }
 
+namespace {
+
 // What the program ends with after it has made a new profile, for its launcher to start it again.
 constexpr int kSofficeRestart = 81;
 
-LibreOfficeWriterClient::~LibreOfficeWriterClient() {
-    stop(m_process);
+void restartOfficeIfAsked(QProcess& process) {
+    if (process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit &&
+        process.exitCode() == kSofficeRestart) {
+        process.start();
+        process.waitForStarted();
+    }
+}
+
+// The sockets LibreOffice leaves in /tmp when it is ended go with it.
+void stopOffice(QProcess& process, const QStringList& pipesBefore) {
+    stop(process);
     for (const QString& pipe : officePipes()) {
-        if (!m_pipesBefore.contains(pipe))
+        if (!pipesBefore.contains(pipe))
             QFile::remove(QStringLiteral("/tmp/") + pipe);
     }
+}
+
+} // namespace
+
+LibreOfficeWriterClient::~LibreOfficeWriterClient() {
+    stopOffice(m_process, m_pipesBefore);
 }
 
 bool LibreOfficeWriterClient::waitReady(platform::WindowManager& windows, platform::Accessibility& accessibility,
@@ -807,11 +824,7 @@ bool LibreOfficeWriterClient::waitReady(platform::WindowManager& windows, platfo
         return false;
     return eventually(
         [&] {
-            if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
-                m_process.exitCode() == kSofficeRestart) {
-                m_process.start();
-                m_process.waitForStarted();
-            }
+            restartOfficeIfAsked(m_process);
             if (!isActive(windows, [&](auto w) { return windows.processId(w) == processId(); }))
                 return false;
             const auto paragraph = accessibility.focusedElement(processId());
@@ -866,11 +879,7 @@ std::unique_ptr<LibreOfficeCalcClient> LibreOfficeCalcClient::start(const QStrin
 }
 
 LibreOfficeCalcClient::~LibreOfficeCalcClient() {
-    stop(m_process);
-    for (const QString& pipe : officePipes()) {
-        if (!m_pipesBefore.contains(pipe))
-            QFile::remove(QStringLiteral("/tmp/") + pipe);
-    }
+    stopOffice(m_process, m_pipesBefore);
 }
 
 bool LibreOfficeCalcClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
@@ -878,11 +887,7 @@ bool LibreOfficeCalcClient::waitReady(platform::WindowManager& windows, std::chr
         return false;
     return eventually(
         [&] {
-            if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
-                m_process.exitCode() == kSofficeRestart) {
-                m_process.start();
-                m_process.waitForStarted();
-            }
+            restartOfficeIfAsked(m_process);
             return isActive(windows, [&](auto w) { return windows.processId(w) == processId(); });
         },
         limit);
