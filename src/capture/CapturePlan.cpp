@@ -14,8 +14,12 @@ TerminalKind kindOf(const WindowFacts& facts) {
     const bool known = facts.processKnown();
     const bool pseudoTerminal = known && *facts.pseudoTerminal;
     switch (facts.focused) {
-    // One known by name binds its own Shift chords; a terminal view inside another application may not.
+    // One known by name binds its own Shift chords; a terminal view inside another application may not,
+    // unless its process runs the one terminal part known to.
     case FocusedElement::terminal:
+        if (facts.named != Named::shiftChordTerminal && pseudoTerminal && facts.konsolePart)
+            return TerminalKind::terminalPart;
+        [[fallthrough]];
     case FocusedElement::besideTerminal:
         return facts.named == Named::shiftChordTerminal ? TerminalKind::shiftChords : TerminalKind::terminalWithoutCopyKey;
     // A text field may be a terminal's input (a web terminal, an IDE's) where a pseudo-terminal may be
@@ -48,6 +52,7 @@ CapturePlan planFor(const WindowFacts& facts) {
     case TerminalKind::none: return {kind, Copy::copyKey, Paste::pasteKey, false};
     case TerminalKind::shiftChords: return {kind, Copy::shiftCopyKey, Paste::shiftPasteKey, true};
     case TerminalKind::terminalWithoutCopyKey: return {kind, Copy::primarySelection, Paste::selectionShiftInsert, true};
+    case TerminalKind::terminalPart: return {kind, Copy::primarySelection, Paste::shiftPasteKey, true};
     // A terminal's input field holds no selection of what the terminal shows: text selected in it is an
     // editor's.
     case TerminalKind::editorOrTerminal:
@@ -78,6 +83,8 @@ QString describe(const WindowFacts& facts) {
     static const char* const focused[] = {"focus tells nothing", "focus on a terminal", "focus on editable text",
                                           "focus on shown text", "focus beside a terminal"};
     parts << QLatin1String(focused[int(facts.focused)]);
+    if (facts.konsolePart)
+        parts << QStringLiteral("Konsole's terminal part loaded");
     if (facts.password)
         parts << QStringLiteral("a password field");
     if (facts.selectionShown)

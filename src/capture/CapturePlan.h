@@ -33,6 +33,10 @@ enum class TerminalKind {
     // its selection is the primary selection, and Shift+Insert pastes that. The xterm family, and any
     // other terminal (a terminal view inside an editor: a bare VTE takes Ctrl+Shift+C for Ctrl+C).
     terminalWithoutCopyKey,
+    // A terminal view of Konsole's terminal part inside another application (Kate's or Dolphin's terminal
+    // panel): its selection is the primary selection, and it pastes with Ctrl+Shift+V; its host may bind
+    // Shift+Insert as well, and then neither pastes with it.
+    terminalPart,
     // Editable text in the focus of a process that holds a pseudo-terminal master or cannot be looked
     // at: an editor, or a terminal whose input is a text field (a web terminal, an IDE's). Its text
     // shown selected through accessibility is an editor's; otherwise it is taken as unknown is.
@@ -62,6 +66,8 @@ struct WindowFacts {
     // Whether the server's process holds a pseudo-terminal master; nullopt where that was not or could
     // not be told (another pid namespace, gone, too many files).
     std::optional<bool> pseudoTerminal;
+    // The process has Konsole's terminal part loaded (an editor's or a file manager's terminal panel).
+    bool konsolePart = false;
     FocusedElement focused = FocusedElement::untold;
     // The focused element is a password field.
     bool password = false;

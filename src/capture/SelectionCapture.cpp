@@ -631,9 +631,9 @@ void SelectionCapture::confirmSelection(quint64 operation, const Captured& captu
 void SelectionCapture::confirmWithoutAccessibility(quint64 operation, const QString& text,
                                                    std::optional<platform::WindowId> target,
                                                    std::function<void(Check)> next) {
-    // Shift+Insert pastes at the terminal's cursor whatever is highlighted: there is no selection to lose.
+    // A terminal's paste key pastes at its cursor whatever is highlighted: there is no selection to lose.
     const TerminalKind kind = plan(target).kind;
-    if (kind == TerminalKind::terminalWithoutCopyKey) {
+    if (kind == TerminalKind::terminalWithoutCopyKey || kind == TerminalKind::terminalPart) {
         next(Check::selected);
         return;
     }

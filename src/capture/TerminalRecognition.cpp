@@ -2,6 +2,7 @@
 
 #include "core/VontelLog.h"
 
+#include <QFile>
 #include <QSysInfo>
 
 #include <array>
@@ -34,6 +35,10 @@ constexpr std::array kXtermFamilyClasses{
 // them is not worth holding up the shortcut for.
 constexpr std::chrono::milliseconds kProcessLookLimit = 20ms;
 constexpr int kEntriesBetweenClockReads = 64;
+// The plug-in Kate, Dolphin and other KDE applications show their terminal panel with.
+constexpr char kKonsolePart[] = "/konsolepart.so";
+constexpr qint64 kMapsLookLimit = 8 * 1024 * 1024;
+constexpr qint64 kMapsLineLimit = 4096;
 
 template <std::size_t N>
 bool hasClassAmong(const QStringList& names, const std::array<const char*, N>& classes) {
@@ -104,8 +109,11 @@ WindowFacts& TerminalRecognition::seen(std::optional<platform::WindowId> window)
     facts.thisMachine = sameHost(m_windows.clientMachine(*window), m_hostName);
     if (facts.serverProcess && facts.serverProcess == facts.claimedProcess && facts.thisMachine)
         facts.pseudoTerminal = holdsPseudoTerminalMaster(m_procRoot, *facts.serverProcess, kProcessLookLimit);
-    if (facts.pseudoTerminal == true)
+    if (facts.pseudoTerminal == true) {
         VontelLog::log(QStringLiteral("Terminal: the window's process holds a pseudo-terminal master"));
+        if (facts.named == WindowFacts::Named::other)
+            facts.konsolePart = loadsKonsolePart(m_procRoot, *facts.serverProcess);
+    }
     else if (!facts.processKnown())
         VontelLog::log(QStringLiteral("Maybe a terminal: the window's process cannot be looked at"));
     return *m_seen.insert(key, facts);
@@ -149,6 +157,26 @@ std::optional<bool> TerminalRecognition::holdsPseudoTerminalMaster(const QString
         found.reset();
     ::closedir(files);
     return found;
+}
+
+bool TerminalRecognition::loadsKonsolePart(const QString& procRoot, qint64 processId) {
+    if (processId <= 0)
+        return false;
+    // The path is built from the number alone, so nothing a window sets can point it elsewhere.
+    QFile maps(procRoot + QLatin1Char('/') + QString::number(processId) + QStringLiteral("/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    // A large process maps some thousands of files; the look stops well before a pathological one ends.
+    qint64 read = 0;
+    while (read < kMapsLookLimit) {
+        const QByteArray line = maps.readLine(kMapsLineLimit);
+        if (line.isEmpty())
+            break;
+        read += line.size();
+        if (line.trimmed().endsWith(kKonsolePart))
+            return true;
+    }
+    return false;
 }
 
 bool TerminalRecognition::sameHost(const QString& a, const QString& b) {

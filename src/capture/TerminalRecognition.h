@@ -37,6 +37,9 @@ public:
     // be looked through).
     static std::optional<bool> holdsPseudoTerminalMaster(const QString& procRoot, qint64 processId,
                                                          std::chrono::milliseconds limit);
+    // Whether the process has Konsole's terminal part loaded, as its memory map shows; false when that
+    // cannot be told (the process is gone or not ours to look at).
+    static bool loadsKonsolePart(const QString& procRoot, qint64 processId);
     // Whether two host names name the same machine, the one written in full and the other not.
     static bool sameHost(const QString& a, const QString& b);
 

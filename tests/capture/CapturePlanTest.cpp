@@ -60,6 +60,11 @@ TEST(CapturePlanTest, TheStepsFollowFromTheFactsAndDoubtTakesTheHarmlessWay) {
     const CapturePlan fieldShowingTheSelection{TerminalKind::editorOrTerminal, Copy::primarySelection, Paste::pasteKey,
                                                false};
     const CapturePlan password{TerminalKind::none, Copy::nothing, Paste::nothing, false};
+    const CapturePlan terminalPart{TerminalKind::terminalPart, Copy::primarySelection, Paste::shiftPasteKey, true};
+    const auto withKonsolePart = [](WindowFacts facts) {
+        facts.konsolePart = true;
+        return facts;
+    };
     const std::vector<Row> rows = {
         {"an editor: no master, the focus in its text", agreed(false, Shows::editableText), editor},
         {"an application showing nothing that tells, no master", agreed(false, Shows::untold), editor},
@@ -101,6 +106,15 @@ TEST(CapturePlanTest, TheStepsFollowFromTheFactsAndDoubtTakesTheHarmlessWay) {
          fieldShowingTheSelection},
         {"an editor showing the captured text selected",
          with(agreed(false, Shows::editableText), [](WindowFacts& f) { f.selectionShown = true; }), editor},
+        // Kate binds Shift+Insert twice, and its terminal panel pastes nothing with it.
+        {"Konsole's terminal part in an editor's panel, the focus on it",
+         withKonsolePart(agreed(true, Shows::terminal)), terminalPart},
+        {"Konsole's terminal part loaded, the focus beside a terminal",
+         withKonsolePart(agreed(true, Shows::besideTerminal)), selectionTerminal},
+        {"Konsole's terminal part loaded, the focus in the editor's text",
+         withKonsolePart(agreed(true, Shows::editableText)), fieldOrTerminal},
+        {"Konsole's terminal part said of a process not looked at", withKonsolePart(proxied(Shows::terminal)),
+         selectionTerminal},
         {"a password field", with(agreed(false, Shows::editableText), [](WindowFacts& f) { f.password = true; }),
          password},
         {"a password field through an X proxy",

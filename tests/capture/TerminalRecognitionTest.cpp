@@ -130,6 +130,52 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
     }
 }
 
+// Kate's and Dolphin's terminal panel is Konsole's terminal part, which pastes with Ctrl+Shift+V; Kate
+// binds Shift+Insert twice, so that nothing pastes with it there. Only a process looked at, holding a
+// master, with the part in its memory map and the focus on the terminal, is taken for it.
+TEST(TerminalRecognitionTest, KonsolesTerminalPartInAnotherApplicationIsKnownByItsMemoryMap) {
+    using Shows = FocusedElement;
+    const QString part = QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5/plugins/konsolepart.so");
+    const QString library = QStringLiteral("/usr/lib/x86_64-linux-gnu/libKF5TextEditor.so.5.103.0");
+    struct Case {
+        const char* name;
+        QStringList windowClass;
+        QStringList files;
+        std::optional<QStringList> maps;
+        Shows focused;
+        TerminalKind expected;
+    };
+    const QStringList kate{QStringLiteral("kate"), QStringLiteral("kate")};
+    const QStringList ptmx{QStringLiteral("/dev/ptmx")};
+    const std::vector<Case> cases = {
+        {"Kate's terminal panel", kate, ptmx, QStringList{library, part}, Shows::terminal, TerminalKind::terminalPart},
+        {"Kate's editor beside its terminal panel", kate, ptmx, QStringList{library, part}, Shows::editableText,
+         TerminalKind::editorOrTerminal},
+        {"a terminal view of another part", kate, ptmx, QStringList{library, part + QStringLiteral(".old")},
+         Shows::terminal, TerminalKind::terminalWithoutCopyKey},
+        {"a memory map that cannot be read", kate, ptmx, std::nullopt, Shows::terminal,
+         TerminalKind::terminalWithoutCopyKey},
+        {"the part loaded, no master held", kate, {QStringLiteral("/dev/null")}, QStringList{part}, Shows::terminal,
+         TerminalKind::terminalWithoutCopyKey},
+        {"Konsole itself", {QStringLiteral("konsole"), QStringLiteral("konsole")}, ptmx, QStringList{part},
+         Shows::terminal, TerminalKind::shiftChords},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProcFolder proc;
+        ASSERT_TRUE(proc.addProcess(kProcess, c.files));
+        if (c.maps)
+            ASSERT_TRUE(proc.writeMaps(kProcess, *c.maps));
+        FakeWindowManager windows;
+        windows.classes.insert(kWindow.value, c.windowClass);
+        windows.processIds.insert(kWindow.value, kProcess);
+        windows.claimedProcessIds.insert(kWindow.value, kProcess);
+        windows.clientMachines.insert(kWindow.value, QStringLiteral("thishost"));
+        TerminalRecognition terminals(windows, proc.path(), QStringLiteral("thishost"));
+        EXPECT_EQ(terminals.kindOf(kWindow, [&] { return c.focused; }), c.expected);
+    }
+}
+
 TEST(TerminalRecognitionTest, WithoutAWindowOnlyTheFocusedElementTells) {
     FakeWindowManager windows;
     TerminalRecognition terminals(windows, QStringLiteral("/nonexistent"), QStringLiteral("thishost"));

@@ -1784,6 +1784,36 @@ TEST_F(RealClientCaseTest, TheFirstCaptureInKateIsAnchoredOnTheSelection) {
     }
 }
 
+// Kate's terminal panel is Konsole's terminal part, and Kate binds Shift+Insert twice ("Ambiguous
+// shortcut detected"), so that nothing pastes with it there: the single line goes in with the part's own
+// Ctrl+Shift+V and shows at the prompt, waiting for the user's Return.
+TEST_F(RealClientCaseTest, KatesTerminalPanelGetsTheSingleLineAtItsPrompt) {
+    if (QStandardPaths::findExecutable(QStringLiteral("kate")).isEmpty())
+        GTEST_SKIP() << "Kate is not installed";
+    auto kate = QtApplicationClient::start(QtApplicationClient::Application::Kate, kSentence);
+    ASSERT_TRUE(kate->waitReady(*platform.windows, inspector, 60s));
+    const auto terminalShows = [&](const QString& text) {
+        return eventually([&] {
+            const auto terminal = inspector.focusedElement(kate->processId());
+            const auto shown = terminal && terminal->isTerminal() ? terminal->text({0, 4000}) : std::nullopt;
+            return shown && shown->contains(text);
+        });
+    };
+    // Kate's key for its terminal panel; the prompt shows once the shell has started.
+    ASSERT_TRUE(typeKeys({QStringLiteral("F4")}));
+    ASSERT_TRUE(terminalShows(QStringLiteral("$ ")) || terminalShows(QStringLiteral("# ")))
+        << focusSeen(kate->processId()).toStdString();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("echo typed-")}), 0);
+    ASSERT_TRUE(terminalShows(QStringLiteral("echo typed-")));
+    keys.sent.clear();
+
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
+    test::LogCapture log;
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V}}));
+    EXPECT_TRUE(terminalShows(QStringLiteral("echo typed-bold"))) << focusSeen(kate->processId()).toStdString();
+}
+
 // zathura shows no text through accessibility and does nothing with the copy key: what is selected in
 // its page is in the primary selection only, where the capture reads it. A click clears the selection,
 // which zathura goes on owning: that one is not captured.

@@ -30,6 +30,16 @@ public:
         return true;
     }
 
+    // The process's memory map, one mapped file a line as the kernel writes them.
+    bool writeMaps(qint64 processId, const QStringList& files) {
+        QFile maps(m_dir.filePath(QString::number(processId) + QStringLiteral("/maps")));
+        if (!maps.open(QIODevice::WriteOnly))
+            return false;
+        for (const QString& file : files)
+            maps.write("7f0000000000-7f0000001000 r-xp 00000000 08:01 1234                       " + file.toUtf8() + '\n');
+        return true;
+    }
+
 private:
     bool linkNamespace(const QString& process, const QString& pidNamespace) {
         const QString ns = m_dir.filePath(process + QStringLiteral("/ns"));
