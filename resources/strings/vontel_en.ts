@@ -291,6 +291,10 @@
         <source>popup.nothingFromPasswordField</source>
         <translation>Nothing is taken from a password field.</translation>
     </message>
+    <message id="popup.notReplacedNotArrived">
+        <source>popup.notReplacedNotArrived</source>
+        <translation>Not replaced: the terminal did not show the text after its paste key. %1</translation>
+    </message>
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
         <translation>Not replaced: the focus is on a password field. %1</translation>

@@ -291,6 +291,10 @@
         <source>popup.nothingFromPasswordField</source>
         <translation>不会从密码框中读取任何内容。</translation>
     </message>
+    <message id="popup.notReplacedNotArrived">
+        <source>popup.notReplacedNotArrived</source>
+        <translation>未替换：按下粘贴键后，终端没有显示这段文本。%1</translation>
+    </message>
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
         <translation>未替换：焦点在密码框中。%1</translation>

@@ -291,6 +291,10 @@
         <source>popup.nothingFromPasswordField</source>
         <translation>不會從密碼欄位中讀取任何內容。</translation>
     </message>
+    <message id="popup.notReplacedNotArrived">
+        <source>popup.notReplacedNotArrived</source>
+        <translation>未取代：按下貼上鍵後，終端機沒有顯示這段文字。%1</translation>
+    </message>
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
         <translation>未取代：焦點在密碼欄位中。%1</translation>

@@ -182,6 +182,7 @@ QByteArray snapshot(const AccessibilityReading::Snapshot& snapshot) {
         writeOptionalRect(out, snapshot.caretBounds);
         out << snapshot.chromiumNudged;
         writeOptionalRect(out, snapshot.frame);
+        writeOptionalText(out, snapshot.terminalText);
     });
 }
 
@@ -205,6 +206,7 @@ std::optional<AccessibilityReading::Snapshot> readSnapshot(const QByteArray& mes
         readOptionalRect(in, snapshot.caretBounds);
         in >> snapshot.chromiumNudged;
         readOptionalRect(in, snapshot.frame);
+        readOptionalText(in, snapshot.terminalText);
         return snapshot;
     });
 }

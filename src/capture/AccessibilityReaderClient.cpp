@@ -160,6 +160,7 @@ std::optional<BottomLeftRect> AccessibilityReaderClient::getCaretBounds() const 
 std::optional<BottomLeftRect> AccessibilityReaderClient::getFocusedElementFrame() const { return found(&Snapshot::frame); }
 
 bool AccessibilityReaderClient::focusedElementIsTerminal() const { return found(&Snapshot::terminal); }
+std::optional<QString> AccessibilityReaderClient::terminalText() const { return found(&Snapshot::terminalText); }
 
 bool AccessibilityReaderClient::focusedElementIsEditableText() const { return found(&Snapshot::editableText); }
 bool AccessibilityReaderClient::focusedElementIsPassword() const { return found(&Snapshot::password); }

@@ -86,6 +86,9 @@ public:
     // Refused when larger than the largest element worth anchoring to.
     std::optional<platform::BottomLeftRect> getFocusedElementFrame() const;
     bool focusedElementIsTerminal() const;
+    // What the focused terminal shows, as the last focus read found it; nullopt where it shows nothing
+    // through accessibility.
+    std::optional<QString> terminalText() const;
     // Whether the focused element is text the user can change (an editor, a text field); false when it
     // shows text only (a terminal's screen, a read-only view) or cannot tell.
     bool focusedElementIsEditableText() const;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vontel {
@@ -193,6 +194,13 @@ public:
         const auto* focused = element();
         return focused && focused->isTerminal();
     }
+    std::optional<QString> shownText() {
+        const auto* focused = element();
+        const auto count = focused ? focused->characterCount() : std::nullopt;
+        if (!count)
+            return std::nullopt;
+        return focused->text({0, std::min(*count, kTerminalTextLimit)});
+    }
 
     bool isEditableText() {
         const auto* focused = element();
@@ -292,6 +300,8 @@ public:
             if (!found.selectedText)
                 found.caretOnly = showsOnlyCaret();
             found.terminal = isTerminal();
+            if (found.terminal && what == Kind::focus)
+                found.terminalText = shownText();
             found.editableText = isEditableText();
         }
         // What holds the focus may be a list's entry or a tool bar, or a stale one: what the window shows

@@ -56,8 +56,13 @@ public:
         std::optional<platform::BottomLeftRect> caretBounds;
         bool chromiumNudged = false;
         std::optional<platform::BottomLeftRect> frame;
+        // Of a terminal, in a focus read: the text it shows, up to kTerminalTextLimit characters.
+        std::optional<QString> terminalText;
         friend bool operator==(const Snapshot&, const Snapshot&) = default;
     };
+
+    // A terminal's screen holds a few thousand characters; what one shows beyond is not read.
+    static constexpr int kTerminalTextLimit = 65536;
 
     AccessibilityReading(platform::Accessibility& accessibility, Desktop desktop);
     ~AccessibilityReading();

@@ -25,6 +25,9 @@ enum class PasteOutcome {
     interrupted,
     // The focus is on a password field, which is never typed into.
     passwordField,
+    // The paste key went to a terminal whose text accessibility shows, and the text did not show there
+    // (a key its application binds twice pastes nothing).
+    notArrived,
 };
 
 } // namespace vontel

@@ -1,6 +1,7 @@
 #include "SelectionCapture.h"
 
 #include "capture/LineEnds.h"
+#include "capture/PasteConfirmation.h"
 #include "capture/TerminalText.h"
 #include "core/VontelLog.h"
 #include "platform/MimeDataCopy.h"
@@ -33,6 +34,9 @@ constexpr std::chrono::milliseconds kTakeBackPoll = 20ms;
 // How long an application known to ask the clipboard's new owner what it holds gets to do so after the
 // check's copy was taken back from it; a loaded LibreOffice takes hundreds of milliseconds.
 constexpr std::chrono::milliseconds kCopierCatchesUpLimit = 1500ms;
+// How long a terminal gets to show what its paste key typed.
+constexpr std::chrono::milliseconds kPasteShowsWithin = 1500ms;
+constexpr std::chrono::milliseconds kPasteShowsPoll = 50ms;
 // A line-high strip around the pointer's height.
 constexpr double kPointerLineHalfHeight = 12;
 constexpr double kPointerLineHeight = 24;
@@ -758,9 +762,10 @@ void SelectionCapture::pasteChecked(quint64 operation, Qt::KeyboardModifiers mod
     // The text was checked before the waits of the selection's check and the user's modifier keys; the
     // clipboard may hold another since, and the paste key types whatever it holds.
     whenModifiersReleased(operation, [this, operation, modifiers, done = std::move(done)] {
-        readTextForTerminal(operation, done, [this, modifiers, done](const QString&) {
+        readTextForTerminal(operation, done, [this, operation, modifiers, done](const QString& text) {
+            const std::optional<QString> before = m_accessibility.terminalText();
             sendKey(modifiers, Qt::Key_V);
-            done(PasteOutcome::pasted);
+            confirmInTerminal(operation, before, text, done);
         });
     });
 }
@@ -799,6 +804,7 @@ void SelectionCapture::readTextForTerminal(quint64 operation, PasteDelivery done
 void SelectionCapture::pasteSelection(quint64 operation, bool alsoClipboard, PasteDelivery done) {
     // What the selection will hold is checked here, and it holds nothing else while it stays ours.
     readTextForTerminal(operation, done, [this, operation, alsoClipboard, done](const QString& text) {
+        const std::optional<QString> before = m_accessibility.terminalText();
         // Until the selection is ours, Shift+Insert would paste the terminal's own.
         const QString offered = text;
         m_primarySelection.setText(offered);
@@ -810,14 +816,14 @@ void SelectionCapture::pasteSelection(quint64 operation, bool alsoClipboard, Pas
                 m_primarySelection.setText(offered);
                 return m_primarySelection.offersText();
             },
-            [this, operation, alsoClipboard, done](bool ours) {
+            [this, operation, alsoClipboard, done, before, offered](bool ours) {
                 if (!ours) {
                     VontelLog::log(QStringLiteral("Paste skipped: the terminal kept its own selection"));
                     done(PasteOutcome::selectionKept);
                     return;
                 }
-                whenModifiersReleased(operation, [this, operation, alsoClipboard, done] {
-                    const auto send = [this, alsoClipboard, done] {
+                whenModifiersReleased(operation, [this, operation, alsoClipboard, done, before, offered] {
+                    const auto send = [this, operation, alsoClipboard, done, before, offered] {
                         // Another application may have taken the selection during the waits.
                         if (!m_primarySelection.offersText()) {
                             VontelLog::log(
@@ -827,7 +833,7 @@ void SelectionCapture::pasteSelection(quint64 operation, bool alsoClipboard, Pas
                         }
                         sendKey(Qt::ShiftModifier, Qt::Key_Insert);
                         if (!alsoClipboard) {
-                            done(PasteOutcome::pasted);
+                            confirmInTerminal(operation, before, offered, done);
                             return;
                         }
                         VontelLog::log(QStringLiteral("Paste key sent with the text as the selection and on the "
@@ -843,6 +849,27 @@ void SelectionCapture::pasteSelection(quint64 operation, bool alsoClipboard, Pas
                 });
             });
     });
+}
+
+void SelectionCapture::confirmInTerminal(quint64 operation, const std::optional<QString>& before,
+                                         const QString& pasted, PasteDelivery done) {
+    // A terminal that shows nothing through accessibility cannot tell.
+    if (!before) {
+        done(PasteOutcome::pasted);
+        return;
+    }
+    pollAccessibility(
+        operation, Clock::now() + kPasteShowsWithin, kPasteShowsPoll,
+        [this, before, pasted] {
+            const std::optional<QString> after = m_accessibility.terminalText();
+            return after && PasteConfirmation::arrived(*before, *after, pasted);
+        },
+        [done = std::move(done)](bool arrived) {
+            if (!arrived)
+                VontelLog::log(QStringLiteral("Paste not confirmed: the terminal does not show the text after the "
+                                              "paste key; the text stays on the clipboard"));
+            done(arrived ? PasteOutcome::pasted : PasteOutcome::notArrived);
+        });
 }
 
 void SelectionCapture::forgetCapture() {

@@ -216,6 +216,10 @@ private:
     // The clipboard's text, when a terminal may be given it and the clipboard is still ours; else done
     // says why not.
     void readTextForTerminal(quint64 operation, PasteDelivery done, std::function<void(const QString&)> fit);
+    // Where the focused terminal showed its text through accessibility before the paste key (before), waits
+    // within a bound for pasted to show there; else, or where it never shows, says so.
+    void confirmInTerminal(quint64 operation, const std::optional<QString>& before, const QString& pasted,
+                           PasteDelivery done);
     // Calls next once the user has let go of the modifier keys, or they have been released for them.
     void whenModifiersReleased(quint64 operation, std::function<void()> next);
     // Sends the chord once the user has let go of the modifier keys; justBefore runs right before it, and

@@ -233,6 +233,7 @@ void AppState::tellPasteRefused(PasteOutcome outcome, const QString& result) {
     case Outcome::selectionKept: reason = QStringLiteral("popup.notReplacedTerminalSelection"); break;
     case Outcome::interrupted: reason = QStringLiteral("popup.notReplacedCaptureRunning"); break;
     case Outcome::passwordField: reason = QStringLiteral("popup.notReplacedPasswordField"); break;
+    case Outcome::notArrived: reason = QStringLiteral("popup.notReplacedNotArrived"); break;
     }
     platform::Clipboard* clipboard = m_services.clipboard;
     const bool onClipboard = clipboard && clipboard->ownsContent() && clipboard->text() == result;

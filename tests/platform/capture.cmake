@@ -18,6 +18,7 @@ vontel_add_test(capture_logic_tests
     ${PROJECT_SOURCE_DIR}/tests/capture/SelectionCaptureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/TerminalRecognitionTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/CapturePlanTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/PasteConfirmationTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/TerminalTextTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/LogCapture.cpp
   LIBS vontel_app vontel_atspi)

@@ -565,7 +565,7 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
                   QString::fromUtf8(l.keptNotOnClipboard));
         for (const char* key : {"popup.notReplacedWindowGone", "popup.notReplacedTerminal",
                                 "popup.notReplacedCaptureRunning", "popup.notReplacedTerminalSelection",
-                                "popup.notReplacedPasswordField"}) {
+                                "popup.notReplacedPasswordField", "popup.notReplacedNotArrived"}) {
             const QString message = L(QString::fromLatin1(key), QStringLiteral("<where>"));
             EXPECT_FALSE(message.startsWith(QStringLiteral("popup."))) << key;
             EXPECT_TRUE(message.endsWith(QStringLiteral("<where>"))) << key;
