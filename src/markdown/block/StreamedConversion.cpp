@@ -154,10 +154,11 @@ void StreamedConversion::restart() {
     m_rejected.clear();
 }
 
-RenderableDocument StreamedConversion::convert(const QString& snapshot) {
+RenderableDocument StreamedConversion::convert(const QString& snapshot, qsizetype unchangedPrefix) {
     // Equality alone matters here: a plain comparison of the units runs several times as fast as
-    // an ordering one, and this reads the whole kept text at every snapshot.
-    if (m_settledEnd > 0 &&
+    // an ordering one, and this reads the whole kept text.
+    const bool continues = std::min({unchangedPrefix, snapshot.size(), m_text.size()}) >= m_settledEnd;
+    if (m_settledEnd > 0 && !continues &&
         (snapshot.size() < m_settledEnd ||
          std::memcmp(snapshot.constData(), m_text.constData(), size_t(m_settledEnd) * sizeof(QChar)) != 0))
         restart();
