@@ -188,17 +188,11 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot, qsizetyp
     const QString preprocessed = preprocess(tail);
     const MarkdownNode document = MarkdownTree::parseWithinCellBudget(preprocessed);
     std::vector<MarkdownRenderable> tailBlocks = BlockConversion::convert(document, m_config, m_settledNodes);
-    RenderableDocument out;
-    out.renderables.reserve(m_settledBlocks.size() + tailBlocks.size());
-    out.renderables = m_settledBlocks;
-    const size_t settledBefore = m_settledBlocks.size();
+    // The kept blocks come in shared runs: the copy does not grow with the answer.
+    RenderableDocument out{m_settledBlocks};
     if (scan)
         settle(tail, scan->freshStarts, preprocessed, document, tailBlocks);
-    out.renderables.insert(out.renderables.end(), m_settledBlocks.begin() + qsizetype(settledBefore),
-                           m_settledBlocks.end());
-    const size_t moved = m_settledBlocks.size() - settledBefore;
-    out.renderables.insert(out.renderables.end(), std::make_move_iterator(tailBlocks.begin() + qsizetype(moved)),
-                           std::make_move_iterator(tailBlocks.end()));
+    out.renderables.append(std::make_move_iterator(tailBlocks.begin()), std::make_move_iterator(tailBlocks.end()));
     return out;
 }
 
@@ -248,7 +242,7 @@ void StreamedConversion::settle(QStringView tail, const std::vector<qsizetype>& 
         TableCellLimit::apply(settling.toString(), &cells);
         if (cells.changed)
             continue;
-        m_settledBlocks.insert(m_settledBlocks.end(), tailBlocks.begin(), tailBlocks.begin() + qsizetype(blocks));
+        m_settledBlocks.append(tailBlocks.begin(), tailBlocks.begin() + qsizetype(blocks));
         m_settledEnd += place;
         m_settledNodes += nodes;
         m_settledCells += cells.cells;

@@ -42,7 +42,7 @@ private:
     // before a line that started a top-level block.
     QString m_text;
     qsizetype m_settledEnd = 0;
-    std::vector<MarkdownRenderable> m_settledBlocks;
+    RenderableBlocks m_settledBlocks;
     int m_settledNodes = 0;
     // What the table cell limit and the display passes counted over the kept text.
     qsizetype m_settledCells = 0;
