@@ -155,8 +155,8 @@ void StreamedConversion::restart() {
 }
 
 RenderableDocument StreamedConversion::convert(const QString& snapshot, qsizetype unchangedPrefix) {
-    // Equality alone matters here: a plain comparison of the units runs several times as fast as
-    // an ordering one, and this reads the whole kept text.
+    // The kept text is read again only where the source does not vouch for it, and then for
+    // equality alone: a plain comparison of the units runs several times as fast as an ordering one.
     const bool continues = std::min({unchangedPrefix, snapshot.size(), m_text.size()}) >= m_settledEnd;
     if (m_settledEnd > 0 && !continues &&
         (snapshot.size() < m_settledEnd ||
