@@ -1799,8 +1799,18 @@ TEST_F(RealClientCaseTest, KatesTerminalPanelGetsTheSingleLineAtItsPrompt) {
             return shown && shown->contains(text);
         });
     };
-    // Kate's key for its terminal panel; the prompt shows once the shell has started.
-    ASSERT_TRUE(typeKeys({QStringLiteral("F4")}));
+    // Kate's key for its terminal panel, which a loaded Kate may not have taken yet: pressed again while the
+    // focus stays in the document. The prompt shows once the shell has started.
+    const auto terminalFocused = [&] {
+        return eventually(
+            [&] {
+                const auto focused = inspector.focusedElement(kate->processId());
+                return focused && focused->isTerminal();
+            },
+            8s);
+    };
+    ASSERT_TRUE(eventually([&] { return typeKeys({QStringLiteral("F4")}) && terminalFocused(); }, 40s))
+        << focusSeen(kate->processId()).toStdString();
     ASSERT_TRUE(terminalShows(QStringLiteral("$ ")) || terminalShows(QStringLiteral("# ")))
         << focusSeen(kate->processId()).toStdString();
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("echo typed-")}), 0);
