@@ -2,11 +2,10 @@
 
 #include "platform/MimeDataCopy.h"
 #include "platform/x11/X11ClientProcess.h"
-#include "platform/x11/X11ClipboardOwners.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11SelectionOwners.h"
 #include "platform/x11/X11SelectionReader.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -14,9 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <xcb/xcb.h>
-#include <xcb/xfixes.h>
 
-#include <cstdlib>
 
 namespace vontel::platform {
 
@@ -36,63 +33,9 @@ constexpr std::chrono::milliseconds kContentWhole = 500ms;
 
 } // namespace
 
-// Counts the takeovers the server reports, as Qt's event loop brings the news, before Qt handles it.
-// Qt's change signal also fires for the clipboard this program empties, at once and again when the
-// server's news of it comes; the owner the server names by then may be the copy that followed, which
-// would count twice: a copy on the first, a clipboard set elsewhere on the second.
-class QtClipboard::Takeovers : public QAbstractNativeEventFilter {
-public:
-    Takeovers(xcb_connection_t* connection, quint64& count) : m_connection(connection), m_count(count) {
-        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
-        if (!fixes || !fixes->present)
-            return;
-        std::free(xcb_xfixes_query_version_reply(
-            connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-            nullptr));
-        m_notify = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        m_clipboard = internAtom(connection, "CLIPBOARD");
-        // On the root window, apart from Qt's own interest on a window of its own; with all Qt asks for,
-        // should Qt ever ask on the root window too.
-        xcb_xfixes_select_selection_input(connection, m_root, m_clipboard,
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        xcb_flush(connection);
-        qGuiApp->installNativeEventFilter(this);
-    }
-    ~Takeovers() override {
-        if (qGuiApp)
-            qGuiApp->removeNativeEventFilter(this);
-    }
-    Takeovers(const Takeovers&) = delete;
-    Takeovers& operator=(const Takeovers&) = delete;
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (m_notify == 0 || type != QByteArrayLiteral("xcb_generic_event_t"))
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & ~0x80) != m_notify)
-            return false;
-        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-        // An emptied clipboard has no owner, and a claim of ours is ours.
-        if (notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify->window == m_root &&
-            notify->selection == m_clipboard && notify->owner != XCB_NONE && !madeOver(m_connection, notify->owner))
-            ++m_count;
-        return false;
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    quint64& m_count;
-    uint8_t m_notify = 0;
-    xcb_window_t m_root = XCB_NONE;
-    xcb_atom_t m_clipboard = XCB_NONE;
-};
-
 QtClipboard::QtClipboard() {
-    if (xcb_connection_t* connection = qtX11Connection())
-        m_takeovers = std::make_unique<Takeovers>(connection, m_foreignChanges);
+    if (qtX11Connection())
+        m_owners = X11SelectionOwners::shared();
 }
 
 QtClipboard::~QtClipboard() = default;
@@ -109,11 +52,13 @@ bool QtClipboard::serverSaysOurs() const {
     return madeOver(connection, selectionOwner(connection, clipboard));
 }
 
+quint64 QtClipboard::foreignChanges() const {
+    return m_owners ? m_owners->takeovers(X11SelectionOwners::Selection::clipboard) : 0;
+}
+
 void QtClipboard::markCopy() {
-    if (!m_owners && qtX11Connection())
-        m_owners = X11ClipboardOwners::open();
     if (m_owners)
-        m_owners->mark();
+        m_owners->mark(X11SelectionOwners::Selection::clipboard);
 }
 
 bool QtClipboard::takenOverAfterTheCopy() {
@@ -123,9 +68,9 @@ bool QtClipboard::takenOverAfterTheCopy() {
     // By application, not by window: some copy through a second window, or a second connection.
     X11ClientProcess processes(connection);
     std::optional<xcb_window_t> copy;
-    for (const unsigned long owner : m_owners->sinceMark()) {
-        const auto window = xcb_window_t(owner);
-        if (window == XCB_NONE || madeOver(connection, window))
+    for (const X11SelectionOwners::Change& change : m_owners->sinceMark(X11SelectionOwners::Selection::clipboard)) {
+        const auto window = xcb_window_t(change.owner);
+        if (window == XCB_NONE || change.ours)
             continue;
         if (!copy)
             copy = window;
@@ -141,9 +86,9 @@ std::optional<bool> QtClipboard::takenOverBy(WindowId window) {
         return std::nullopt;
     X11ClientProcess processes(connection);
     const auto target = xcb_window_t(window.value);
-    for (const unsigned long owner : m_owners->sinceMark()) {
-        const auto taker = xcb_window_t(owner);
-        if (taker != XCB_NONE && !madeOver(connection, taker) && processes.sameApplication(target, taker))
+    for (const X11SelectionOwners::Change& change : m_owners->sinceMark(X11SelectionOwners::Selection::clipboard)) {
+        const auto taker = xcb_window_t(change.owner);
+        if (taker != XCB_NONE && !change.ours && processes.sameApplication(target, taker))
             return true;
     }
     return false;
