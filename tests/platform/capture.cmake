@@ -16,6 +16,7 @@ vontel_add_test(capture_logic_tests
     ${PROJECT_SOURCE_DIR}/tests/capture/AccessibilityReaderClientTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/AccessibilityQuestionsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/SelectionCaptureTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/DesktopJobTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/TerminalRecognitionTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/CapturePlanTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/TerminalTextTest.cpp
