@@ -206,6 +206,7 @@ void CaptureJob::deliver(std::optional<QString> text, bool throughAccessibility)
 }
 
 void CaptureJob::cancelled() {
+    VontelLog::log(QStringLiteral("Capture ended before it took anything: no key follows"));
     m_text.reset();
     m_captured.reset();
 }
