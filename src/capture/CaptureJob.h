@@ -41,7 +41,8 @@ private:
     void takeAccessibleText(const QString& text);
     // The copy steps of a capture that accessibility gave nothing, with their log lines.
     void fallBackToCopy();
-    // What the window's plan allows: its copy key, its primary selection, or nothing.
+    // What the window's plan allows: its copy key, its primary selection, or nothing; line ends come as LF
+    // whatever the copy's format used.
     void readThroughPlan();
     // The copy key, with what the clipboard held put back over the window's empty copy.
     void copyKeepingTheClipboard(platform::ClipboardContent before);
