@@ -18,6 +18,9 @@ constexpr std::chrono::milliseconds kReselectionLimit = 500ms;
 constexpr std::chrono::milliseconds kReselectionPoll = 20ms;
 constexpr std::chrono::milliseconds kTakeBackLimit = 500ms;
 constexpr std::chrono::milliseconds kTakeBackPoll = 20ms;
+// How long an application known to ask the clipboard's new owner what it holds gets to do so after the
+// check's copy was taken back from it; a loaded LibreOffice takes hundreds of milliseconds.
+constexpr std::chrono::milliseconds kCopierCatchesUpLimit = 1500ms;
 
 void logRefusedByTerminal() {
     VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control characters of "
@@ -186,10 +189,15 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
             next(found);
             return;
         }
+        const std::optional<quint64> asked = m_target ? m_clipboard.lastRequestFrom(*m_target) : std::nullopt;
         // Whatever the check found: the text goes back for the paste, or for the user to paste.
-        takeBackClipboard(replacement, [this, next, found](bool owned) {
+        takeBackClipboard(replacement, [this, next, found, asked](bool owned) {
             if (owned) {
-                next(found);
+                if (found != Check::selected || !asked || *asked == 0) {
+                    next(found);
+                    return;
+                }
+                awaitCopierCatchingUp(*asked, [next, found] { next(found); });
                 return;
             }
             VontelLog::log(clipboardSetElsewhere()
@@ -210,6 +218,20 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
     }, std::nullopt);
 }
 
+void PasteJob::awaitCopierCatchingUp(quint64 asked, std::function<void()> next) {
+    if (!enter("await the copier"))
+        return;
+    poll(
+        Clock::now() + kCopierCatchesUpLimit, kTakeBackPoll,
+        [this, asked] { return m_clipboard.lastRequestFrom(*m_target).value_or(0) > asked; },
+        [next = std::move(next)](bool caughtUp) {
+            if (!caughtUp)
+                VontelLog::log(QStringLiteral("Paste: the application that made the check's copy has not asked what "
+                                              "the clipboard holds since; pasting anyway"));
+            next();
+        });
+}
+
 void PasteJob::takeBackClipboard(std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next) {
     // The application's copy may be newer than any time we have seen, and the server refuses our claim
     // until the event loop has brought a later one: claim again for a moment, as long as the clipboard
@@ -219,6 +241,9 @@ void PasteJob::takeBackClipboard(std::shared_ptr<QMimeData> replacement, std::fu
         [this, replacement] {
             if (m_clipboard.ownsContent() || clipboardSetElsewhere())
                 return true;
+            // A claim at the copy's own time would leave the application believing the clipboard its own.
+            if (!m_clipboard.claimWouldBeLater())
+                return false;
             m_clipboard.setContent(platform::copyMimeData(replacement.get()));
             return m_clipboard.ownsContent();
         },

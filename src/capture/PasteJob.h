@@ -35,6 +35,11 @@ private:
     void confirmWithoutAccessibility(std::function<void(Check)> next);
     // A second copy of the selection, compared with the captured text; the clipboard goes back after it.
     void confirmByCopy(std::function<void(Check)> next);
+    // An application that has asked this program's clipboard what it holds before (LibreOffice does after
+    // losing the clipboard) may go on pasting its own copy until it has asked the new owner: its paste
+    // would put the selection back over itself. Calls next once the application that made the check's
+    // copy has asked since asked, or within a bound.
+    void awaitCopierCatchingUp(quint64 asked, std::function<void()> next);
     // Claims the clipboard for replacement until the server grants it, within a bound, unless another
     // application sets it meanwhile.
     void takeBackClipboard(std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next);

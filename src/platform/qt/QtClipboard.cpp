@@ -6,6 +6,7 @@
 #include "platform/x11/X11SelectionOwners.h"
 #include "platform/x11/X11SelectionReader.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -33,9 +34,69 @@ constexpr std::chrono::milliseconds kContentWhole = 500ms;
 
 } // namespace
 
+// Who asks the clipboard what it holds while it is ours, and the server time Qt learns from the window that
+// tells it, both as Qt's event loop brings them, before Qt handles them: they come to Qt's connection only.
+class QtClipboard::Requests : public QAbstractNativeEventFilter {
+public:
+    struct Request {
+        xcb_window_t requestor;
+        quint64 number;
+    };
+
+    explicit Requests(xcb_connection_t* connection) : m_clipboard(internAtom(connection, "CLIPBOARD")) {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~Requests() override {
+        if (qGuiApp)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+    Requests(const Requests&) = delete;
+    Requests& operator=(const Requests&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+            if (request->selection == m_clipboard) {
+                if (m_requestors.size() >= kRequestorsRemembered)
+                    m_requestors.erase(m_requestors.begin());
+                m_requestors.push_back({request->requestor, ++m_requests});
+            }
+        } else if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+            const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (changed->window == m_timeWindow && (m_timeSeen == 0 || timeGreater(changed->time, m_timeSeen)))
+                m_timeSeen = changed->time;
+        }
+        return false;
+    }
+
+    // The latest requests for the clipboard while it was ours, the latest last.
+    const std::vector<Request>& requestors() const { return m_requestors; }
+    void tellTimeBy(xcb_window_t window) { m_timeWindow = window; }
+    // Whether Qt has seen a server time later than claim (0: none).
+    bool timeSeenAfter(ServerTime claim) const {
+        return claim == 0 || (m_timeSeen != 0 && timeGreater(m_timeSeen, claim));
+    }
+
+private:
+    static constexpr std::size_t kRequestorsRemembered = 256;
+    // Server times wrap around after 49 days.
+    static bool timeGreater(xcb_timestamp_t a, xcb_timestamp_t b) { return a != b && quint32(a - b) < 0x80000000u; }
+
+    xcb_atom_t m_clipboard;
+    std::vector<Request> m_requestors;
+    quint64 m_requests = 0;
+    xcb_window_t m_timeWindow = XCB_NONE;
+    xcb_timestamp_t m_timeSeen = 0;
+};
+
 QtClipboard::QtClipboard() {
-    if (qtX11Connection())
+    if (xcb_connection_t* connection = qtX11Connection()) {
         m_owners = X11SelectionOwners::shared();
+        m_requests = std::make_unique<Requests>(connection);
+    }
 }
 
 QtClipboard::~QtClipboard() = default;
@@ -94,15 +155,46 @@ std::optional<bool> QtClipboard::takenOverBy(WindowId window) {
     return false;
 }
 
+std::optional<quint64> QtClipboard::lastRequestFrom(WindowId window) {
+    xcb_connection_t* connection = qtX11Connection();
+    if (!m_requests || !connection)
+        return std::nullopt;
+    X11ClientProcess processes(connection);
+    const auto& requests = m_requests->requestors();
+    for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+        if (processes.sameApplication(xcb_window_t(window.value), request->requestor))
+            return request->number;
+    }
+    return quint64{0};
+}
+
+bool QtClipboard::claimWouldBeLater() {
+    if (!qtX11Connection() || !m_requests || !m_owners ||
+        m_requests->timeSeenAfter(m_owners->latestForeignClaim(X11SelectionOwners::Selection::clipboard)))
+        return true;
+    askForTheTime();
+    return false;
+}
+
 void QtClipboard::afterTakingOver() {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection || serverSaysOurs())
         return;
-    // Refused: the owner's time is later than any Qt knows. A change to a window of ours is reported
-    // with the server's time, which Qt then takes as its own; a later attempt succeeds.
+    // Refused: the owner's time is later than any Qt knows.
+    askForTheTime();
+}
+
+void QtClipboard::askForTheTime() {
+    xcb_connection_t* connection = qtX11Connection();
+    if (!connection)
+        return;
+    // A change to a window of ours is reported with the server's time, which Qt then takes as its own; a
+    // later claim is made at that time.
     if (!m_timeWindow) {
         m_timeWindow = std::make_unique<QWindow>();
         m_timeWindow->create();
+        if (m_requests)
+            m_requests->tellTimeBy(xcb_window_t(m_timeWindow->winId()));
     }
     static const xcb_atom_t stamp = internAtom(connection, "_VONTEL_TIME_STAMP");
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(m_timeWindow->winId()), stamp, XCB_ATOM_STRING,

@@ -28,6 +28,8 @@ public:
     void markCopy() override;
     bool takenOverAfterTheCopy() override;
     std::optional<bool> takenOverBy(WindowId window) override;
+    std::optional<quint64> lastRequestFrom(WindowId window) override;
+    bool claimWouldBeLater() override;
 
     QtClipboard();
     ~QtClipboard() override;
@@ -38,9 +40,14 @@ private:
     // On X11: whether the server names a window of this process as the clipboard's owner.
     bool serverSaysOurs() const;
     void afterTakingOver();
+    void askForTheTime();
+
+    class Requests;
 
     // On X11: who takes the clipboard over, in the server's order.
     std::shared_ptr<X11SelectionOwners> m_owners;
+    // On X11: who asks our clipboard what it holds, and the server time Qt has seen.
+    std::unique_ptr<Requests> m_requests;
     // An unmapped window whose property changes bring the server's current time to Qt.
     std::unique_ptr<QWindow> m_timeWindow;
 };

@@ -86,6 +86,11 @@ quint64 X11SelectionOwners::takeovers(Selection selection) const {
     return selection == Selection::primary ? m_primary.takeovers : m_clipboard.takeovers;
 }
 
+ServerTime X11SelectionOwners::latestForeignClaim(Selection selection) {
+    readEvents(true);
+    return watched(selection).latestForeignClaim;
+}
+
 void X11SelectionOwners::mark(Selection selection) {
     readEvents(true);
     watched(selection).sinceMark.clear();
@@ -121,8 +126,12 @@ void X11SelectionOwners::readEvents(bool catchUp) {
             change.at = ServerTime(notify->timestamp);
             change.ownedSince = ServerTime(notify->selection_timestamp);
             change.ours = qt && madeOver(qt, xcb_window_t(change.owner));
-            if (change.owner != 0 && !change.ours)
+            if (change.owner != 0 && !change.ours) {
                 ++seen.takeovers;
+                // Server times wrap around after 49 days.
+                if (seen.latestForeignClaim == 0 || qint32(change.ownedSince - seen.latestForeignClaim) > 0)
+                    seen.latestForeignClaim = change.ownedSince;
+            }
             if (seen.sinceMark.size() >= kRemembered)
                 seen.sinceMark.erase(seen.sinceMark.begin());
             seen.sinceMark.push_back(change);

@@ -38,6 +38,9 @@ public:
     // How often another client has taken the selection, as the event loop has brought the news; a
     // selection emptied or claimed by us counts not.
     quint64 takeovers(Selection selection) const;
+    // When another client last claimed the selection, by the server's time of its claim, as the server
+    // has it now; 0 when none has since the watcher started.
+    ServerTime latestForeignClaim(Selection selection);
     // Forgets the changes seen until now; those that come after are remembered.
     void mark(Selection selection);
     // The changes since the mark, the first first, as the server has them now.
@@ -58,6 +61,7 @@ private:
     struct Watched {
         unsigned long atom = 0;
         quint64 takeovers = 0;
+        ServerTime latestForeignClaim = 0;
         std::vector<Change> sinceMark;
     };
     Watched& watched(Selection selection) { return selection == Selection::primary ? m_primary : m_clipboard; }
