@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -800,6 +801,38 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "Chromium's primary selection: "
                                              << primary.value_or(QStringLiteral("(none)")).toStdString();
+    }
+    // Until the focused element shows this selection; false once the application has shown one other
+    // state, unchanged, for `settled`: its keys have been handled, or lost, and may be typed again.
+    // While a busy application leaves the question unanswered or its state still moves, its keys are on
+    // their way, and typing them again (Calc's start with Escape) would only begin its work anew.
+    bool selectionSettlesOn(qint64 processId, const QString& text, std::chrono::milliseconds settled = std::chrono::seconds(2),
+                            std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        bool reached = false;
+        std::optional<std::pair<QString, QString>> last;
+        QElapsedTimer unchanged;
+        eventually(
+            [&] {
+                const auto element = inspector.focusedElement(processId);
+                if (!element) {
+                    last.reset();
+                    return false;
+                }
+                const std::optional<QString> selected = element->selectedText();
+                if (selected == text)
+                    return reached = true;
+                const std::pair<QString, QString> seen{
+                    element->text({0, element->characterCount().value_or(0)}).value_or(QString()),
+                    selected.value_or(QString())};
+                if (seen != last) {
+                    last = seen;
+                    unchanged.start();
+                    return false;
+                }
+                return unchanged.elapsed() >= settled.count();
+            },
+            limit);
+        return reached;
     }
     // The keys reach the application through the X server; wait until it has handled them.
     bool accessibleSelectionIs(qint64 processId, const std::optional<QString>& text,
@@ -1688,7 +1721,7 @@ TEST_F(RealClientCaseTest, AWordInTheCellBeingEditedInCalcIsCapturedAndReplacedA
     // Keys typed before Calc takes them may have moved its cursor: it goes back to the first cell.
     const QStringList editFirstCell = {QStringLiteral("Escape"), QStringLiteral("ctrl+Home"), QStringLiteral("F2")};
     ASSERT_TRUE(selectUntilShown([&] { return typeKeys(editFirstCell + selectGo); },
-                                 [&] { return accessibleSelectionIs(calc->processId(), QStringLiteral("go"), 2s); }))
+                                 [&] { return selectionSettlesOn(calc->processId(), QStringLiteral("go")); }))
         << focusSeen(calc->processId()).toStdString();
     const auto cell = inspector.focusedElement(calc->processId());
     ASSERT_TRUE(cell);
@@ -1734,7 +1767,8 @@ TEST_F(RealClientCaseTest, AWordInTheCellBeingEditedInCalcIsCapturedAndReplacedA
     };
     EXPECT_TRUE(calcCopies()) << "Calc's own copy";
     ASSERT_TRUE(selectUntilShown([&] { return typeKeys(selectGo); },
-                                 [&] { return accessibleSelectionIs(calc->processId(), QStringLiteral("go"), 2s); }));
+                                 [&] { return selectionSettlesOn(calc->processId(), QStringLiteral("go")); }))
+        << focusSeen(calc->processId()).toStdString();
 
     ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("go"));
     capture.selectionAnchorRect();
