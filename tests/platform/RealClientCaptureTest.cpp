@@ -1,6 +1,9 @@
 // Capture against real applications from the distribution, as a user meets them: a stock xterm, a Qt 5
 // editor, Chromium and GTK 3 windows. The key injector passes keys on and records them, so "no key was sent"
 // is observable; Replace is checked by reading the document back.
+// GLib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
+#include <atspi/atspi.h>
+
 #include "capture/SelectionCapture.h"
 
 #include "DesktopClients.h"
@@ -36,6 +39,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kSentence = QStringLiteral("Hello brave new world");
+// How long the test's own view waits for one answer from a loaded application.
+constexpr std::chrono::milliseconds kPatientCall{5000};
 const QString kTwoLines = QStringLiteral("Hello brave new world\nsecond line here");
 const QString kEmoji = QStringLiteral("\U0001F600");
 const QString kEmojiSentence = QStringLiteral("Hello ") + kEmoji + QStringLiteral(" world");
@@ -1715,6 +1720,10 @@ TEST_F(RealClientCaseTest, AWordInTheCellBeingEditedInCalcIsCapturedAndReplacedA
     ASSERT_TRUE(calc->waitReady(*platform.windows));
     // Follows the focus from here on, as the program's reader does from its start.
     inspector.focusedElement(calc->processId());
+    // A loaded Calc answers the test's own questions in seconds. Given up on at the reader's bound, each
+    // would be asked again while Calc still owes the answer, and the owed questions pile up ahead of the
+    // keys: the test waits for its answers. The reader under test keeps the program's bounds.
+    atspi_set_timeout(int(kPatientCall.count()), int(kPatientCall.count()));
     const QStringList selectGo = {QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right"),
                                   QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("shift+Right"),
                                   QStringLiteral("shift+Right")};
