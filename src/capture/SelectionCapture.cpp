@@ -30,6 +30,9 @@ constexpr std::chrono::milliseconds kReselectionLimit = 500ms;
 constexpr std::chrono::milliseconds kReselectionPoll = 20ms;
 constexpr std::chrono::milliseconds kTakeBackLimit = 500ms;
 constexpr std::chrono::milliseconds kTakeBackPoll = 20ms;
+// How long an application known to ask the clipboard's new owner what it holds gets to do so after the
+// check's copy was taken back from it; a loaded LibreOffice takes hundreds of milliseconds.
+constexpr std::chrono::milliseconds kCopierCatchesUpLimit = 1500ms;
 // A line-high strip around the pointer's height.
 constexpr double kPointerLineHalfHeight = 12;
 constexpr double kPointerLineHeight = 24;
@@ -675,14 +678,15 @@ void SelectionCapture::confirmByCopy(quint64 operation, const QString& text, std
         if (!current(operation))
             return;
         std::shared_ptr<QMimeData> replacement(std::move(ours.data));
-        copySelectionOf(operation, target, false, [this, operation, text, next, replacement](std::optional<QString> copied) {
+        copySelectionOf(operation, target, false, [this, operation, text, target, next, replacement](std::optional<QString> copied) {
         const Check found = copied && withLineFeeds(*copied) == text ? Check::selected : Check::notSelected;
         if (!replacement) {
             next(found);
             return;
         }
+        const std::optional<quint64> asked = target ? m_clipboard.lastRequestFrom(*target) : std::nullopt;
         // Whatever the check found: the text goes back for the paste, or for the user to paste.
-        takeBackClipboard(operation, replacement, [this, next, found](bool owned) {
+        takeBackClipboard(operation, replacement, [this, operation, next, found, target, asked](bool owned) {
             if (!owned) {
                 VontelLog::log(clipboardSetElsewhere()
                                    ? QStringLiteral("Paste skipped: another application set the clipboard after the "
@@ -692,10 +696,27 @@ void SelectionCapture::confirmByCopy(quint64 operation, const QString& text, std
                 next(Check::clipboardKept);
                 return;
             }
-            next(found);
+            if (found != Check::selected || !asked || *asked == 0) {
+                next(found);
+                return;
+            }
+            awaitCopierCatchingUp(operation, *target, *asked, [next, found] { next(found); });
         });
         }, kept);
     }, std::nullopt);
+}
+
+void SelectionCapture::awaitCopierCatchingUp(quint64 operation, platform::WindowId copier, quint64 asked,
+                                             std::function<void()> next) {
+    poll(
+        operation, Clock::now() + kCopierCatchesUpLimit, kTakeBackPoll,
+        [this, copier, asked] { return m_clipboard.lastRequestFrom(copier).value_or(0) > asked; },
+        [next = std::move(next)](bool caughtUp) {
+            if (!caughtUp)
+                VontelLog::log(QStringLiteral("Paste: the application that made the check's copy has not asked what "
+                                              "the clipboard holds since; pasting anyway"));
+            next();
+        });
 }
 
 void SelectionCapture::takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement,
@@ -708,6 +729,9 @@ void SelectionCapture::takeBackClipboard(quint64 operation, std::shared_ptr<QMim
         [this, replacement] {
             if (m_clipboard.ownsContent() || clipboardSetElsewhere())
                 return true;
+            // A claim at the copy's own time would leave the application believing the clipboard its own.
+            if (!m_clipboard.claimWouldBeLater())
+                return false;
             m_clipboard.setContent(platform::copyMimeData(replacement.get()));
             return m_clipboard.ownsContent();
         },

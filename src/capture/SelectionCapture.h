@@ -196,6 +196,11 @@ private:
                        std::function<void(Check)> next);
     // Whether another application has set the clipboard since it held what goes back.
     bool clipboardSetElsewhere() const;
+    // An application that has asked this program's clipboard what it holds before (LibreOffice does after
+    // losing the clipboard) may go on pasting its own copy until it has asked the new owner: its paste
+    // would put the selection back over itself. Calls next once the application that made the check's
+    // copy has asked since asked, or within a bound.
+    void awaitCopierCatchingUp(quint64 operation, platform::WindowId copier, quint64 asked, std::function<void()> next);
     // Claims the clipboard for replacement until the server grants it, within a bound, unless another
     // application sets it meanwhile.
     void takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next);

@@ -72,6 +72,15 @@ public:
     // server has it now: the copy is that application's, never a clipboard keeper's or another's. Asks
     // the server only; nullopt where that cannot be told.
     virtual std::optional<bool> takenOverBy(WindowId window) = 0;
+    // Whether a claim made now would be later, as the server counts time, than the latest claim another
+    // application made. A claim at the same time is granted, and yet its former owner may ignore it (Qt
+    // does) and go on pasting its own copy. Where it would not be later, a later time is asked for, which
+    // a call once the event loop has turned finds.
+    virtual bool claimWouldBeLater() = 0;
+    // When the application that made window last asked this program's clipboard what it holds, as the
+    // event loop has brought the requests: a number that grows with every request from any application,
+    // 0 where it has not asked lately; nullopt where that cannot be told.
+    virtual std::optional<quint64> lastRequestFrom(WindowId window) = 0;
 };
 
 } // namespace vontel::platform

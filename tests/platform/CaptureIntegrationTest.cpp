@@ -576,6 +576,32 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
     }
 }
 
+// An application that learns only a while after losing the clipboard that it has (LibreOffice asks the
+// new owner what it holds, and pastes its own last copy until then) took the clipboard for the check's
+// copy just before the paste: its paste waits until it has asked, or it would put the selection back
+// over itself and the Replace would be reported done.
+TEST_F(CaptureIntegrationTest, AnApplicationThatLearnsLateItLostTheClipboardPastesTheResultNotItsCheckCopy) {
+    // Off the accessibility bus, so the selection comes through the copy and is checked by another.
+    auto editor = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false,
+                                          {QStringLiteral("--own-copy-until-asked"), QStringLiteral("300")});
+    ASSERT_TRUE(editor->waitReady());
+    ASSERT_TRUE(becomesActive(*editor));
+    ASSERT_EQ(editor->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
+    capture.selectionAnchorRect();
+    // Replace's result taken from the editor's copy, which the editor asks about a moment later.
+    const WindowId window{editor->windowId()};
+    const quint64 asked = platform.clipboard->lastRequestFrom(window).value_or(0);
+    platform.clipboard->setText(QStringLiteral("bold"));
+    ASSERT_TRUE(eventually([&] { return platform.clipboard->lastRequestFrom(window).value_or(0) > asked; }));
+
+    test::LogCapture log;
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(eventually(
+        [&] { return editor->request(QStringLiteral("text")) == QStringLiteral("text Hello bold new world"); }))
+        << editor->request(QStringLiteral("text")).toStdString() << "\n" << log.lines().join('\n').toStdString();
+}
+
 TEST_F(CaptureIntegrationTest, ChordTerminalsGetCopyAndPasteWithShiftAndNeverAnInterrupt) {
     // Off the accessibility bus, so the selection can only come through the copy.
     auto terminal = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false,

@@ -12,7 +12,8 @@
 // pasting with Ctrl+Shift+V and
 // counting Ctrl+C as an interrupt; --read-only lets the line edit be selected but not changed. Selecting by
 // command leaves the primary selection alone. --document-list hidden|shown adds what an editor with a
-// terminal panel and a document list has (below).
+// terminal panel and a document list has (below). --own-copy-until-asked <ms> makes it an application
+// that learns late that it lost the clipboard (below).
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -28,6 +29,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -78,6 +80,54 @@ private:
     QLineEdit* m_edit;
 };
 
+// LibreOffice's way with the clipboard: its paste takes its own last copy for as long as it believes the
+// clipboard is still its own, and it stops believing so only once it has asked the clipboard's new owner
+// what it holds, which it does a while after losing the clipboard.
+class OwnCopyUntilAsked : public QObject {
+public:
+    OwnCopyUntilAsked(QLineEdit* edit, int askAfterMs) : QObject(edit), m_edit(edit) {
+        edit->installEventFilter(this);
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this, askAfterMs] {
+            if (!m_ownCopy || QGuiApplication::clipboard()->ownsClipboard())
+                return;
+            QTimer::singleShot(askAfterMs, this, [this, copy = m_copies] {
+                // A copy made since is its own again.
+                if (copy != m_copies || QGuiApplication::clipboard()->ownsClipboard())
+                    return;
+                const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+                if (data)
+                    data->formats();
+                m_ownCopy.reset();
+            });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != Qt::ControlModifier ||
+            (key->key() != Qt::Key_C && key->key() != Qt::Key_V))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride)
+            return true;
+        if (key->key() == Qt::Key_C) {
+            ++m_copies;
+            m_ownCopy = m_edit->selectedText();
+            m_edit->copy();
+        } else {
+            m_edit->insert(m_ownCopy ? *m_ownCopy : QGuiApplication::clipboard()->text());
+        }
+        return true;
+    }
+
+private:
+    QLineEdit* m_edit;
+    std::optional<QString> m_ownCopy;
+    quint64 m_copies = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +150,8 @@ int main(int argc, char** argv) {
     edit->setReadOnly(args.contains(QStringLiteral("--read-only")));
     layout->addWidget(edit);
     TerminalKeys* terminalKeys = terminal ? new TerminalKeys(edit) : nullptr;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--own-copy-until-asked")); i >= 0 && i + 1 < args.size())
+        new OwnCopyUntilAsked(edit, args.at(i + 1).toInt());
     // A terminal's process holds the master of the pseudo-terminal its shell runs on.
     if (terminal)
         ::posix_openpt(O_RDWR | O_NOCTTY);

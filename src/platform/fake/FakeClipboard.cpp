@@ -31,6 +31,7 @@ void FakeClipboard::setText(const QString& text) {
     m_data = std::make_unique<QMimeData>();
     m_data->setText(text);
     m_ours = true;
+    ++m_claims;
 }
 
 void FakeClipboard::clear() {
@@ -56,6 +57,7 @@ void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) {
     }
     m_data = std::move(content);
     m_ours = true;
+    ++m_claims;
 }
 
 bool FakeClipboard::takenOverAfterTheCopy() {

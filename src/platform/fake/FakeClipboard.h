@@ -29,6 +29,10 @@ public:
     bool takenOverAfterTheCopy() override;
     // An unnamed copy counts as any window's.
     std::optional<bool> takenOverBy(WindowId window) override;
+    // Every application asks at once for a clipboard we take, unless told otherwise.
+    bool claimWouldBeLater() override { return true; }
+    std::optional<quint64> lastRequestFrom(WindowId) override { return askedOnClaim ? m_claims : 0; }
+    bool askedOnClaim = true;
 
     const QMimeData* mimeData() const { return m_data.get(); }
     // Another application's copy: seen once the clipboard is synchronised or the event loop has turned,
@@ -55,6 +59,7 @@ private:
     std::vector<std::optional<quint64>> m_copiesSinceMark;
     std::optional<quint64> m_pendingOwner;
     bool m_ours = false;
+    quint64 m_claims = 0;
     quint64 m_foreignChanges = 0;
     // Ends the event-loop delivery of a copy still pending when the clipboard goes.
     QObject m_deliveries;

@@ -43,6 +43,8 @@ constexpr std::chrono::milliseconds kContentWhole = 500ms;
 class QtClipboard::Takeovers : public QAbstractNativeEventFilter {
 public:
     Takeovers(xcb_connection_t* connection, quint64& count) : m_connection(connection), m_count(count) {
+        m_clipboard = internAtom(connection, "CLIPBOARD");
+        qGuiApp->installNativeEventFilter(this);
         const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
         if (!fixes || !fixes->present)
             return;
@@ -51,7 +53,6 @@ public:
             nullptr));
         m_notify = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
         m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        m_clipboard = internAtom(connection, "CLIPBOARD");
         // On the root window, apart from Qt's own interest on a window of its own; with all Qt asks for,
         // should Qt ever ask on the root window too.
         xcb_xfixes_select_selection_input(connection, m_root, m_clipboard,
@@ -59,7 +60,6 @@ public:
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         xcb_flush(connection);
-        qGuiApp->installNativeEventFilter(this);
     }
     ~Takeovers() override {
         if (qGuiApp)
@@ -69,12 +69,30 @@ public:
     Takeovers& operator=(const Takeovers&) = delete;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (m_notify == 0 || type != QByteArrayLiteral("xcb_generic_event_t"))
+        if (type != QByteArrayLiteral("xcb_generic_event_t"))
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & ~0x80) != m_notify)
+        if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+            if (request->selection == m_clipboard) {
+                if (m_requestors.size() >= kRequestorsRemembered)
+                    m_requestors.erase(m_requestors.begin());
+                m_requestors.push_back({request->requestor, ++m_requests});
+            }
+            return false;
+        }
+        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+            const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (changed->window == m_timeWindow && (m_timeSeen == 0 || timeGreater(changed->time, m_timeSeen)))
+                m_timeSeen = changed->time;
+            return false;
+        }
+        if (m_notify == 0 || (event->response_type & ~0x80) != m_notify)
             return false;
         const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (notify->selection == m_clipboard && notify->owner != XCB_NONE && !madeOver(m_connection, notify->owner) &&
+            (m_foreignClaim == 0 || timeGreater(notify->selection_timestamp, m_foreignClaim)))
+            m_foreignClaim = notify->selection_timestamp;
         // An emptied clipboard has no owner, and a claim of ours is ours.
         if (notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify->window == m_root &&
             notify->selection == m_clipboard && notify->owner != XCB_NONE && !madeOver(m_connection, notify->owner))
@@ -82,9 +100,30 @@ public:
         return false;
     }
 
+    struct Request {
+        xcb_window_t requestor;
+        quint64 number;
+    };
+    // The latest requests for the clipboard while it was ours, the latest last.
+    const std::vector<Request>& requestors() const { return m_requestors; }
+    // The server's time of the latest change to the window that tells time, as the event loop brought it,
+    // and of the latest claim of another application.
+    void tellTimeBy(xcb_window_t window) { m_timeWindow = window; }
+    bool timeSeenAfterForeignClaim() const {
+        return m_foreignClaim == 0 || (m_timeSeen != 0 && timeGreater(m_timeSeen, m_foreignClaim));
+    }
+
 private:
+    static constexpr std::size_t kRequestorsRemembered = 256;
     xcb_connection_t* m_connection;
     quint64& m_count;
+    std::vector<Request> m_requestors;
+    quint64 m_requests = 0;
+    xcb_window_t m_timeWindow = XCB_NONE;
+    xcb_timestamp_t m_timeSeen = 0;
+    xcb_timestamp_t m_foreignClaim = 0;
+    // Server times wrap around after 49 days; 0 is none seen yet.
+    static bool timeGreater(xcb_timestamp_t a, xcb_timestamp_t b) { return a != b && quint32(a - b) < 0x80000000u; }
     uint8_t m_notify = 0;
     xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_clipboard = XCB_NONE;
@@ -149,20 +188,51 @@ std::optional<bool> QtClipboard::takenOverBy(WindowId window) {
     return false;
 }
 
+std::optional<quint64> QtClipboard::lastRequestFrom(WindowId window) {
+    xcb_connection_t* connection = qtX11Connection();
+    if (!m_takeovers || !connection)
+        return std::nullopt;
+    X11ClientProcess processes(connection);
+    const auto& requests = m_takeovers->requestors();
+    for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+        if (processes.sameApplication(xcb_window_t(window.value), request->requestor))
+            return request->number;
+    }
+    return quint64{0};
+}
+
 void QtClipboard::afterTakingOver() {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection || serverSaysOurs())
         return;
-    // Refused: the owner's time is later than any Qt knows. A change to a window of ours is reported
-    // with the server's time, which Qt then takes as its own; a later attempt succeeds.
+    // Refused: the owner's time is later than any Qt knows.
+    askForTheTime();
+}
+
+void QtClipboard::askForTheTime() {
+    xcb_connection_t* connection = qtX11Connection();
+    if (!connection)
+        return;
+    // A change to a window of ours is reported with the server's time, which Qt then takes as its own; a
+    // later claim is made at that time.
     if (!m_timeWindow) {
         m_timeWindow = std::make_unique<QWindow>();
         m_timeWindow->create();
+        if (m_takeovers)
+            m_takeovers->tellTimeBy(xcb_window_t(m_timeWindow->winId()));
     }
     static const xcb_atom_t stamp = internAtom(connection, "_VONTEL_TIME_STAMP");
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(m_timeWindow->winId()), stamp, XCB_ATOM_STRING,
                         8, 0, nullptr);
     xcb_flush(connection);
+}
+
+bool QtClipboard::claimWouldBeLater() {
+    xcb_connection_t* connection = qtX11Connection();
+    if (!connection || !m_takeovers || m_takeovers->timeSeenAfterForeignClaim())
+        return true;
+    askForTheTime();
+    return false;
 }
 
 std::optional<QString> QtClipboard::text() const {

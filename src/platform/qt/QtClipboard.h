@@ -28,6 +28,8 @@ public:
     void markCopy() override;
     bool takenOverAfterTheCopy() override;
     std::optional<bool> takenOverBy(WindowId window) override;
+    std::optional<quint64> lastRequestFrom(WindowId window) override;
+    bool claimWouldBeLater() override;
 
     QtClipboard();
     ~QtClipboard() override;
@@ -38,6 +40,7 @@ private:
     // On X11: whether the server names a window of this process as the clipboard's owner.
     bool serverSaysOurs() const;
     void afterTakingOver();
+    void askForTheTime();
 
     class Takeovers;
 
