@@ -224,9 +224,10 @@ std::vector<qsizetype> streamedEnds(const QByteArray& bytes, qsizetype step) {
 }
 
 // What the reading thread does over one streamed answer (StreamedMarkdownController): every
-// 48-byte snapshot converted, its settled blocks kept, and compared with the one before. total_ms
-// is its processor time over the stream (making the snapshots not counted), last_ms the mean of
-// the last 32 snapshots, whole_ms a parse of the final answer whole, as every snapshot cost before.
+// 48-byte snapshot converted, told that it grew the one before, its settled blocks kept, and
+// compared with the one before. total_ms is its processor time over the stream (making the
+// snapshots not counted), last_ms the mean of the last 32 snapshots, whole_ms a parse of the
+// final answer whole, as every snapshot cost before.
 void BM_StreamedReading(benchmark::State& state) {
     const QString text = streamedAnswer(state.range(0));
     const QByteArray bytes = text.toUtf8();
@@ -239,12 +240,16 @@ void BM_StreamedReading(benchmark::State& state) {
     for (auto _ : state) {
         StreamedConversion conversion(preprocessor, config);
         std::shared_ptr<const RenderableDocument> basis;
+        QString previous;
         double total = 0;
         double last = 0;
         for (size_t i = 0; i < ends.size(); ++i) {
             const QString snapshot = QString::fromUtf8(bytes.first(ends[i]));
+            // The panel tells its readers that the answer only grew.
+            const qsizetype unchanged = i > 0 ? previous.size() : 0;
+            previous = snapshot;
             const double start = threadCpuMs();
-            RenderableDocument document = conversion.convert(snapshot);
+            RenderableDocument document = conversion.convert(snapshot, unchanged);
             DocumentRevision revision =
                 DocumentRevision::after(std::move(basis), std::move(document), conversion.keptBlocks());
             basis = revision.document;

@@ -206,9 +206,13 @@ void BM_StreamThroughViews(benchmark::State& state) {
         double total = 0;
         std::shared_ptr<const RenderableDocument> basis;
         StreamedConversion conversion(preprocessor, config());
+        QString previous;
         for (const qsizetype end : bytes) {
-            // Every size alike, so that the conversion leaves the caches as the reading thread would.
-            RenderableDocument document = conversion.convert(QString::fromUtf8(text.first(end)));
+            // Every size alike, so that the conversion leaves the caches as the reading thread
+            // would, told as it is that the answer only grew.
+            const QString snapshot = QString::fromUtf8(text.first(end));
+            RenderableDocument document = conversion.convert(snapshot, previous.size());
+            previous = snapshot;
             const DocumentRevision revision =
                 DocumentRevision::after(std::move(basis), std::move(document), conversion.keptBlocks());
             basis = revision.document;

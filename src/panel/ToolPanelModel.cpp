@@ -89,9 +89,9 @@ void ToolPanelModel::setInput(const QString& input) {
     emit changed();
 }
 
-void ToolPanelModel::setTranslationOutput(const QString& output) {
+void ToolPanelModel::setTranslationOutput(const QString& output, qsizetype unchangedPrefix) {
     m_translationOutput = output;
-    m_translationMarkdownSource->update(m_translationOutput);
+    m_translationMarkdownSource->update(m_translationOutput, unchangedPrefix);
     if (m_hasTranslationOutput == !m_translationOutput.isEmpty())
         return;
     m_hasTranslationOutput = !m_translationOutput.isEmpty();
@@ -230,7 +230,8 @@ void ToolPanelModel::receivePiece(Request& request, const QString& piece) {
     const QString flushed = m_translationOutput + request.pending;
     request.pending.resize(0); // keeps its capacity for the next batch
     request.lastFlush = now;
-    setTranslationOutput(flushed);
+    // The answer only grew: its readers need not compare the text they have again.
+    setTranslationOutput(flushed, m_translationOutput.size());
 }
 
 void ToolPanelModel::finishTranslation(Request& request, const std::optional<LLMError>& error) {
@@ -238,7 +239,8 @@ void ToolPanelModel::finishTranslation(Request& request, const std::optional<LLM
         return;
     // Also before an error: an answer cut off keeps every piece that arrived.
     if (!request.pending.isEmpty())
-        setTranslationOutput(m_translationOutput + std::exchange(request.pending, QString()));
+        setTranslationOutput(m_translationOutput + std::exchange(request.pending, QString()),
+                             m_translationOutput.size());
     if (error) {
         setTranslationPhase(TranslationPhase::failed(error->localizedDescription()));
         m_translationTask = {};

@@ -144,7 +144,8 @@ private:
     std::unique_ptr<QSettings> settings() const;
     Kind initialProvider() const;
     void setMode(Mode mode);
-    void setTranslationOutput(const QString& output);
+    // A replaced answer, or with the `unchangedPrefix` characters of the one before it kept.
+    void setTranslationOutput(const QString& output, qsizetype unchangedPrefix = 0);
     void setTranslationPhase(const TranslationPhase& phase);
     void setConfiguredProviders(const QList<Kind>& providers);
     void receivePiece(Request& request, const QString& piece);

@@ -18,7 +18,8 @@ const MarkdownRenderConfig& config() {
 }
 
 std::vector<Block> convert(const char* markdown, const MarkdownRenderConfig& with = config()) {
-    return MarkdownParserImpl().parse(QString::fromUtf8(markdown), with).result().renderables;
+    const RenderableBlocks blocks = MarkdownParserImpl().parse(QString::fromUtf8(markdown), with).result().renderables;
+    return std::vector<Block>(blocks.begin(), blocks.end());
 }
 
 // The first block as the given case; absent when it holds another.

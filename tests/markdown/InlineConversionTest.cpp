@@ -18,9 +18,9 @@ const MarkdownRenderConfig& config() {
 
 // The inline content of the first paragraph or heading, wherever it stands.
 AttributedString content(const char* markdown, const MarkdownRenderConfig& with = config()) {
-    const std::vector<Block> blocks =
+    const RenderableBlocks blocks =
         MarkdownParserImpl().parse(QString::fromUtf8(markdown), with).result().renderables;
-    const Block* block = &blocks.at(0);
+    const Block* block = &blocks[0];
     while (true) {
         if (const auto* paragraph = block->as<Block::Paragraph>())
             return paragraph->content;
@@ -77,8 +77,8 @@ std::optional<AttributedString> textWith(const std::vector<Block>& blocks, const
 // The attributes of a word wherever it stands in the converted answer.
 TextAttributes attributesOf(const char* markdown, const char* word, const MarkdownRenderConfig& with = config()) {
     const QString needle = QString::fromUtf8(word);
-    const std::optional<AttributedString> text =
-        textWith(MarkdownParserImpl().parse(QString::fromUtf8(markdown), with).result().renderables, needle);
+    const RenderableBlocks blocks = MarkdownParserImpl().parse(QString::fromUtf8(markdown), with).result().renderables;
+    const std::optional<AttributedString> text = textWith(std::vector<Block>(blocks.begin(), blocks.end()), needle);
     EXPECT_TRUE(text.has_value()) << word;
     return text ? text->attributesAt(text->string().indexOf(needle)) : TextAttributes{};
 }
@@ -151,9 +151,9 @@ TEST(InlineConversionTest, OnlyTheLeadInOfAListItemIsColouredBold) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(at(content(c.markdown, red), "Term").foregroundColor, c.coloured ? Color(QColor(Qt::red)) : plain);
     }
-    const std::vector<Block> blocks =
+    const RenderableBlocks blocks =
         MarkdownParserImpl().parse(QStringLiteral("- a\n\n  **Term** b"), red).result().renderables;
-    const auto* list = blocks.at(0).as<Block::UnorderedList>();
+    const auto* list = blocks[0].as<Block::UnorderedList>();
     const auto* second = list->items.at(0).children.at(1).as<Block::Paragraph>();
     EXPECT_EQ(at(second->content, "Term").foregroundColor, plain);
 }

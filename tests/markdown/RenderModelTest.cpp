@@ -220,3 +220,51 @@ TEST(RenderModelTest, EmptyDocumentAndCrossThreadHandOver) {
                                        MarkdownRenderable::OrderedList{"1", {item("0-0-1", "a")}}}};
     EXPECT_EQ(built, expected);
 }
+
+// A document's blocks, however they were put together (from a list, block by block, grown from a
+// copy that shares its runs), read and compare as the list of them, on each side of a run's end.
+TEST(RenderModelTest, BlocksReadAndCompareAsTheirListWhateverRunsTheyShare) {
+    constexpr size_t kRun = RenderableBlocks::kRun;
+    const auto paragraph = [](size_t i) {
+        return MarkdownRenderable(MarkdownRenderable::Paragraph{QString::number(i), text(QString::number(i))});
+    };
+    for (const size_t size : {size_t(0), size_t(1), kRun - 1, kRun, kRun + 1, 3 * kRun + 5}) {
+        SCOPED_TRACE(size);
+        std::vector<MarkdownRenderable> list;
+        for (size_t i = 0; i < size; ++i)
+            list.push_back(paragraph(i));
+        const RenderableBlocks fromList(list);
+        RenderableBlocks oneByOne;
+        for (const MarkdownRenderable& block : list)
+            oneByOne.push_back(block);
+        // A copy of the first part grown to the whole: it shares that part's runs.
+        const RenderableBlocks start(
+            std::vector<MarkdownRenderable>(list.begin(), list.begin() + qsizetype(size / 2)));
+        RenderableBlocks grown = start;
+        grown.append(list.begin() + qsizetype(size / 2), list.end());
+        EXPECT_EQ(start.size(), size / 2) << "growing a copy leaves the original as it was";
+
+        const RenderableBlocks* const made[] = {&fromList, &oneByOne, &grown};
+        for (const RenderableBlocks* blocks : made) {
+            ASSERT_EQ(blocks->size(), size);
+            EXPECT_EQ(std::vector<MarkdownRenderable>(blocks->begin(), blocks->end()), list);
+            for (size_t i = 0; i < size; ++i)
+                EXPECT_EQ((*blocks)[i].id(), QString::number(i));
+            EXPECT_EQ(*blocks, fromList);
+        }
+        // A single block changed anywhere, even behind runs the two share, makes them differ.
+        for (size_t changed = 0; changed < size; changed += kRun / 2 + 1) {
+            RenderableBlocks other = start;
+            for (size_t i = size / 2; i < size; ++i)
+                other.push_back(i == changed ? MarkdownRenderable(MarkdownRenderable::ThematicBreak{"x"}) : list[i]);
+            RenderableBlocks changedAnywhere;
+            for (size_t i = 0; i < size; ++i)
+                changedAnywhere.push_back(i == changed ? MarkdownRenderable(MarkdownRenderable::ThematicBreak{"x"})
+                                                       : list[i]);
+            EXPECT_FALSE(changedAnywhere == grown) << changed;
+            EXPECT_EQ(other == grown, changed < size / 2) << changed;
+        }
+        if (size > 0)
+            EXPECT_FALSE(grown == start);
+    }
+}

@@ -68,12 +68,17 @@ std::string firstDifference(const RenderableDocument& got, const RenderableDocum
     return {};
 }
 
+// Whether the conversion is told that each snapshot only grew the one before, as the panel tells
+// it, or left to find out.
+enum class Told { nothing, growth };
+
 // Streams the snapshots through one conversion; returns how many blocks it kept at the end.
-size_t expectEveryStepWhole(const std::vector<QString>& steps) {
+size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told::growth) {
     const LaTexPreProcessorImpl preprocessor;
     StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
     for (size_t i = 0; i < steps.size(); ++i) {
-        const RenderableDocument got = conversion.convert(steps[i]);
+        const qsizetype unchanged = told == Told::growth && i > 0 ? steps[i - 1].size() : 0;
+        const RenderableDocument got = conversion.convert(steps[i], unchanged);
         const RenderableDocument wanted = whole(preprocessor, steps[i]);
         if (!(got == wanted)) {
             ADD_FAILURE() << "snapshot " << i << " of " << steps.size() << ", " << steps[i].size()
@@ -139,7 +144,8 @@ TEST(StreamedConversionTest, EverySnapshotOfBlocksThatGoOnIsItsWholeParse) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        expectEveryStepWhole(snapshots(QString::fromUtf8(text), 1));
+        for (const Told told : {Told::growth, Told::nothing})
+            expectEveryStepWhole(snapshots(QString::fromUtf8(text), 1), told);
     }
 }
 
@@ -170,7 +176,7 @@ TEST(StreamedConversionTest, EverySnapshotOfARandomAnswerIsItsWholeParse) {
     for (int round = 0; round < vontel::testing::differentialRounds(400); ++round) {
         const QString text = randomAnswer(random);
         SCOPED_TRACE(text.toStdString());
-        expectEveryStepWhole(snapshots(text, step(random)));
+        expectEveryStepWhole(snapshots(text, step(random)), round % 2 == 0 ? Told::growth : Told::nothing);
         if (::testing::Test::HasFailure())
             return;
     }
@@ -184,5 +190,46 @@ TEST(StreamedConversionTest, ATextThatIsNoContinuationStartsAfresh) {
     const QString second = QStringLiteral("one\n\nTWO\n\nthree");
     for (const QString& text : {first, second, first.left(5), QString()}) {
         EXPECT_EQ(conversion.convert(text), whole(preprocessor, text)) << text.toStdString();
+    }
+}
+
+// A text told to keep only part of the one before (a replacement, or growth after a replacement
+// the reader skipped) is compared where the kept blocks reach past that part, even where it
+// happens to start with the old text.
+TEST(StreamedConversionTest, ATextToldToKeepLessThanTheKeptBlocksIsItsWholeParse) {
+    const QString answer = QStringLiteral("one\n\n- two\n\n> three\n\n    four\n\nfive $x$\n\nsix\n\nseven");
+    QString changed = answer;
+    changed[changed.indexOf(u"three")] = u'T';
+    struct Step {
+        QString text;
+        qsizetype told;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> after;
+    };
+    const Case cases[] = {
+        {"a replacement that starts with the old text, told nothing",
+         {{answer + QStringLiteral("\n\neight\n\nnine"), 0}}},
+        {"a replacement changed inside the kept blocks, told its true common prefix",
+         {{changed + QStringLiteral("\n\neight"), changed.indexOf(u"Three")}}},
+        {"a replacement of the same length", {{changed, 0}, {answer, 0}}},
+        {"cut back, then grown again past the cut", {{answer.left(12), 12}, {answer + QStringLiteral(" x"), 12}}},
+        {"emptied, then another answer",
+         {{QString(), 0}, {changed, 0}, {changed + QStringLiteral("\n\nz"), changed.size()}}},
+    };
+    const LaTexPreProcessorImpl preprocessor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
+        const std::vector<QString> steps = snapshots(answer, 3);
+        for (size_t i = 0; i < steps.size(); ++i)
+            conversion.convert(steps[i], i > 0 ? steps[i - 1].size() : 0);
+        ASSERT_GT(conversion.keptBlocks(), 2u) << "the old answer's blocks are kept before it is replaced";
+        for (const Step& step : c.after) {
+            const RenderableDocument got = conversion.convert(step.text, step.told);
+            EXPECT_EQ(got, whole(preprocessor, step.text))
+                << step.text.toStdString() << "\n" << firstDifference(got, whole(preprocessor, step.text));
+        }
     }
 }

@@ -453,6 +453,51 @@ TEST_F(PopupViewResultsTest, AnswersCutOffOnTheWireKeepWhatArrived) {
     }
 }
 
+// Long answers streamed from the wire in small events, one after another in the same panel: the
+// second starts with the whole first one, the third only with its first words, and the first put
+// back at last. Each ends shown as its whole text converted at once, whatever the reading kept of
+// the answer before it.
+TEST_F(PopupViewResultsTest, AnswersThatStartLikeTheOneBeforeEndShownAsTheirWholeText) {
+    LoopbackHttpServer server;
+    providers::DeepSeekService client(server.baseUrl().toString());
+    translationClient = &client;
+    QString first;
+    for (int i = 0; i < 12; ++i)
+        first += QStringLiteral("Paragraph %1 with *emphasis* and `code`.\n\n- item %1\n- another\n\n"
+                                "> quoted %1\n\n```\nblock %1\n```\n\n$$x^%1$$\n\n"
+                                "| a | b |\n|---|---|\n| %1 | c |\n\n")
+                     .arg(i);
+    QString changed = first;
+    changed.replace(QStringLiteral("Paragraph 0 with"), QStringLiteral("Paragraph 0, changed, with"));
+    const QString answers[] = {first, first + QStringLiteral("More after the first answer.\n\n- and a list"), changed};
+    for (const QString& answer : answers) {
+        QByteArray events;
+        for (qsizetype at = 0; at < answer.size(); at += 37) {
+            const QJsonObject choice{{"index", 0}, {"delta", QJsonObject{{"content", answer.mid(at, 37)}}}};
+            const QJsonObject event{{"choices", QJsonArray{choice}}};
+            events += "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+        }
+        ScriptedResponse response = ScriptedResponse::eventStream(events + "data: [DONE]\n\n");
+        response.fragmentSize = 400;
+        response.fragmentDelay = 2ms;
+        server.enqueue(response);
+        submitTranslation();
+        QElapsedTimer waited;
+        waited.start();
+        while (model().translationPhase().state() == State::translating && waited.elapsed() < 20000) {
+            // Pushed as the pieces arrive, not only at the end.
+            advance(40ms);
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ASSERT_EQ(model().translationPhase(), Phase(State::finished));
+        EXPECT_TRUE(waitForDocument(answer)) << answer.left(60).toStdString();
+    }
+    // An earlier translation put back in place of the one shown, which differs from it only at
+    // its start.
+    model().restoreTranslation(QStringLiteral("Hallo Welt"), {}, QUuid::createUuid(), first);
+    EXPECT_TRUE(waitForDocument(first));
+}
+
 TEST_F(PopupViewResultsTest, CopyFeedbackLastsUntil1point25SecondsAfterTheLastCopy) {
     submitGrammar();
     answerGrammar(corrected("They're going home.", "Their", "They're"));

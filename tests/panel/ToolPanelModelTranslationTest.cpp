@@ -80,6 +80,43 @@ TEST_F(TranslationTest, SnapshotsArePushedAtTheFirstPieceThenAtMostEvery33Millis
     EXPECT_FALSE(model().isTranslationRunning());
 }
 
+// The Markdown views' reader is told how much of each snapshot it already has: the text before
+// a push or the end's flush, nothing of a new request's, a restored or a cleared text, even where
+// that starts with the text before.
+TEST_F(TranslationTest, TheViewsAreToldWhatStayedOfTheTextTheyRead) {
+    const std::unique_ptr<markdown::MarkdownSnapshotStream> reader = model().translationMarkdownSource()->text();
+    const auto expectRead = [&](const QString& text, qsizetype unchangedPrefix) {
+        const std::optional<markdown::MarkdownSnapshot> snapshot = reader->next();
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(snapshot->text, text);
+        EXPECT_EQ(snapshot->unchangedPrefix, unchangedPrefix) << text.toStdString();
+    };
+    size_t s = startTranslating("Hallo");
+    expectRead("", 0);
+    piece(s, "Hello");
+    expectRead("Hello", 0);
+    advance(40ms);
+    piece(s, " you");
+    expectRead("Hello you", 5);
+    advance(1ms);
+    piece(s, " all");
+    end(s);
+    expectRead("Hello you all", 9);
+
+    model().restoreTranslation("Hallo", {}, QUuid::createUuid(), "Hello you all, too");
+    expectRead("Hello you all, too", 0);
+
+    s = startTranslating("Hallo");
+    piece(s, "Hello you all");
+    advance(40ms);
+    piece(s, ", too and more");
+    end(s);
+    // The reader skipped the emptying at the new request's start: growth after it keeps nothing.
+    expectRead("Hello you all, too and more", 0);
+    model().cancelTranslation(true);
+    expectRead("", 0);
+}
+
 TEST_F(TranslationTest, hasTranslationOutputAnnouncesOnlyChangesOfEmptiness) {
     const size_t s = startTranslating();
     int announcements = 0;

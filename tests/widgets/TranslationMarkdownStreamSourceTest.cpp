@@ -9,13 +9,20 @@
 #include <vector>
 
 using namespace vontel::widgets;
+using vontel::markdown::MarkdownSnapshot;
 using vontel::markdown::MarkdownSnapshotStream;
 
 namespace {
 
+// The text of the stream's next snapshot.
+std::optional<QString> read(MarkdownSnapshotStream& stream) {
+    const std::optional<MarkdownSnapshot> snapshot = stream.next();
+    return snapshot ? std::optional<QString>(snapshot->text) : std::nullopt;
+}
+
 // A reader blocked in next() that the test can observe from the main thread.
 std::future<std::optional<QString>> readAsync(MarkdownSnapshotStream& stream) {
-    return std::async(std::launch::async, [&stream] { return stream.next(); });
+    return std::async(std::launch::async, [&stream] { return read(stream); });
 }
 
 // Generous bound that only turns a deadlock into a failure instead of a hung test run.
@@ -38,7 +45,7 @@ TEST(TranslationMarkdownStreamSource, ALateReaderStartsWithTheWholeCurrentText) 
     source.update("ab");
     source.update("abc");
     auto stream = source.text();
-    EXPECT_EQ(stream->next(), "abc");
+    EXPECT_EQ(read(*stream), "abc");
 }
 
 TEST(TranslationMarkdownStreamSource, ASlowReaderGetsOnlyTheNewestOfWhatArrivedMeanwhile) {
@@ -46,21 +53,70 @@ TEST(TranslationMarkdownStreamSource, ASlowReaderGetsOnlyTheNewestOfWhatArrivedM
     auto slow = source.text();
     auto other = source.text();
     source.update("1");
-    EXPECT_EQ(slow->next(), "1");
+    EXPECT_EQ(read(*slow), "1");
     source.update("12");
     source.update("123");
     source.update("1234");
-    EXPECT_EQ(slow->next(), "1234");
-    EXPECT_EQ(other->next(), "1234") << "each reader has its own buffer";
+    EXPECT_EQ(read(*slow), "1234");
+    EXPECT_EQ(read(*other), "1234") << "each reader has its own buffer";
+}
+
+// How much of a snapshot a reader is told it already has: never more than holds against the
+// snapshot it read before, whatever it skipped in between.
+TEST(TranslationMarkdownStreamSource, AReaderIsToldOnlyThePrefixThatStayedSinceItsLastRead) {
+    struct Step {
+        const char* text;
+        qsizetype unchangedPrefix;
+        // Whether the reader reads here, and then what it must be told.
+        bool read = false;
+        qsizetype told = 0;
+    };
+    struct Case {
+        const char* name;
+        bool openFirst;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"growth read step by step", true,
+         {{"a", 0, true, 0}, {"ab", 1, true, 1}, {"abc", 3 - 1, true, 2}, {"abcd", 3, true, 3}}},
+        {"growth read after skipped steps", true,
+         {{"a", 0, true, 0}, {"ab", 1}, {"abc", 2}, {"abcd", 3, true, 1}}},
+        {"a replacement that starts with the old text", true,
+         {{"abc", 0, true, 0}, {"abcdef", 0, true, 0}, {"abcdefg", 6, true, 6}}},
+        {"a skipped replacement before growth", true,
+         {{"abc", 0, true, 0}, {"x", 0}, {"xy", 1}, {"xyz", 2, true, 0}}},
+        {"a skipped emptying before growth", true,
+         {{"abc", 0, true, 0}, {"", 0}, {"a", 0}, {"ab", 1}, {"abc", 2, true, 0}}},
+        {"a late reader's first snapshot", false,
+         {{"ab", 0}, {"abc", 2}, {"abcd", 3, true, 0}, {"abcde", 4, true, 4}}},
+        {"a claim past either text", true,
+         {{"abc", 0, true, 0}, {"abcd", 9, true, 3}, {"ab", 9, true, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TranslationMarkdownStreamSource source;
+        std::unique_ptr<MarkdownSnapshotStream> stream = c.openFirst ? source.text() : nullptr;
+        for (const Step& step : c.steps) {
+            source.update(QString::fromLatin1(step.text), step.unchangedPrefix);
+            if (!step.read)
+                continue;
+            if (!stream)
+                stream = source.text();
+            const std::optional<MarkdownSnapshot> snapshot = stream->next();
+            ASSERT_TRUE(snapshot);
+            EXPECT_EQ(snapshot->text, QString::fromLatin1(step.text));
+            EXPECT_EQ(snapshot->unchangedPrefix, step.told) << step.text;
+        }
+    }
 }
 
 TEST(TranslationMarkdownStreamSource, TheEmptyTextReachesOpenReadersButIsNotReplayed) {
     TranslationMarkdownStreamSource source;
     source.update("old translation");
     auto open = source.text();
-    EXPECT_EQ(open->next(), "old translation");
+    EXPECT_EQ(read(*open), "old translation");
     source.update("");
-    EXPECT_EQ(open->next(), "");
+    EXPECT_EQ(read(*open), "");
 
     auto later = source.text();
     auto next = readAsync(*later);
@@ -81,7 +137,7 @@ TEST(TranslationMarkdownStreamSource, CancelEndsAWaitingReaderAndRemovesIt) {
     EXPECT_EQ(next.get(), std::nullopt);
     EXPECT_EQ(source.openReaderCount(), 1u);
     source.update("after");
-    EXPECT_EQ(stream->next(), std::nullopt);
+    EXPECT_EQ(read(*stream), std::nullopt);
 
     kept.reset();
     EXPECT_EQ(source.openReaderCount(), 0u) << "a stream let go ends as well";
@@ -92,9 +148,9 @@ TEST(TranslationMarkdownStreamSource, StreamsOutliveTheSourceHarmlessly) {
     source->update("text");
     auto stream = source->text();
     source.reset();
-    EXPECT_EQ(stream->next(), "text");
+    EXPECT_EQ(read(*stream), "text");
     stream->cancel();
-    EXPECT_EQ(stream->next(), std::nullopt);
+    EXPECT_EQ(read(*stream), std::nullopt);
 }
 
 // Several readers on their own threads while the main thread writes growing texts: no reader
@@ -114,7 +170,7 @@ TEST(TranslationMarkdownStreamSource, ReaderThreadsSeeSnapshotsInOrderAndEndWith
         readers.push_back(std::async(std::launch::async, [&, i] {
             int newest = 0;
             int received = 0;
-            while (std::optional<QString> snapshot = streams[i]->next()) {
+            while (std::optional<QString> snapshot = read(*streams[i])) {
                 const int value = snapshot->toInt();
                 if (value < newest)
                     ++outOfOrder;
@@ -145,11 +201,11 @@ TEST(TranslationMarkdownStreamSource, NoLockIsHeldWhileAReaderHandlesASnapshot) 
     std::promise<void> handling;
     std::promise<void> writerDone;
     auto reader = std::async(std::launch::async, [&] {
-        const std::optional<QString> first = stream->next();
+        const std::optional<QString> first = read(*stream);
         handling.set_value();
         writerDone.get_future().wait(); // still inside the reader's handling
         auto nested = source.text();
-        const std::optional<QString> replay = nested->next();
+        const std::optional<QString> replay = read(*nested);
         nested->cancel();
         stream->cancel();
         return std::make_pair(first, replay);

@@ -154,10 +154,11 @@ void StreamedConversion::restart() {
     m_rejected.clear();
 }
 
-RenderableDocument StreamedConversion::convert(const QString& snapshot) {
-    // Equality alone matters here: a plain comparison of the units runs several times as fast as
-    // an ordering one, and this reads the whole kept text at every snapshot.
-    if (m_settledEnd > 0 &&
+RenderableDocument StreamedConversion::convert(const QString& snapshot, qsizetype unchangedPrefix) {
+    // The kept text is read again only where the source does not vouch for it, and then for
+    // equality alone: a plain comparison of the units runs several times as fast as an ordering one.
+    const bool continues = std::min({unchangedPrefix, snapshot.size(), m_text.size()}) >= m_settledEnd;
+    if (m_settledEnd > 0 && !continues &&
         (snapshot.size() < m_settledEnd ||
          std::memcmp(snapshot.constData(), m_text.constData(), size_t(m_settledEnd) * sizeof(QChar)) != 0))
         restart();
@@ -187,17 +188,11 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot) {
     const QString preprocessed = preprocess(tail);
     const MarkdownNode document = MarkdownTree::parseWithinCellBudget(preprocessed);
     std::vector<MarkdownRenderable> tailBlocks = BlockConversion::convert(document, m_config, m_settledNodes);
-    RenderableDocument out;
-    out.renderables.reserve(m_settledBlocks.size() + tailBlocks.size());
-    out.renderables = m_settledBlocks;
-    const size_t settledBefore = m_settledBlocks.size();
+    // The kept blocks come in shared runs: the copy does not grow with the answer.
+    RenderableDocument out{m_settledBlocks};
     if (scan)
         settle(tail, scan->freshStarts, preprocessed, document, tailBlocks);
-    out.renderables.insert(out.renderables.end(), m_settledBlocks.begin() + qsizetype(settledBefore),
-                           m_settledBlocks.end());
-    const size_t moved = m_settledBlocks.size() - settledBefore;
-    out.renderables.insert(out.renderables.end(), std::make_move_iterator(tailBlocks.begin() + qsizetype(moved)),
-                           std::make_move_iterator(tailBlocks.end()));
+    out.renderables.append(std::make_move_iterator(tailBlocks.begin()), std::make_move_iterator(tailBlocks.end()));
     return out;
 }
 
@@ -247,7 +242,7 @@ void StreamedConversion::settle(QStringView tail, const std::vector<qsizetype>& 
         TableCellLimit::apply(settling.toString(), &cells);
         if (cells.changed)
             continue;
-        m_settledBlocks.insert(m_settledBlocks.end(), tailBlocks.begin(), tailBlocks.begin() + qsizetype(blocks));
+        m_settledBlocks.append(tailBlocks.begin(), tailBlocks.begin() + qsizetype(blocks));
         m_settledEnd += place;
         m_settledNodes += nodes;
         m_settledCells += cells.cells;

@@ -22,8 +22,10 @@ class StreamedConversion {
 public:
     StreamedConversion(const LaTexPreProcessor& preprocessor, const MarkdownRenderConfig& config);
 
-    // A snapshot that does not continue the previous one is converted afresh.
-    RenderableDocument convert(const QString& snapshot);
+    // A snapshot that does not continue the previous one is converted afresh. Its first
+    // `unchangedPrefix` characters are known to be the previous snapshot's: where that covers the
+    // kept blocks, they are not compared again, which would read the whole answer each time.
+    RenderableDocument convert(const QString& snapshot, qsizetype unchangedPrefix = 0);
     // How many leading blocks of the last document are known to equal the previous document's.
     size_t keptBlocks() const { return m_kept; }
 
@@ -40,7 +42,7 @@ private:
     // before a line that started a top-level block.
     QString m_text;
     qsizetype m_settledEnd = 0;
-    std::vector<MarkdownRenderable> m_settledBlocks;
+    RenderableBlocks m_settledBlocks;
     int m_settledNodes = 0;
     // What the table cell limit and the display passes counted over the kept text.
     qsizetype m_settledCells = 0;

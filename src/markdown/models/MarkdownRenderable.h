@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <compare>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -139,8 +142,95 @@ private:
     std::shared_ptr<const Value> m_value;
 };
 
+// A document's blocks in order. They are held in shared runs of kRun blocks, each run full and
+// immutable, and a short rest after them: a copy holds a run with one pointer, so a streamed
+// answer's documents share the blocks it keeps and each copy costs a pointer per run, not per
+// block. Any thread; a copy may be read on one thread while another grows its own copy.
+class RenderableBlocks {
+public:
+    static constexpr size_t kRun = 64;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = MarkdownRenderable;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const MarkdownRenderable*;
+        using reference = const MarkdownRenderable&;
+
+        const_iterator() = default;
+        const_iterator(const RenderableBlocks* blocks, size_t index) : m_blocks(blocks), m_index(index) {}
+
+        reference operator*() const { return (*m_blocks)[m_index]; }
+        pointer operator->() const { return &(*m_blocks)[m_index]; }
+        reference operator[](difference_type offset) const { return *(*this + offset); }
+        const_iterator& operator++() { return *this += 1; }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++*this;
+            return was;
+        }
+        const_iterator& operator--() { return *this -= 1; }
+        const_iterator operator--(int) {
+            const_iterator was = *this;
+            --*this;
+            return was;
+        }
+        const_iterator& operator+=(difference_type offset) {
+            m_index = size_t(difference_type(m_index) + offset);
+            return *this;
+        }
+        const_iterator& operator-=(difference_type offset) { return *this += -offset; }
+        friend const_iterator operator+(const_iterator at, difference_type offset) { return at += offset; }
+        friend const_iterator operator+(difference_type offset, const_iterator at) { return at += offset; }
+        friend const_iterator operator-(const_iterator at, difference_type offset) { return at -= offset; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return difference_type(a.m_index) - difference_type(b.m_index);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_index == b.m_index; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_index <=> b.m_index; }
+
+    private:
+        const RenderableBlocks* m_blocks = nullptr;
+        size_t m_index = 0;
+    };
+    using value_type = MarkdownRenderable;
+    using iterator = const_iterator;
+
+    RenderableBlocks() = default;
+    RenderableBlocks(std::vector<MarkdownRenderable> blocks);  // NOLINT: a document is its blocks
+    RenderableBlocks(std::initializer_list<MarkdownRenderable> blocks);
+
+    size_t size() const { return m_runs.size() * kRun + m_rest.size(); }
+    bool empty() const { return size() == 0; }
+    const MarkdownRenderable& operator[](size_t index) const {
+        const size_t inRuns = m_runs.size() * kRun;
+        return index < inRuns ? (*m_runs[index / kRun])[index % kRun] : m_rest[index - inRuns];
+    }
+    const MarkdownRenderable& front() const { return (*this)[0]; }
+    const MarkdownRenderable& back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    void push_back(MarkdownRenderable block);
+    template <typename Iterator>
+    void append(Iterator first, Iterator last) {
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+    void clear();
+
+    bool operator==(const RenderableBlocks& other) const;
+
+private:
+    using Run = std::shared_ptr<const std::vector<MarkdownRenderable>>;
+
+    std::vector<Run> m_runs;
+    std::vector<MarkdownRenderable> m_rest;
+};
+
 struct RenderableDocument {
-    std::vector<MarkdownRenderable> renderables;
+    RenderableBlocks renderables;
 
     static const RenderableDocument& empty();
 

@@ -82,10 +82,10 @@ void StreamedMarkdownController::start() {
         // The blocks that the answer's end can no longer change are converted once.
         StreamedConversion conversion(*preprocessor, config);
         while (next != nullptr) {
-            std::optional<QString> snapshot = next->next();
+            std::optional<MarkdownSnapshot> snapshot = next->next();
             if (!snapshot || reading->isCancelled())
                 break;
-            RenderableDocument document = conversion.convert(*snapshot);
+            RenderableDocument document = conversion.convert(snapshot->text, snapshot->unchangedPrefix);
             DocumentRevision revision =
                 DocumentRevision::after(std::move(basis), std::move(document), conversion.keptBlocks());
             basis = revision.document;

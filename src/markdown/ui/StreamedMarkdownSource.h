@@ -7,6 +7,15 @@
 
 namespace vontel::markdown {
 
+// A whole-text snapshot, and how many of its leading characters are known to be those of the
+// snapshot the same stream returned before it: all of that one where the text only grew, none
+// where it was replaced or is the stream's first. It only spares the reader a comparison: a text
+// that happens to start with the one before may still say 0.
+struct MarkdownSnapshot {
+    QString text;
+    qsizetype unchangedPrefix = 0;
+};
+
 // One reader's stream of whole-text Markdown snapshots (never deltas). Implementations keep
 // only the newest unread snapshot, so a slow reader skips snapshots instead of queueing them.
 class MarkdownSnapshotStream {
@@ -15,7 +24,7 @@ public:
 
     // Blocks the calling (background) thread until a snapshot is pending; std::nullopt once the
     // stream has ended or was cancelled. Called by one reader thread only.
-    virtual std::optional<QString> next() = 0;
+    virtual std::optional<MarkdownSnapshot> next() = 0;
 
     // Ends the stream from any thread: a blocked next() returns std::nullopt at once.
     virtual void cancel() = 0;

@@ -1,25 +1,30 @@
 #include "widgets/translation/TranslationMarkdownStreamSource.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <optional>
 #include <vector>
 
 namespace vontel::widgets {
 
-// One reader's buffer of at most one pending snapshot: a newer delivery replaces an unread one.
+// One reader's buffer of at most one pending snapshot: a newer delivery replaces an unread one,
+// and keeps of its unchanged prefix only what also held for the one it replaces, since the reader
+// never saw that one.
 class TranslationMarkdownStreamSource::Channel {
 public:
-    void deliver(const QString& text) {
+    void deliver(const QString& text, qsizetype unchangedPrefix) {
         {
             std::lock_guard lock(m_mutex);
             if (m_ended)
                 return;
-            m_pending = text;
+            if (m_pending)
+                unchangedPrefix = std::min(unchangedPrefix, m_pending->unchangedPrefix);
+            m_pending = markdown::MarkdownSnapshot{text, unchangedPrefix};
         }
         m_ready.notify_one();
     }
 
-    std::optional<QString> next() {
+    std::optional<markdown::MarkdownSnapshot> next() {
         std::unique_lock lock(m_mutex);
         m_ready.wait(lock, [this] { return m_ended || m_pending.has_value(); });
         if (m_ended)
@@ -43,7 +48,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::optional<QString> m_pending;
+    std::optional<markdown::MarkdownSnapshot> m_pending;
     bool m_ended = false;
 };
 
@@ -65,7 +70,7 @@ public:
         : m_channel(std::move(channel)), m_source(std::move(source)), m_id(id) {}
     ~ReaderStream() override { cancel(); }
 
-    std::optional<QString> next() override { return m_channel->next(); }
+    std::optional<markdown::MarkdownSnapshot> next() override { return m_channel->next(); }
 
     void cancel() override {
         if (!m_channel->end())
@@ -85,7 +90,7 @@ private:
 // The stream of a source that no longer exists: it has ended before it is read.
 class EndedStream final : public markdown::MarkdownSnapshotStream {
 public:
-    std::optional<QString> next() override { return std::nullopt; }
+    std::optional<markdown::MarkdownSnapshot> next() override { return std::nullopt; }
     void cancel() override {}
 };
 
@@ -95,17 +100,19 @@ TranslationMarkdownStreamSource::TranslationMarkdownStreamSource() : m_state(std
 
 TranslationMarkdownStreamSource::~TranslationMarkdownStreamSource() = default;
 
-void TranslationMarkdownStreamSource::update(const QString& text) {
+void TranslationMarkdownStreamSource::update(const QString& text, qsizetype unchangedPrefix) {
     std::vector<std::shared_ptr<Channel>> readers;
     {
         std::lock_guard lock(m_state->mutex);
+        unchangedPrefix =
+            std::clamp<qsizetype>(unchangedPrefix, 0, std::min(text.size(), m_state->latestSnapshot.size()));
         m_state->latestSnapshot = text;
         readers.reserve(m_state->continuations.size());
         for (const auto& [id, channel] : m_state->continuations)
             readers.push_back(channel);
     }
     for (const auto& channel : readers)
-        channel->deliver(text);
+        channel->deliver(text, unchangedPrefix);
 }
 
 std::unique_ptr<markdown::MarkdownSnapshotStream> TranslationMarkdownStreamSource::text() {
@@ -122,7 +129,7 @@ std::unique_ptr<markdown::MarkdownSnapshotStream> TranslationMarkdownStreamSourc
         id = state->nextID++;
         state->continuations.emplace(id, channel);
         if (!state->latestSnapshot.isEmpty())
-            channel->deliver(state->latestSnapshot);
+            channel->deliver(state->latestSnapshot, 0);
     }
     return std::make_unique<ReaderStream>(std::move(channel), weak, id);
 }

@@ -22,8 +22,10 @@ public:
     TranslationMarkdownStreamSource();
     ~TranslationMarkdownStreamSource() override;
 
-    // Stores the text (the empty text too) and delivers it to every open reader. Main thread.
-    void update(const QString& text);
+    // Stores the text (the empty text too) and delivers it to every open reader. Its first
+    // `unchangedPrefix` characters are those of the text before: all of it where the answer only
+    // grew, 0 where it was replaced. Main thread.
+    void update(const QString& text, qsizetype unchangedPrefix = 0);
     // A new reader's stream; any thread.
     std::unique_ptr<markdown::MarkdownSnapshotStream> text() override;
 

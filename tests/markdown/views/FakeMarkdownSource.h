@@ -21,7 +21,7 @@ public:
         auto stream = std::make_unique<Stream>(m_state);
         ++m_state->streamsMade;
         if (!m_state->latest.isEmpty())
-            stream->pending = m_state->latest;
+            stream->pending = MarkdownSnapshot{m_state->latest};
         m_state->open.push_back(stream.get());
         return stream;
     }
@@ -30,7 +30,7 @@ public:
         std::lock_guard lock(m_state->mutex);
         m_state->latest = snapshot;
         for (Stream* stream : m_state->open)
-            stream->pending = snapshot;
+            stream->pending = MarkdownSnapshot{snapshot};
         m_state->changed.notify_all();
     }
     // Ends every open stream, as a source that goes away would.
@@ -83,7 +83,7 @@ private:
             std::erase(state->open, this);
             state->changed.notify_all();
         }
-        std::optional<QString> next() override {
+        std::optional<MarkdownSnapshot> next() override {
             std::unique_lock lock(state->mutex);
             ++state->waiting;
             state->changed.notify_all();
@@ -102,7 +102,7 @@ private:
         }
 
         std::shared_ptr<State> state;
-        std::optional<QString> pending;
+        std::optional<MarkdownSnapshot> pending;
         bool ended = false;
     };
 

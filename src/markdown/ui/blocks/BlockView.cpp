@@ -27,7 +27,7 @@ BlockView::BlockView(const MarkdownContext& context, QWidget* parent)
     setSizePolicy(heightForWidthPolicy());
 }
 
-bool BlockView::setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force,
+bool BlockView::setRenderables(const RenderableBlocks& renderables, bool force,
                                size_t unchangedBlocks) {
     // Setting the spacing invalidates a stack, even when it stays the same.
     const int spacing = int(std::lround(m_context.config.blockSpacing));

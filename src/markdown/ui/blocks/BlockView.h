@@ -27,7 +27,7 @@ public:
     // force refreshes every view, changed or not (after a change of configuration). The first
     // unchangedBlocks blocks are known to equal those shown and keep their views without being
     // compared. True when a block changed, came or went.
-    bool setRenderables(const std::vector<MarkdownRenderable>& renderables, bool force = false,
+    bool setRenderables(const RenderableBlocks& renderables, bool force = false,
                         size_t unchangedBlocks = 0);
 
     static constexpr size_t kGroupSize = 16;
