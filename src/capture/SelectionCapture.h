@@ -1,16 +1,11 @@
 #pragma once
 
-#include "capture/AccessibilityReaderClient.h"
-#include "capture/PasteOutcome.h"
-#include "capture/TerminalRecognition.h"
-#include "platform/Clipboard.h"
-#include "platform/KeyInjector.h"
-#include "platform/PrimarySelection.h"
+#include "capture/CaptureJob.h"
+#include "capture/PasteJob.h"
 #include "platform/ScreenInfo.h"
-#include "platform/WindowManager.h"
 
-#include <QMimeData>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -30,7 +25,8 @@ namespace vontel {
 // manager, the selection's return) is a step on the event loop, so input, painting and the shortcuts
 // go on meanwhile. The accessibility questions of a step are read in one go, where the accessibility
 // interface answers them (AccessibilityReaderClient::read), and a selection's transfer on a worker with an
-// X connection of its own.
+// X connection of its own. Each capture and each paste is a job (CaptureJob, PasteJob) that runs the
+// window's plan step by step and ends once.
 //
 // The primary selection is read only where no copy chord is safe to send (the xterm family, a terminal
 // not known by name, a window that cannot be told from a terminal): in a terminal it means the
@@ -58,8 +54,8 @@ public:
     // The capture steps of the selection shortcut, with their log lines. modeName is the tool's name
     // ("grammar" or "translation"). Delivers exactly once: nullopt when nothing was captured, otherwise
     // the text untrimmed. Starts a capture that the anchor computation ends: each accessibility
-    // question is asked once. A capture asked for while a capture or a paste runs starts once that
-    // has ended; of several asked for meanwhile only the last does, the others deliver nullopt.
+    // question is asked once. A capture asked for while a capture or a paste runs ends that at once (a
+    // capture so ended delivers nullopt, a paste is interrupted and types nothing more) and starts.
     // pressedAt: the server time of the shortcut's key press, which the selection and the clipboard are
     // read at (an owner may refuse a request older than its ownership: a selection taken after the press
     // is not the one the user meant); nullopt where the capture was asked for otherwise.
@@ -67,7 +63,7 @@ public:
                              std::optional<platform::ServerTime> pressedAt = std::nullopt);
     // How long an application that shows no selection through accessibility gets to catch up before
     // it is asked again; the copy follows only then.
-    static constexpr std::chrono::milliseconds kAccessibilityRetryDelay{40};
+    static constexpr std::chrono::milliseconds kAccessibilityRetryDelay = DesktopJob::kAccessibilityRetryDelay;
     // Where the panel should appear; never fails. A selection the capture copied is looked for through
     // accessibility too, and the caret where the element shows none, before the element or the pointer.
     platform::BottomLeftRect selectionAnchorRect();
@@ -86,7 +82,7 @@ public:
     // at least kSelectionShowsWithin before the shortcut, has nothing to give either.
     static constexpr std::chrono::milliseconds kNothingSelectedWait{200};
     // How long an application's accessibility may lag behind a selection it has made.
-    static constexpr std::chrono::milliseconds kSelectionShowsWithin{1000};
+    static constexpr std::chrono::milliseconds kSelectionShowsWithin = DesktopJob::kSelectionShowsWithin;
     void setNothingSelectedWait(std::chrono::milliseconds wait) { m_nothingSelectedWait = wait; }
     // Pastes the clipboard into the window of the capture that opened the panel, or into the active
     // window when the panel was opened without one, which gets the same checks: no paste where the focus
@@ -101,138 +97,32 @@ public:
     // than it runs, so only a single line of visible text is typed there, checked once more right
     // before the paste key. A paste asked for while a capture or another
     // paste runs is refused, and told once that has ended, when the clipboard says what it holds.
+    // A paste waiting on the desktop when the program shuts down or is cancelled types nothing more.
     // Delivers the outcome exactly once.
     void simulatePaste(PasteDelivery done = {});
     // The panel now shows something no capture brought (the clipboard, an empty tool, a history entry):
     // its paste goes to whatever is frontmost by then. A capture still running is abandoned, the
     // clipboard put back, and delivers nothing.
     void forgetCapture();
+    // Ends the capture or paste running now, at whatever step: the panel closed under it. A capture so
+    // ended delivers nothing; a paste ends as interrupted and types nothing more.
+    void cancel();
     // Whether a capture or a paste is still waiting on the desktop, or one asked for meanwhile waits
     // its turn.
-    bool isRunning() const { return m_running != Running::nothing || !m_waiting.empty(); }
+    bool isRunning() const { return m_job || !m_waiting.empty(); }
     // The last capture found the focus in a password field, and took nothing.
     bool lastCaptureFoundAPasswordField() const { return m_passwordField; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    // What a capture took, kept for the panel session it opened.
-    struct Captured {
-        std::optional<platform::WindowId> window;
-        QString text;
-        bool throughAccessibility = false;
-    };
-    enum class Running { nothing, capture, paste };
-    // What a check of the selection before a paste found.
-    enum class Check { selected, notSelected, clipboardKept, shownSelected };
-
-    // Marks the start of an operation; a step of an earlier one that comes due afterwards does nothing.
-    void begin(Running what);
-    // Ends the operation; what was asked for meanwhile follows from the event loop.
-    void finish();
-    void startCapture(const QString& modeName, TextDelivery done, std::optional<platform::ServerTime> pressedAt);
-    // The press time of the capture running now; none for a paste.
-    std::optional<platform::ServerTime> shortcutTime() const;
+    CaptureEnvironment environment();
+    // Runs the job, which is the one running until it has finished; then what was asked for meanwhile
+    // follows from the event loop.
+    template <typename Job>
+    void run(Job* job, std::function<void(Job&)> finished);
     void takeWaiting();
-    bool current(quint64 operation) const { return operation == m_operation; }
-    // Asks ready() now and then every interval on the event loop until it holds or limit passes, then
-    // calls next with whether it held. Nothing is called once the operation is over. A refresh, when
-    // given, runs before each ask but the first and calls its argument once it is done.
-    using Refresh = std::function<void(std::function<void()> then)>;
-    void poll(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
-              std::function<bool()> ready, std::function<void(bool)> next, Refresh refresh = nullptr);
-    using Reading = AccessibilityReaderClient::Reading;
-    // Asks the accessibility reader and then, on the main thread, goes on with next unless the
-    // operation is over.
-    void readAccessibility(Reading what, std::function<void()> next);
-    // As poll, with the focused element looked for and read afresh before each ask but the first.
-    void pollAccessibility(quint64 operation, Clock::time_point deadline, std::chrono::milliseconds interval,
-                           std::function<bool()> ready, std::function<void(bool)> next);
-    void capturedThroughAccessibility(std::optional<platform::WindowId> window, const QString& text,
-                                      const TextDelivery& done);
-    // The copy steps of a capture that accessibility gave nothing, with their log lines.
-    void fallBackToCopy(quint64 operation, std::optional<platform::WindowId> window, TextDelivery done);
-    // A copy through the clipboard, whose earlier content is put back when the copy brought nothing;
-    // line ends come as LF whatever the copy's format used. A terminal without a safe copy chord gets
-    // none: its primary selection is read instead, when it owns it.
-    void getSelectedTextViaClipboard(quint64 operation, TextDelivery done);
-    // Copies and waits for the copy: the window's own application taking the clipboard over.
-    // readersSelection: where a reader's copy brings nothing, its primary selection is read instead.
-    // taken: where given, the copy goes only while the clipboard is still ours, else taken is called.
-    void copySelectionOf(quint64 operation, std::optional<platform::WindowId> window, bool readersSelection,
-                         TextDelivery done, std::function<void()> taken = {});
-    struct CopyWait {
-        std::optional<platform::WindowId> window;
-        Clock::time_point sent;
-        // Accessibility showed the focused element's text with its caret and without a selection.
-        bool shownUnselected = false;
-        quint64 seen = 0;
-        bool ownerAsked = false;
-        bool nothing = false;
-        std::optional<QString> copied;
-        // The window may be a reader that offers its selection as the primary selection only.
-        bool reader = false;
-        bool readPrimary = false;
-    };
-    void awaitCopy(quint64 operation, std::shared_ptr<CopyWait> wait, TextDelivery done);
-    // Puts back what the clipboard held before a copy the window answered with no text.
-    void putBackAfterAnEmptyCopy(std::optional<platform::WindowId> window, platform::ClipboardContent& earlier);
-    // Whether the window's application has taken the clipboard over since the copy key.
-    bool copyArrived(const CopyWait& wait);
-    // The primary selection the window's application owns, line ends as LF; nothing when another
-    // application owns it or it is empty.
-    void readPrimarySelectionOf(quint64 operation, platform::WindowId window, TextDelivery done);
-    void pasteInto(quint64 operation, const std::optional<Captured>& captured, std::optional<platform::WindowId> target,
-                   PasteDelivery done);
-    void checkAndPaste(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
-                       PasteDelivery done);
-    void confirmSelection(quint64 operation, const Captured& captured, std::optional<platform::WindowId> target,
-                          std::function<void(Check)> next);
-    // The check of a selection that came through the copy: what the window is says how.
-    void confirmWithoutAccessibility(quint64 operation, const QString& text, std::optional<platform::WindowId> target,
-                                     std::function<void(Check)> next);
-    // A second copy of the selection, compared with text; the clipboard goes back after it.
-    void confirmByCopy(quint64 operation, const QString& text, std::optional<platform::WindowId> target,
-                       std::function<void(Check)> next);
-    // Whether another application has set the clipboard since it held what goes back.
-    bool clipboardSetElsewhere() const;
-    // An application that has asked this program's clipboard what it holds before (LibreOffice does after
-    // losing the clipboard) may go on pasting its own copy until it has asked the new owner: its paste
-    // would put the selection back over itself. Calls next once the application that made the check's
-    // copy has asked since asked, or within a bound.
-    void awaitCopierCatchingUp(quint64 operation, platform::WindowId copier, quint64 asked, std::function<void()> next);
-    // Claims the clipboard for replacement until the server grants it, within a bound, unless another
-    // application sets it meanwhile.
-    void takeBackClipboard(quint64 operation, std::shared_ptr<QMimeData> replacement, std::function<void(bool)> next);
-    void sendPaste(quint64 operation, std::optional<platform::WindowId> target, PasteDelivery done,
-                   bool selectionShown = false);
-    // Offers the clipboard's text as the primary selection and pastes that with Shift+Insert; alsoClipboard:
-    // for a window that may paste the clipboard with it instead, whose text is checked right before the key.
-    void pasteSelection(quint64 operation, bool alsoClipboard, PasteDelivery done);
-    // Pastes with the chord once the clipboard's text, read right before it, is fit for a terminal.
-    void pasteChecked(quint64 operation, Qt::KeyboardModifiers modifiers, PasteDelivery done);
-    // Whether the clipboard still holds the result this program put there; else done says so.
-    bool stillOurs(const PasteDelivery& done);
-    // The clipboard's text, when a terminal may be given it and the clipboard is still ours; else done
-    // says why not.
-    void readTextForTerminal(quint64 operation, PasteDelivery done, std::function<void(const QString&)> fit);
-    // Calls next once the user has let go of the modifier keys, or they have been released for them.
-    void whenModifiersReleased(quint64 operation, std::function<void()> next);
-    // Sends the chord once the user has let go of the modifier keys; justBefore runs right before it, and
-    // where it says no, neither the chord nor next follow.
-    void sendChord(quint64 operation, Qt::KeyboardModifiers modifiers, Qt::Key key, std::function<void()> next,
-                   std::function<bool()> justBefore = {});
-    void sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key);
+    // Kills the running job; tellCapture: a capture so ended delivers nullopt rather than nothing.
+    void end(bool tellCapture);
     platform::BottomLeftRect anchorRect();
-    // What may be typed into the window, from its facts; what the focused element shows counts only where
-    // the operation has read it. selectionShown: accessibility shows the captured text selected there.
-    CapturePlan plan(std::optional<platform::WindowId> window, bool selectionShown = false);
-    // Ends a capture whose focus is a password field.
-    bool refusedAsPassword(const TextDelivery& done);
-    // What the focused element shows, or where it tells nothing, what its window shows.
-    FocusedElement focusedElement() const;
-    // What the focused element itself shows.
-    FocusedElement elementShows() const;
 
     AccessibilityReaderClient& m_accessibility;
     platform::Clipboard& m_clipboard;
@@ -241,25 +131,18 @@ private:
     platform::WindowManager& m_windows;
     const platform::ScreenInfo& m_screens;
     TerminalRecognition m_terminals;
-    std::optional<Captured> m_captured;
-    // The operation asks accessibility nothing (a terminal of the xterm family has none): neither the
-    // anchor nor the terminal's role.
+    std::optional<CaptureJob::Captured> m_captured;
+    // The last capture asked accessibility nothing (a terminal of the xterm family has none): neither
+    // does the anchor.
     bool m_withoutAccessibility = false;
     bool m_passwordField = false;
     std::chrono::milliseconds m_copyWait = kCopyWait;
     std::chrono::milliseconds m_nothingSelectedWait = kNothingSelectedWait;
-    Running m_running = Running::nothing;
-    quint64 m_operation = 0;
-    Clock::time_point m_operationStarted;
-    std::optional<platform::ServerTime> m_pressedAt;
-    // How many times other applications had taken the clipboard over when the check's copy arrived: a
-    // later one is newer, and stays. The server refuses a claim older than one it has not told us of yet.
-    quint64 m_takeoversAtTheCopy = 0;
-    // The window's application took the clipboard over after the last copy key.
-    bool m_windowCopied = false;
-    // Asked for while an operation ran, in order; a queued capture is also kept in m_queuedCapture.
+    QPointer<DesktopJob> m_job;
+    // Whether a capture killed now delivers (nullopt).
+    bool m_tellKilled = true;
+    // Pastes asked for while a job ran, told in order once it has ended.
     std::vector<std::function<void()>> m_waiting;
-    std::shared_ptr<TextDelivery> m_queuedCapture;
 };
 
 } // namespace vontel

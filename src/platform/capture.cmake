@@ -14,8 +14,7 @@ target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/x11/X11WindowManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/X11PrimarySelection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/X11SelectionReader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/x11/X11SelectionClickWatch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/x11/X11ClipboardOwners.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11/X11SelectionOwners.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/QtClipboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/QtScreenInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake/FakeAccessibility.cpp

@@ -277,6 +277,8 @@ private:
     bool isPinnedAndVisible() const;
     void showPanel(const std::optional<platform::BottomLeftRect>& anchor);
     void forgetCapture();
+    // Closes the panel and stops its translation and grammar check.
+    void closePopup();
     AbstractSettingsWindowController& ensureSettingsController();
 
     // Sets a published value and announces it, unless it is unchanged.

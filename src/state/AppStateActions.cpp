@@ -158,6 +158,13 @@ void AppState::openTool(Mode mode) {
 }
 
 void AppState::dismissPopup() {
+    // A capture or paste still waiting on the desktop ends with the panel, and types nothing more.
+    if (m_services.capture)
+        m_services.capture->cancel();
+    closePopup();
+}
+
+void AppState::closePopup() {
     if (m_popupWindow)
         m_popupWindow->close();
     // A model that was never created has no translation to stop.
@@ -204,7 +211,8 @@ void AppState::replaceSelection(const QString& text) {
         m_services.clipboard->clear();
         m_services.clipboard->setText(text);
     }
-    dismissPopup();
+    // A capture still running is not ended: the paste that follows tells the user it ran.
+    closePopup();
     // The paste waits until the panel has gone and the captured window can take the focus back.
     m_services.schedule(kPasteDelay, [self = QPointer<AppState>(this), text] {
         if (self && self->m_services.capture)

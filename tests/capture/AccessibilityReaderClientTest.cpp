@@ -678,8 +678,9 @@ TEST_F(AccessibilityReaderClientTest, ACharactersBoxOutsideItsElementIsNoPlaceOn
         readInCapture(AccessibilityReaderClient::Reading::anchor, QStringLiteral("brave"));
         EXPECT_EQ(service.getSelectionBounds(), c.selectionBounds);
         EXPECT_EQ(service.getCaretBounds(), c.caretBounds);
-        if (!c.selectionBounds && !c.caretBounds && c.frame)
+        if (!c.selectionBounds && !c.caretBounds && c.frame) {
             EXPECT_EQ(service.getFocusedElementFrame(), (BottomLeftRect{0, 280, 800, 200}));
+        }
         service.endCapture();
     }
 }

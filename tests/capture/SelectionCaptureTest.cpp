@@ -1490,7 +1490,9 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
     }
 }
 
-TEST_F(SelectionCaptureTest, AShortcutOrAReplaceDuringACaptureOrACheckIsTakenWhenThatEnds) {
+// A shortcut pressed during a capture or the check before a paste ends that and captures afresh; a Replace
+// asked for meanwhile is told once the capture has ended.
+TEST_F(SelectionCaptureTest, AShortcutDuringACaptureOrACheckCapturesAfreshAndAReplaceIsToldWhenItEnds) {
     QObject copies;
     const auto slowCopy = [this, &copies](const QString& text) {
         primary.owner = kEditor; // with its selection
@@ -1529,7 +1531,7 @@ TEST_F(SelectionCaptureTest, AShortcutOrAReplaceDuringACaptureOrACheckIsTakenWhe
         capture.captureSelectedText(QStringLiteral("translation"),
                                     [&](std::optional<QString> text) { captured.push_back(std::move(text)); });
         capture.simulatePaste([&](PasteOutcome outcome) { pastes.push_back(outcome); });
-        EXPECT_TRUE(captured.empty()) << "neither dropped nor answered before the wait is over";
+        EXPECT_TRUE(captured.empty()) << "neither dropped nor answered before the new capture is over";
         EXPECT_TRUE(pastes.empty());
 
         ASSERT_TRUE(settle(capture));

@@ -187,9 +187,7 @@ protected:
             trayer.emplace();
             ASSERT_TRUE(eventually([&] { return desktop.trayOwner() != XCB_WINDOW_NONE; }, 15s));
         }
-        std::optional<Desktop::Window> icon;
-        ASSERT_TRUE(eventually([&] { return (icon = desktop.embeddedIcon(vontel->processId())).has_value(); }, 15s));
-        desktop.click(icon->screenRect.center());
+        ASSERT_TRUE(desktop.openIconMenu(vontel->processId(), 20s)) << "a click on the tray icon opened no menu";
         const QString settings = text(QStringLiteral("menu.settings"));
         ASSERT_TRUE(shown([&](const AccessibleNode& node) { return isMenuItemRole(node.role) && node.name == settings; }))
             << "the tray's menu is not on the bus\n" << dump();

@@ -395,13 +395,10 @@ TEST_F(Soak, ThePanelSurvivesRandomInput) {
 TEST_F(Soak, EverySettingsPaneSurvivesRandomInput) {
     // The window opens from the tray item's menu: Settings… is second from the bottom.
     const auto openSettings = [] {
-        const auto icon = s->desktop.embeddedIcon(s->vontel->processId());
-        if (!icon)
+        if (!s->desktop.openIconMenu(s->vontel->processId(), 10s))
             return;
-        s->desktop.click(icon->screenRect.center());
-        s->from = icon->screenRect.center();
-        if (!eventually([] { return s->desktop.popup(s->vontel->processId()).has_value(); }, 10s))
-            return;
+        if (const auto icon = s->desktop.embeddedIcon(s->vontel->processId()))
+            s->from = icon->screenRect.center();
         s->keyboard.tapKeysym({}, kUp);
         s->keyboard.tapKeysym({}, kUp);
         s->keyboard.tapKeysym({}, kReturn);

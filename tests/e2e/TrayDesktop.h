@@ -17,6 +17,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -109,20 +110,87 @@ public:
     // A left click at this point of the screen, as the user's mouse gives it. Clicks come far enough
     // apart that none makes a double click with the one before.
     void click(QPoint at) {
+        waitOutDoubleClick();
+        movePointer(at);
+        pressAndRelease();
+    }
+
+    // The process's tray menu, opened by a click on its icon: the popup window the click makes. A click
+    // given just as the host maps the icon anew can reach no window of the program's at all (Qt's own
+    // input log shows the pointer entering the icon and no press); a click without a menu is given again.
+    std::optional<Window> openIconMenu(qint64 pid, std::chrono::milliseconds limit) {
+        constexpr std::chrono::milliseconds kMenuAfterClick{5000};
+        QElapsedTimer timer;
+        timer.start();
+        std::optional<Window> menu;
+        while (!menu && timer.elapsed() < limit.count()) {
+            if (!clickEmbeddedIcon(pid, limit - std::chrono::milliseconds(timer.elapsed())))
+                break;
+            QElapsedTimer sinceClick;
+            sinceClick.start();
+            while (!(menu = popup(pid)) && sinceClick.elapsed() < kMenuAfterClick.count())
+                QTest::qWait(20);
+        }
+        return menu;
+    }
+
+    // A left click on the process's tray icon, given only once the pointer rests on the icon's window:
+    // a host lays its icons out again as they arrive (trayer moves them as its panel grows), and a
+    // click where the icon was a moment ago lands beside it. Where the icon was clicked, or nothing
+    // when it never stayed under the pointer within the limit.
+    std::optional<Window> clickEmbeddedIcon(qint64 pid, std::chrono::milliseconds limit) {
+        waitOutDoubleClick();
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            if (const std::optional<Window> icon = embeddedIcon(pid)) {
+                movePointer(icon->screenRect.center());
+                if (pointerIsOver(icon->id)) {
+                    pressAndRelease();
+                    return icon;
+                }
+            }
+            QTest::qWait(20);
+        } while (timer.elapsed() < limit.count());
+        return std::nullopt;
+    }
+
+private:
+    xcb_connection_t* connection() const { return m_display.connection(); }
+
+    void waitOutDoubleClick() {
         if (m_lastClick.isValid()) {
             const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
             QTest::qWait(int(std::max<qint64>(0, 2 * interval - m_lastClick.elapsed())));
         }
+    }
+
+    void movePointer(QPoint at) {
         xcb_test_fake_input(connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_display.root(), int16_t(at.x()),
                             int16_t(at.y()), 0);
+        m_display.sync();
+    }
+
+    void pressAndRelease() {
         xcb_test_fake_input(connection(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         m_display.sync();
         m_lastClick.start();
     }
 
-private:
-    xcb_connection_t* connection() const { return m_display.connection(); }
+    // Whether the deepest window under the pointer is this one or inside it, as the server sees it now.
+    bool pointerIsOver(xcb_window_t target) {
+        xcb_window_t window = m_display.root();
+        for (int depth = 0; depth < 64 && window != XCB_WINDOW_NONE; ++depth) {
+            if (window == target)
+                return true;
+            const auto pointer = owned(xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), window), nullptr));
+            if (!pointer || !pointer->same_screen)
+                return false;
+            window = pointer->child;
+        }
+        return false;
+    }
 
     // Windows made by one X client share the bits outside the resource id mask.
     quint32 clientOf(xcb_window_t window) const { return window & ~xcb_get_setup(connection())->resource_id_mask; }

@@ -55,12 +55,7 @@ TEST_F(TrayHost, TheIconSitsInTrayersWindowAndItsMenuOpensTheSettingsAndQuits) {
     EXPECT_LE(icon->screenRect.width(), 64);
     EXPECT_LE(icon->screenRect.height(), 64);
 
-    const auto openMenu = [&]() -> std::optional<Desktop::Window> {
-        desktop.click(icon->screenRect.center());
-        std::optional<Desktop::Window> menu;
-        eventually([&] { return (menu = desktop.popup(program.processId())).has_value(); }, 15s);
-        return menu;
-    };
+    const auto openMenu = [&] { return desktop.openIconMenu(program.processId(), 20s); };
     // The menu is a popup, which the accessibility bus does not list: its items are chosen with the
     // keys, from the bottom (Quit, Settings…).
     XTestKeyboard keyboard;

@@ -9,6 +9,7 @@
 #include "TextWindowClient.h"
 #include "platform/CapturePlatform.h"
 #include "platform/atspi/AtspiAccessibility.h"
+#include "platform/x11/X11SelectionOwners.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/XTestKeyInjector.h"
 
@@ -350,14 +351,18 @@ public:
     ClipboardTaker() : m_connection(xcb_connect(nullptr, nullptr)) {}
     ~ClipboardTaker() { xcb_disconnect(m_connection); }
 
-    bool takeClipboard() {
+    bool takeClipboard() { return take(clipboardAtom()); }
+    bool take(xcb_atom_t selection) {
         if (xcb_connection_has_error(m_connection))
             return false;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        // One window for whatever it takes.
+        if (m_window == XCB_NONE) {
+            m_window = xcb_generate_id(m_connection);
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        }
         // The server's time now: the stamp of a property change of our own.
         xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
                             nullptr);
@@ -371,12 +376,13 @@ public:
             if (property)
                 break;
         }
-        xcb_set_selection_owner(m_connection, m_window, clipboardAtom(), now);
-        return owner() == m_window;
+        xcb_set_selection_owner(m_connection, m_window, selection, now);
+        return owner(selection) == m_window;
     }
-    xcb_window_t owner() {
+    xcb_window_t owner() { return owner(clipboardAtom()); }
+    xcb_window_t owner(xcb_atom_t selection) {
         xcb_get_selection_owner_reply_t* reply =
-            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, clipboardAtom()), nullptr);
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr);
         const xcb_window_t window = reply ? reply->owner : XCB_NONE;
         free(reply);
         return window;
@@ -396,6 +402,48 @@ private:
 };
 
 } // namespace
+
+// Who takes the primary selection and the clipboard is told in the server's order, with the server's times,
+// whichever selection it is and however late the event loop would bring it; a claim of ours is told as
+// ours and counts as no other application's takeover.
+TEST_F(CaptureIntegrationTest, SelectionOwnersAreToldInTheServersOrderWithTheirTimes) {
+    using Selection = X11SelectionOwners::Selection;
+    const std::shared_ptr<X11SelectionOwners> owners = X11SelectionOwners::shared();
+    ASSERT_TRUE(owners);
+    EXPECT_EQ(X11SelectionOwners::shared(), owners) << "one watcher for everyone";
+    owners->mark(Selection::primary);
+    owners->mark(Selection::clipboard);
+    const quint64 primaryBefore = owners->takeovers(Selection::primary);
+    const quint64 clipboardBefore = owners->takeovers(Selection::clipboard);
+
+    ClipboardTaker first;
+    ClipboardTaker second;
+    ASSERT_TRUE(first.take(XCB_ATOM_PRIMARY));
+    ASSERT_TRUE(second.takeClipboard());
+    ASSERT_TRUE(second.take(XCB_ATOM_PRIMARY));
+    platform.primarySelection->setText(QStringLiteral("ours"));
+    ASSERT_TRUE(eventually([&] { return platform.primarySelection->offersText(); }));
+
+    // Asked without a turn of the event loop: the answer holds everything before the question.
+    const std::vector<X11SelectionOwners::Change> primary = owners->sinceMark(Selection::primary);
+    const std::vector<X11SelectionOwners::Change> clipboard = owners->sinceMark(Selection::clipboard);
+    ASSERT_EQ(primary.size(), 3u);
+    EXPECT_EQ(primary[0].owner, first.window());
+    EXPECT_EQ(primary[1].owner, second.window());
+    EXPECT_FALSE(primary[0].ours || primary[1].ours);
+    EXPECT_TRUE(primary[2].ours);
+    ASSERT_EQ(clipboard.size(), 1u);
+    EXPECT_EQ(clipboard[0].owner, second.window());
+    // The clipboard was taken between the two claims of the selection.
+    EXPECT_LE(primary[0].ownedSince, clipboard[0].ownedSince);
+    EXPECT_LE(clipboard[0].ownedSince, primary[1].ownedSince);
+    for (const auto& change : primary)
+        EXPECT_NE(change.at, 0u);
+    EXPECT_FALSE(owners->clickedSincePrimaryTaken()) << "no button pressed since";
+
+    EXPECT_TRUE(eventually([&] { return owners->takeovers(Selection::primary) == primaryBefore + 2; }));
+    EXPECT_EQ(owners->takeovers(Selection::clipboard), clipboardBefore + 1);
+}
 
 // What the check before a paste does after the application's copy: the text to paste is put back.
 // The application's ownership is newer than any time this process has seen: the first claim may be
@@ -672,6 +720,8 @@ public:
         : m_text(std::move(text)), m_asString(std::move(asString)), m_pause(pause), m_inPieces(inPieces) {
         m_connection = xcb_connect(nullptr, nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        if (m_window != XCB_NONE)
+            xcb_destroy_window(m_connection, m_window);
         m_window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);

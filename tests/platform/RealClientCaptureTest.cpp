@@ -1,6 +1,9 @@
 // Capture against real applications from the distribution, as a user meets them: a stock xterm, a Qt 5
 // editor, Chromium and GTK 3 windows. The key injector passes keys on and records them, so "no key was sent"
 // is observable; Replace is checked by reading the document back.
+// GLib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
+#include <atspi/atspi.h>
+
 #include "capture/SelectionCapture.h"
 
 #include "DesktopClients.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,6 +39,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kSentence = QStringLiteral("Hello brave new world");
+// How long the test's own view waits for one answer from a loaded application.
+constexpr std::chrono::milliseconds kPatientCall{5000};
 const QString kTwoLines = QStringLiteral("Hello brave new world\nsecond line here");
 const QString kEmoji = QStringLiteral("\U0001F600");
 const QString kEmojiSentence = QStringLiteral("Hello ") + kEmoji + QStringLiteral(" world");
@@ -800,6 +806,38 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "Chromium's primary selection: "
                                              << primary.value_or(QStringLiteral("(none)")).toStdString();
+    }
+    // Until the focused element shows this selection; false once the application has shown one other
+    // state, unchanged, for `settled`: its keys have been handled, or lost, and may be typed again.
+    // While a busy application leaves the question unanswered or its state still moves, its keys are on
+    // their way, and typing them again (Calc's start with Escape) would only begin its work anew.
+    bool selectionSettlesOn(qint64 processId, const QString& text, std::chrono::milliseconds settled = std::chrono::seconds(2),
+                            std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        bool reached = false;
+        std::optional<std::pair<QString, QString>> last;
+        QElapsedTimer unchanged;
+        eventually(
+            [&] {
+                const auto element = inspector.focusedElement(processId);
+                if (!element) {
+                    last.reset();
+                    return false;
+                }
+                const std::optional<QString> selected = element->selectedText();
+                if (selected == text)
+                    return reached = true;
+                const std::pair<QString, QString> seen{
+                    element->text({0, element->characterCount().value_or(0)}).value_or(QString()),
+                    selected.value_or(QString())};
+                if (seen != last) {
+                    last = seen;
+                    unchanged.start();
+                    return false;
+                }
+                return unchanged.elapsed() >= settled.count();
+            },
+            limit);
+        return reached;
     }
     // The keys reach the application through the X server; wait until it has handled them.
     bool accessibleSelectionIs(qint64 processId, const std::optional<QString>& text,
@@ -1682,13 +1720,17 @@ TEST_F(RealClientCaseTest, AWordInTheCellBeingEditedInCalcIsCapturedAndReplacedA
     ASSERT_TRUE(calc->waitReady(*platform.windows));
     // Follows the focus from here on, as the program's reader does from its start.
     inspector.focusedElement(calc->processId());
+    // A loaded Calc answers the test's own questions in seconds. Given up on at the reader's bound, each
+    // would be asked again while Calc still owes the answer, and the owed questions pile up ahead of the
+    // keys: the test waits for its answers. The reader under test keeps the program's bounds.
+    atspi_set_timeout(int(kPatientCall.count()), int(kPatientCall.count()));
     const QStringList selectGo = {QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right"),
                                   QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("shift+Right"),
                                   QStringLiteral("shift+Right")};
     // Keys typed before Calc takes them may have moved its cursor: it goes back to the first cell.
     const QStringList editFirstCell = {QStringLiteral("Escape"), QStringLiteral("ctrl+Home"), QStringLiteral("F2")};
     ASSERT_TRUE(selectUntilShown([&] { return typeKeys(editFirstCell + selectGo); },
-                                 [&] { return accessibleSelectionIs(calc->processId(), QStringLiteral("go"), 2s); }))
+                                 [&] { return selectionSettlesOn(calc->processId(), QStringLiteral("go")); }))
         << focusSeen(calc->processId()).toStdString();
     const auto cell = inspector.focusedElement(calc->processId());
     ASSERT_TRUE(cell);
@@ -1734,7 +1776,8 @@ TEST_F(RealClientCaseTest, AWordInTheCellBeingEditedInCalcIsCapturedAndReplacedA
     };
     EXPECT_TRUE(calcCopies()) << "Calc's own copy";
     ASSERT_TRUE(selectUntilShown([&] { return typeKeys(selectGo); },
-                                 [&] { return accessibleSelectionIs(calc->processId(), QStringLiteral("go"), 2s); }));
+                                 [&] { return selectionSettlesOn(calc->processId(), QStringLiteral("go")); }))
+        << focusSeen(calc->processId()).toStdString();
 
     ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("go"));
     capture.selectionAnchorRect();

@@ -16,6 +16,7 @@ vontel_add_test(capture_logic_tests
     ${PROJECT_SOURCE_DIR}/tests/capture/AccessibilityReaderClientTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/AccessibilityQuestionsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/SelectionCaptureTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/capture/DesktopJobTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/TerminalRecognitionTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/CapturePlanTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/capture/TerminalTextTest.cpp
@@ -75,6 +76,9 @@ vontel_add_test(capture_real_client_tests
   ALSO_UNDER_GTK_THEME)
 vontel_use_real_clients(capture_real_client_tests)
 vontel_use_accessibility_reader(capture_real_client_tests)
+# The test's own view of the clients gives a loaded application the time it needs to answer.
+pkg_check_modules(VONTEL_CAPTURE_TEST_ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+target_link_libraries(capture_real_client_tests PRIVATE PkgConfig::VONTEL_CAPTURE_TEST_ATSPI)
 add_dependencies(capture_real_client_tests vontel_test_clipboard_owner)
 target_compile_definitions(capture_real_client_tests PRIVATE
   VONTEL_TEST_CLIPBOARD_OWNER="$<TARGET_FILE:vontel_test_clipboard_owner>")

@@ -393,6 +393,26 @@ TEST_F(AppStateActionsTest, DismissClosesStopsTheTranslationAndCancelsTheCheckKe
     EXPECT_EQ(state().history().size(), 1);
 }
 
+// The panel closed while the capture that would fill it still waits (the user holds the shortcut's keys):
+// the capture ends with it, sends no copy key once the keys are up, and opens nothing.
+TEST_F(AppStateActionsTest, ClosingThePanelEndsTheCaptureStillWaiting) {
+    showPinnedPanel();
+    selectInOtherApplication(QStringLiteral("She go home."));
+    keys.modifiersHeld = true;
+    state().handleSelectionHotkey(ToolPanelMode::grammar);
+    turnUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(capture.isRunning());
+
+    state().dismissPopup();
+    EXPECT_FALSE(capture.isRunning());
+    keys.modifiersHeld = false;
+    turnUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_TRUE(keys.sent.empty()) << sentKeys().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(popup->visible);
+    EXPECT_TRUE(popup->shows.empty());
+    EXPECT_TRUE(provider(Kind::gemini).grammarCalls.empty());
+}
+
 TEST_F(AppStateActionsTest, PinAndLayoutTogglesReachAnExistingWindowOnly) {
     state().togglePin();
     EXPECT_TRUE(state().isPinned());

@@ -2,8 +2,8 @@
 
 #include "platform/MimeDataCopy.h"
 #include "platform/x11/X11ClientProcess.h"
-#include "platform/x11/X11ClipboardOwners.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11SelectionOwners.h"
 #include "platform/x11/X11SelectionReader.h"
 
 #include <QAbstractNativeEventFilter>
@@ -14,9 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <xcb/xcb.h>
-#include <xcb/xfixes.h>
 
-#include <cstdlib>
 
 namespace vontel::platform {
 
@@ -36,37 +34,24 @@ constexpr std::chrono::milliseconds kContentWhole = 500ms;
 
 } // namespace
 
-// Counts the takeovers the server reports, as Qt's event loop brings the news, before Qt handles it.
-// Qt's change signal also fires for the clipboard this program empties, at once and again when the
-// server's news of it comes; the owner the server names by then may be the copy that followed, which
-// would count twice: a copy on the first, a clipboard set elsewhere on the second.
-class QtClipboard::Takeovers : public QAbstractNativeEventFilter {
+// Who asks the clipboard what it holds while it is ours, and the server time Qt learns from the window that
+// tells it, both as Qt's event loop brings them, before Qt handles them: they come to Qt's connection only.
+class QtClipboard::Requests : public QAbstractNativeEventFilter {
 public:
-    Takeovers(xcb_connection_t* connection, quint64& count) : m_connection(connection), m_count(count) {
-        m_clipboard = internAtom(connection, "CLIPBOARD");
+    struct Request {
+        xcb_window_t requestor;
+        quint64 number;
+    };
+
+    explicit Requests(xcb_connection_t* connection) : m_clipboard(internAtom(connection, "CLIPBOARD")) {
         qGuiApp->installNativeEventFilter(this);
-        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
-        if (!fixes || !fixes->present)
-            return;
-        std::free(xcb_xfixes_query_version_reply(
-            connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-            nullptr));
-        m_notify = uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        // On the root window, apart from Qt's own interest on a window of its own; with all Qt asks for,
-        // should Qt ever ask on the root window too.
-        xcb_xfixes_select_selection_input(connection, m_root, m_clipboard,
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        xcb_flush(connection);
     }
-    ~Takeovers() override {
+    ~Requests() override {
         if (qGuiApp)
             qGuiApp->removeNativeEventFilter(this);
     }
-    Takeovers(const Takeovers&) = delete;
-    Takeovers& operator=(const Takeovers&) = delete;
+    Requests(const Requests&) = delete;
+    Requests& operator=(const Requests&) = delete;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != QByteArrayLiteral("xcb_generic_event_t"))
@@ -79,59 +64,39 @@ public:
                     m_requestors.erase(m_requestors.begin());
                 m_requestors.push_back({request->requestor, ++m_requests});
             }
-            return false;
-        }
-        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+        } else if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
             const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (changed->window == m_timeWindow && (m_timeSeen == 0 || timeGreater(changed->time, m_timeSeen)))
                 m_timeSeen = changed->time;
-            return false;
         }
-        if (m_notify == 0 || (event->response_type & ~0x80) != m_notify)
-            return false;
-        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-        if (notify->selection == m_clipboard && notify->owner != XCB_NONE && !madeOver(m_connection, notify->owner) &&
-            (m_foreignClaim == 0 || timeGreater(notify->selection_timestamp, m_foreignClaim)))
-            m_foreignClaim = notify->selection_timestamp;
-        // An emptied clipboard has no owner, and a claim of ours is ours.
-        if (notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify->window == m_root &&
-            notify->selection == m_clipboard && notify->owner != XCB_NONE && !madeOver(m_connection, notify->owner))
-            ++m_count;
         return false;
     }
 
-    struct Request {
-        xcb_window_t requestor;
-        quint64 number;
-    };
     // The latest requests for the clipboard while it was ours, the latest last.
     const std::vector<Request>& requestors() const { return m_requestors; }
-    // The server's time of the latest change to the window that tells time, as the event loop brought it,
-    // and of the latest claim of another application.
     void tellTimeBy(xcb_window_t window) { m_timeWindow = window; }
-    bool timeSeenAfterForeignClaim() const {
-        return m_foreignClaim == 0 || (m_timeSeen != 0 && timeGreater(m_timeSeen, m_foreignClaim));
+    // Whether Qt has seen a server time later than claim (0: none).
+    bool timeSeenAfter(ServerTime claim) const {
+        return claim == 0 || (m_timeSeen != 0 && timeGreater(m_timeSeen, claim));
     }
 
 private:
     static constexpr std::size_t kRequestorsRemembered = 256;
-    xcb_connection_t* m_connection;
-    quint64& m_count;
+    // Server times wrap around after 49 days.
+    static bool timeGreater(xcb_timestamp_t a, xcb_timestamp_t b) { return a != b && quint32(a - b) < 0x80000000u; }
+
+    xcb_atom_t m_clipboard;
     std::vector<Request> m_requestors;
     quint64 m_requests = 0;
     xcb_window_t m_timeWindow = XCB_NONE;
     xcb_timestamp_t m_timeSeen = 0;
-    xcb_timestamp_t m_foreignClaim = 0;
-    // Server times wrap around after 49 days; 0 is none seen yet.
-    static bool timeGreater(xcb_timestamp_t a, xcb_timestamp_t b) { return a != b && quint32(a - b) < 0x80000000u; }
-    uint8_t m_notify = 0;
-    xcb_window_t m_root = XCB_NONE;
-    xcb_atom_t m_clipboard = XCB_NONE;
 };
 
 QtClipboard::QtClipboard() {
-    if (xcb_connection_t* connection = qtX11Connection())
-        m_takeovers = std::make_unique<Takeovers>(connection, m_foreignChanges);
+    if (xcb_connection_t* connection = qtX11Connection()) {
+        m_owners = X11SelectionOwners::shared();
+        m_requests = std::make_unique<Requests>(connection);
+    }
 }
 
 QtClipboard::~QtClipboard() = default;
@@ -148,11 +113,13 @@ bool QtClipboard::serverSaysOurs() const {
     return madeOver(connection, selectionOwner(connection, clipboard));
 }
 
+quint64 QtClipboard::foreignChanges() const {
+    return m_owners ? m_owners->takeovers(X11SelectionOwners::Selection::clipboard) : 0;
+}
+
 void QtClipboard::markCopy() {
-    if (!m_owners && qtX11Connection())
-        m_owners = X11ClipboardOwners::open();
     if (m_owners)
-        m_owners->mark();
+        m_owners->mark(X11SelectionOwners::Selection::clipboard);
 }
 
 bool QtClipboard::takenOverAfterTheCopy() {
@@ -162,9 +129,9 @@ bool QtClipboard::takenOverAfterTheCopy() {
     // By application, not by window: some copy through a second window, or a second connection.
     X11ClientProcess processes(connection);
     std::optional<xcb_window_t> copy;
-    for (const unsigned long owner : m_owners->sinceMark()) {
-        const auto window = xcb_window_t(owner);
-        if (window == XCB_NONE || madeOver(connection, window))
+    for (const X11SelectionOwners::Change& change : m_owners->sinceMark(X11SelectionOwners::Selection::clipboard)) {
+        const auto window = xcb_window_t(change.owner);
+        if (window == XCB_NONE || change.ours)
             continue;
         if (!copy)
             copy = window;
@@ -180,9 +147,9 @@ std::optional<bool> QtClipboard::takenOverBy(WindowId window) {
         return std::nullopt;
     X11ClientProcess processes(connection);
     const auto target = xcb_window_t(window.value);
-    for (const unsigned long owner : m_owners->sinceMark()) {
-        const auto taker = xcb_window_t(owner);
-        if (taker != XCB_NONE && !madeOver(connection, taker) && processes.sameApplication(target, taker))
+    for (const X11SelectionOwners::Change& change : m_owners->sinceMark(X11SelectionOwners::Selection::clipboard)) {
+        const auto taker = xcb_window_t(change.owner);
+        if (taker != XCB_NONE && !change.ours && processes.sameApplication(target, taker))
             return true;
     }
     return false;
@@ -190,15 +157,23 @@ std::optional<bool> QtClipboard::takenOverBy(WindowId window) {
 
 std::optional<quint64> QtClipboard::lastRequestFrom(WindowId window) {
     xcb_connection_t* connection = qtX11Connection();
-    if (!m_takeovers || !connection)
+    if (!m_requests || !connection)
         return std::nullopt;
     X11ClientProcess processes(connection);
-    const auto& requests = m_takeovers->requestors();
+    const auto& requests = m_requests->requestors();
     for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
         if (processes.sameApplication(xcb_window_t(window.value), request->requestor))
             return request->number;
     }
     return quint64{0};
+}
+
+bool QtClipboard::claimWouldBeLater() {
+    if (!qtX11Connection() || !m_requests || !m_owners ||
+        m_requests->timeSeenAfter(m_owners->latestForeignClaim(X11SelectionOwners::Selection::clipboard)))
+        return true;
+    askForTheTime();
+    return false;
 }
 
 void QtClipboard::afterTakingOver() {
@@ -218,21 +193,13 @@ void QtClipboard::askForTheTime() {
     if (!m_timeWindow) {
         m_timeWindow = std::make_unique<QWindow>();
         m_timeWindow->create();
-        if (m_takeovers)
-            m_takeovers->tellTimeBy(xcb_window_t(m_timeWindow->winId()));
+        if (m_requests)
+            m_requests->tellTimeBy(xcb_window_t(m_timeWindow->winId()));
     }
     static const xcb_atom_t stamp = internAtom(connection, "_VONTEL_TIME_STAMP");
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(m_timeWindow->winId()), stamp, XCB_ATOM_STRING,
                         8, 0, nullptr);
     xcb_flush(connection);
-}
-
-bool QtClipboard::claimWouldBeLater() {
-    xcb_connection_t* connection = qtX11Connection();
-    if (!connection || !m_takeovers || m_takeovers->timeSeenAfterForeignClaim())
-        return true;
-    askForTheTime();
-    return false;
 }
 
 std::optional<QString> QtClipboard::text() const {

@@ -10,7 +10,7 @@
 
 namespace vontel::platform {
 
-class X11ClipboardOwners;
+class X11SelectionOwners;
 
 // The desktop clipboard through QClipboard. Main thread.
 class QtClipboard : public Clipboard {
@@ -24,7 +24,7 @@ public:
     void setContent(std::unique_ptr<QMimeData> content) override;
     void synchronize() override;
     bool ownsContent() const override;
-    quint64 foreignChanges() const override { return m_foreignChanges; }
+    quint64 foreignChanges() const override;
     void markCopy() override;
     bool takenOverAfterTheCopy() override;
     std::optional<bool> takenOverBy(WindowId window) override;
@@ -42,13 +42,12 @@ private:
     void afterTakingOver();
     void askForTheTime();
 
-    class Takeovers;
+    class Requests;
 
-    quint64 m_foreignChanges = 0;
-    // On X11.
-    std::unique_ptr<Takeovers> m_takeovers;
-    // On X11, from the first copy on.
-    std::unique_ptr<X11ClipboardOwners> m_owners;
+    // On X11: who takes the clipboard over, in the server's order.
+    std::shared_ptr<X11SelectionOwners> m_owners;
+    // On X11: who asks our clipboard what it holds, and the server time Qt has seen.
+    std::unique_ptr<Requests> m_requests;
     // An unmapped window whose property changes bring the server's current time to Qt.
     std::unique_ptr<QWindow> m_timeWindow;
 };

@@ -24,15 +24,17 @@ constexpr std::chrono::milliseconds kConversionQuiet = 250ms;
 } // namespace
 
 X11PrimarySelection::X11PrimarySelection() {
-    // Qt's X11 clipboard learns of every claim of the selection by another client, each new or changed
-    // selection, from XFixes.
-    m_changed = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Selection && !QGuiApplication::clipboard()->ownsSelection()) {
-            m_takenOver = std::chrono::steady_clock::now();
-            noteOwner();
-        }
-    });
-    noteOwner();
+    // Every claim of the selection by another client comes with a selection of its own made or changed.
+    const auto taken = [this](const X11SelectionOwners::Change& change) {
+        if (change.selection != X11SelectionOwners::Selection::primary || change.owner == 0 || change.ours)
+            return;
+        m_takenOver = std::chrono::steady_clock::now();
+        noteOwner(xcb_window_t(change.owner));
+    };
+    if (m_selectionOwners)
+        m_changed = QObject::connect(m_selectionOwners.get(), &X11SelectionOwners::changed, taken);
+    if (m_display.isValid())
+        noteOwner(selectionOwner(m_display.connection(), XCB_ATOM_PRIMARY));
 }
 
 X11PrimarySelection::~X11PrimarySelection() { QObject::disconnect(m_changed); }
@@ -68,11 +70,8 @@ void X11PrimarySelection::readTextOwnedBy(WindowId window, QObject* context,
 
 bool X11PrimarySelection::isOwnedBy(WindowId window) { return ownerOf(window).has_value(); }
 
-void X11PrimarySelection::noteOwner() {
-    if (!m_display.isValid())
-        return;
-    const xcb_window_t owner = selectionOwner(m_display.connection(), XCB_ATOM_PRIMARY);
-    if (owner == XCB_WINDOW_NONE)
+void X11PrimarySelection::noteOwner(xcb_window_t owner) {
+    if (!m_display.isValid() || owner == XCB_WINDOW_NONE)
         return;
     std::erase_if(m_owners, [&](xcb_window_t known) { return sameClient(known, owner); });
     m_owners.push_back(owner);

@@ -3,7 +3,7 @@
 #include "platform/PrimarySelection.h"
 #include "platform/x11/CaptureDisplay.h"
 #include "platform/x11/X11ClientProcess.h"
-#include "platform/x11/X11SelectionClickWatch.h"
+#include "platform/x11/X11SelectionOwners.h"
 
 #include <QMetaObject>
 
@@ -26,7 +26,7 @@ public:
     bool isOwnedBy(WindowId window) override;
     bool isKnownToTake(WindowId window) override;
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override { return m_takenOver; }
-    bool clickedSinceTaken() override { return !m_clicks || m_clicks->clickedSinceTaken(); }
+    bool clickedSinceTaken() override { return !m_selectionOwners || m_selectionOwners->clickedSincePrimaryTaken(); }
     void setText(const QString& text) override;
     bool offersText() override;
 
@@ -34,16 +34,16 @@ private:
     bool sameClient(xcb_window_t a, xcb_window_t b) const;
     // The selection's owner when the application of window owns it, from any of its connections.
     std::optional<xcb_window_t> ownerOf(WindowId window);
-    // Keeps the selection's owner as one of an application that takes it.
-    void noteOwner();
+    // Keeps owner as the window of an application that takes the selection.
+    void noteOwner(xcb_window_t owner);
 
     CaptureDisplay m_display;
     X11ClientProcess m_processes{m_display.connection()};
     std::optional<std::chrono::steady_clock::time_point> m_takenOver;
     // The last window of each other client seen owning the selection.
     std::vector<xcb_window_t> m_owners;
+    std::shared_ptr<X11SelectionOwners> m_selectionOwners = X11SelectionOwners::shared();
     QMetaObject::Connection m_changed;
-    std::unique_ptr<X11SelectionClickWatch> m_clicks = X11SelectionClickWatch::open();
 };
 
 } // namespace vontel::platform

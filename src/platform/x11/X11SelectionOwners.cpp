@@ -1,0 +1,156 @@
+#include "X11SelectionOwners.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <QSocketNotifier>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <array>
+
+namespace vontel::platform {
+
+namespace {
+
+// Far more changes than come between a copy and what follows it; past this the oldest go.
+constexpr std::size_t kRemembered = 64;
+// The left, middle and right buttons; the wheel's are buttons too, and clear nothing.
+constexpr int kFirstButton = 1;
+constexpr int kLastButton = 3;
+
+int inputExtension(Display* display) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 2;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success || major < 2)
+        return 0;
+    return opcode;
+}
+
+} // namespace
+
+std::shared_ptr<X11SelectionOwners> X11SelectionOwners::shared() {
+    static std::weak_ptr<X11SelectionOwners> current;
+    if (auto watcher = current.lock())
+        return watcher;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    int fixesEventBase = 0;
+    int fixesErrorBase = 0;
+    if (!XFixesQueryExtension(display, &fixesEventBase, &fixesErrorBase)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    std::shared_ptr<X11SelectionOwners> watcher(
+        new X11SelectionOwners(display, fixesEventBase, inputExtension(display)));
+    current = watcher;
+    return watcher;
+}
+
+X11SelectionOwners::X11SelectionOwners(Display* display, int fixesEventBase, int inputOpcode)
+    : m_display(display), m_fixesEventBase(fixesEventBase), m_inputOpcode(inputOpcode) {
+    const Window root = DefaultRootWindow(display);
+    m_primary.atom = XA_PRIMARY;
+    m_clipboard.atom = XInternAtom(display, "CLIPBOARD", False);
+    for (const unsigned long atom : {m_primary.atom, m_clipboard.atom})
+        XFixesSelectSelectionInput(display, root, atom,
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    if (m_inputOpcode != 0) {
+        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        XISetMask(bits.data(), XI_RawButtonPress);
+        XIEventMask mask;
+        mask.deviceid = XIAllMasterDevices;
+        mask.mask_len = int(bits.size());
+        mask.mask = bits.data();
+        XISelectEvents(display, root, &mask, 1);
+    }
+    XSync(display, False);
+    m_notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(); });
+}
+
+X11SelectionOwners::~X11SelectionOwners() {
+    delete m_notifier;
+    XCloseDisplay(m_display);
+}
+
+quint64 X11SelectionOwners::takeovers(Selection selection) const {
+    return selection == Selection::primary ? m_primary.takeovers : m_clipboard.takeovers;
+}
+
+ServerTime X11SelectionOwners::latestForeignClaim(Selection selection) {
+    readEvents(true);
+    return watched(selection).latestForeignClaim;
+}
+
+void X11SelectionOwners::mark(Selection selection) {
+    readEvents(true);
+    watched(selection).sinceMark.clear();
+}
+
+const std::vector<X11SelectionOwners::Change>& X11SelectionOwners::sinceMark(Selection selection) {
+    readEvents(true);
+    return watched(selection).sinceMark;
+}
+
+bool X11SelectionOwners::clickedSincePrimaryTaken() {
+    if (m_inputOpcode == 0)
+        return true;
+    readEvents(true);
+    return m_clicked;
+}
+
+void X11SelectionOwners::readEvents(bool catchUp) {
+    // Whatever happened before this question has reached us once the server has answered it.
+    if (catchUp)
+        XSync(m_display, False);
+    xcb_connection_t* qt = qtX11Connection();
+    while (XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == m_fixesEventBase + XFixesSelectionNotify) {
+            const auto* notify = reinterpret_cast<const XFixesSelectionNotifyEvent*>(&event);
+            const Selection selection = notify->selection == m_primary.atom ? Selection::primary : Selection::clipboard;
+            Watched& seen = watched(selection);
+            Change change;
+            change.selection = selection;
+            change.owner = notify->subtype == XFixesSetSelectionOwnerNotify ? notify->owner : 0;
+            change.at = ServerTime(notify->timestamp);
+            change.ownedSince = ServerTime(notify->selection_timestamp);
+            change.ours = qt && madeOver(qt, xcb_window_t(change.owner));
+            if (change.owner != 0 && !change.ours) {
+                ++seen.takeovers;
+                // Server times wrap around after 49 days.
+                if (seen.latestForeignClaim == 0 || qint32(change.ownedSince - seen.latestForeignClaim) > 0)
+                    seen.latestForeignClaim = change.ownedSince;
+            }
+            if (seen.sinceMark.size() >= kRemembered)
+                seen.sinceMark.erase(seen.sinceMark.begin());
+            seen.sinceMark.push_back(change);
+            if (selection == Selection::primary)
+                m_clicked = false;
+            emit changed(change);
+            continue;
+        }
+        XGenericEventCookie* cookie = &event.xcookie;
+        if (m_inputOpcode == 0 || cookie->type != GenericEvent || cookie->extension != m_inputOpcode ||
+            !XGetEventData(m_display, cookie))
+            continue;
+        if (cookie->evtype == XI_RawButtonPress) {
+            const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+            if (raw->detail >= kFirstButton && raw->detail <= kLastButton)
+                m_clicked = true;
+        }
+        XFreeEventData(m_display, cookie);
+    }
+}
+
+} // namespace vontel::platform
