@@ -172,12 +172,15 @@ void layOut(DocumentView& view) {
 [[gnu::noinline]] void applySnapshot(DocumentView& view, const DocumentRevision& revision) {
     view.setDocument(revision);
     layOut(view);
+    // No tail call: a jump out of the function would end its count before the work is done.
+    benchmark::ClobberMemory();
 }
 
 // The same for a snapshot of the answer's last kilobyte, where a cost that grows with the answer
 // shows most (callgrind --toggle-collect='*applyInLastKilobyte*').
 [[gnu::noinline]] void applyInLastKilobyte(DocumentView& view, const DocumentRevision& revision) {
     applySnapshot(view, revision);
+    benchmark::ClobberMemory();
 }
 
 // The 16, 64 or 256 KB answer; each snapshot is made, converted and compared with the one before

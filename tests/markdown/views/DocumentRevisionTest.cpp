@@ -61,16 +61,18 @@ std::vector<std::string> describe(QWidget& root) {
         std::string line = widget->metaObject()->className();
         if (const auto* paragraph = qobject_cast<ParagraphView*>(widget))
             line += " \"" + paragraph->paragraphContents().string().toStdString() + '"';
+        line += " @" + std::to_string(place.x()) + ',' + std::to_string(place.y()) + ' ' +
+                std::to_string(place.width()) + 'x' + std::to_string(place.height());
         shown.emplace_back(place, line);
     }
+    // Stacks nested in one another start at the same place: the whole line orders them, not the
+    // order the views were made in.
     std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
         return std::tuple(a.first.top(), a.first.left(), a.second) < std::tuple(b.first.top(), b.first.left(), b.second);
     });
     std::vector<std::string> lines;
-    for (const auto& [place, line] : shown) {
-        lines.push_back(line + " @" + std::to_string(place.x()) + ',' + std::to_string(place.y()) + ' ' +
-                        std::to_string(place.width()) + 'x' + std::to_string(place.height()));
-    }
+    for (const auto& [place, line] : shown)
+        lines.push_back(line);
     return lines;
 }
 
@@ -181,25 +183,29 @@ TEST(DocumentRevisionTest, TheStreamedViewShowsWhatItsSnapshotsEndIn) {
 }
 
 TEST(DocumentRevisionTest, BlocksThatComeAndGoInTheMiddleOfALongAnswerLeaveTheRestInOrder) {
-    // Three times as many blocks as the views stand together in one group.
-    QStringList blocks;
-    for (size_t i = 0; i < 3 * BlockView::kGroupSize; ++i)
-        blocks << QStringLiteral("Paragraph %1.").arg(i);
-    const QString whole = blocks.join(QStringLiteral("\n\n"));
-    QStringList shorter = blocks;
-    shorter.removeAt(5);
-    shorter.insert(20, QStringLiteral("## A heading"));
-    shorter[30] = QStringLiteral("- now a list");
-    shorter.removeLast();
-    const QString changed = shorter.join(QStringLiteral("\n\n"));
+    constexpr size_t kGroup = BlockView::kGroupSize;
+    // The views stand in groups, and the groups in sections: three groups; one block past a
+    // full section, which goes when a block is removed; two groups past a full section.
+    for (const size_t count : {3 * kGroup, kGroup * kGroup + 1, kGroup * kGroup + 2 * kGroup}) {
+        QStringList blocks;
+        for (size_t i = 0; i < count; ++i)
+            blocks << QStringLiteral("Paragraph %1.").arg(i);
+        const QString whole = blocks.join(QStringLiteral("\n\n"));
+        QStringList shorter = blocks;
+        shorter.removeAt(5);
+        shorter.insert(qsizetype(count - 2 * kGroup + 4), QStringLiteral("## A heading"));
+        shorter[qsizetype(count - kGroup - 2)] = QStringLiteral("- now a list");
+        shorter.removeLast();
+        const QString changed = shorter.join(QStringLiteral("\n\n"));
 
-    DocumentView view(RenderableDocument::empty(), viewConfig(), nullptr);
-    view.show();
-    for (const QString& markdown : {whole, changed, whole}) {
-        SCOPED_TRACE(markdown.left(40).toStdString());
-        view.setDocument(render(markdown));
-        layOut(view);
-        EXPECT_EQ(describe(view), describeAtOnce(markdown));
+        DocumentView view(RenderableDocument::empty(), viewConfig(), nullptr);
+        view.show();
+        for (const QString& markdown : {whole, changed, whole}) {
+            SCOPED_TRACE(QStringLiteral("%1 blocks, %2").arg(count).arg(markdown.left(40)).toStdString());
+            view.setDocument(render(markdown));
+            layOut(view);
+            EXPECT_EQ(describe(view), describeAtOnce(markdown));
+        }
     }
 }
 

@@ -33,6 +33,8 @@ bool BlockView::setRenderables(const RenderableBlocks& renderables, bool force,
     const int spacing = int(std::lround(m_context.config.blockSpacing));
     if (m_layout->spacing() != spacing) {
         m_layout->setSpacing(spacing);
+        for (QWidget* section : m_sections)
+            static_cast<StackLayout*>(section->layout())->setSpacing(spacing);
         for (size_t group = 0; group < m_groups.size(); ++group)
             groupLayout(group)->setSpacing(spacing);
     }
@@ -89,20 +91,30 @@ bool BlockView::setRenderables(const RenderableBlocks& renderables, bool force,
     return true;
 }
 
+QWidget* BlockView::addStack(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    // The stack's width from the start: the views made in it take theirs from it.
+    widget->resize(width(), 0);
+    widget->setAttribute(Qt::WA_StaticContents);
+    widget->setSizePolicy(heightForWidthPolicy());
+    auto* layout = new StackLayout(widget);
+    layout->setSpacing(m_layout->spacing());
+    static_cast<StackLayout*>(parent->layout())->addWidget(widget);
+    widget->show();
+    return widget;
+}
+
+QWidget* BlockView::sectionFor(size_t group) {
+    const size_t section = group / kGroupSize;
+    while (m_sections.size() <= section)
+        m_sections.push_back(addStack(this));
+    return m_sections[section];
+}
+
 QWidget* BlockView::groupFor(size_t row) {
     const size_t group = row / kGroupSize;
-    while (m_groups.size() <= group) {
-        auto* widget = new QWidget(this);
-        // The stack's width from the start: the views made in it take theirs from it.
-        widget->resize(width(), 0);
-        widget->setAttribute(Qt::WA_StaticContents);
-        widget->setSizePolicy(heightForWidthPolicy());
-        auto* layout = new StackLayout(widget);
-        layout->setSpacing(m_layout->spacing());
-        m_layout->addWidget(widget);
-        widget->show();
-        m_groups.push_back(widget);
-    }
+    while (m_groups.size() <= group)
+        m_groups.push_back(addStack(sectionFor(m_groups.size())));
     return m_groups[group];
 }
 
@@ -144,6 +156,11 @@ void BlockView::place(size_t from, const std::vector<bool>& fresh, size_t freshF
     while (m_groups.size() > groups) {
         delete m_groups.back();
         m_groups.pop_back();
+    }
+    const size_t sections = (groups + kGroupSize - 1) / kGroupSize;
+    while (m_sections.size() > sections) {
+        delete m_sections.back();
+        m_sections.pop_back();
     }
 }
 

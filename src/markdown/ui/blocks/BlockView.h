@@ -15,9 +15,10 @@ class StackLayout;
 // block in document order. Views are kept by the block's positional identifier: a block whose
 // identifier survives an update keeps its view (and the view's state, such as running fades)
 // and is refreshed only when its content changed; new identifiers add views, vanished ones
-// remove theirs. The views stand in groups of kGroupSize, each a stack of its own inside the
-// stack of groups, so that a block that changes at the end of a long answer lays out its group
-// and the groups, never every block. Main thread only.
+// remove theirs. The views stand in groups of kGroupSize, each a stack of its own, and the
+// groups in sections of kGroupSize groups inside the stack of sections, so that a block that
+// changes at the end of a long answer lays out its group, its section's groups and the sections:
+// some square root of the blocks, never all of them. Main thread only.
 class BlockView : public QWidget {
     Q_OBJECT
 
@@ -46,6 +47,10 @@ private:
 
     // The group that holds the row at an index, made when it is first needed.
     QWidget* groupFor(size_t row);
+    // The section that holds the group at an index, made when it is first needed.
+    QWidget* sectionFor(size_t group);
+    // A stack of the blocks' width inside a parent, shown.
+    QWidget* addStack(QWidget* parent);
     StackLayout* groupLayout(size_t group) const;
     bool isPlaced(size_t row) const;
     // Puts the rows from `from` on into their groups at their places; fresh[i - freshFrom] says
@@ -54,6 +59,7 @@ private:
 
     const MarkdownContext& m_context;
     StackLayout* m_layout;
+    std::vector<QWidget*> m_sections;
     std::vector<QWidget*> m_groups;
     std::vector<Row> m_rows;
 };
