@@ -7,6 +7,7 @@ target_sources(vontel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OutsideClickMonitor.h
   ${CMAKE_CURRENT_LIST_DIR}/x11/XInputClickMonitor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/XInputClickMonitor.h
+  ${CMAKE_CURRENT_LIST_DIR}/x11/XInputRawPresses.h
   ${CMAKE_CURRENT_LIST_DIR}/qt/ActivationClickMonitor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/ActivationClickMonitor.h
   ${CMAKE_CURRENT_LIST_DIR}/fake/FakeOutsideClickMonitor.h

@@ -83,10 +83,12 @@ TEST(AccessibilityQuestions, EveryFindingOfAReadReadsBack) {
         {"caret bounds", [](Snapshot& s) { s.caretBounds = BottomLeftRect{5, 6, 7, 8}; }},
         {"Chromium nudged", [](Snapshot& s) { s.chromiumNudged = true; }},
         {"a frame", [](Snapshot& s) { s.frame = BottomLeftRect{9, 10, 11, 12}; }},
+        {"a terminal's text", [](Snapshot& s) { s.terminalText = QStringLiteral("$ echo \u4f60\u597d\n$ "); }},
+        {"a terminal that shows nothing", [](Snapshot& s) { s.terminalText = QString(); }},
         {"everything at once", [](Snapshot& s) {
              s = Snapshot{Kind::anchor, true, true, QStringLiteral("x"), true, true, true, true, true,
                           WindowText{true, true, true}, BottomLeftRect{1, 2, 3, 4}, BottomLeftRect{5, 6, 7, 8}, true,
-                          BottomLeftRect{9, 10, 11, 12}};
+                          BottomLeftRect{9, 10, 11, 12}, QStringLiteral("$ ls")};
          }},
     };
     for (const Case& c : cases) {

@@ -164,8 +164,9 @@ TEST(TerminalRecognitionTest, KonsolesTerminalPartInAnotherApplicationIsKnownByI
         SCOPED_TRACE(c.name);
         test::ProcFolder proc;
         ASSERT_TRUE(proc.addProcess(kProcess, c.files));
-        if (c.maps)
+        if (c.maps) {
             ASSERT_TRUE(proc.writeMaps(kProcess, *c.maps));
+        }
         FakeWindowManager windows;
         windows.classes.insert(kWindow.value, c.windowClass);
         windows.processIds.insert(kWindow.value, kProcess);

@@ -264,7 +264,8 @@ TEST(RenderModelTest, BlocksReadAndCompareAsTheirListWhateverRunsTheyShare) {
             EXPECT_FALSE(changedAnywhere == grown) << changed;
             EXPECT_EQ(other == grown, changed < size / 2) << changed;
         }
-        if (size > 0)
+        if (size > 0) {
             EXPECT_FALSE(grown == start);
+        }
     }
 }

@@ -421,8 +421,14 @@ TEST_F(CaptureIntegrationTest, SelectionOwnersAreToldInTheServersOrderWithTheirT
     ASSERT_TRUE(first.take(XCB_ATOM_PRIMARY));
     ASSERT_TRUE(second.takeClipboard());
     ASSERT_TRUE(second.take(XCB_ATOM_PRIMARY));
+    // Claimed as the paste claims it: a claim with a time older than the other clients' is refused by
+    // the server and claimed again once the event loop has brought a newer time; a refusal changes no owner.
     platform.primarySelection->setText(QStringLiteral("ours"));
-    ASSERT_TRUE(eventually([&] { return platform.primarySelection->offersText(); }));
+    ASSERT_TRUE(eventually([&] {
+        if (!platform.primarySelection->offersText())
+            platform.primarySelection->setText(QStringLiteral("ours"));
+        return platform.primarySelection->offersText();
+    }));
 
     // Asked without a turn of the event loop: the answer holds everything before the question.
     const std::vector<X11SelectionOwners::Change> primary = owners->sinceMark(Selection::primary);

@@ -4,12 +4,13 @@
 
 #include <QSocketNotifier>
 
+#include "platform/x11/XInputRawPresses.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 
-#include <array>
 
 namespace vontel::platform {
 
@@ -63,15 +64,8 @@ X11SelectionOwners::X11SelectionOwners(Display* display, int fixesEventBase, int
         XFixesSelectSelectionInput(display, root, atom,
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
-    if (m_inputOpcode != 0) {
-        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-        XISetMask(bits.data(), XI_RawButtonPress);
-        XIEventMask mask;
-        mask.deviceid = XIAllMasterDevices;
-        mask.mask_len = int(bits.size());
-        mask.mask = bits.data();
-        XISelectEvents(display, root, &mask, 1);
-    }
+    if (m_inputOpcode != 0)
+        selectRawButtonPresses(display, root, true);
     XSync(display, False);
     m_notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(); });

@@ -4,12 +4,13 @@
 #include <QSocketNotifier>
 #include <QWindow>
 
+#include "platform/x11/XInputRawPresses.h"
+
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <xcb/xcb.h>
 
-#include <array>
 #include <cstdlib>
 
 namespace vontel::platform {
@@ -84,14 +85,7 @@ void XInputClickMonitor::stop() {
 }
 
 void XInputClickMonitor::selectRawPresses(bool on) {
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-    if (on)
-        XISetMask(bits.data(), XI_RawButtonPress);
-    XIEventMask mask;
-    mask.deviceid = XIAllMasterDevices;
-    mask.mask_len = int(bits.size());
-    mask.mask = bits.data();
-    XISelectEvents(m_display, m_root, &mask, 1);
+    selectRawButtonPresses(m_display, m_root, on);
     XSync(m_display, False);
     // Presses read before the selection changed belong to the earlier state.
     readEvents();
