@@ -238,19 +238,21 @@ void AccessibilityReaderProcess::replaceReader(Failure failure) {
 
 void AccessibilityReaderProcess::endReader() {
     m_bound.stop();
-    if (m_socket) {
+    if (m_socket)
         m_socket->disconnect(this);
+    if (m_pid) {
+        // Killed, even while stopped; never waited for. Killed before its socket closes, or a reader
+        // woken by the end of its questions could leave first, and the log would tell an end of its own.
+        ::kill(pid_t(m_pid), SIGKILL);
+        ended().push_back(pid_t(m_pid));
+        m_pid = 0;
+    }
+    if (m_socket) {
         m_socket->abort();
         m_socket->deleteLater();
         m_socket = nullptr;
     }
     m_received.clear();
-    if (m_pid) {
-        // Killed, even while stopped; never waited for.
-        ::kill(pid_t(m_pid), SIGKILL);
-        ended().push_back(pid_t(m_pid));
-        m_pid = 0;
-    }
     if (reapEnded())
         m_reap.start();
 }
