@@ -1729,9 +1729,21 @@ TEST_F(RealClientCaseTest, AWordInTheCellBeingEditedInCalcIsCapturedAndReplacedA
                                   QStringLiteral("shift+Right")};
     // Keys typed before Calc takes them may have moved its cursor: it goes back to the first cell.
     const QStringList editFirstCell = {QStringLiteral("Escape"), QStringLiteral("ctrl+Home"), QStringLiteral("F2")};
-    ASSERT_TRUE(selectUntilShown([&] { return typeKeys(editFirstCell + selectGo); },
-                                 [&] { return selectionSettlesOn(calc->processId(), QStringLiteral("go")); }))
-        << focusSeen(calc->processId()).toStdString();
+    const auto wordSelected = [&] {
+        return selectUntilShown([&] { return typeKeys(editFirstCell + selectGo); },
+                                [&] { return selectionSettlesOn(calc->processId(), QStringLiteral("go")); });
+    };
+    // On a loaded machine a Calc just started now and then answers nothing over accessibility for a minute,
+    // before any capture: the set-up starts it once more rather than fail on a press never made.
+    if (!wordSelected()) {
+        std::cerr << "Calc never showed the word selected, started again: "
+                  << focusSeen(calc->processId()).toStdString() << '\n';
+        calc.reset();
+        calc = LibreOfficeCalcClient::start({QStringLiteral("She go to school every day.")});
+        ASSERT_TRUE(calc->waitReady(*platform.windows));
+        inspector.focusedElement(calc->processId());
+        ASSERT_TRUE(wordSelected()) << focusSeen(calc->processId()).toStdString();
+    }
     const auto cell = inspector.focusedElement(calc->processId());
     ASSERT_TRUE(cell);
     const auto word = cell->boundsForRange({4, 6});
