@@ -3,6 +3,7 @@
 #include "capture/SelectionCapture.h"
 
 #include "CaptureRuns.h"
+#include "FakeCaptureDesktop.h"
 #include "LogCapture.h"
 #include "ProcFolder.h"
 #include "platform/fake/FakeAccessibility.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr WindowId kWindow{11};
 
 // One capture or paste against scripted applications, each job made afresh by its scenario.
-class DesktopJobTest : public ::testing::Test {
+class DesktopJobTest : public ::testing::Test, public test::FakeCaptureDesktop {
 public:
     DesktopJobTest() {
         screens.screenList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
@@ -68,15 +69,6 @@ public:
         return {service, clipboard, primary, keys, windows, terminals, 200ms, 200ms};
     }
 
-    test::LogCapture log;
-    test::ProcFolder proc;
-    FakeAccessibility accessibility;
-    FakeClipboard clipboard;
-    FakePrimarySelection primary;
-    FakeKeyInjector keys;
-    FakeWindowManager windows;
-    FakeScreenInfo screens;
-    AccessibilityReaderClient service{accessibility, windows, screens};
     TerminalRecognition terminals{windows, proc.path()};
 };
 

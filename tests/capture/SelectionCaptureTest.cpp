@@ -1,6 +1,7 @@
 #include "capture/SelectionCapture.h"
 
 #include "CaptureRuns.h"
+#include "FakeCaptureDesktop.h"
 #include "LogCapture.h"
 #include "ProcFolder.h"
 #include "platform/fake/FakeAccessibility.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr WindowId kEditor{11};
 constexpr WindowId kOther{22};
 
-class SelectionCaptureTest : public ::testing::Test {
+class SelectionCaptureTest : public ::testing::Test, protected test::FakeCaptureDesktop {
 protected:
     SelectionCaptureTest() {
         screens.screenList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
@@ -66,15 +67,6 @@ protected:
         accessibility.focused->selectedText = std::move(selected);
     }
 
-    test::LogCapture log;
-    test::ProcFolder proc;
-    FakeAccessibility accessibility;
-    FakeClipboard clipboard;
-    FakePrimarySelection primary;
-    FakeKeyInjector keys;
-    FakeWindowManager windows;
-    FakeScreenInfo screens;
-    AccessibilityReaderClient service{accessibility, windows, screens};
     SelectionCapture capture{service, clipboard, primary, keys, windows, screens, proc.path()};
 };
 

@@ -22,18 +22,6 @@ constexpr std::size_t kRemembered = 64;
 constexpr int kFirstButton = 1;
 constexpr int kLastButton = 3;
 
-int inputExtension(Display* display) {
-    int opcode = 0;
-    int event = 0;
-    int error = 0;
-    int major = 2;
-    int minor = 2;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(display, &major, &minor) != Success || major < 2)
-        return 0;
-    return opcode;
-}
-
 } // namespace
 
 std::shared_ptr<X11SelectionOwners> X11SelectionOwners::shared() {
@@ -50,7 +38,7 @@ std::shared_ptr<X11SelectionOwners> X11SelectionOwners::shared() {
         return nullptr;
     }
     std::shared_ptr<X11SelectionOwners> watcher(
-        new X11SelectionOwners(display, fixesEventBase, inputExtension(display)));
+        new X11SelectionOwners(display, fixesEventBase, xinput2Opcode(display)));
     current = watcher;
     return watcher;
 }

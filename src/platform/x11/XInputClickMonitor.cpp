@@ -46,13 +46,8 @@ std::unique_ptr<XInputClickMonitor> XInputClickMonitor::open() {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
-    int opcode = 0;
-    int event = 0;
-    int error = 0;
-    int major = 2;
-    int minor = 2;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(display, &major, &minor) != Success || major < 2) {
+    const int opcode = xinput2Opcode(display);
+    if (opcode == 0) {
         XCloseDisplay(display);
         return nullptr;
     }

@@ -7,6 +7,19 @@
 
 namespace vontel::platform {
 
+// The XInput 2 extension's major opcode, or 0 where the server has no XInput 2.
+inline int xinput2Opcode(Display* display) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 2;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success || major < 2)
+        return 0;
+    return opcode;
+}
+
 // Raw presses reach a root-window listener whichever client has grabbed the pointer, which plain
 // button events do not.
 inline void selectRawButtonPresses(Display* display, Window root, bool on) {
