@@ -199,7 +199,8 @@ public:
         const auto count = focused ? focused->characterCount() : std::nullopt;
         if (!count)
             return std::nullopt;
-        return focused->text({0, std::min(*count, kTerminalTextLimit)});
+        // A paste lands at the prompt, at the end of what a long scrollback shows.
+        return focused->text({std::max(0, *count - kTerminalTextLimit), *count});
     }
 
     bool isEditableText() {

@@ -56,7 +56,7 @@ public:
         std::optional<platform::BottomLeftRect> caretBounds;
         bool chromiumNudged = false;
         std::optional<platform::BottomLeftRect> frame;
-        // Of a terminal, in a focus read: the text it shows, up to kTerminalTextLimit characters.
+        // Of a terminal, in a focus read: the text it shows, its last kTerminalTextLimit characters at most.
         std::optional<QString> terminalText;
         friend bool operator==(const Snapshot&, const Snapshot&) = default;
     };

@@ -995,3 +995,34 @@ TEST(ChromiumDetection, ReadsTheRealProcessTable) {
 }
 
 } // namespace
+
+// A paste lands at a terminal's prompt, at the end of what it shows: a terminal showing more than is read
+// gives its end, so a long scrollback cannot hide a paste that arrived.
+TEST_F(AccessibilityReaderClientTest, ATerminalsTextIsReadFromItsEnd) {
+    const int limit = AccessibilityReading::kTerminalTextLimit;
+    const QString prompt = QStringLiteral("$ echo pasted");
+    struct Case {
+        const char* name;
+        QString shown;
+        QString read;
+    };
+    const QString scrollback(limit, QLatin1Char('x'));
+    const std::vector<Case> cases = {
+        {"a short screen", prompt, prompt},
+        {"a screen of exactly the limit", scrollback.left(limit - int(prompt.size())) + prompt,
+         scrollback.left(limit - int(prompt.size())) + prompt},
+        {"a long scrollback", scrollback + prompt, scrollback.left(limit - int(prompt.size())) + prompt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.focused = textNode(c.shown, std::nullopt);
+        accessibility.focused->terminal = true;
+        readInCapture(AccessibilityReaderClient::Reading::focus);
+        const std::optional<QString> read = service.terminalText();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->size(), c.read.size());
+        EXPECT_TRUE(read->endsWith(prompt)) << read->right(40).toStdString();
+        EXPECT_TRUE(*read == c.read);
+        service.endCapture();
+    }
+}
