@@ -13,8 +13,9 @@
 //                         (the program's child process) added
 //   StreamedSnapshot      main-thread processor time per streamed snapshot of that answer, the
 //                         first after launch and a later one in the same process
-//   StreamedPieceAt16And64k  main-thread processor time per piece of a 16 and of a 64 KB answer,
-//                         streamed one after the other in one process
+//   StreamedPieceAt16To256k  main-thread processor time per piece of a 16, a 64 and a 256 KB answer,
+//                         streamed one after the other in one process, over the whole answer and
+//                         over its last quarter
 //   MemoryOncePanelCloses resident memory idle, after a 16 KB answer, and after a hostile 64 KB
 //                         answer followed by a small one, each once the panel has closed and its
 //                         memory has gone back
@@ -463,16 +464,22 @@ QStringList textPieces(const QString& answer, qsizetype pieceLength) {
     return pieces;
 }
 
-QStringList answerPieces(qsizetype pieceLength, const char* path = VONTEL_BENCH_ANSWER_16K) {
+QStringList answerPieces(qsizetype pieceLength, const char* path = VONTEL_BENCH_ANSWER_16K, int copies = 1) {
     QFile file(QString::fromLocal8Bit(path));
     file.open(QIODevice::ReadOnly);
-    return textPieces(QString::fromUtf8(file.readAll()), pieceLength);
+    const QString one = QString::fromUtf8(file.readAll());
+    QString answer;
+    for (int copy = 0; copy < copies; ++copy)
+        answer += one + QStringLiteral("\n\n");
+    return textPieces(copies == 1 ? one : answer, pieceLength);
 }
 
 // Main-thread processor time per snapshot of one streamed answer, from the clipboard shortcut
 // until the program is idle again; negative, with the benchmark skipped, when no request came.
+// `lastQuarterMs`, when given, receives the time per piece of the answer's last quarter alone,
+// where a cost that grows with the answer shows most.
 double streamedAnswerMs(VontelProcess& vontel, LoopbackHttpServer& server, qsizetype pieces,
-                        benchmark::State& state) {
+                        benchmark::State& state, double* lastQuarterMs = nullptr) {
     const qsizetype requests = server.requests().size();
     const double before = mainThreadCpuMs(vontel.processId());
     XTestKeyboard keyboard;
@@ -483,9 +490,15 @@ double streamedAnswerMs(VontelProcess& vontel, LoopbackHttpServer& server, qsize
         return -1;
     }
     // The whole answer takes pieces × pause to arrive; then the program settles.
-    vontel::test::eventually([] { return false; }, std::chrono::milliseconds(45 * (pieces + 2)));
+    const qsizetype lastQuarter = pieces / 4;
+    vontel::test::eventually([] { return false; }, std::chrono::milliseconds(45 * (pieces - lastQuarter)));
+    const double quarterStart = mainThreadCpuMs(vontel.processId());
+    vontel::test::eventually([] { return false; }, std::chrono::milliseconds(45 * (lastQuarter + 2)));
     waitUntilIdle(vontel.processId());
-    return (mainThreadCpuMs(vontel.processId()) - before) / double(pieces);
+    const double after = mainThreadCpuMs(vontel.processId());
+    if (lastQuarterMs)
+        *lastQuarterMs = (after - quarterStart) / double(std::max<qsizetype>(lastQuarter, 1));
+    return (after - before) / double(pieces);
 }
 
 void MemoryAndStreaming(benchmark::State& state) {
@@ -532,9 +545,9 @@ void MemoryAndStreaming(benchmark::State& state) {
 }
 BENCHMARK(MemoryAndStreaming)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same pieces of a 16 and a 64 KB answer, one after the other in one process: a piece must
-// cost the main thread no more at 64 KB than at 16.
-void StreamedPieceAt16And64k(benchmark::State& state) {
+// The same pieces of a 16, a 64 and a 256 KB answer (the 64 KB one four times), one after the
+// other in one process: a piece must cost the main thread no more at 256 KB than at 16.
+void StreamedPieceAt16To256k(benchmark::State& state) {
     Setup setup;
     QStringList pieces;
     setup.server.setHandler([&](const RecordedRequest&) { return vontel::test::pacedChatStream(pieces, 45ms, 1024); });
@@ -549,21 +562,29 @@ void StreamedPieceAt16And64k(benchmark::State& state) {
         if (streamedAnswerMs(vontel, setup.server, pieces.size(), state) < 0)
             return;
         double total = 0;
-        for (const auto& [name, path] : {std::pair{"16k", VONTEL_BENCH_ANSWER_16K}, {"64k", VONTEL_BENCH_ANSWER_64K}}) {
+        struct Answer {
+            const char* name;
+            const char* path;
+            int copies;
+        };
+        for (const Answer& answer : {Answer{"16k", VONTEL_BENCH_ANSWER_16K, 1}, Answer{"64k", VONTEL_BENCH_ANSWER_64K, 1},
+                                     Answer{"256k", VONTEL_BENCH_ANSWER_64K, 4}}) {
             XTestKeyboard().tapKeysym({}, kEscape);
             waitUntilIdle(vontel.processId());
-            pieces = answerPieces(128, path);
-            const double perPiece = streamedAnswerMs(vontel, setup.server, pieces.size(), state);
+            pieces = answerPieces(128, answer.path, answer.copies);
+            double lastQuarter = 0;
+            const double perPiece = streamedAnswerMs(vontel, setup.server, pieces.size(), state, &lastQuarter);
             if (perPiece < 0)
                 return;
-            state.counters[std::string("main_thread_ms_per_piece_") + name] = perPiece;
+            state.counters[std::string("main_thread_ms_per_piece_") + answer.name] = perPiece;
+            state.counters[std::string("main_thread_ms_per_piece_last_quarter_") + answer.name] = lastQuarter;
             total += perPiece * double(pieces.size());
         }
         state.SetIterationTime(total / 1000.0);
         vontel.stop();
     }
 }
-BENCHMARK(StreamedPieceAt16And64k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamedPieceAt16To256k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What stays resident once the panel has closed and its memory has gone back: idle, after a 16 KB
 // answer, and after a hostile

@@ -1,8 +1,9 @@
 // The main thread's share of a streamed answer: a 16, a 64 and a 256 KB answer (English and Chinese,
 // headings, lists, a table, code, formulas) cut into small snapshots, each converted beforehand
 // as the reading thread would, then applied to a document view and laid out at the panel's
-// width. Reported per snapshot (mean, the worst, and the mean of the last kilobyte's snapshots,
-// which at 64 and 256 KB must cost no more than at 16) and for the whole stream; beside it the peer:
+// width, in a scrolling area of the panel's size that is painted between snapshots. Reported per
+// snapshot (mean, the worst, and the mean of the last kilobyte's snapshots, which at 64 and 256 KB
+// must cost no more than at 16), the paint apart, and for the whole stream; beside it the peer:
 // QTextDocument rebuilt from the same Markdown and laid out.
 #include "markdown/block/StreamedConversion.h"
 #include "markdown/models/MarkdownRenderConfig.h"
@@ -22,7 +23,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <algorithm>
 #include <ctime>
@@ -36,6 +40,8 @@ using namespace vontel::markdown;
 namespace {
 
 constexpr int kWidth = 560;
+// The panel's answer area: what of the answer is on screen and painted.
+constexpr int kVisibleHeight = 600;
 constexpr qsizetype kStep = 48;
 
 QByteArray answer(int kilobytes = 16) {
@@ -194,13 +200,32 @@ void BM_StreamThroughViews(benchmark::State& state) {
     std::vector<double> cpu;
     std::vector<double> faults;
     std::vector<double> system;
+    std::vector<double> paint;
     int height = 0;
     double cpuTotal = 0;
     for (auto _ : state) {
-        DocumentView view(RenderableDocument::empty(), config(), nullptr);
-        view.resize(kWidth, 100);
-        view.show();
+        // As in the panel: the answer scrolls in an area of the panel's size, and between two
+        // snapshots the event loop paints what changed on screen (off the clock, reported apart),
+        // so that no region waiting to be painted grows over the stream.
+        QScrollArea area;
+        area.setFrameShape(QFrame::NoFrame);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* view = new DocumentView(RenderableDocument::empty(), config(), nullptr);
+        view->resize(kWidth, 100);
+        area.setWidget(view);
+        area.resize(kWidth + area.verticalScrollBar()->sizeHint().width(), kVisibleHeight);
+        area.show();
+        // Until the window is exposed nothing is painted, and what waits to be painted only grows.
+        QElapsedTimer waited;
+        waited.start();
+        while (!area.windowHandle()->isExposed() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!area.windowHandle()->isExposed()) {
+            state.SkipWithError("the view's window was never exposed");
+            return;
+        }
         wall.clear();
+        paint.clear();
         cpu.clear();
         faults.clear();
         system.clear();
@@ -223,9 +248,9 @@ void BM_StreamThroughViews(benchmark::State& state) {
             const double cpuStart = threadCpuMs();
             const KernelShare kernelStart = kernelShare();
             if (end >= bytes.back() - 1024)
-                applyInLastKilobyte(view, revision);
+                applyInLastKilobyte(*view, revision);
             else
-                applySnapshot(view, revision);
+                applySnapshot(*view, revision);
             cpu.push_back(threadCpuMs() - cpuStart);
             const KernelShare kernelEnd = kernelShare();
             faults.push_back(kernelEnd.faults - kernelStart.faults);
@@ -233,9 +258,13 @@ void BM_StreamThroughViews(benchmark::State& state) {
             wall.push_back(double(timer.nsecsElapsed()) / 1e6);
             total += wall.back();
             cpuTotal += cpu.back();
+            const double paintStart = threadCpuMs();
+            QCoreApplication::processEvents();
+            area.repaint();
+            paint.push_back(threadCpuMs() - paintStart);
         }
         state.SetIterationTime(total / 1e3);
-        height = view.height();
+        height = view->height();
     }
     const Summary wallSummary = summarise(wall, bytes);
     const Summary cpuSummary = summarise(cpu, bytes);
@@ -253,6 +282,8 @@ void BM_StreamThroughViews(benchmark::State& state) {
     state.counters["cpu_stream_ms"] = cpuTotal;
     state.counters["last_kb_faults"] = summarise(faults, bytes).lastKbMean;
     state.counters["last_kb_system_ms"] = summarise(system, bytes).lastKbMean;
+    state.counters["paint_cpu_mean_ms"] = summarise(paint, bytes).mean;
+    state.counters["paint_cpu_last_kb_mean_ms"] = summarise(paint, bytes).lastKbMean;
 }
 
 // The last snapshot applied to a view that shows the one before it: the work at 16 KB.
