@@ -19,12 +19,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Terminals that copy and paste with Shift added: Ctrl+C is their interrupt.
+// Terminals that copy and paste with Shift added: Ctrl+C is their interrupt. Not x-terminal-emulator:
+// whatever terminal the desktop starts by that name takes it for its class, pterm too, whose
+// Ctrl+Shift+C is an interrupt.
 constexpr std::array kShiftChordTerminalClasses{
     "gnome-terminal", "gnome-terminal-server", "konsole", "xfce4-terminal", "terminator", "tilix",
     "alacritty", "kitty", "lxterminal", "mate-terminal", "qterminal", "terminology", "sakura", "guake",
     "yakuake", "tilda", "wezterm", "org.wezfurlong.wezterm", "foot", "cool-retro-term", "deepin-terminal",
-    "x-terminal-emulator", "kgx", "org.gnome.console", "blackbox", "org.gnome.ptyxis", "ptyxis",
+    "kgx", "org.gnome.console", "blackbox", "org.gnome.ptyxis", "ptyxis",
 };
 // The xterm family has no copy chord at all (Ctrl+Shift+C is an interrupt there too): its selection
 // lives in the primary selection only, and Shift+Insert pastes that selection.

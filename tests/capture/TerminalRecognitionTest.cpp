@@ -62,6 +62,15 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
         {"a terminal by its class, the focus in a field of its own (its search)",
          {"xfce4-terminal", "Xfce4-terminal"}, terminal, ours, true, "thishost", Shows::editableText,
          TerminalKind::editorOrTerminal},
+        // Started as the desktop's default terminal, any terminal takes this name: pterm, whose Ctrl+Shift+C
+        // is an interrupt, as well as LXTerminal.
+        {"a terminal named as the default terminal", {"x-terminal-emulator", "X-terminal-emulator"}, terminal, ours,
+         true, "thishost", Shows::untold, TerminalKind::terminalWithoutCopyKey},
+        {"a terminal named as the default terminal, the focus on its view",
+         {"x-terminal-emulator", "X-terminal-emulator"}, terminal, ours, true, "thishost", Shows::terminal,
+         TerminalKind::terminalWithoutCopyKey},
+        {"Konsole started as the default terminal", {"x-terminal-emulator", "konsole"}, terminal, ours, true,
+         "thishost", Shows::terminal, TerminalKind::shiftChords},
         // A bare terminal view takes Ctrl+Shift+C for Ctrl+C: no copy key for one not known by name.
         {"a terminal by its role", myterm, plain, ours, true, "thishost", Shows::terminal,
          TerminalKind::terminalWithoutCopyKey},

@@ -381,13 +381,15 @@ TEST_P(UnlistedTerminalTest, ReplaceIntoAShellRunsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTerminals, UnlistedTerminalTest,
-                         ::testing::Values(Terminal::xtermOwnClass, Terminal::pterm, Terminal::kittyOwnClass,
+                         ::testing::Values(Terminal::xtermOwnClass, Terminal::pterm,
+                                           Terminal::ptermAsDefaultTerminal, Terminal::kittyOwnClass,
                                            Terminal::alacrittyOwnClass),
                          [](const ::testing::TestParamInfo<Terminal>& info) {
                              switch (info.param) {
                              case Terminal::xterm: return std::string("Xterm");
                              case Terminal::xtermOwnClass: return std::string("XtermWithItsOwnClass");
                              case Terminal::pterm: return std::string("Pterm");
+                             case Terminal::ptermAsDefaultTerminal: return std::string("PtermAsTheDefaultTerminal");
                              case Terminal::kittyOwnClass: return std::string("KittyWithItsOwnClass");
                              case Terminal::alacrittyOwnClass: return std::string("AlacrittyWithItsOwnClass");
                              case Terminal::xtermThroughXtrace: return std::string("XtermThroughXtrace");

@@ -171,6 +171,15 @@ void XtermClient::run(Terminal terminal, const QStringList& command) {
                         QStringList{QStringLiteral("-geometry"), QStringLiteral("80x6+40+40"), QStringLiteral("-e")} +
                             command);
         return;
+    case Terminal::ptermAsDefaultTerminal: {
+        const QString link = m_dir.filePath(QStringLiteral("x-terminal-emulator"));
+        QFile::link(QStringLiteral("/usr/bin/pterm"), link);
+        m_process.setProcessEnvironment(env);
+        m_process.start(link, QStringList{QStringLiteral("-geometry"), QStringLiteral("80x6+40+40"),
+                                          QStringLiteral("-e")} +
+                                  command);
+        return;
+    }
     case Terminal::kittyOwnClass:
         // Xvfb has no GL of its own; the user's kitty settings are not the test's.
         env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));

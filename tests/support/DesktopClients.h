@@ -24,7 +24,17 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 // their own (alacritty owns its selection from a second X connection).
 // xtermThroughXtrace: xterm with a class of its own, connected through xtrace, an X protocol proxy:
 // the server names the proxy's process, which holds no pseudo-terminal, as it names ssh's for ssh -X.
-enum class Terminal { xterm, xtermOwnClass, pterm, kittyOwnClass, alacrittyOwnClass, xtermThroughXtrace };
+// ptermAsDefaultTerminal: pterm started as the desktop's default terminal, x-terminal-emulator, the name
+// any terminal is started by and then takes for its window's class; pterm's Ctrl+Shift+C is an interrupt.
+enum class Terminal {
+    xterm,
+    xtermOwnClass,
+    pterm,
+    ptermAsDefaultTerminal,
+    kittyOwnClass,
+    alacrittyOwnClass,
+    xtermThroughXtrace,
+};
 
 // A real terminal from the distribution, xterm unless said otherwise, running a program that shows text
 // and records what reaches it (terminal_program.py). xterm's font is X's built-in "fixed", so the text
