@@ -144,6 +144,13 @@ void DesktopJob::sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key) {
         VontelLog::log(QStringLiteral("Synthetic key could not be sent"));
 }
 
+bool DesktopJob::focusStaysOn(std::optional<platform::WindowId> window) {
+    if (m_windows.activeWindow() == window)
+        return true;
+    VontelLog::log(QStringLiteral("Key not sent: another window has taken the focus since this one was looked at"));
+    return false;
+}
+
 CapturePlan DesktopJob::plan(std::optional<platform::WindowId> window, bool selectionShown) {
     WindowFacts facts = m_terminals.factsOf(window, [this] { return focusedElement(); });
     facts.password = !m_withoutAccessibility && m_accessibility.isTrusted() && m_accessibility.focusedElementIsPassword();
@@ -209,7 +216,11 @@ void DesktopJob::copySelectionOf(std::optional<platform::WindowId> window, bool 
     };
     // The clipboard is not emptied first: what the user had stays unless the copy replaces it, and no
     // clipboard keeper is given an empty clipboard to fill.
-    sendChord(modifiers, Qt::Key_C, copied, [this, taken] {
+    sendChord(modifiers, Qt::Key_C, copied, [this, window, done, taken] {
+        if (!focusStaysOn(window)) {
+            done(std::nullopt);
+            return false;
+        }
         // A check's copy goes only over the result still ours: a clipboard set since is another's.
         if (taken && !m_clipboard.ownsContent()) {
             taken();

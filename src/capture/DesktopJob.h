@@ -94,6 +94,8 @@ protected:
     void sendChord(Qt::KeyboardModifiers modifiers, Qt::Key key, std::function<void()> next,
                    std::function<bool()> justBefore = {});
     void sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key);
+    // Whether the window whose facts a key was chosen by still has the focus; a key goes to whichever has.
+    bool focusStaysOn(std::optional<platform::WindowId> window);
 
     // What may be typed into the window, from its facts; what the focused element shows counts only where
     // the job has read it. selectionShown: accessibility shows the captured text selected there.

@@ -261,7 +261,8 @@ void PasteJob::sendPaste(bool selectionShown) {
     switch (plan(m_target, selectionShown).paste) {
     case Paste::nothing: end(PasteOutcome::passwordField); return;
     case Paste::pasteKey:
-        sendChord(Qt::ControlModifier, Qt::Key_V, [this] { end(PasteOutcome::pasted); }, [this] { return stillOurs(); });
+        sendChord(Qt::ControlModifier, Qt::Key_V, [this] { end(PasteOutcome::pasted); },
+                  [this] { return stillFocused() && stillOurs(); });
         return;
     case Paste::selectionShiftInsert: pasteSelection(false); return;
     case Paste::shiftPasteKey: pasteChecked(Qt::ControlModifier | Qt::ShiftModifier); return;
@@ -275,7 +276,7 @@ void PasteJob::pasteChecked(Qt::KeyboardModifiers modifiers) {
     // clipboard may hold another since, and the paste key types whatever it holds.
     whenModifiersReleased([this, modifiers] {
         readTextForTerminal([this, modifiers](const QString& text) {
-            if (!enter("send the key"))
+            if (!enter("send the key") || !stillFocused())
                 return;
             m_shownBefore = m_accessibility.terminalText();
             m_pasted = text;
@@ -291,6 +292,15 @@ bool PasteJob::stillOurs() {
     VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard before the paste key; it "
                                   "is neither pasted nor overwritten"));
     end(PasteOutcome::clipboardKept);
+    return false;
+}
+
+bool PasteJob::stillFocused() {
+    if (focusStaysOn(m_target))
+        return true;
+    VontelLog::log(QStringLiteral("Paste skipped: the window of the captured selection no longer has the focus; the "
+                                  "text stays on the clipboard"));
+    end(PasteOutcome::windowUnreachable);
     return false;
 }
 
@@ -353,7 +363,7 @@ void PasteJob::selectionOffered(bool ours, bool alsoClipboard) {
 }
 
 void PasteJob::sendShiftInsert(bool alsoClipboard) {
-    if (!enter("send the key"))
+    if (!enter("send the key") || !stillFocused())
         return;
     // Another application may have taken the selection during the waits.
     if (!m_primarySelection.offersText()) {

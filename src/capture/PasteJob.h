@@ -53,6 +53,8 @@ private:
     void pasteChecked(Qt::KeyboardModifiers modifiers);
     // Whether the clipboard still holds the result this program put there; else the job ends saying so.
     bool stillOurs();
+    // Whether the target still has the focus; else the job ends saying so.
+    bool stillFocused();
     // The clipboard's text, when a terminal may be given it and the clipboard is still ours; else the job
     // ends saying why not.
     void readTextForTerminal(std::function<void(const QString&)> fit);

@@ -54,6 +54,7 @@ public:
     }
     // Applications as a scenario finds them.
     void reset() {
+        windows.active = kWindow;
         windows.classes.clear();
         accessibility.trusted = false;
         accessibility.focused.reset();
@@ -224,6 +225,23 @@ TEST_F(DesktopJobTest, AJobFinishesOnceWhetherItRunsToItsEndOrIsKilledAtAnyStep)
     }
 }
 
+// Starts the job while the user holds the shortcut's modifiers; after a moment, meanwhile() happens and
+// the user lets go. Turns the event loop on for longer than any of the job's waits; how often it finished.
+int runHoldingTheKeys(DesktopJobTest& t, DesktopJob& job, const std::function<void()>& meanwhile) {
+    t.keys.modifiersHeld = true;
+    int finishes = 0;
+    QObject::connect(&job, &DesktopJob::finished, [&] { ++finishes; });
+    QObject context;
+    QTimer::singleShot(100ms, &context, [&] {
+        meanwhile();
+        t.keys.modifiersHeld = false;
+    });
+    job.start();
+    turnUntil([] { return false; }, 1500ms);
+    t.keys.modifiersHeld = false;
+    return finishes;
+}
+
 // The user still holds the shortcut's modifiers while the job waits to send its key; the job is killed
 // meanwhile (a new shortcut, the panel closed), and the user then lets go: nothing is typed.
 TEST_F(DesktopJobTest, AJobKilledWhileItWaitsForTheUsersKeysTypesNothingOnceTheyAreUp) {
@@ -231,22 +249,31 @@ TEST_F(DesktopJobTest, AJobKilledWhileItWaitsForTheUsersKeysTypesNothingOnceThey
         SCOPED_TRACE(scenario.name);
         reset();
         const std::unique_ptr<DesktopJob> job = scenario.make(*this);
-        keys.modifiersHeld = true;
-        int finishes = 0;
-        QObject::connect(job.get(), &DesktopJob::finished, [&] { ++finishes; });
-        QObject context;
-        QTimer::singleShot(100ms, &context, [&] {
-            job->kill();
-            keys.modifiersHeld = false;
-        });
         const std::size_t before = keys.sent.size();
-        job->start();
-        turnUntil([] { return false; }, 1500ms);
-        EXPECT_EQ(finishes, 1);
+        EXPECT_EQ(runHoldingTheKeys(*this, *job, [&] { job->kill(); }), 1);
         if (job->wasKilled()) {
             EXPECT_EQ(keys.sent.size(), before) << "a key typed after the kill";
         }
-        keys.modifiersHeld = false;
+    }
+}
+
+// The focus moves to another window while the job waits for the user to let go of the shortcut's keys
+// (a click, a window that pops up): its key would go there, to a window whose facts were never looked at,
+// which may be a terminal. Nothing is typed, and the job still ends.
+TEST_F(DesktopJobTest, NoKeyGoesOutOnceTheFocusHasMovedToAnotherWindow) {
+    constexpr WindowId kOther{12};
+    for (const Scenario& scenario : scenarios()) {
+        SCOPED_TRACE(scenario.name);
+        reset();
+        const std::unique_ptr<DesktopJob> job = scenario.make(*this);
+        EXPECT_EQ(runHoldingTheKeys(*this, *job, [&] { windows.active = kOther; }), 1);
+        EXPECT_TRUE(keys.sent.empty()) << "a key sent into the window that took the focus";
+        // It says that it did not paste: its check's copy, or its paste key, did not go out.
+        if (auto* pasteJob = dynamic_cast<PasteJob*>(job.get())) {
+            EXPECT_TRUE(pasteJob->outcome() == PasteOutcome::windowUnreachable ||
+                        pasteJob->outcome() == PasteOutcome::noLongerSelected)
+                << int(pasteJob->outcome());
+        }
     }
 }
 
