@@ -270,6 +270,22 @@ TEST_F(RealClientCaptureTest, ReplaceIntoAShellInXtermRunsNothing) {
     EXPECT_TRUE(xterm->programIsAlive());
 }
 
+// A line wider than the terminal wraps onto the next row as it is typed at the prompt, and a trailing
+// blank shows as nothing: the paste is still seen to arrive, and the user is not told it did not.
+TEST_F(RealClientCaptureTest, ALineWiderThanLxterminalIsSeenToArrive) {
+    auto terminal = LxterminalClient::start(kSentence);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    const QString words = QStringLiteral("# brave new world");
+    const QString cases[] = {words.repeated(10), words + QStringLiteral(" "), words.repeated(10) + QStringLiteral(" ")};
+    for (const QString& line : cases) {
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_TRUE(putOnClipboard(line));
+        test::LogCapture log;
+        EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+    }
+}
+
 // LXTerminal (VTE) pastes with Ctrl+Shift+V whatever the program at its prompt: a Replace from a panel
 // opened without a capture goes to it as the frontmost window.
 TEST_F(RealClientCaptureTest, ReplaceIntoAShellInLxterminalRunsNothing) {
