@@ -90,14 +90,8 @@ std::vector<qsizetype> prefixEnds(const QByteArray& bytes) {
 std::vector<std::pair<qsizetype, QString>> prefixes(int kilobytes) {
     const QByteArray bytes = answer(kilobytes);
     std::vector<std::pair<qsizetype, QString>> result;
-    for (qsizetype end = kStep;; end += kStep) {
-        qsizetype cut = std::min(end, bytes.size());
-        while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        result.emplace_back(cut, QString::fromUtf8(bytes.left(cut)));
-        if (cut >= bytes.size())
-            break;
-    }
+    for (const qsizetype end : prefixEnds(bytes))
+        result.emplace_back(end, QString::fromUtf8(bytes.left(end)));
     return result;
 }
 
