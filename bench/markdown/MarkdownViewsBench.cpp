@@ -199,8 +199,9 @@ void BM_StreamThroughViews(benchmark::State& state) {
     double cpuTotal = 0;
     for (auto _ : state) {
         // As in the panel: the answer scrolls in an area of the panel's size, and between two
-        // snapshots the event loop paints what changed on screen (off the clock, reported apart),
-        // so that no region waiting to be painted grows over the stream.
+        // snapshots the event loop runs and the area is painted (off the clock, reported apart), so
+        // that no region waiting to be painted grows over the stream. The whole area is painted, not
+        // only what changed: the paint's figure is an upper bound of what the panel paints.
         QScrollArea area;
         area.setFrameShape(QFrame::NoFrame);
         area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
