@@ -90,14 +90,8 @@ std::vector<qsizetype> prefixEnds(const QByteArray& bytes) {
 std::vector<std::pair<qsizetype, QString>> prefixes(int kilobytes) {
     const QByteArray bytes = answer(kilobytes);
     std::vector<std::pair<qsizetype, QString>> result;
-    for (qsizetype end = kStep;; end += kStep) {
-        qsizetype cut = std::min(end, bytes.size());
-        while (cut < bytes.size() && (uchar(bytes[cut]) & 0xC0) == 0x80)
-            --cut;
-        result.emplace_back(cut, QString::fromUtf8(bytes.left(cut)));
-        if (cut >= bytes.size())
-            break;
-    }
+    for (const qsizetype end : prefixEnds(bytes))
+        result.emplace_back(end, QString::fromUtf8(bytes.left(end)));
     return result;
 }
 
@@ -205,8 +199,9 @@ void BM_StreamThroughViews(benchmark::State& state) {
     double cpuTotal = 0;
     for (auto _ : state) {
         // As in the panel: the answer scrolls in an area of the panel's size, and between two
-        // snapshots the event loop paints what changed on screen (off the clock, reported apart),
-        // so that no region waiting to be painted grows over the stream.
+        // snapshots the event loop runs and the area is painted (off the clock, reported apart), so
+        // that no region waiting to be painted grows over the stream. The whole area is painted, not
+        // only what changed: the paint's figure is an upper bound of what the panel paints.
         QScrollArea area;
         area.setFrameShape(QFrame::NoFrame);
         area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -8,4 +8,8 @@ namespace vontel::platform {
 // selection's owner may refuse a request older than its ownership.
 using ServerTime = quint32;
 
+// Whether a is later than b. Server times wrap around after 49 days: of two times, the later is the one
+// less than half the range ahead.
+constexpr bool serverTimeLater(ServerTime a, ServerTime b) { return a != b && ServerTime(a - b) < 0x80000000u; }
+
 } // namespace vontel::platform

@@ -76,9 +76,10 @@ enum class Told { nothing, growth };
 size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told::growth) {
     const LaTexPreProcessorImpl preprocessor;
     StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
+    RenderableDocument previous;
     for (size_t i = 0; i < steps.size(); ++i) {
         const qsizetype unchanged = told == Told::growth && i > 0 ? steps[i - 1].size() : 0;
-        const RenderableDocument got = conversion.convert(steps[i], unchanged);
+        RenderableDocument got = conversion.convert(steps[i], unchanged);
         const RenderableDocument wanted = whole(preprocessor, steps[i]);
         if (!(got == wanted)) {
             ADD_FAILURE() << "snapshot " << i << " of " << steps.size() << ", " << steps[i].size()
@@ -86,6 +87,21 @@ size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told:
                           << steps[i].right(400).toStdString();
             return 0;
         }
+        // The views take the blocks it calls kept as those they show, without a look at them.
+        const size_t kept = conversion.keptBlocks();
+        const auto differs = [&](size_t at) {
+            return at >= previous.renderables.size() || at >= got.renderables.size() ||
+                   !(previous.renderables[at] == got.renderables[at]);
+        };
+        for (size_t at = 0; at < kept; ++at) {
+            if (differs(at)) {
+                ADD_FAILURE() << "snapshot " << i << " of " << steps.size() << " calls " << kept
+                              << " blocks kept, but block " << at << " changed\n"
+                              << steps[i].right(400).toStdString();
+                return 0;
+            }
+        }
+        previous = std::move(got);
     }
     return conversion.keptBlocks();
 }

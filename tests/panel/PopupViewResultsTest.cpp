@@ -62,7 +62,25 @@ protected:
         click("submitButton");
         return provider(Kind::gemini).streamCalls.size() - 1;
     }
+    // Translates with the client set up for the server's reply, until the translation stops. The
+    // panel's clock goes on meanwhile, so that the pieces are pushed as they arrive.
+    void translateOverTheWire(LoopbackHttpServer& server, const ScriptedResponse& response) {
+        server.enqueue(response);
+        submitTranslation();
+        QElapsedTimer waited;
+        waited.start();
+        while (model().translationPhase().state() == State::translating && waited.elapsed() < 20000) {
+            advance(40ms);
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
 };
+
+// One piece of a streamed answer as a chat-completions server sends it.
+QByteArray contentEvent(const QString& content) {
+    const QJsonObject choice{{"index", 0}, {"delta", QJsonObject{{"content", content}}}};
+    return "data: " + QJsonDocument(QJsonObject{{"choices", QJsonArray{choice}}}).toJson(QJsonDocument::Compact) + "\n\n";
+}
 
 QString key(const char* name) { return L(QString::fromLatin1(name)); }
 
@@ -406,13 +424,9 @@ TEST_F(PopupViewResultsTest, AnswersCutOffOnTheWireKeepWhatArrived) {
     translationClient = &client;
     const QStringList pieces = {QStringLiteral("Der Zug"), QStringLiteral(" fährt um acht."),
                                 QStringLiteral("\n\nBitte seien"), QStringLiteral(" Sie pünktlich.")};
-    const auto event = [](const QString& content) {
-        const QJsonObject choice{{"index", 0}, {"delta", QJsonObject{{"content", content}}}};
-        return "data: " + QJsonDocument(QJsonObject{{"choices", QJsonArray{choice}}}).toJson(QJsonDocument::Compact) + "\n\n";
-    };
     QByteArray events;
     for (const QString& piece : pieces)
-        events += event(piece);
+        events += contentEvent(piece);
     struct Case {
         const char* name;
         ScriptedResponse response;
@@ -424,7 +438,7 @@ TEST_F(PopupViewResultsTest, AnswersCutOffOnTheWireKeepWhatArrived) {
          LLMError::networkError(QNetworkReply::RemoteHostClosedError)},
         {"error event",
          ScriptedResponse::eventStream(events + R"(data: {"error":{"message":"The model is overloaded."}})" "\n\n" +
-                                       event(QStringLiteral(" Gute Reise!")) + "data: [DONE]\n\n"),
+                                       contentEvent(QStringLiteral(" Gute Reise!")) + "data: [DONE]\n\n"),
          LLMError::apiError(QStringLiteral("The model is overloaded."))},
     };
     for (const Case& c : cases) {
@@ -432,12 +446,7 @@ TEST_F(PopupViewResultsTest, AnswersCutOffOnTheWireKeepWhatArrived) {
         ScriptedResponse response = c.response;
         response.fragmentSize = 40;
         response.fragmentDelay = 5ms;
-        server.enqueue(response);
-        submitTranslation();
-        QElapsedTimer waited;
-        waited.start();
-        while (model().translationPhase().state() == State::translating && waited.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        translateOverTheWire(server, response);
         ASSERT_EQ(model().translationPhase(), Phase::failed(c.error.localizedDescription()));
         settle();
         const QString arrived = pieces.join(QString());
@@ -472,23 +481,12 @@ TEST_F(PopupViewResultsTest, AnswersThatStartLikeTheOneBeforeEndShownAsTheirWhol
     const QString answers[] = {first, first + QStringLiteral("More after the first answer.\n\n- and a list"), changed};
     for (const QString& answer : answers) {
         QByteArray events;
-        for (qsizetype at = 0; at < answer.size(); at += 37) {
-            const QJsonObject choice{{"index", 0}, {"delta", QJsonObject{{"content", answer.mid(at, 37)}}}};
-            const QJsonObject event{{"choices", QJsonArray{choice}}};
-            events += "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
-        }
+        for (qsizetype at = 0; at < answer.size(); at += 37)
+            events += contentEvent(answer.mid(at, 37));
         ScriptedResponse response = ScriptedResponse::eventStream(events + "data: [DONE]\n\n");
         response.fragmentSize = 400;
         response.fragmentDelay = 2ms;
-        server.enqueue(response);
-        submitTranslation();
-        QElapsedTimer waited;
-        waited.start();
-        while (model().translationPhase().state() == State::translating && waited.elapsed() < 20000) {
-            // Pushed as the pieces arrive, not only at the end.
-            advance(40ms);
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        translateOverTheWire(server, response);
         ASSERT_EQ(model().translationPhase(), Phase(State::finished));
         EXPECT_TRUE(waitForDocument(answer)) << answer.left(60).toStdString();
     }

@@ -445,7 +445,7 @@ VONTEL_GALLERY_SCENES(kit) {
     scenes.add({.name = QStringLiteral("toast"),
                 .variants = {QStringLiteral("symbol"), QStringLiteral("plain"), QStringLiteral("not-replaced"),
                              QStringLiteral("not-replaced-terminal"), QStringLiteral("not-replaced-no-text-field"),
-                             QStringLiteral("clipboard-unreadable")},
+                             QStringLiteral("not-replaced-not-arrived"), QStringLiteral("clipboard-unreadable")},
                 .build = [](const SceneState& state) {
                     // What Translate Clipboard says when the clipboard's owner does not answer.
                     if (state.variant == QLatin1String("clipboard-unreadable"))
@@ -457,6 +457,8 @@ VONTEL_GALLERY_SCENES(kit) {
                                                  ? "popup.notReplacedSelectionChanged"
                                              : state.variant == QLatin1String("not-replaced-terminal")
                                                  ? "popup.notReplacedTerminal"
+                                             : state.variant == QLatin1String("not-replaced-not-arrived")
+                                                 ? "popup.notReplacedNotArrived"
                                                  : "popup.notReplacedNoTextField";
                         return new ToastView(L(reason, L("popup.resultOnClipboard")),
                                              QStringLiteral("doc.on.clipboard"),

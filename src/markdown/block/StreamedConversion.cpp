@@ -163,7 +163,7 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot, qsizetyp
          std::memcmp(snapshot.constData(), m_text.constData(), size_t(m_settledEnd) * sizeof(QChar)) != 0))
         restart();
     m_text = snapshot;
-    m_kept = m_settledBlocks.size();
+    m_kept = 0;
     const QStringView tail = QStringView(snapshot).sliced(m_settledEnd);
 
     // What the text after the kept part may do to it, or the passes and the parse to the whole.
@@ -176,8 +176,11 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot, qsizetyp
         m_settledCells + cells.cells + 2 * widest * (m_settledFormulaMarks + marks) <=
             TableCellLimit::budget(snapshot.size()) &&
         cells.cells + 2 * cells.widestTable * marks <= TableCellLimit::budget(tail.size());
-    if (!separable)
+    if (!separable) {
+        m_keptLastShown = false;
         return whole(snapshot);
+    }
+    m_kept = m_keptLastShown ? m_settledBlocks.size() : 0;
     // The passes find code with a scan of their own where it is sure of the text, and with a
     // parse where not. The kept text ends where the scan reads on afresh and no block goes on,
     // so the parse of the tail alone finds the tail's code as that of the whole text does: a tail
@@ -193,6 +196,7 @@ RenderableDocument StreamedConversion::convert(const QString& snapshot, qsizetyp
     if (scan)
         settle(tail, scan->freshStarts, preprocessed, document, tailBlocks);
     out.renderables.append(std::make_move_iterator(tailBlocks.begin()), std::make_move_iterator(tailBlocks.end()));
+    m_keptLastShown = true;
     return out;
 }
 

@@ -51,6 +51,9 @@ private:
     // Places where the text after them was found to reach back: the passes read it with the
     // text before.
     std::vector<qsizetype> m_rejected;
+    // Whether the last document began with the kept blocks: one of the whole text may differ from
+    // them anywhere (a definition makes a link of an early reference).
+    bool m_keptLastShown = false;
     size_t m_kept = 0;
 };
 

@@ -66,7 +66,7 @@ public:
             }
         } else if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
             const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (changed->window == m_timeWindow && (m_timeSeen == 0 || timeGreater(changed->time, m_timeSeen)))
+            if (changed->window == m_timeWindow && (m_timeSeen == 0 || serverTimeLater(changed->time, m_timeSeen)))
                 m_timeSeen = changed->time;
         }
         return false;
@@ -77,13 +77,11 @@ public:
     void tellTimeBy(xcb_window_t window) { m_timeWindow = window; }
     // Whether Qt has seen a server time later than claim (0: none).
     bool timeSeenAfter(ServerTime claim) const {
-        return claim == 0 || (m_timeSeen != 0 && timeGreater(m_timeSeen, claim));
+        return claim == 0 || (m_timeSeen != 0 && serverTimeLater(m_timeSeen, claim));
     }
 
 private:
     static constexpr std::size_t kRequestorsRemembered = 256;
-    // Server times wrap around after 49 days.
-    static bool timeGreater(xcb_timestamp_t a, xcb_timestamp_t b) { return a != b && quint32(a - b) < 0x80000000u; }
 
     xcb_atom_t m_clipboard;
     std::vector<Request> m_requestors;

@@ -110,8 +110,7 @@ void X11SelectionOwners::readEvents(bool catchUp) {
             change.ours = qt && madeOver(qt, xcb_window_t(change.owner));
             if (change.owner != 0 && !change.ours) {
                 ++seen.takeovers;
-                // Server times wrap around after 49 days.
-                if (seen.latestForeignClaim == 0 || qint32(change.ownedSince - seen.latestForeignClaim) > 0)
+                if (seen.latestForeignClaim == 0 || serverTimeLater(change.ownedSince, seen.latestForeignClaim))
                     seen.latestForeignClaim = change.ownedSince;
             }
             if (seen.sinceMark.size() >= kRemembered)

@@ -113,6 +113,32 @@ TEST(BlockViewTest, BlocksAreExactlyTheConfiguredSpacingApart) {
         EXPECT_EQ(blocks->viewAt(0)->width(), kWidth) << "a paragraph fills the width";
     }
     EXPECT_EQ(shown(QString())->blockView()->blockCount(), 0);
+
+    // A long answer's views stand in groups, and the groups in sections: the spacing holds across
+    // their ends too, also where it changes on an answer already shown.
+    constexpr int kCount = int(BlockView::kGroupSize * BlockView::kGroupSize) + 2;
+    QStringList paragraphs;
+    for (int i = 0; i < kCount; ++i)
+        paragraphs << QStringLiteral("Paragraph %1.").arg(i);
+    auto view = shown(paragraphs.join(QStringLiteral("\n\n")), viewConfig().withBlockSpacing(12));
+    BlockView* blocks = view->blockView();
+    ASSERT_EQ(blocks->blockCount(), kCount);
+    for (qreal spacing : {12.0, 30.0, 0.0}) {
+        SCOPED_TRACE(spacing);
+        view->setConfig(viewConfig().withBlockSpacing(spacing));
+        for (int round = 0; round < 8; ++round)
+            QApplication::sendPostedEvents();
+        view->resize(kWidth, view->heightForWidth(kWidth));
+        QApplication::sendPostedEvents();
+        for (int i = 1; i < kCount; ++i) {
+            const int top = blocks->viewAt(i)->mapTo(view.get(), QPoint()).y();
+            const int bottom = blocks->viewAt(i - 1)->mapTo(view.get(), QPoint(0, blocks->viewAt(i - 1)->height())).y();
+            if (top - bottom != int(spacing)) {
+                ADD_FAILURE() << "blocks " << i - 1 << " and " << i << " stand " << top - bottom << " apart";
+                break;
+            }
+        }
+    }
 }
 
 TEST(BlockViewTest, ListsNestThreeDeepWithTheirMarkers) {

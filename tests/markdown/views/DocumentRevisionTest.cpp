@@ -182,6 +182,27 @@ TEST(DocumentRevisionTest, TheStreamedViewShowsWhatItsSnapshotsEndIn) {
     EXPECT_EQ(describe(*view.documentView()), describeAtOnce(answer));
 }
 
+// A definition that arrives after the blocks the reading keeps makes an early reference a link:
+// the streamed view shows the link, not the text it showed before.
+TEST(DocumentRevisionTest, AnEarlyBlockALaterDefinitionChangesIsShownAnewInTheStreamedView) {
+    auto source = std::make_shared<FakeMarkdownSource>();
+    StreamedMarkdownView view(source, viewConfig());
+    view.show();
+    const QString answer =
+        QStringLiteral("Read [docs] first.\n\nThe middle.\n\nThe end.\n\nMore.\n\n[docs]: https://example.com/\n");
+    for (qsizetype end = 1; end <= answer.size(); ++end) {
+        QSignalSpy published(view.controller(), &StreamedMarkdownController::markdownToRenderChanged);
+        source->send(answer.left(end));
+        ASSERT_TRUE(published.wait(kWaitMs));
+    }
+    layOut(view);
+    const auto* paragraph = qobject_cast<ParagraphView*>(view.documentView()->blockView()->viewAt(0));
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->paragraphContents().string(), QStringLiteral("Read docs first."));
+    EXPECT_EQ(paragraph->paragraphContents(), render(answer).renderables.front().as<MarkdownRenderable::Paragraph>()->content)
+        << "the reference makes a link";
+}
+
 TEST(DocumentRevisionTest, BlocksThatComeAndGoInTheMiddleOfALongAnswerLeaveTheRestInOrder) {
     constexpr size_t kGroup = BlockView::kGroupSize;
     // The views stand in groups, and the groups in sections: three groups; one block past a
