@@ -167,10 +167,9 @@ void PasteJob::confirmWithoutAccessibility(std::function<void(Check)> next) {
             return;
         }
         const QString text = m_captured->text;
-        m_primarySelection.readTextOwnedBy(*m_target, this, [this, text, next](std::optional<QString> selected) {
-            if (!isFinished())
-                next(selected && withLineFeeds(*selected) == text ? Check::selected : Check::notSelected);
-        }, std::nullopt);
+        readPrimarySelectionOf(*m_target, [text, next](std::optional<QString> selected) {
+            next(selected == text ? Check::selected : Check::notSelected);
+        });
         return;
     }
     confirmByCopy(std::move(next));
