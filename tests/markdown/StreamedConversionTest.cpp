@@ -72,8 +72,11 @@ std::string firstDifference(const RenderableDocument& got, const RenderableDocum
 // it, or left to find out.
 enum class Told { nothing, growth };
 
-// Streams the snapshots through one conversion; returns how many blocks it kept at the end.
-size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told::growth) {
+// Streams the snapshots through one conversion; returns how many blocks it kept at the end, and
+// sets `processedLate` to the mean of the text it processed again over the later half.
+size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told::growth,
+                            qsizetype* processedLate = nullptr) {
+    qsizetype processed = 0;
     const LaTexPreProcessorImpl preprocessor;
     StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
     RenderableDocument previous;
@@ -102,7 +105,11 @@ size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told:
             }
         }
         previous = std::move(got);
+        if (i >= steps.size() / 2)
+            processed += conversion.processedLength();
     }
+    if (processedLate != nullptr)
+        *processedLate = processed / qsizetype(steps.size() - steps.size() / 2);
     return conversion.keptBlocks();
 }
 
@@ -162,6 +169,69 @@ TEST(StreamedConversionTest, EverySnapshotOfBlocksThatGoOnIsItsWholeParse) {
         SCOPED_TRACE(text);
         for (const Told told : {Told::growth, Told::nothing})
             expectEveryStepWhole(snapshots(QString::fromUtf8(text), 1), told);
+    }
+}
+
+namespace {
+
+// Answers that are mostly one long block, or whose definitions come first or hide in code.
+struct LongBlockAnswer {
+    const char* name;
+    QString text;
+};
+
+std::vector<LongBlockAnswer> longBlockAnswers(int count) {
+    QString list = QStringLiteral("Steps:\n\n");
+    QString ordered = QStringLiteral("Steps:\n\n");
+    QString code = QStringLiteral("Code:\n\n```python\n");
+    QString quote = QStringLiteral("Quoted:\n\n");
+    QString table = QStringLiteral("Figures:\n\n| Name | Kind | Size | Note |\n|:---|:---:|---:|---|\n");
+    QString defined = QStringLiteral("[docs]: https://example.org/docs \"Docs\"\n[Ref 2]: /two\n\n");
+    QString inCode = QStringLiteral("Config:\n\n```toml\n[tool]: value\n[tool]\nkey = 1\n```\n\n");
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i);
+        list += QStringLiteral("- item ") + n + QStringLiteral(" with **bold** and `code` it's \"so\"\n");
+        if (i % 7 == 3)
+            list += QStringLiteral("  - nested ") + n + QStringLiteral("\n\n    more of it\n");
+        if (i % 11 == 5)
+            list += QStringLiteral("lazy line ") + n + QStringLiteral("\n");
+        ordered += n + QStringLiteral(". step ") + n + (i % 5 == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n"));
+        code += QStringLiteral("    total += values[") + n + QStringLiteral("] * 2  # it's \"") + n +
+                QStringLiteral("\"\n") + (i % 9 == 0 ? QStringLiteral("\n") : QString());
+        quote += QStringLiteral("> paragraph ") + n + QStringLiteral(" goes *on*\n") +
+                 (i % 4 == 0 ? QStringLiteral("lazy ") + n + QStringLiteral("\n") : QString()) +
+                 (i % 6 == 0 ? QStringLiteral(">> nested ") + n + QStringLiteral("\n") : QString()) +
+                 (i % 3 == 0 ? QStringLiteral(">\n") : QString());
+        table += QStringLiteral("| row ") + n + QStringLiteral(" | **b** | ") + QString::number(i * 37) +
+                 QStringLiteral(" | `c` it's |\n");
+        defined += QStringLiteral("See [docs] and [ref  2][] for part ") + n + QStringLiteral(".\n\n");
+        inCode += QStringLiteral("Use [tool] here, part ") + n + QStringLiteral(".\n\n");
+    }
+    return {{"list", list + QStringLiteral("\nafter\n")},
+            {"ordered list", ordered},
+            {"code block", code + QStringLiteral("```\n\nafter\n")},
+            {"quote", quote + QStringLiteral("\nafter\n")},
+            {"table", table + QStringLiteral("\nafter\n")},
+            {"definitions first", defined},
+            {"a definition inside code", inCode}};
+}
+
+}  // namespace
+
+// One long block streamed: every snapshot is its whole parse, and what a later line can no longer
+// change of it is kept, so the snapshots late in the stream process little of it again.
+TEST(StreamedConversionTest, EverySnapshotOfALongBlockIsItsWholeParseAndLittleIsReadAgain) {
+    for (const LongBlockAnswer& answer : longBlockAnswers(400)) {
+        SCOPED_TRACE(answer.name);
+        qsizetype processed = 0;
+        expectEveryStepWhole(snapshots(answer.text, 48), Told::growth, &processed);
+        EXPECT_LT(processed, 4 * 1024) << "of " << answer.text.size();
+    }
+    // Short ones a character at a time, told and not told of the growth.
+    for (const LongBlockAnswer& answer : longBlockAnswers(24)) {
+        SCOPED_TRACE(answer.name);
+        for (const Told told : {Told::growth, Told::nothing})
+            expectEveryStepWhole(snapshots(answer.text, 1), told);
     }
 }
 
