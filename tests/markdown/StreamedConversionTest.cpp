@@ -268,6 +268,55 @@ TEST(StreamedConversionTest, EverySnapshotOfARandomAnswerIsItsWholeParse) {
     }
 }
 
+namespace {
+
+// A long block of random lines: list items, quote lines, table rows or code, with the pieces
+// that may end it, reach back into it or be read apart from it.
+QString randomLongBlock(std::mt19937& random) {
+    static const char* const kOpeners[] = {"- ", "1. ", "* ", "> ", "| ", "", "  "};
+    static const char* const kPieces[] = {
+        "word ", "it's ", "\"q\" ", "**b** ", "*e* ", "`c` ", "``", "[a]", "[a]: /u", "[b]", "![i](/x) ",
+        "[l](/y) ", "$$", "\\(x\\)", "\\[", "```", "~~~", "<div>", "| x |", "|-|", "---", "===", "- - -",
+        "> ", ">> ", "- [ ] ", "2. ", "\t", "    ", "&quot;", "\\", "x\u00e9\u4e2d ",
+    };
+    static const char* const kEnds[] = {"\n", "\n", "\n", "\n", "\n\n", "\r\n", "\n>\n"};
+    std::uniform_int_distribution<size_t> opener(0, std::size(kOpeners) - 1);
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1);
+    std::uniform_int_distribution<int> lines(150, 400);
+    std::uniform_int_distribution<int> pieces(0, 6);
+    std::uniform_int_distribution<int> rare(0, 40);
+    const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+    QString out = QStringLiteral("Text.\n\n");
+    if (kind == 2)
+        out += QStringLiteral("| h | i | j |\n|---|:-:|--:|\n");
+    if (kind == 3)
+        out += QStringLiteral("```js\n");
+    const QString lead = QString::fromUtf8(kind == 0 ? "- " : kind == 1 ? "> " : kind == 2 ? "| " : "");
+    for (int line = lines(random); line > 0; --line) {
+        // Mostly the block's own lines; now and then anything.
+        out += rare(random) == 0 ? QString::fromUtf8(kOpeners[opener(random)]) : lead;
+        for (int i = pieces(random); i > 0; --i)
+            out += rare(random) < 3 ? QString::fromUtf8(kPieces[piece(random)]) : QStringLiteral("word ");
+        out += rare(random) == 0 ? QString::fromUtf8(kEnds[end(random)]) : QStringLiteral("\n");
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(StreamedConversionTest, EverySnapshotOfARandomLongBlockIsItsWholeParse) {
+    std::mt19937 random(vontel::testing::differentialSeed(86));
+    std::uniform_int_distribution<qsizetype> step(8, 96);
+    for (int round = 0; round < vontel::testing::differentialRounds(24); ++round) {
+        const QString text = randomLongBlock(random);
+        SCOPED_TRACE(text.toStdString());
+        expectEveryStepWhole(snapshots(text, step(random)), round % 2 == 0 ? Told::growth : Told::nothing);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 // A stream that starts over (another answer in the same reading) is converted afresh.
 TEST(StreamedConversionTest, ATextThatIsNoContinuationStartsAfresh) {
     const LaTexPreProcessorImpl preprocessor;

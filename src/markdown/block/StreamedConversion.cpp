@@ -71,15 +71,21 @@ bool mayDefine(QStringView text) {
     return lastColon >= 0 && lineOpensWith(text, u'[', lastColon);
 }
 
-// The lines of the parse's code and HTML blocks, first and last: a definition there defines nothing.
+// The lines of the parse's code and HTML blocks, first and last: a definition there defines
+// nothing. (cmark-gfm ends a fence that its container's end closes on the line after it.)
 std::vector<std::pair<int, int>> literalLines(const MarkdownNode& document) {
     std::vector<std::pair<int, int>> lines;
     cmark_iter* iter = cmark_iter_new(document.raw());
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
         cmark_node* node = cmark_iter_get_node(iter);
         const cmark_node_type type = cmark_node_get_type(node);
-        if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK))
-            lines.emplace_back(cmark_node_get_start_line(node), cmark_node_get_end_line(node));
+        if (event != CMARK_EVENT_ENTER || (type != CMARK_NODE_CODE_BLOCK && type != CMARK_NODE_HTML_BLOCK))
+            continue;
+        int length = 0;
+        int offset = 0;
+        char fence = 0;
+        const bool fenced = type == CMARK_NODE_CODE_BLOCK && cmark_node_get_fenced(node, &length, &offset, &fence);
+        lines.emplace_back(cmark_node_get_start_line(node), cmark_node_get_end_line(node) - (fenced ? 1 : 0));
     }
     cmark_iter_free(iter);
     return lines;
