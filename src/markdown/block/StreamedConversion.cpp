@@ -445,13 +445,13 @@ std::optional<MarkdownRenderable> StreamedConversion::joined(const Partial& part
     if (const auto* head = kept.as<R::OrderedList>(); head && rest.as<R::OrderedList>()) {
         R::OrderedList list = *head;
         const auto& more = rest.as<R::OrderedList>()->items;
-        list.items.insert(list.items.end(), more.begin(), more.end());
+        list.items.append(more.begin(), more.end());
         return list;
     }
     if (const auto* head = kept.as<R::UnorderedList>(); head && rest.as<R::UnorderedList>()) {
         R::UnorderedList list = *head;
         const auto& more = rest.as<R::UnorderedList>()->items;
-        list.items.insert(list.items.end(), more.begin(), more.end());
+        list.items.append(more.begin(), more.end());
         return list;
     }
     if (const auto* head = kept.as<R::CodeBlock>(); head && rest.as<R::CodeBlock>()) {
@@ -599,13 +599,12 @@ void StreamedConversion::keepWithin(QStringView live, qsizetype liveStart, const
         const size_t count = more.as<R::OrderedList>()->items.size();
         if (count > whole->items.size())
             return;
-        kept = R::OrderedList{whole->id, {whole->items.begin(), whole->items.end() - qsizetype(count)}};
+        kept = R::OrderedList{whole->id, whole->items.first(whole->items.size() - count)};
     } else if (const auto* whole = block.as<R::UnorderedList>(); whole && more.as<R::UnorderedList>()) {
         const size_t count = more.as<R::UnorderedList>()->items.size();
         if (count > whole->items.size())
             return;
-        kept = R::UnorderedList{whole->id, {whole->items.begin(), whole->items.end() - qsizetype(count)},
-                                whole->nestedLevel};
+        kept = R::UnorderedList{whole->id, whole->items.first(whole->items.size() - count), whole->nestedLevel};
     } else if (const auto* whole = block.as<R::CodeBlock>(); whole && more.as<R::CodeBlock>()) {
         const QString& code = more.as<R::CodeBlock>()->code;
         if (!whole->code.endsWith(code))
