@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include <cstring>
@@ -404,7 +405,7 @@ bool showsAWindow(qint64 processId) {
 // The accessibility bus hangs as the program starts (its daemon stopped: it takes connections and never
 // says a word). Qt's bridge, and GTK's in the desktop's GTK theme, would wait on it on the main thread
 // for good: the event loop runs at once instead, the shortcut opens the panel, and the log says that
-// screen readers do not see the program in this run.
+// screen readers do not see the program in this run; what keeps the bridges off stays in its process.
 TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("bus")));
@@ -434,6 +435,15 @@ TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
         EXPECT_TRUE(vontel.logLines().contains(
             QStringLiteral("Accessibility bus did not answer at start: screen readers do not see the program in this run")))
             << vontel.logText().toStdString();
+        // Keeping GTK's bridge off the bus is the program's choice alone: a process it starts (its
+        // reader here, a browser from a link alike) gets the environment without the switch.
+        ASSERT_TRUE(eventually([&] { return vontel.readerProcessId().has_value(); }, 5s));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(*vontel.readerProcessId()));
+        ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+        const QList<QByteArray> entries = environment.readAll().split('\0');
+        EXPECT_TRUE(entries.contains("AT_SPI_BUS_ADDRESS=unix:path=" + path));
+        EXPECT_FALSE(std::any_of(entries.begin(), entries.end(),
+                                 [](const QByteArray& entry) { return entry.startsWith("NO_AT_BRIDGE="); }));
         vontel.stop();
     }
     ::close(bus);
