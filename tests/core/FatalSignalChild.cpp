@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -142,6 +143,27 @@ void fillStandardError() {
     ::fcntl(STDERR_FILENO, F_SETFL, flags);
 }
 
+int mappingCount() {
+    int lines = 0;
+    if (std::FILE* maps = std::fopen("/proc/self/maps", "r")) {
+        for (int c; (c = std::fgetc(maps)) != EOF;)
+            lines += c == '\n';
+        std::fclose(maps);
+    }
+    return lines;
+}
+
+// Threads that come and go, each with its stack for the handler: exit status 4 when their stacks
+// stay behind them.
+void startAndEndThreads() {
+    std::thread([] {}).join();
+    const int before = mappingCount();
+    for (int i = 0; i < 200; ++i)
+        std::thread([] {}).join();
+    if (mappingCount() > before + 20)
+        ::_exit(4);
+}
+
 [[gnu::noinline]] void fail(const char* kind) {
     if (std::strcmp(kind, "overflow") == 0) {
         overflowTheStack(0);
@@ -163,6 +185,8 @@ void fillStandardError() {
         std::thread second(startFailingTogether);
         first.join();
         second.join();
+    } else if (std::strcmp(kind, "threads-come-and-go") == 0) {
+        startAndEndThreads();
     } else if (std::strcmp(kind, "load-joins-thread") == 0 || std::strcmp(kind, "fail-while-loading") == 0) {
         load();
     } else if (std::strcmp(kind, "fail-holding-lock-during-load") == 0) {

@@ -296,6 +296,12 @@ TEST(FatalSignalLogLoadTest, ALibraryWhoseConstructorStartsAThreadAndWaitsForItL
     EXPECT_EQ(ended.exitCode, 0) << ended.errors.toStdString();
 }
 
+TEST(FatalSignalLogLoadTest, AThreadsSignalStackGoesWithTheThread) {
+    QTemporaryDir dir;
+    const Ended ended = runChild("threads-come-and-go", dir.filePath(QStringLiteral("vontel.log")));
+    EXPECT_EQ(ended.exitCode, 0) << "4: the stacks of ended threads are still mapped";
+}
+
 TEST(FatalSignalLogSanitizedTest, TheSanitizersOwnReportStaysWhereItRuns) {
     if (FatalSignalLog::isAvailable())
         GTEST_SKIP() << "a build without a sanitizer";
