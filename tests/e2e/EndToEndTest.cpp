@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <cstring>
@@ -436,14 +437,20 @@ TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
             QStringLiteral("Accessibility bus did not answer at start: screen readers do not see the program in this run")))
             << vontel.logText().toStdString();
         // Keeping GTK's bridge off the bus is the program's choice alone: a process it starts (its
-        // reader here, a browser from a link alike) gets the environment without the switch.
+        // reader here, a browser from a link alike) gets the switch as the program was given it (the
+        // test session's, or none).
         ASSERT_TRUE(eventually([&] { return vontel.readerProcessId().has_value(); }, 5s));
         QFile environment(QStringLiteral("/proc/%1/environ").arg(*vontel.readerProcessId()));
         ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
         const QList<QByteArray> entries = environment.readAll().split('\0');
         EXPECT_TRUE(entries.contains("AT_SPI_BUS_ADDRESS=unix:path=" + path));
-        EXPECT_FALSE(std::any_of(entries.begin(), entries.end(),
-                                 [](const QByteArray& entry) { return entry.startsWith("NO_AT_BRIDGE="); }));
+        QList<QByteArray> switches;
+        std::copy_if(entries.begin(), entries.end(), std::back_inserter(switches),
+                     [](const QByteArray& entry) { return entry.startsWith("NO_AT_BRIDGE="); });
+        const QList<QByteArray> given = qEnvironmentVariableIsSet("NO_AT_BRIDGE")
+                                            ? QList<QByteArray>{"NO_AT_BRIDGE=" + qgetenv("NO_AT_BRIDGE")}
+                                            : QList<QByteArray>{};
+        EXPECT_EQ(switches, given);
         vontel.stop();
     }
     ::close(bus);
