@@ -31,18 +31,22 @@ protected:
         EXPECT_TRUE(eventually([&] { return desktop.trayOwner() == XCB_WINDOW_NONE; }, 15s));
     }
 
+    // trayer, holding the display's tray as its only host.
+    void startTrayer() {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+            << "trayer is missing: scripts/setup installs it";
+        ASSERT_TRUE(desktop.isValid());
+        ASSERT_EQ(desktop.trayOwner(), xcb_window_t(XCB_WINDOW_NONE)) << "another tray host runs on the test display";
+        trayer.emplace();
+        ASSERT_TRUE(eventually([&] { return desktop.trayOwner() != XCB_WINDOW_NONE; }, 15s)) << "trayer took no tray";
+    }
+
     Desktop desktop;
     std::optional<Trayer> trayer;
 };
 
 TEST_F(TrayHost, TheIconSitsInTrayersWindowAndItsMenuOpensTheSettingsAndQuits) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
-        << "trayer is missing: scripts/setup installs it";
-    ASSERT_TRUE(desktop.isValid());
-    ASSERT_EQ(desktop.trayOwner(), xcb_window_t(XCB_WINDOW_NONE)) << "another tray host runs on the test display";
-
-    trayer.emplace();
-    ASSERT_TRUE(eventually([&] { return desktop.trayOwner() != XCB_WINDOW_NONE; }, 15s)) << "trayer took no tray";
+    ASSERT_NO_FATAL_FAILURE(startTrayer());
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -108,12 +112,7 @@ TEST_F(TrayHost, AnIconAppearsInATrayHostThatStartsAfterTheProgram) {
 }
 
 TEST_F(TrayHost, ASecondStartOnTheSameDisplayEndsAndSaysSoLeavingTheFirstsLogsAndIcon) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
-        << "trayer is missing: scripts/setup installs it";
-    ASSERT_TRUE(desktop.isValid());
-    ASSERT_EQ(desktop.trayOwner(), xcb_window_t(XCB_WINDOW_NONE)) << "another tray host runs on the test display";
-    trayer.emplace();
-    ASSERT_TRUE(eventually([&] { return desktop.trayOwner() != XCB_WINDOW_NONE; }, 15s)) << "trayer took no tray";
+    ASSERT_NO_FATAL_FAILURE(startTrayer());
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
