@@ -23,8 +23,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 #include <cstring>
@@ -444,12 +442,14 @@ TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
         ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
         const QList<QByteArray> entries = environment.readAll().split('\0');
         EXPECT_TRUE(entries.contains("AT_SPI_BUS_ADDRESS=unix:path=" + path));
-        QList<QByteArray> switches;
-        std::copy_if(entries.begin(), entries.end(), std::back_inserter(switches),
-                     [](const QByteArray& entry) { return entry.startsWith("NO_AT_BRIDGE="); });
-        const QList<QByteArray> given = qEnvironmentVariableIsSet("NO_AT_BRIDGE")
-                                            ? QList<QByteArray>{"NO_AT_BRIDGE=" + qgetenv("NO_AT_BRIDGE")}
-                                            : QList<QByteArray>{};
+        QStringList switches;
+        for (const QByteArray& entry : entries) {
+            if (entry.startsWith("NO_AT_BRIDGE="))
+                switches << QString::fromLocal8Bit(entry);
+        }
+        const QStringList given = qEnvironmentVariableIsSet("NO_AT_BRIDGE")
+                                      ? QStringList{QStringLiteral("NO_AT_BRIDGE=") + qEnvironmentVariable("NO_AT_BRIDGE")}
+                                      : QStringList{};
         EXPECT_EQ(switches, given);
         vontel.stop();
     }
