@@ -66,6 +66,17 @@ public:
         keys.sent.clear();
         clipboard.setText(QString());
     }
+    // "brave" captured through a terminal's copy key, and "bold" on the clipboard for its Replace.
+    void captureInATerminalAndPutTheResult(SelectionCapture& selection) {
+        selection.setCopyWait(200ms);
+        windows.classes.insert(kWindow.value, {QStringLiteral("xfce4-terminal"), QStringLiteral("Xfce4-terminal")});
+        focusOn(std::nullopt, true);
+        copyGives(QStringLiteral("brave"));
+        ASSERT_EQ(captureNow(selection, QStringLiteral("grammar")), QStringLiteral("brave"));
+        selection.selectionAnchorRect();
+        clipboard.setText(QStringLiteral("bold"));
+        keys.sent.clear();
+    }
     CaptureEnvironment environment() {
         return {service, clipboard, primary, keys, windows, terminals, 200ms, 200ms};
     }
@@ -286,15 +297,7 @@ TEST_F(DesktopJobTest, NoKeyGoesOutOnceTheFocusHasMovedToAnotherWindow) {
 // nothing, and the capture the press asked for runs.
 TEST_F(DesktopJobTest, ANewShortcutEndsThePasteStillRunningBeforeItsKey) {
     SelectionCapture selection{service, clipboard, primary, keys, windows, screens, proc.path()};
-    selection.setCopyWait(200ms);
-    windows.classes.insert(kWindow.value, kTerminalClass);
-    focusOn(std::nullopt, true);
-    copyGives(QStringLiteral("brave"));
-    ASSERT_EQ(captureNow(selection, QStringLiteral("grammar")), QStringLiteral("brave"));
-    selection.selectionAnchorRect();
-
-    clipboard.setText(QStringLiteral("bold"));
-    keys.sent.clear();
+    ASSERT_NO_FATAL_FAILURE(captureInATerminalAndPutTheResult(selection));
     keys.modifiersHeld = true;
     std::vector<PasteOutcome> outcomes;
     selection.simulatePaste([&](PasteOutcome outcome) { outcomes.push_back(outcome); });
@@ -320,15 +323,7 @@ TEST_F(DesktopJobTest, ANewShortcutEndsThePasteStillRunningBeforeItsKey) {
 // the capture, with the clipboard as the capture left it.
 TEST_F(DesktopJobTest, AShortcutAfterThePastesCheckCopyPutsTheResultBackBeforeTheCapture) {
     SelectionCapture selection{service, clipboard, primary, keys, windows, screens, proc.path()};
-    selection.setCopyWait(200ms);
-    windows.classes.insert(kWindow.value, kTerminalClass);
-    focusOn(std::nullopt, true);
-    copyGives(QStringLiteral("brave"));
-    ASSERT_EQ(captureNow(selection, QStringLiteral("grammar")), QStringLiteral("brave"));
-    selection.selectionAnchorRect();
-
-    clipboard.setText(QStringLiteral("bold"));
-    keys.sent.clear();
+    ASSERT_NO_FATAL_FAILURE(captureInATerminalAndPutTheResult(selection));
     std::vector<std::optional<QString>> texts;
     std::optional<QString> clipboardBeforeTheCapture;
     QObject context;
