@@ -84,3 +84,49 @@ TEST(BracketLimitTest, ChangesNothingOutsideTheBracketsOfThatBlock) {
               std::string::npos);
     EXPECT_EQ(QString::fromStdString(shown).count(QStringLiteral("<a ")), 3);
 }
+
+namespace {
+
+// The text of every code block, as cmark-gfm's own parse of the text holds them.
+std::vector<std::string> codeOf(const MarkdownNode& document) {
+    std::vector<std::string> out;
+    cmark_iter* iter = cmark_iter_new(document.raw());
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK)
+            out.emplace_back(cmark_node_get_literal(node));
+    }
+    cmark_iter_free(iter);
+    return out;
+}
+
+}  // namespace
+
+// Code is where cmark-gfm has it: a block over its budget in code keeps every character, and one
+// that only looks like code to a simpler reading of fences is held to its budget.
+TEST(BracketLimitTest, TakesCodeWhereCmarkGfmFindsIt) {
+    const QString hostile = repeated("![", 140) + repeated("[]()", 140);
+    struct Case {
+        const char* name;
+        QString text;
+        // Whether a block outside code is over its budget.
+        bool limited;
+    };
+    const Case cases[] = {
+        {"a fence with an info string inside a fence", QStringLiteral("```\n```js\n") + hostile + QStringLiteral("\n```\n\n") + hostile, true},
+        {"an item's fence, then a fence at the margin",
+         QStringLiteral("- ```\n  x\n```\n") + hostile + QStringLiteral("\n\n") + hostile, false},
+        {"a quote's fence ended with the quote", QStringLiteral("> ```\n> x\n\n") + hostile, true},
+        {"an item's fence ended with the item", QStringLiteral("- ```\n  x\n\n") + hostile, true},
+        {"a longer fence inside a fence", QStringLiteral("````\n```\n") + hostile + QStringLiteral("\n````\n"), false},
+        {"indented code", QStringLiteral("a\n\n    ") + hostile + QStringLiteral("\n"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MarkdownNode limited = MarkdownTree::parse(c.text);
+        EXPECT_EQ(codeOf(limited), codeOf(MarkdownTree::parseAsIs(c.text.toUtf8(), TreeMemory::arena,
+                                                                   MarkdownTree::Punctuation::asWritten)));
+        EXPECT_EQ(BracketLimit::apply(c.text) != c.text, c.limited);
+        EXPECT_EQ(html(c.text).find("<a "), std::string::npos);
+    }
+}

@@ -316,6 +316,48 @@ inline HostileMarkdown quoteAfterEachLinkWithQuotedTitle(qsizetype size) {
     return repeatedPiece(QStringLiteral("[a](/u \"'\") '"), size);
 }
 
+// The bracket shape behind code whose fences a simple reading takes otherwise: a fence with an
+// info string inside a fence (no closer), and a fence in a quote that the quote's end closes.
+inline HostileMarkdown imageOpenersBehindInfoStringFence(qsizetype size) {
+    const QString code = QStringLiteral("```\n```js\n```\n\n");
+    HostileMarkdown out = imageOpenersThenLinks(size - code.size());
+    out.text.prepend(code);
+    return out;
+}
+
+inline HostileMarkdown imageOpenersBehindQuotedFence(qsizetype size) {
+    const QString code = QStringLiteral("> ```\n> x\n\n");
+    HostileMarkdown out = imageOpenersThenLinks(size - code.size());
+    out.text.prepend(code);
+    return out;
+}
+
+// Openers of inline HTML that never close, each read on to the end of the paragraph.
+inline HostileMarkdown processingInstructionOpeners(qsizetype size) {
+    return repeatedPiece(QStringLiteral("a <? "), size);
+}
+
+inline HostileMarkdown declarationOpeners(qsizetype size) {
+    return repeatedPiece(QStringLiteral("a <!X "), size);
+}
+
+inline HostileMarkdown cdataOpeners(qsizetype size) {
+    return repeatedPiece(QStringLiteral("a <![CDATA[ "), size);
+}
+
+inline HostileMarkdown commentOpeners(qsizetype size) {
+    return repeatedPiece(QStringLiteral("a <!--x "), size);
+}
+
+// An emphasis or strike-through opener after every link: each link walks down all of them.
+inline HostileMarkdown emphasisAfterEachLink(qsizetype size) {
+    return repeatedPiece(QStringLiteral("[a](/u) *"), size);
+}
+
+inline HostileMarkdown strikeThroughAfterEachLink(qsizetype size) {
+    return repeatedPiece(QStringLiteral("[a](/u) ~~"), size);
+}
+
 }  // namespace hostile
 
 inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
@@ -352,6 +394,14 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"double_quote_after_each_link", "a", hostile::doubleQuoteAfterEachLink},
         {"apostrophe_after_each_link", "a", hostile::apostropheAfterEachLink},
         {"quote_after_each_link_with_quoted_title", "a", hostile::quoteAfterEachLinkWithQuotedTitle},
+        {"image_openers_behind_info_string_fence", "!", hostile::imageOpenersBehindInfoStringFence},
+        {"image_openers_behind_quoted_fence", "!", hostile::imageOpenersBehindQuotedFence},
+        {"processing_instruction_openers", "?", hostile::processingInstructionOpeners},
+        {"declaration_openers", "X", hostile::declarationOpeners},
+        {"cdata_openers", "CDATA", hostile::cdataOpeners},
+        {"comment_openers", "x", hostile::commentOpeners},
+        {"emphasis_after_each_link", "a", hostile::emphasisAfterEachLink},
+        {"strike_through_after_each_link", "a", hostile::strikeThroughAfterEachLink},
     };
     return classes;
 }
