@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace vontel::markdown;
 
 namespace {
@@ -52,6 +54,8 @@ TEST(BracketLimitTest, LeavesOrdinaryTextAsItIs) {
         repeated("`![` ", 5000) + repeated("[a](u)", 2000),
         QStringLiteral("```\n") + repeated("![", 5000) + QStringLiteral("\n```\n\n") + repeated("[]()", 5000),
         repeated("![", 5000) + QStringLiteral("\n\n") + repeated("[]()", 5000),
+        repeated("<?php x ?> and <!DOCTYPE html> <![CDATA[ y ]]> <!-- z --> ", 1000),
+        repeated("[a](/u) *b* ", 60) + QStringLiteral("\n\n") + repeated("[a](/u) *b* ", 60),
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.left(60).toStdString());
@@ -69,6 +73,32 @@ TEST(BracketLimitTest, ShowsTheBracketsOfABlockOverItsBudgetAsTyped) {
         EXPECT_EQ(shown.find("<a "), std::string::npos);
         EXPECT_EQ(shown.find("<img "), std::string::npos);
         EXPECT_EQ(QString::fromStdString(shown).count(QLatin1Char('[')), shape.text.count(QLatin1Char('[')));
+    }
+}
+
+// cmark-gfm's own quadratic inline shapes: the block shows that markup as typed, its links stay.
+TEST(BracketLimitTest, ShowsTheTagsAndEmphasisOfABlockOverItsBudgetAsTyped) {
+    struct Case {
+        const char* piece;
+        const char* absent;  // what the block would show otherwise
+    };
+    const Case cases[] = {
+        {"a <? ", nullptr},         {"a <!X ", nullptr},        {"a <![CDATA[ ", nullptr}, {"a <!--x ", nullptr},
+        {"[a](/u) *", "<em>"},      {"[a](/u) ~~", "<del>"},    {"[a](/u) *b* ", "<em>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piece);
+        const qsizetype times = kSize / qsizetype(std::strlen(c.piece));
+        const QString text = repeated(c.piece, times) + QStringLiteral("\n\n[after](/a) *emphasis*\n");
+        ASSERT_NE(BracketLimit::apply(text), text);
+        const QString shown = QString::fromStdString(html(text));
+        EXPECT_EQ(shown.count(QStringLiteral("&lt;")), text.count(QLatin1Char('<')));
+        EXPECT_EQ(shown.count(QLatin1Char('*')), text.count(QLatin1Char('*')) - 2);
+        EXPECT_EQ(shown.count(QLatin1Char('~')), text.count(QLatin1Char('~')));
+        EXPECT_EQ(shown.count(QStringLiteral("<a ")), text.count(QStringLiteral("](")));
+        if (c.absent != nullptr)
+            EXPECT_FALSE(shown.left(shown.size() - 80).contains(QLatin1String(c.absent)));
+        EXPECT_TRUE(shown.contains(QStringLiteral("<em>emphasis</em>")));
     }
 }
 
@@ -113,7 +143,8 @@ TEST(BracketLimitTest, TakesCodeWhereCmarkGfmFindsIt) {
         bool limited;
     };
     const Case cases[] = {
-        {"a fence with an info string inside a fence", QStringLiteral("```\n```js\n") + hostile + QStringLiteral("\n```\n\n") + hostile, true},
+        {"a fence with an info string inside a fence",
+         QStringLiteral("```\n```js\n") + hostile + QStringLiteral("\n```\n\n") + hostile, true},
         {"an item's fence, then a fence at the margin",
          QStringLiteral("- ```\n  x\n```\n") + hostile + QStringLiteral("\n\n") + hostile, false},
         {"a quote's fence ended with the quote", QStringLiteral("> ```\n> x\n\n") + hostile, true},
