@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -242,6 +243,64 @@ TEST_F(EndToEnd, ReplaceAfterTheWindowOfTheSelectionClosedTypesNowhere) {
         dismissPanel();
 }
 
+// Desktops run clipboard keepers that take an emptied clipboard over with what they kept, and clipboard
+// managers (xfce4-clipman) that keep every copy: a Replace that emptied the clipboard before setting the
+// result would lose it to them, and paste nothing.
+TEST_F(EndToEnd, AReplaceBesideAClipboardKeeperPastesAndLeavesTheResultOnTheClipboard) {
+    struct Keeper {
+        const char* name;
+        QString program;
+        QStringList arguments;
+    };
+    const Keeper keepers[] = {
+        {"a keeper that fills an emptied clipboard", QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
+         {QStringLiteral("--keep"), QStringLiteral("--text"), QStringLiteral("the keeper's text")}},
+        {"xfce4-clipman", QStringLiteral("xfce4-clipman"), {}},
+    };
+    const auto replaceShown = [] {
+        for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+            if (node.showing && node.name == QStringLiteral("Replace"))
+                return true;
+        }
+        return false;
+    };
+    for (const Keeper& k : keepers) {
+        SCOPED_TRACE(k.name);
+        if (QStandardPaths::findExecutable(k.program).isEmpty() && !QFile::exists(k.program)) {
+            ADD_FAILURE() << k.program.toStdString() << " is not installed (scripts/setup installs it)";
+            continue;
+        }
+        QProcess keeper;
+        keeper.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        keeper.setStandardErrorFile(QProcess::nullDevice());
+        keeper.start(k.program, k.arguments);
+        ASSERT_TRUE(keeper.waitForStarted());
+        // Once it watches the clipboard.
+        eventually([] { return false; }, 1s);
+        s->server.enqueue(pacedChatStream(kTranslationPieces, 0ms));
+        selectInWindow(kSourceText);
+        s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+        ASSERT_TRUE(eventually(replaceShown, 20s)) << describeTree(s->vontel->accessibleTree()).toStdString();
+
+        const qsizetype noticesBefore = s->vontel->logText().count(QStringLiteral("Replace notice:"));
+        ASSERT_TRUE(s->vontel->pressAccessible(QStringLiteral("Replace")));
+        EXPECT_TRUE(eventually(
+            [] { return s->window->request(QStringLiteral("text")) == QStringLiteral("text ") + kTranslation; }, 10s))
+            << s->window->request(QStringLiteral("text")).toStdString() << "\n" << s->vontel->logText().toStdString();
+        EXPECT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kTranslation; }, 5s))
+            << "the translation stays on the clipboard";
+        EXPECT_EQ(s->vontel->logText().count(QStringLiteral("Replace notice:")), noticesBefore)
+            << s->vontel->logText().toStdString();
+        EXPECT_TRUE(s->vontel->isRunning());
+        if (panelShown())
+            dismissPanel();
+        keeper.terminate();
+        if (!keeper.waitForFinished(3000))
+            keeper.kill();
+        keeper.waitForFinished(3000);
+    }
+}
+
 TEST_F(EndToEnd, GrammarShortcutShowsTheCorrectionsAsChips) {
     s->server.enqueue(grammarAnswer());
     const qsizetype before = s->server.requests().size();
@@ -404,7 +463,7 @@ bool showsAWindow(qint64 processId) {
 // The accessibility bus hangs as the program starts (its daemon stopped: it takes connections and never
 // says a word). Qt's bridge, and GTK's in the desktop's GTK theme, would wait on it on the main thread
 // for good: the event loop runs at once instead, the shortcut opens the panel, and the log says that
-// screen readers do not see the program in this run.
+// screen readers do not see the program in this run; what keeps the bridges off stays in its process.
 TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("bus")));
@@ -434,6 +493,23 @@ TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
         EXPECT_TRUE(vontel.logLines().contains(
             QStringLiteral("Accessibility bus did not answer at start: screen readers do not see the program in this run")))
             << vontel.logText().toStdString();
+        // Keeping GTK's bridge off the bus is the program's choice alone: a process it starts (its
+        // reader here, a browser from a link alike) gets the switch as the program was given it (the
+        // test session's, or none).
+        ASSERT_TRUE(eventually([&] { return vontel.readerProcessId().has_value(); }, 5s));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(*vontel.readerProcessId()));
+        ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+        const QList<QByteArray> entries = environment.readAll().split('\0');
+        EXPECT_TRUE(entries.contains("AT_SPI_BUS_ADDRESS=unix:path=" + path));
+        QStringList switches;
+        for (const QByteArray& entry : entries) {
+            if (entry.startsWith("NO_AT_BRIDGE="))
+                switches << QString::fromLocal8Bit(entry);
+        }
+        const QStringList given = qEnvironmentVariableIsSet("NO_AT_BRIDGE")
+                                      ? QStringList{QStringLiteral("NO_AT_BRIDGE=") + qEnvironmentVariable("NO_AT_BRIDGE")}
+                                      : QStringList{};
+        EXPECT_EQ(switches, given);
         vontel.stop();
     }
     ::close(bus);
