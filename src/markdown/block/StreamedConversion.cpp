@@ -1,6 +1,7 @@
 #include "markdown/block/StreamedConversion.h"
 
 #include "markdown/block/BlockConversion.h"
+#include "markdown/parser/BracketLimit.h"
 #include "markdown/parser/CodeBlockScanner.h"
 #include "markdown/parser/MarkdownLines.h"
 #include "markdown/parser/MarkdownNode.h"
@@ -178,9 +179,12 @@ bool holdsFormulaMark(QStringView text) {
     return false;
 }
 
-// Whether a line of code may be taken for a fence by a reader that does not follow its block.
-bool mayHoldFence(QStringView text) {
-    return text.contains(u"```") || text.contains(u"~~~");
+qsizetype emphasisMarks(QStringView text) {
+    return text.count(u'*') + text.count(u'_') + text.count(u'~');
+}
+
+qsizetype tagOpeners(QStringView text) {
+    return text.count(u"<?") + text.count(u"<!");
 }
 
 // The starts of the text's lines, the first at 0; where the text ends in a line end, its end is
@@ -264,9 +268,12 @@ const QString& openProbe() {
     return text;
 }
 
-// What one block of the bracket limit may hold and still walk within its budget however short
-// it is: a long block with more is processed again whole.
-constexpr qint64 kKeptBrackets = 4096;
+// Whether a block with so much markup is left alone by the bracket limit whatever its length and
+// however blank lines part it: a long block with more is processed again whole.
+bool withinMarkupFloor(qint64 opens, qint64 closes, qint64 emphasis, qint64 tags) {
+    constexpr BracketLimit::Budget budget;
+    return closes * opens <= budget.floor && closes * emphasis <= budget.floor && tags <= budget.perCharacter;
+}
 
 // How long the text read again after a long block's kept part may grow before more is kept.
 constexpr qsizetype kRestLength = 2048;
@@ -388,8 +395,9 @@ std::optional<RenderableDocument> StreamedConversion::convertRest(const QString&
     if (holdsFormulaMark(rest) || hasBrokenSurrogate(rest))
         return std::nullopt;
     // Whatever the bracket limit does with the block as a whole, the kept part was not limited.
-    const bool bracketsCount = partial.kind != MarkdownNodeKind::codeBlock || mayHoldFence(rest);
-    if (bracketsCount && (partial.opens + rest.count(u'[')) * (partial.closes + rest.count(u']')) > kKeptBrackets)
+    const bool bracketsCount = partial.kind != MarkdownNodeKind::codeBlock;
+    if (bracketsCount && !withinMarkupFloor(partial.opens + rest.count(u'['), partial.closes + rest.count(u']'),
+                                            partial.emphasis + emphasisMarks(rest), partial.tags + tagOpeners(rest)))
         return std::nullopt;
     const QString text = partial.context + rest.toString();
     TableCellLimit::Tally cells;
@@ -564,13 +572,15 @@ void StreamedConversion::keepWithin(QStringView live, qsizetype liveStart, const
     next.split = liveStart + split;
     next.context = newContext;
     next.contextLines = newContextLines;
-    // Code is no block of the bracket limit's, unless the limit may take a line of it for a fence.
-    const bool bracketsCount = kind != MarkdownNodeKind::codeBlock || mayHoldFence(keeping);
+    // Code is no block of the bracket limit's.
+    const bool bracketsCount = kind != MarkdownNodeKind::codeBlock;
     next.opens = (m_partial ? m_partial->opens : 0) + (bracketsCount ? keeping.count(u'[') : 0);
     next.closes = (m_partial ? m_partial->closes : 0) + (bracketsCount ? keeping.count(u']') : 0);
+    next.emphasis = (m_partial ? m_partial->emphasis : 0) + (bracketsCount ? emphasisMarks(keeping) : 0);
+    next.tags = (m_partial ? m_partial->tags : 0) + (bracketsCount ? tagOpeners(keeping) : 0);
     next.cells = (m_partial ? m_partial->cells : 0) + keptCells.cells - contextCells.cells;
     next.widest = std::max(m_partial ? m_partial->widest : 0, keptCells.widestTable);
-    if (next.opens * next.closes > kKeptBrackets)
+    if (!withinMarkupFloor(next.opens, next.closes, next.emphasis, next.tags))
         return;
 
     // The rest read again as it will be: it must join the kept part into the block as it is.

@@ -52,6 +52,8 @@ private:
         // What the limits counted over the block's kept part.
         qsizetype opens = 0;
         qsizetype closes = 0;
+        qsizetype emphasis = 0;
+        qsizetype tags = 0;
         qsizetype cells = 0;
         qsizetype widest = 0;
     };

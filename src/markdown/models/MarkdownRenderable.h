@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -94,6 +95,11 @@ public:
     const T& operator[](size_t index) const {
         const size_t inRuns = m_runs.size() * kRun;
         return index < inRuns ? (*m_runs[index / kRun])[index % kRun] : m_rest[index - inRuns];
+    }
+    const T& at(size_t index) const {
+        if (index >= size())
+            throw std::out_of_range("SharedRuns::at");
+        return (*this)[index];
     }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[size() - 1]; }
