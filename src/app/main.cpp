@@ -64,6 +64,7 @@ int main(int argc, char* argv[]) {
         vontel::platform::keepQtOffTheAccessibilityBus();
     // Before the accessibility bridge asks for the application's accessible.
     vontel::kit::installApplicationAccessible();
+    vontel::kit::installSpokenChanges();
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
     QApplication::setApplicationVersion(QStringLiteral(VONTEL_VERSION));
