@@ -2,6 +2,7 @@
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
 #include "kit/accessibility/AccessibleTree.h"
+#include "kit/accessibility/Announcement.h"
 #include "kit/style/ApplicationLook.h"
 #include "app/startup/AppStartup.h"
 #include "platform/Appearance.h"

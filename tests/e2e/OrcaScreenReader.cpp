@@ -24,7 +24,7 @@ bool otherOrcaRuns() {
 
 } // namespace
 
-OrcaScreenReader::OrcaScreenReader() = default;
+OrcaScreenReader::OrcaScreenReader() { m_preferences.setAutoRemove(qEnvironmentVariableIsEmpty("VONTEL_TEST_KEEP_ORCA_LOG")); }
 
 OrcaScreenReader::~OrcaScreenReader() { stop(); }
 

@@ -21,6 +21,7 @@ public:
     ~OrcaScreenReader();
 
     // Starts Orca and waits until it listens to the bus.
+    // VONTEL_TEST_KEEP_ORCA_LOG keeps its folder, with the whole log, for a look after the test.
     bool start(std::chrono::milliseconds limit = std::chrono::seconds(90));
     void stop();
 

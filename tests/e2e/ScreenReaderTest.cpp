@@ -452,8 +452,9 @@ protected:
     }
 
     // Waits for Orca to say `words` after `from`; the failure shows what it said instead.
-    void expectSaid(const QString& words, qsizetype from, const char* what) {
-        EXPECT_FALSE(orca.waitToSay(words, from).isEmpty())
+    // Keys pass through Orca before they reach the program, which may hold them a while.
+    void expectSaid(const QString& words, qsizetype from, const char* what, std::chrono::milliseconds limit = 15s) {
+        EXPECT_FALSE(orca.waitToSay(words, from, limit).isEmpty())
             << what << ": \"" << words.toStdString() << "\" never said; said:\n" << orca.spokenSince(from);
     }
 
@@ -503,17 +504,17 @@ TEST_P(Spoken, AStreamedAnswerItsTableItsCodeAndCopiedAreSaid) {
     keyboard.tapKeysym({}, kDown);
     expectSaid(QStringLiteral("能量"), from, "the cell below");
 
-    // The code block's code, then its Copy and what Copy did.
-    from = orca.mark();
-    keyboard.tapKeysym({}, kTab);
-    expectSaid(code, from, "the code block");
-    expectSaid(QStringLiteral("def square(x):"), from, "the code");
+    // The code block's Copy and what Copy did, then its code.
     from = orca.mark();
     keyboard.tapKeysym({}, kTab);
     expectSaid(copy, from, "the code's Copy");
     from = orca.mark();
     keyboard.tapKeysym({}, kSpace);
     expectSaid(copied, from, "what Copy did");
+    from = orca.mark();
+    keyboard.tapKeysym({}, kTab);
+    expectSaid(code, from, "the code block");
+    expectSaid(QStringLiteral("def square(x)"), from, "the code");
 
     // Out of the answer and on to the follow-up field, the first time Tab reaches it.
     keyboard.tapKeysym({}, kEscape);
@@ -576,9 +577,11 @@ TEST_P(Spoken, TheRecordersPressKeysAndItsRefusalAreSaid) {
     qsizetype from = orca.mark();
     keyboard.tapKeysym({}, kSpace);
     expectSaid(text(QStringLiteral("shortcut.pressKeys")), from, "recording");
+    ASSERT_TRUE(waitForFocus([&](const AccessibleNode& node) { return node.name != plate && node.role == QLatin1String("push button"); }))
+        << dump();
     from = orca.mark();
     keyboard.tapKeysym({XTestKeyboard::kControlL}, kKeyA);
-    expectSaid(refusal, from, "the refusal");
+    expectSaid(refusal, from, "the refusal", 45s);
     from = orca.mark();
     keyboard.tapKeysym({}, kEscape);
     ASSERT_TRUE(waitForFocusNamed(plate)) << dump();

@@ -10,9 +10,7 @@ namespace vontel::kit {
 
 namespace {
 
-// Long enough for a screen reader to ask for the text, short enough not to outlive the moment
-// (a refusal must not be found on screen once its recording ended).
-constexpr int kShownForMs = 400;
+constexpr int kDelayMs = 600;
 
 class AnnouncementView final : public QWidget {
 public:
@@ -22,9 +20,13 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 1, 1);
         hide();
-        m_hide.setSingleShot(true);
-        m_hide.setInterval(kShownForMs);
-        connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
+        m_delay.setSingleShot(true);
+        m_delay.setInterval(kDelayMs);
+        connect(&m_delay, &QTimer::timeout, this, [this] {
+            hide();
+            m_message = m_pending;
+            show();
+        });
     }
 
     static AnnouncementView* of(QWidget* window) {
@@ -35,17 +37,20 @@ public:
         return new AnnouncementView(window);
     }
 
+    // Shown until the next message: a screen reader busy with a flood of changes drops a showing
+    // that a hiding soon follows, and never says it.
+    // A moment later, the last message of the moment: a screen reader still taking in a window
+    // that has just come up drops what the window says meanwhile.
     void say(const QString& message) {
-        hide();
-        m_message = message;
-        show();
-        m_hide.start();
+        m_pending = message;
+        m_delay.start();
     }
     const QString& message() const { return m_message; }
 
 private:
     QString m_message;
-    QTimer m_hide;
+    QString m_pending;
+    QTimer m_delay;
 };
 
 class AnnouncementAccessible final : public QAccessibleWidget {
@@ -98,15 +103,16 @@ void spokenUpdate(QAccessibleEvent* event) {
     // A text field taking the focus moves its caret before Qt reports the focus: a screen reader
     // that follows the caret there takes the focus report that comes next for no move, and says
     // nothing of the field.
-    if (type == QAccessible::TextCaretMoved && event->object() != nullptr &&
-        event->object() == QApplication::focusWidget() && event->object() != lastFocus)
+    if (type == QAccessible::TextCaretMoved && event->object() != nullptr && event->object()->isWidgetType() &&
+        static_cast<QWidget*>(event->object())->hasFocus() && event->object() != lastFocus)
         return;
     if (type != QAccessible::NameChanged && type != QAccessible::DescriptionChanged) {
         forward(event);
         return;
     }
     auto* widget = qobject_cast<QWidget*>(event->object());
-    const bool focused = widget != nullptr && event->child() < 0 && widget == QApplication::focusWidget();
+    // The window's focus, also while a keyboard grab (a recorder's) leaves no window active.
+    const bool focused = widget != nullptr && event->child() < 0 && widget->hasFocus();
     // The active window's new title would be read as nothing as well; its content says the change.
     const bool activeWindow = widget != nullptr && widget->isWindow() && widget->isActiveWindow();
     if (!focused && !activeWindow) {

@@ -6,8 +6,8 @@ class QWidget;
 
 namespace vontel::kit {
 
-// Says a message to a screen reader once: a notification shown for a moment in the window of
-// `near`, drawn as nothing. Screen readers speak a notification that appears; Qt 6.4's bridge
+// Says a message to a screen reader once: a notification shown in the window of `near` until the
+// next message, drawn as nothing. Screen readers speak a notification that appears; Qt 6.4's bridge
 // sends the object where a change of name or description should carry the new text, so Orca
 // speaks no such change. Main thread.
 void announce(QWidget* near, const QString& message);

@@ -29,6 +29,7 @@ ErrorView::ErrorView(const QString& message, const QString& buttonTitle, std::fu
                                widgets::Theme::Neutral::textLow(), 1, 0, this);
     m_message->setAlignment(Qt::AlignHCenter);
     // The reason is reachable by Tab, and the button says what it answers.
+    m_message->setObjectName(QStringLiteral("errorMessage"));
     m_message->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_message);
 
