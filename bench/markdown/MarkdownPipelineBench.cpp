@@ -4,7 +4,7 @@
 // in 40-byte steps, every prefix processed whole; the reading thread over answers of 16, 64 and
 // 256 KB streamed in 48-byte steps, its settled blocks kept; the hostile corpus, which must come through
 // without a crash; and the hostile classes made to 16, 32 and 64 KB, whose time must grow linearly
-// with their size; and, each in a fresh copy of this program, the first hostile snapshot of a
+// with their size, whole and streamed; and, each in a fresh copy of this program, the first hostile snapshot of a
 // process against later ones, its resident peak, and what stays resident once small answers
 // follow it.
 #include "markdown/block/BlockConversion.h"
@@ -319,6 +319,36 @@ void BM_HostileClass(benchmark::State& state) {
     state.SetLabel(std::string(hostileClass.name) + ", " + std::to_string(text.toUtf8().size()) + " bytes");
 }
 
+// A hostile class streamed as the reading thread reads it: 32 snapshots of growing length, each
+// told that it grew the one before. max_ms is the dearest snapshot's processor time (the last
+// ones, nearly the whole text, as a later snapshot of a long answer), total_ms the stream's.
+void BM_HostileClassStreamed(benchmark::State& state) {
+    const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(state.range(0))];
+    const QString text = hostileClass.make(state.range(1) * 1024).text;
+    const QByteArray bytes = text.toUtf8();
+    const std::vector<qsizetype> ends = streamedEnds(bytes, std::max<qsizetype>(1, bytes.size() / 32));
+    const LaTexPreProcessorImpl preprocessor;
+    for (auto _ : state) {
+        StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
+        QString previous;
+        double total = 0;
+        double most = 0;
+        for (const qsizetype end : ends) {
+            const QString snapshot = QString::fromUtf8(bytes.first(end));
+            const double start = threadCpuMs();
+            benchmark::DoNotOptimize(conversion.convert(snapshot, previous.size()));
+            const double spent = threadCpuMs() - start;
+            previous = snapshot;
+            total += spent;
+            most = std::max(most, spent);
+        }
+        state.counters["max_ms"] = most;
+        state.counters["total_ms"] = total;
+        state.SetIterationTime(total / 1000.0);
+    }
+    state.SetLabel(std::string(hostileClass.name) + ", " + std::to_string(bytes.size()) + " bytes");
+}
+
 long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -510,6 +540,7 @@ BENCHMARK(BM_StreamedReading)->Arg(16)->Arg(64)->Arg(256)->UseManualTime()->Iter
 BENCHMARK(BM_Hostile)->Apply(hostileFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeMemory)->Apply(treeMemoryInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileClass)->Apply(hostileClassSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileClassStreamed)->Apply(hostileClassSizes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileInFreshProcess)->Apply(hostileClassIndices)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

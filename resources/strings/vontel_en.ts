@@ -287,13 +287,17 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>Not replaced: the application that was asked to copy the selection kept the clipboard. %1</translation>
     </message>
+    <message id="popup.notReplacedClipboardTaken">
+        <source>popup.notReplacedClipboardTaken</source>
+        <translation>Not replaced: another application set the clipboard meanwhile, and it is left as it is. %1</translation>
+    </message>
     <message id="popup.nothingFromPasswordField">
         <source>popup.nothingFromPasswordField</source>
         <translation>Nothing is taken from a password field.</translation>
     </message>
-    <message id="popup.notReplacedNotArrived">
-        <source>popup.notReplacedNotArrived</source>
-        <translation>Not replaced: the terminal did not show the text after its paste key. %1</translation>
+    <message id="popup.replaceUnconfirmed">
+        <source>popup.replaceUnconfirmed</source>
+        <translation>Replace not confirmed: the terminal's text, as it could be read, did not show the paste. Look at the terminal before pasting again. %1</translation>
     </message>
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>

@@ -287,13 +287,17 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未取代：被要求複製所選文字的應用程式佔用了剪貼簿。%1</translation>
     </message>
+    <message id="popup.notReplacedClipboardTaken">
+        <source>popup.notReplacedClipboardTaken</source>
+        <translation>未取代：其他應用程式在此期間設定了剪貼簿，剪貼簿保持不變。%1</translation>
+    </message>
     <message id="popup.nothingFromPasswordField">
         <source>popup.nothingFromPasswordField</source>
         <translation>不會從密碼欄位中讀取任何內容。</translation>
     </message>
-    <message id="popup.notReplacedNotArrived">
-        <source>popup.notReplacedNotArrived</source>
-        <translation>未取代：按下貼上鍵後，終端機沒有顯示這段文字。%1</translation>
+    <message id="popup.replaceUnconfirmed">
+        <source>popup.replaceUnconfirmed</source>
+        <translation>取代未確認：讀取到的終端機文字中沒有顯示貼上的內容。再次貼上前請先查看終端機。%1</translation>
     </message>
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>

@@ -165,6 +165,30 @@ TEST(StreamedConversionTest, EverySnapshotOfBlocksThatGoOnIsItsWholeParse) {
     }
 }
 
+// A block whose links or quotes would cost cmark-gfm too long, after other blocks or behind code:
+// whether it is held to its budget depends on its own text alone, and code is where cmark-gfm
+// has it, so a snapshot's tail is limited as its whole text is.
+TEST(StreamedConversionTest, EverySnapshotOfABlockOverItsBudgetIsItsWholeParse) {
+    const QString brackets = QStringLiteral("![").repeated(140) + QStringLiteral("[]()").repeated(140);
+    const QString quotes = QStringLiteral("q ") + QString(180, QLatin1Char('\'')) + QStringLiteral(" q");
+    QString paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs += QStringLiteral("Paragraph %1 says what the answer is about, at some length.\n\n").arg(i);
+    const QString texts[] = {
+        paragraphs + brackets + QStringLiteral("\n\nafter [a](/u)\n"),
+        paragraphs.left(paragraphs.size() / 4) + quotes + QStringLiteral("\n\n\"after\" it's\n"),
+        quotes + QStringLiteral("\n\n") + paragraphs,
+        QStringLiteral("> ```\n> x\n\n") + brackets + QStringLiteral("\n"),
+        QStringLiteral("- ```\n  x\n\n") + brackets + QStringLiteral("\n"),
+        QStringLiteral("```\n```js\n") + brackets + QStringLiteral("\n```\n\n") + brackets + QStringLiteral("\n"),
+        QStringLiteral("- ```\n  x\n```\n") + brackets + QStringLiteral("\n\n") + brackets + QStringLiteral("\n"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(80).toStdString());
+        expectEveryStepWhole(snapshots(text, 7));
+    }
+}
+
 namespace {
 
 // Random answers of the pieces that decide where blocks end and what the passes before the

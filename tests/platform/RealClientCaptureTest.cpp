@@ -2019,7 +2019,7 @@ TEST_F(RealClientCaptureTest, AClipboardTakenWhileTheUserHoldsTheKeysIsNeitherOv
     keys.sent.clear();
     test::LogCapture log;
 
-    EXPECT_EQ(pasteNow(capture), PasteOutcome::clipboardKept) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::clipboardTaken) << log.lines().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(tookOver);
     EXPECT_TRUE(keys.sent.empty()) << "neither the check's copy nor a paste key";
     eventually([] { return false; }, 300ms);
