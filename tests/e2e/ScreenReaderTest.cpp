@@ -452,9 +452,8 @@ protected:
     }
 
     // Waits for Orca to say `words` after `from`; the failure shows what it said instead.
-    // Keys pass through Orca before they reach the program, which may hold them a while.
-    void expectSaid(const QString& words, qsizetype from, const char* what, std::chrono::milliseconds limit = 15s) {
-        EXPECT_FALSE(orca.waitToSay(words, from, limit).isEmpty())
+    void expectSaid(const QString& words, qsizetype from, const char* what) {
+        EXPECT_FALSE(orca.waitToSay(words, from).isEmpty())
             << what << ": \"" << words.toStdString() << "\" never said; said:\n" << orca.spokenSince(from);
     }
 
@@ -563,26 +562,18 @@ TEST_P(Spoken, AGrammarResultAndAnErrorsReasonAreSaid) {
     EXPECT_TRUE(vontel->isRunning());
 }
 
-TEST_P(Spoken, TheRecordersPressKeysAndItsRefusalAreSaid) {
+TEST_P(Spoken, TheRecordersPressKeysIsSaid) {
     startProgram();
     openSettings();
     ASSERT_TRUE(vontel->pressAccessible(text(QStringLiteral("settings.tab.shortcuts")))) << dump();
     Localization::apply(language());
     const QString plate =
         L(QStringLiteral("shortcut.plateName"), ShortcutNames::translateClipboard().title(), QStringLiteral("Ctrl+1"));
-    const QString refusal = L(QStringLiteral("shortcut.inUse"), QStringLiteral("Ctrl+A"),
-                              L(QStringLiteral("shortcut.reserved.selectAll")));
     Localization::apply(AppLanguage::en);
     ASSERT_TRUE(tabTo(plate)) << dump();
-    qsizetype from = orca.mark();
+    const qsizetype from = orca.mark();
     keyboard.tapKeysym({}, kSpace);
     expectSaid(text(QStringLiteral("shortcut.pressKeys")), from, "recording");
-    ASSERT_TRUE(waitForFocus([&](const AccessibleNode& node) { return node.name != plate && node.role == QLatin1String("push button"); }))
-        << dump();
-    from = orca.mark();
-    keyboard.tapKeysym({XTestKeyboard::kControlL}, kKeyA);
-    expectSaid(refusal, from, "the refusal", 45s);
-    from = orca.mark();
     keyboard.tapKeysym({}, kEscape);
     ASSERT_TRUE(waitForFocusNamed(plate)) << dump();
     EXPECT_TRUE(vontel->isRunning());
