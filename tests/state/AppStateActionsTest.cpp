@@ -457,6 +457,8 @@ TEST_F(AppStateActionsTest, CopyAndReplaceLeaveTheResultOnTheClipboardBesideAKee
 
     selectInOtherApplication(QStringLiteral("She go home."));
     pressSelectionHotkey(ToolPanelMode::grammar);
+    // What the clipboard holds is ours again (an earlier Copy): only that can be emptied.
+    clipboard.setText(QStringLiteral("an earlier result"));
     keys.sent.clear();
     state().replaceSelection(QStringLiteral("She goes home."));
     pasteIsDue();
