@@ -367,6 +367,10 @@
         <source>popup.tool</source>
         <translation>工具</translation>
     </message>
+    <message id="popup.spokenResult">
+        <source>popup.spokenResult</source>
+        <translation>%1：%2</translation>
+    </message>
     <message id="popup.translating">
         <source>popup.translating</source>
         <translation>正在翻譯…</translation>

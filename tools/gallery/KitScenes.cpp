@@ -464,7 +464,11 @@ VONTEL_GALLERY_SCENES(kit) {
                                              : state.variant == QLatin1String("not-replaced-clipboard-taken")
                                                  ? "popup.notReplacedClipboardTaken"
                                                  : "popup.notReplacedNoTextField";
-                        return new ToastView(L(reason, L("popup.resultOnClipboard")),
+                        // Another application's clipboard is left as it is: the result is not there.
+                        const char* where = state.variant == QLatin1String("not-replaced-clipboard-taken")
+                                                ? "popup.resultNotOnClipboard"
+                                                : "popup.resultOnClipboard";
+                        return new ToastView(L(reason, L(where)),
                                              QStringLiteral("doc.on.clipboard"),
                                              widgets::Theme::Amber::solid().dark());
                     }
