@@ -69,9 +69,14 @@ QAccessibleInterface* announcementAccessible(const QString&, QObject* object) {
     return nullptr;
 }
 
-// The last change said, so a repeated report of the same text is not said again.
-QPointer<QObject> lastObject;
-QString lastText;
+// The last name and the last description said, each apart: a report of the same text is not said
+// again, and an unchanged name reported beside a new description does not take its place.
+struct Said {
+    QPointer<QObject> object;
+    QString text;
+};
+Said lastName;
+Said lastDescription;
 // The element whose focus went out last.
 QPointer<QObject> lastFocus;
 
@@ -125,10 +130,10 @@ void spokenUpdate(QAccessibleEvent* event) {
     const QString text =
         accessible ? accessible->text(type == QAccessible::NameChanged ? QAccessible::Name : QAccessible::Description)
                    : QString();
-    if (text.isEmpty() || (lastObject == widget && lastText == text))
+    Said& last = type == QAccessible::NameChanged ? lastName : lastDescription;
+    if (text.isEmpty() || (last.object == widget && last.text == text))
         return;
-    lastObject = widget;
-    lastText = text;
+    last = {widget, text};
     announce(widget, text);
 }
 
