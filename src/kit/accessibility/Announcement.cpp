@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -80,6 +81,35 @@ Said lastDescription;
 // The element whose focus went out last.
 QPointer<QObject> lastFocus;
 
+// The name and the description last reported of each element. Qt reports a name set again to the
+// same words as a change, and a panel coming up sets dozens that way: a screen reader that falls
+// that far behind drops the reports it has not reached, the panel's announcement among them.
+struct Reported {
+    QString name;
+    QString description;
+};
+QHash<const QObject*, Reported> reported;
+
+// True for a change of name or description to the words last reported, which is not passed on.
+bool repeatsLastReport(QAccessibleEvent* event) {
+    QObject* object = event->object();
+    QAccessibleInterface* accessible = event->accessibleInterface();
+    if (object == nullptr || event->child() >= 0 || accessible == nullptr)
+        return false;
+    const bool name = event->type() == QAccessible::NameChanged;
+    const QString text = accessible->text(name ? QAccessible::Name : QAccessible::Description);
+    auto found = reported.find(object);
+    if (found == reported.end()) {
+        found = reported.insert(object, {});
+        QObject::connect(object, &QObject::destroyed, [object] { reported.remove(object); });
+    }
+    QString& last = name ? found->name : found->description;
+    if (last == text && !text.isEmpty())
+        return true;
+    last = text;
+    return false;
+}
+
 void spokenUpdate(QAccessibleEvent* event);
 
 // On to the platform's bridge, as without a handler.
@@ -115,6 +145,8 @@ void spokenUpdate(QAccessibleEvent* event) {
         forward(event);
         return;
     }
+    if (repeatsLastReport(event))
+        return;
     auto* widget = qobject_cast<QWidget*>(event->object());
     // The window's focus, also while a keyboard grab (a recorder's) leaves no window active.
     const bool focused = widget != nullptr && event->child() < 0 && widget->hasFocus();
