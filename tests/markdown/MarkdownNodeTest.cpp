@@ -241,6 +241,38 @@ TEST(MarkdownNodeTest, PrintsTablesBackAsMarkdown) {
     EXPECT_EQ(MarkdownFormatter::formatTable(MarkdownTree::parse(QStringLiteral("x")).child(0)), QString());
 }
 
+// A streamed table is printed in parts: its rows taken a few at a time, printed between, and the
+// rows after them joined on, as a whole print prints them, whether a later row widens a column or not.
+TEST(MarkdownNodeTest, PrintsATableInPartsAsWhole) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        // Where the kept rows end, part after part; the rows after the last are joined on.
+        std::vector<qsizetype> ends;
+    };
+    const Case cases[] = {
+        {"same widths", "| a | b |\n|:-|-:|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |", {1, 2, 3}},
+        {"a later row widens a column", "| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| wider | 6 |\n| 7 | 8 |",
+         {1, 2, 4}},
+        {"the joined rows widen a column", "| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | widest |", {1, 2}},
+        {"parts of several rows", "| a |\n|---|\n| 1 |\n| 2 |\n| 3 |\n| 4 |\n| 5 |\n| 6 |", {2, 5}},
+        {"nothing joined on", "| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |", {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MarkdownNode table = MarkdownTree::parse(QString::fromUtf8(c.markdown)).child(0);
+        MarkdownFormatter::PrintedTable printed = MarkdownFormatter::PrintedTable::of(table, 0, c.ends.front());
+        qsizetype kept = c.ends.front();
+        for (const qsizetype end : c.ends) {
+            if (end > kept)
+                printed.appendRows(table, kept, end);
+            kept = end;
+            const MarkdownFormatter::PrintedTable rest = MarkdownFormatter::PrintedTable::bodyOf(table, kept);
+            EXPECT_EQ(printed.text(&rest).toString(), MarkdownFormatter::formatTable(table)) << "kept " << kept;
+        }
+    }
+}
+
 // Padding every row to one very wide cell would multiply the text by the number of rows.
 TEST(MarkdownNodeTest, PrintsATableWithOneVeryWideCellWithoutPadding) {
     QString markdown = QStringLiteral("| ") + QStringLiteral("a_").repeated(20000) + QStringLiteral(" | b |\n|---|:-:|\n");

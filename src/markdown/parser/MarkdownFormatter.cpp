@@ -233,7 +233,6 @@ void MarkdownFormatter::PrintedTable::appendRows(const MarkdownNode& table, qsiz
 }
 
 void MarkdownFormatter::PrintedTable::appendRow(const MarkdownNode& table, cmark_node* row) {
-    m_printed = QString();
     m_rowStarts.push_back(m_cells.size());
     // Each cell is printed on its own, as what it prints may depend on its text so far.
     QString cellText;
@@ -283,7 +282,13 @@ JoinedText MarkdownFormatter::PrintedTable::text(const PrintedTable* more) const
         widths.assign(columns, 0);
         length = unpadded + (kMinDelimiterWidth + 3) * qsizetype(columns) + 2;
     }
-    if (m_printed.isNull() || m_printedWidths != widths) {
+    if (!m_printed.isNull() && m_printedWidths == widths && m_printedRows > 0) {
+        // Rows appended since at the same widths: printed after the rows printed before.
+        for (; m_printedRows < rowCount(); ++m_printedRows) {
+            m_printed += QLatin1Char('\n');
+            print(m_printed, m_printedRows, widths);
+        }
+    } else {
         std::vector<TableColumnAlignment> alignments = m_alignments;
         alignments.resize(columns, TableColumnAlignment::none);
         QString out;
@@ -303,6 +308,7 @@ JoinedText MarkdownFormatter::PrintedTable::text(const PrintedTable* more) const
         }
         m_printed = std::move(out);
         m_printedWidths = widths;
+        m_printedRows = rowCount();
     }
     if (more == nullptr || more->rowCount() == 0)
         return m_printed;

@@ -51,9 +51,10 @@ public:
         std::vector<size_t> m_rowStarts;
         size_t m_columns = 0;
         std::vector<int> m_widest;
-        // The rows printed so, at these widths.
+        // The first rows printed so, at these widths.
         mutable QString m_printed;
         mutable std::vector<int> m_printedWidths;
+        mutable qsizetype m_printedRows = 0;
     };
 };
 
