@@ -287,6 +287,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>Not replaced: the application that was asked to copy the selection kept the clipboard. %1</translation>
     </message>
+    <message id="popup.nothingSelectedNow">
+        <source>popup.nothingSelectedNow</source>
+        <translation>Nothing taken: this window does not show what is selected in it, and nothing was selected there since the last click or key press. Select the text again, then press the shortcut.</translation>
+    </message>
     <message id="popup.nothingFromPasswordField">
         <source>popup.nothingFromPasswordField</source>
         <translation>Nothing is taken from a password field.</translation>

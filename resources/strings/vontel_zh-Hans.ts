@@ -287,6 +287,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未替换：被要求复制所选文本的应用程序占用了剪贴板。%1</translation>
     </message>
+    <message id="popup.nothingSelectedNow">
+        <source>popup.nothingSelectedNow</source>
+        <translation>未读取任何内容：此窗口不显示其中选中的内容，且自上次点击或按键以来未在其中选中任何内容。请重新选中文本，然后按快捷键。</translation>
+    </message>
     <message id="popup.nothingFromPasswordField">
         <source>popup.nothingFromPasswordField</source>
         <translation>不会从密码框中读取任何内容。</translation>

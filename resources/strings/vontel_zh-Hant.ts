@@ -287,6 +287,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未取代：被要求複製所選文字的應用程式佔用了剪貼簿。%1</translation>
     </message>
+    <message id="popup.nothingSelectedNow">
+        <source>popup.nothingSelectedNow</source>
+        <translation>未讀取任何內容：此視窗不顯示其中選取的內容，且自上次點按或按鍵以來未在其中選取任何內容。請重新選取文字，然後按快速鍵。</translation>
+    </message>
     <message id="popup.nothingFromPasswordField">
         <source>popup.nothingFromPasswordField</source>
         <translation>不會從密碼欄位中讀取任何內容。</translation>

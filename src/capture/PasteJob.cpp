@@ -75,8 +75,14 @@ void PasteJob::pasteInto(std::optional<platform::WindowId> target) {
 void PasteJob::focusRead() {
     if (!enter("read the focus"))
         return;
+    whetherHidden(m_target, std::nullopt, [this](bool hidden) { focusLookedAt(hidden); });
+}
+
+void PasteJob::focusLookedAt(bool hidden) {
+    if (!enter("look at the focus"))
+        return;
     const CapturePlan steps = plan(m_target);
-    if (steps.paste == CapturePlan::Paste::nothing) {
+    if (steps.paste == CapturePlan::Paste::nothing || hidden) {
         VontelLog::log(QStringLiteral("Paste skipped: the focus is on a password field; the text stays on the "
                                       "clipboard"));
         end(PasteOutcome::passwordField);

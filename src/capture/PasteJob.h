@@ -29,6 +29,8 @@ private:
     void activated(bool active);
     void pasteInto(std::optional<platform::WindowId> target);
     void focusRead();
+    // hidden: the focused field draws its text hidden, and is written no more than a password field.
+    void focusLookedAt(bool hidden);
     void checked(Check check);
     void confirmSelection(std::function<void(Check)> next);
     // The check of a selection that came through the copy: what the window is says how.

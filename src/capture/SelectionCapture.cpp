@@ -66,9 +66,11 @@ void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery
     }
     m_withoutAccessibility = false;
     m_passwordField = false;
+    m_notSelectedNow = false;
     run<CaptureJob>(new CaptureJob(environment(), modeName, pressedAt), [this, done = std::move(done)](CaptureJob& job) {
         m_withoutAccessibility = job.withoutAccessibility();
         m_passwordField = job.foundAPasswordField();
+        m_notSelectedNow = job.foundNothingSelectedNow();
         // Nothing captured leaves the panel, and with it the target of its paste, as it was.
         if (job.captured())
             m_captured = job.captured();

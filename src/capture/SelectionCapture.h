@@ -112,6 +112,9 @@ public:
     bool isRunning() const { return m_job || !m_waiting.empty(); }
     // The last capture found the focus in a password field, and took nothing.
     bool lastCaptureFoundAPasswordField() const { return m_passwordField; }
+    // The last capture took nothing from a window that does not show what is selected in it: nothing
+    // was selected there since the last click or key press that a copy key could safely bring.
+    bool lastCaptureFoundNothingSelectedNow() const { return m_notSelectedNow; }
 
 private:
     CaptureEnvironment environment();
@@ -136,6 +139,7 @@ private:
     // does the anchor.
     bool m_withoutAccessibility = false;
     bool m_passwordField = false;
+    bool m_notSelectedNow = false;
     std::chrono::milliseconds m_copyWait = kCopyWait;
     std::chrono::milliseconds m_nothingSelectedWait = kNothingSelectedWait;
     QPointer<DesktopJob> m_job;

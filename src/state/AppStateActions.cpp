@@ -93,8 +93,12 @@ void AppState::handleSelectionHotkey(Mode mode, std::optional<platform::ServerTi
             return;
         }
         // Otherwise the shortcut would seem to do nothing at all.
-        if (self->m_services.capture->lastCaptureFoundAPasswordField() && self->m_services.notify)
+        if (!self->m_services.notify)
+            return;
+        if (self->m_services.capture->lastCaptureFoundAPasswordField())
             self->m_services.notify(L(QStringLiteral("popup.nothingFromPasswordField")));
+        else if (self->m_services.capture->lastCaptureFoundNothingSelectedNow())
+            self->m_services.notify(L(QStringLiteral("popup.nothingSelectedNow")));
     }, pressedAt);
 }
 

@@ -1076,6 +1076,118 @@ TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnles
     }
 }
 
+// A copy key goes only where accessibility shows an editor holding a selection it cannot read; anywhere
+// else the primary selection is taken, and only one made since the user's last press: a window that
+// shows nothing may be a web terminal, whose pseudo-terminal a server process holds, an editor copies
+// its caret's line when nothing is selected, and applications keep owning a selection once cleared.
+TEST_F(SelectionCaptureTest, WithoutFactsThatShowACopyKeySafeOnlyASelectionMadeSinceTheLastPressIsTaken) {
+    enum class Focus { untrusted, noElement, caretOnly, unreadableSelection };
+    struct Case {
+        const char* name;
+        Focus focus;
+        bool embedding;
+        bool current;
+        std::optional<QString> captured;
+        bool copyKey;
+        // The user is told why nothing was taken.
+        bool told;
+    };
+    const QString brave = QStringLiteral("brave");
+    const Case cases[] = {
+        {"no accessibility, a selection made now", Focus::untrusted, false, true, brave, false, false},
+        {"no accessibility, a selection older than the last press", Focus::untrusted, false, false, std::nullopt,
+         false, true},
+        {"a browser showing nothing, a selection made now", Focus::noElement, false, true, brave, false, false},
+        {"a browser showing nothing, a selection older than the last press", Focus::noElement, false, false,
+         std::nullopt, false, true},
+        {"an editor showing its caret alone, its selection cleared by a click", Focus::caretOnly, false, false,
+         std::nullopt, false, false},
+        {"an editor showing its caret alone, a selection made now", Focus::caretOnly, false, true, brave, false,
+         false},
+        {"an editor showing a selection it cannot read", Focus::unreadableSelection, false, false,
+         QStringLiteral("copied"), true, false},
+        {"the same, another client held inside the window", Focus::unreadableSelection, true, true, brave, false,
+         false},
+        {"the same, its selection older than the last press", Focus::unreadableSelection, true, false, std::nullopt,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.trusted = c.focus != Focus::untrusted;
+        focus(std::nullopt);
+        switch (c.focus) {
+        case Focus::untrusted: break;
+        case Focus::noElement: accessibility.focused.reset(); break;
+        case Focus::caretOnly:
+            accessibility.focused->editableText = true;
+            accessibility.focused->selectedRange = TextRange{3, 3};
+            break;
+        case Focus::unreadableSelection:
+            accessibility.focused->editableText = true;
+            accessibility.focused->selectedRange = TextRange{0, 5};
+            break;
+        }
+        windows.holdingAnotherClient.clear();
+        if (c.embedding)
+            windows.holdingAnotherClient.insert(kEditor.value);
+        primary.owner = kEditor;
+        primary.text = brave;
+        primary.current = c.current;
+        primary.pressesBefore.clear();
+        copyGives(QStringLiteral("copied"));
+        keys.sent.clear();
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), ServerTime(777)), c.captured);
+        capture.selectionAnchorRect();
+        EXPECT_EQ(!keys.sent.empty(), c.copyKey);
+        EXPECT_EQ(capture.lastCaptureFoundNothingSelectedNow(), c.told);
+        EXPECT_FALSE(capture.lastCaptureFoundAPasswordField());
+        if (!c.copyKey)
+            EXPECT_EQ(primary.pressesBefore.back(), ServerTime(777)) << "the presses before the shortcut's own";
+    }
+}
+
+// A field that draws its text hidden is never read, whatever role it says it has: GTK 3 shows its
+// mask through accessibility, GTK 4 its text, and each offers only the mask as its selection.
+TEST_F(SelectionCaptureTest, AFieldThatHidesItsTextIsNeverReadWhateverItsRole) {
+    const QString mask = QString(7, QChar(0x25CF));
+    struct Case {
+        const char* name;
+        QString shown;
+        std::optional<QString> offered;
+        std::optional<QString> captured;
+    };
+    const Case cases[] = {
+        {"its mask shown", mask, mask, std::nullopt},
+        {"its mask shown, no selection offered", mask, std::nullopt, std::nullopt},
+        {"its text shown, its mask offered", QStringLiteral("hunter2"), mask, std::nullopt},
+        {"its text shown and offered", QStringLiteral("hunter2"), QStringLiteral("hunter2"), QStringLiteral("hunter2")},
+        {"a mask of another length offered", QStringLiteral("hunter2"), QString(3, QChar(0x25CF)),
+         QStringLiteral("hunter2")},
+    };
+    accessibility.trusted = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(c.shown);
+        accessibility.focused->text = c.shown;
+        accessibility.focused->selectedRange = TextRange{0, int(c.shown.size())};
+        accessibility.focused->editableText = true;
+        primary.owner = kEditor;
+        primary.text = c.offered;
+        keys.sent.clear();
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        capture.selectionAnchorRect();
+        EXPECT_EQ(capture.lastCaptureFoundAPasswordField(), !c.captured);
+        EXPECT_TRUE(keys.sent.empty());
+        if (!c.captured) {
+            clipboard.setText(QStringLiteral("written"));
+            EXPECT_EQ(pasteNow(capture), PasteOutcome::passwordField);
+            EXPECT_TRUE(keys.sent.empty()) << "nothing typed into it";
+        }
+    }
+}
+
 TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCharacter) {
     // What a terminal is given goes to the program at its prompt: a line break runs what came before it.
     struct Terminal {

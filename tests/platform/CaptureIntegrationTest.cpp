@@ -1079,31 +1079,48 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatAnswersAfter600MsIsReadByTrans
 }
 
 // A password field is never read, not even its mask, and never typed into: the shortcut says why it
-// brings nothing, and a Replace leaves the password as it is.
+// brings nothing, and a Replace leaves the password as it is. So is any field that draws its text hidden,
+// whatever role it reports: GTK 3's with its role set to plain text shows its mask, GTK 4's entry its text.
 TEST_F(CaptureIntegrationTest, APasswordFieldIsNeitherCapturedNorWritten) {
-    auto field = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("hunter2secret"), true,
-                                         {QStringLiteral("--password")});
-    ASSERT_TRUE(field->waitReady());
-    ASSERT_TRUE(becomesActive(*field));
-    ASSERT_EQ(field->request(QStringLiteral("select 0 13")), QStringLiteral("ok"));
-    ASSERT_TRUE(eventually([&] {
-        const auto focused = inspector.focusedElement(field->processId());
-        return focused && focused->isPassword();
-    }));
-    test::RecordingKeyInjector keys{*platform.keys};
-    SelectionCapture watched{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
-                             *platform.screens};
-    test::LogCapture log;
+    struct Case {
+        const char* name;
+        TextWindowClient::Toolkit toolkit;
+        const char* option;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"GTK 3's password entry", TextWindowClient::Toolkit::Gtk, "--password",
+         "The focus is on a password field: nothing is read from it"},
+        {"GTK 3's entry with its text hidden, its role plain text", TextWindowClient::Toolkit::Gtk, "--hidden-as-text",
+         "The focus is on a password field: nothing is read from it"},
+        {"GTK 4's entry with its text hidden", TextWindowClient::Toolkit::Gtk4, "--hidden",
+         "The focus is on a field that hides its text: nothing is read from it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = TextWindowClient::start(c.toolkit, QStringLiteral("hunter2secret"), true,
+                                             {QString::fromLatin1(c.option)});
+        ASSERT_TRUE(field->waitReady());
+        ASSERT_TRUE(becomesActive(*field));
+        ASSERT_EQ(field->request(QStringLiteral("select 0 13")), QStringLiteral("ok"));
+        ASSERT_TRUE(eventually([&] {
+            const auto focused = inspector.focusedElement(field->processId());
+            return focused && (focused->isPassword() || focused->isEditableText());
+        }));
+        test::RecordingKeyInjector keys{*platform.keys};
+        SelectionCapture watched{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
+                                 *platform.screens};
+        test::LogCapture log;
 
-    EXPECT_EQ(captureNow(watched, QStringLiteral("translation"), test::serverTimeNow()), std::nullopt);
-    EXPECT_TRUE(watched.lastCaptureFoundAPasswordField());
-    EXPECT_TRUE(keys.sent.empty()) << "no copy key";
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("The focus is on a password field: nothing is read from it")))
-        << log.lines().join('\n').toStdString();
-    platform.clipboard->setText(QStringLiteral("replaced"));
-    EXPECT_EQ(pasteNow(watched), PasteOutcome::passwordField);
-    EXPECT_TRUE(keys.sent.empty()) << "no paste key";
-    EXPECT_EQ(field->request(QStringLiteral("text")), QStringLiteral("text hunter2secret"));
+        EXPECT_EQ(captureNow(watched, QStringLiteral("translation"), test::serverTimeNow()), std::nullopt);
+        EXPECT_TRUE(watched.lastCaptureFoundAPasswordField());
+        EXPECT_TRUE(keys.sent.empty()) << "no copy key";
+        EXPECT_TRUE(log.lines().contains(QString::fromLatin1(c.logged))) << log.lines().join('\n').toStdString();
+        platform.clipboard->setText(QStringLiteral("replaced"));
+        EXPECT_EQ(pasteNow(watched), PasteOutcome::passwordField);
+        EXPECT_TRUE(keys.sent.empty()) << "no paste key";
+        EXPECT_EQ(field->request(QStringLiteral("text")), QStringLiteral("text hunter2secret"));
+    }
 }
 
 // Desktops run clipboard keepers that take an emptied clipboard back with what they kept: their refill is

@@ -174,13 +174,13 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     EXPECT_TRUE(keys.sent.empty());
     expectClipboardUntouched();
 
-    // A click clears the highlight but not the selection, which Shift+Insert and the middle button still
-    // paste: nothing tells more, so the capture takes it as the terminal's selection.
+    // A click clears the highlight but not the ownership: a selection older than the user's last press is
+    // not what is selected now, and the Replace still goes where the word was taken from.
     eventually([] { return false; }, 600ms); // not a third click of the double click
     ASSERT_TRUE(xterm->clickColumn(30));
     eventually([] { return false; }, 300ms);
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
-    capture.selectionAnchorRect();
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt);
+    EXPECT_TRUE(capture.lastCaptureFoundNothingSelectedNow());
 
     ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
     pasteNow(capture);
@@ -413,6 +413,50 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, UnlistedTerminalTest,
                              return std::string();
                          });
 
+// A web terminal in Chromium: its pseudo-terminal is the server's, not the browser's, and its keys go to
+// cat. As Debian starts Chromium, without its accessibility, the window shows nothing; with it, the focus
+// is the page's text area that takes the keys, showing its caret alone. Either way no key goes out, and
+// the user is told why nothing was taken where nothing showed what is selected.
+TEST_F(RealClientCaptureTest, AWebTerminalInABrowserKeepsItsProgram) {
+    for (const bool accessible : {false, true}) {
+        SCOPED_TRACE(accessible ? "with Chromium's accessibility" : "as Debian starts Chromium");
+        auto terminal = WebTerminalClient::start(kFirstWordSentence, accessible);
+        ASSERT_TRUE(terminal->waitReady(*platform.windows));
+        keys.sent.clear();
+        for (int press = 0; press < 3; ++press) {
+            test::LogCapture log;
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt)
+                << log.lines().join(QLatin1Char('\n')).toStdString();
+            capture.selectionAnchorRect();
+            EXPECT_EQ(capture.lastCaptureFoundNothingSelectedNow(), !accessible);
+        }
+        EXPECT_TRUE(keys.sent.empty()) << "a copy key would reach cat as its interrupt";
+        eventually([] { return false; }, 300ms); // an interrupt takes a moment to end the program
+        EXPECT_TRUE(terminal->programIsAlive());
+        EXPECT_FALSE(terminal->received().contains(QChar(3)));
+        expectClipboardUntouched();
+    }
+}
+
+// st held in a GTK 3 window through XEmbed: the keys go to the host's window, which hands them on to st,
+// and the host's process holds no pseudo-terminal. Nothing that another client inside the window may read
+// as its interrupt goes out, whatever the host's accessibility says.
+TEST_F(RealClientCaptureTest, ATerminalHeldInAnotherApplicationsWindowKeepsItsProgram) {
+    auto terminal = XtermClient::start(kFirstWordSentence, Terminal::stInGtkSocket);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    ASSERT_TRUE(selectFirstWord(*terminal, kFirstWord));
+
+    for (int press = 0; press < 3; ++press) {
+        const std::optional<QString> captured = captureNow(capture, QStringLiteral("grammar"), serverTimeNow());
+        capture.selectionAnchorRect();
+        EXPECT_TRUE(captured || capture.lastCaptureFoundNothingSelectedNow()) << "nothing taken, and said why";
+    }
+    EXPECT_TRUE(keys.sent.empty()) << "no copy key: it would reach the terminal";
+    eventually([] { return false; }, 300ms); // an interrupt takes a moment to end the program
+    EXPECT_TRUE(terminal->programIsAlive());
+    expectClipboardUntouched();
+}
+
 // Through an X proxy the server names the proxy's process, which holds no pseudo-terminal master, and
 // not the one the window says made it (ssh -X is the same): what the window is cannot be told, so it
 // gets no copy key, its selection is read from the primary selection, and its paste is a single line
@@ -498,6 +542,61 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
     ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
     EXPECT_TRUE(eventually([&] { return QFile::exists(typed); }));
     EXPECT_FALSE(QFile::exists(created));
+}
+
+// A click into an editor clears its selection, which Scintilla and Qt go on owning: nothing is taken
+// then, and no key goes out, whether or not the editor's process holds a pseudo-terminal master (Geany's
+// terminal panel). Kate copies the line at its caret when nothing is selected: it gets no copy key.
+TEST_F(RealClientCaptureTest, AnEditorWhoseSelectionWasClearedByAClickGivesNothingAndGetsNoKey) {
+    // Into the middle of the focused text, below its one line.
+    const auto clickIntoTheText = [&](qint64 processId) {
+        const auto element = inspector.focusedElement(processId);
+        const auto frame = element ? element->frame() : std::nullopt;
+        return frame && QProcess::execute(QStringLiteral("xdotool"),
+                                          {QStringLiteral("mousemove"), QString::number(int(frame->x + frame->width / 2)),
+                                           QString::number(int(frame->y + frame->height / 2)), QStringLiteral("click"),
+                                           QStringLiteral("1")}) == 0;
+    };
+    const auto nothingShownSelected = [&](qint64 processId) {
+        return eventually([&] {
+            const auto element = inspector.focusedElement(processId);
+            return element && !element->selectedText() && element->selectedTextRange();
+        });
+    };
+    const auto selectedThenCleared = [&](auto& editor) {
+        ASSERT_TRUE(selectOnFirstLineUntilShown(editor, 6, 11, QStringLiteral("brave")));
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        ASSERT_TRUE(clickIntoTheText(editor.processId()));
+        ASSERT_TRUE(nothingShownSelected(editor.processId())) << focusSeen(editor.processId()).toStdString();
+        for (int press = 0; press < 3; ++press) {
+            test::LogCapture log;
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt)
+                << log.lines().join(QLatin1Char('\n')).toStdString();
+            capture.selectionAnchorRect();
+        }
+        EXPECT_TRUE(keys.sent.empty());
+        expectClipboardUntouched();
+    };
+    {
+        SCOPED_TRACE("Geany");
+        auto geany = GeanyClient::start(kSentence);
+        ASSERT_TRUE(geany->waitReady(*platform.windows, inspector));
+        selectedThenCleared(*geany);
+        EXPECT_EQ(geany->savedDocument(), kSentence);
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("kate")).isEmpty())
+        GTEST_SKIP() << "Kate is not installed";
+    SCOPED_TRACE("Kate");
+    auto kate = QtApplicationClient::start(QtApplicationClient::Application::Kate, kSentence);
+    ASSERT_TRUE(kate->waitReady(*platform.windows, inspector, 60s));
+    ASSERT_TRUE(nothingShownSelected(kate->processId()));
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    capture.selectionAnchorRect();
+    EXPECT_TRUE(keys.sent.empty()) << "Kate's copy of nothing copies the line at its caret";
+    selectedThenCleared(*kate);
 }
 
 // A window whose process cannot be looked at may be a terminal: the single line goes in as the selection

@@ -190,6 +190,10 @@ void XtermClient::run(Terminal terminal, const QStringList& command) {
                                                              QStringLiteral("confirm_os_window_close=0")} +
                                                      command);
         return;
+    case Terminal::stInGtkSocket:
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(VONTEL_TEST_XEMBED_HOST)} + command);
+        return;
     case Terminal::alacrittyOwnClass:
         env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
@@ -639,6 +643,13 @@ std::unique_ptr<ChromiumClient> ChromiumClient::startPage(const QString& body) {
     return client;
 }
 
+std::unique_ptr<ChromiumClient> ChromiumClient::startUrl(const QString& url, const QString& title, bool accessible) {
+    auto client = std::unique_ptr<ChromiumClient>(new ChromiumClient);
+    client->m_text = title;
+    client->launchUrl(url, accessible);
+    return client;
+}
+
 void ChromiumClient::launch(const QString& page, bool accessible) {
     const QString file = m_dir.filePath(QStringLiteral("page.html"));
     QFile out(file);
@@ -646,6 +657,10 @@ void ChromiumClient::launch(const QString& page, bool accessible) {
         return;
     out.write(page.toUtf8());
     out.close();
+    launchUrl(QStringLiteral("file://") + file, accessible);
+}
+
+void ChromiumClient::launchUrl(const QString& url, bool accessible) {
     // As root in a container Chromium needs its sandbox off; everything that would reach the network
     // is off too, as this machine has none.
     QStringList arguments{QStringLiteral("--no-sandbox"),
@@ -660,7 +675,7 @@ void ChromiumClient::launch(const QString& page, bool accessible) {
                           QStringLiteral("--window-size=640,300")};
     if (accessible)
         arguments << QStringLiteral("--force-renderer-accessibility");
-    arguments << QStringLiteral("--app=file://") + file;
+    arguments << QStringLiteral("--app=") + url;
     m_process.setProcessEnvironment(clientEnvironment());
     m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("chromium.log")));
@@ -701,6 +716,63 @@ QString ChromiumClient::document() const {
     if (!name.waitForFinished(3000) || name.exitCode() != 0)
         return {};
     return QString::fromUtf8(name.readAllStandardOutput()).chopped(1);
+}
+
+std::unique_ptr<WebTerminalClient> WebTerminalClient::start(const QString& text, bool accessible) {
+    auto client = std::unique_ptr<WebTerminalClient>(new WebTerminalClient);
+    client->m_accessible = accessible;
+    client->m_server.setProcessEnvironment(clientEnvironment());
+    client->m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+    client->m_server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VONTEL_TEST_WEB_TERMINAL),
+                                                                client->m_dir.filePath(QStringLiteral("status")), text});
+    return client;
+}
+
+WebTerminalClient::~WebTerminalClient() {
+    m_browser.reset();
+    if (m_programPid > 0)
+        ::kill(pid_t(m_programPid), SIGKILL);
+    stop(m_server);
+}
+
+bool WebTerminalClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    QString port;
+    if (!eventually(
+            [&] {
+                QFile file(m_dir.filePath(QStringLiteral("status.port")));
+                port = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+                return !port.isEmpty();
+            },
+            limit))
+        return false;
+    m_browser = ChromiumClient::startUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port),
+                                         QStringLiteral("web terminal ready"), m_accessible);
+    if (!m_browser->waitReady(windows, limit))
+        return false;
+    QFile status(m_dir.filePath(QStringLiteral("status")));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList words = QString::fromUtf8(status.readLine()).trimmed().split(QLatin1Char(' '));
+    if (words.size() != 3 || words[0] != QLatin1String("ready"))
+        return false;
+    m_programPid = words[2].toLongLong();
+    return m_programPid > 0;
+}
+
+bool WebTerminalClient::programIsAlive() const {
+    if (m_programPid <= 0 || ::kill(pid_t(m_programPid), 0) != 0)
+        return false;
+    // The server does not reap it.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_programPid));
+    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+}
+
+QString WebTerminalClient::received() const {
+    QFile status(m_dir.filePath(QStringLiteral("status")));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    status.readLine();
+    return QString::fromUtf8(status.readAll());
 }
 
 std::unique_ptr<MousepadClient> MousepadClient::start(const QString& text, const QStringList& environment) {

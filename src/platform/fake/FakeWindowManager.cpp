@@ -32,6 +32,8 @@ std::optional<DeviceRect> FakeWindowManager::geometry(WindowId window) {
     return *it;
 }
 
+bool FakeWindowManager::holdsAnotherClient(WindowId window) { return holdingAnotherClient.contains(window.value); }
+
 bool FakeWindowManager::activate(WindowId window, std::chrono::milliseconds) {
     activations.push_back(window);
     if (!activatable.contains(window.value) || activatesLater)

@@ -18,6 +18,7 @@ public:
     QStringList windowClass(WindowId window) override;
     QString clientMachine(WindowId window) override;
     std::optional<DeviceRect> geometry(WindowId window) override;
+    bool holdsAnotherClient(WindowId window) override;
     bool activate(WindowId window, std::chrono::milliseconds limit) override;
 
     std::optional<WindowId> active;
@@ -29,6 +30,8 @@ public:
     QHash<quint64, QString> clientMachines;
     QHash<quint64, DeviceRect> geometries;
     QSet<quint64> activatable;
+    // Windows that hold another client's window, or whose keyboard focus is another client's.
+    QSet<quint64> holdingAnotherClient;
     std::vector<WindowId> activations;
     // The window manager takes its time: an activation is asked for, and the test makes it happen.
     bool activatesLater = false;

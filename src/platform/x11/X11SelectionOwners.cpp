@@ -4,6 +4,8 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include "platform/x11/XInputRawPresses.h"
 
 #include <X11/Xatom.h>
@@ -21,6 +23,9 @@ constexpr std::size_t kRemembered = 64;
 // The left, middle and right buttons; the wheel's are buttons too, and clear nothing.
 constexpr int kFirstButton = 1;
 constexpr int kLastButton = 3;
+// Presses come between a selection and the shortcut's own press: a few are enough to find the last
+// before it.
+constexpr std::size_t kPressesRemembered = 32;
 
 } // namespace
 
@@ -53,7 +58,14 @@ X11SelectionOwners::X11SelectionOwners(Display* display, int fixesEventBase, int
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
     if (m_inputOpcode != 0)
-        selectRawButtonPresses(display, root, true);
+        selectRawButtonPresses(display, root, true, true);
+    if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
+        for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
+            if (modifiers->modifiermap[i] != 0)
+                m_modifierKeys.push_back(modifiers->modifiermap[i]);
+        }
+        XFreeModifiermap(modifiers);
+    }
     XSync(display, False);
     m_notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(); });
@@ -90,6 +102,22 @@ bool X11SelectionOwners::clickedSincePrimaryTaken() {
     return m_clicked;
 }
 
+bool X11SelectionOwners::primaryClaimedSinceLastPress(std::optional<ServerTime> before) {
+    if (m_inputOpcode == 0)
+        return false;
+    readEvents(true);
+    if (!m_primaryClaimed)
+        return false;
+    for (auto press = m_presses.rbegin(); press != m_presses.rend(); ++press) {
+        if (before && !serverTimeLater(*before, *press))
+            continue;
+        // An application claims its selection with the time of the press that made it, or a later one.
+        return !serverTimeLater(*press, *m_primaryClaimed);
+    }
+    // No press remembered before it: the claim, seen since the watcher started, is the newer.
+    return m_presses.size() < kPressesRemembered;
+}
+
 void X11SelectionOwners::readEvents(bool catchUp) {
     // Whatever happened before this question has reached us once the server has answered it.
     if (catchUp)
@@ -116,8 +144,12 @@ void X11SelectionOwners::readEvents(bool catchUp) {
             if (seen.sinceMark.size() >= kRemembered)
                 seen.sinceMark.erase(seen.sinceMark.begin());
             seen.sinceMark.push_back(change);
-            if (selection == Selection::primary)
+            if (selection == Selection::primary) {
                 m_clicked = false;
+                m_primaryClaimed.reset();
+                if (change.owner != 0 && !change.ours)
+                    m_primaryClaimed = change.ownedSince;
+            }
             emit changed(change);
             continue;
         }
@@ -125,10 +157,22 @@ void X11SelectionOwners::readEvents(bool catchUp) {
         if (m_inputOpcode == 0 || cookie->type != GenericEvent || cookie->extension != m_inputOpcode ||
             !XGetEventData(m_display, cookie))
             continue;
+        const auto pressed = [this](ServerTime at) {
+            if (m_presses.size() >= kPressesRemembered)
+                m_presses.pop_front();
+            m_presses.push_back(at);
+        };
         if (cookie->evtype == XI_RawButtonPress) {
             const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-            if (raw->detail >= kFirstButton && raw->detail <= kLastButton)
+            if (raw->detail >= kFirstButton && raw->detail <= kLastButton) {
                 m_clicked = true;
+                pressed(ServerTime(raw->time));
+            }
+        }
+        else if (cookie->evtype == XI_RawKeyPress) {
+            const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+            if (std::find(m_modifierKeys.begin(), m_modifierKeys.end(), raw->detail) == m_modifierKeys.end())
+                pressed(ServerTime(raw->time));
         }
         XFreeEventData(m_display, cookie);
     }

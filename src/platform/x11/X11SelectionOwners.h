@@ -4,7 +4,9 @@
 
 #include <QObject>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -48,6 +50,10 @@ public:
     // Whether a pointer button has been pressed since the primary selection last changed hands, as far as
     // the server has told until now. True as well until a change has been seen, or without XInput 2.
     bool clickedSincePrimaryTaken();
+    // Whether the primary selection's owner claimed it at or after the last press of a pointer button or
+    // of a key other than a modifier that came before the server time `before` (until now where none is
+    // given). False where the last change seen was no claim by another client, or without XInput 2.
+    bool primaryClaimedSinceLastPress(std::optional<ServerTime> before);
 
 signals:
     // Each change, as the event loop or a question brings it.
@@ -74,6 +80,13 @@ private:
     Watched m_primary;
     Watched m_clipboard;
     bool m_clicked = true;
+    // When the owner of the primary selection claimed it; none where it was let go, taken by us, or no
+    // change has been seen.
+    std::optional<ServerTime> m_primaryClaimed;
+    // The latest presses' server times, the last last.
+    std::deque<ServerTime> m_presses;
+    // The keycodes of the modifier keys, whose presses change no selection (the shortcut's own).
+    std::vector<unsigned char> m_modifierKeys;
 };
 
 } // namespace vontel::platform

@@ -20,12 +20,14 @@ inline int xinput2Opcode(Display* display) {
     return opcode;
 }
 
-// Raw presses reach a root-window listener whichever client has grabbed the pointer, which plain
-// button events do not.
-inline void selectRawButtonPresses(Display* display, Window root, bool on) {
+// Raw presses reach a root-window listener whichever client has grabbed the pointer or the keyboard,
+// which plain button and key events do not. keys: the keys' presses as well.
+inline void selectRawButtonPresses(Display* display, Window root, bool on, bool keys = false) {
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
     if (on)
         XISetMask(bits.data(), XI_RawButtonPress);
+    if (on && keys)
+        XISetMask(bits.data(), XI_RawKeyPress);
     XIEventMask mask;
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = int(bits.size());
