@@ -138,7 +138,7 @@ TEST(CapturePlanTest, TheStepsFollowFromTheFactsAndDoubtTakesTheHarmlessWay) {
          with(agreed(false, Shows::untold), [](WindowFacts& f) { f.thisMachine = false; }), doubt},
         {"a process of another pid namespace",
          with(agreed(false, Shows::untold), [](WindowFacts& f) { f.pseudoTerminal.reset(); }), doubt},
-        {"no active window", with(WindowFacts{}, [](WindowFacts& f) { f.window = false; }), doubt},
+        {"no active window", with(WindowFacts{}, [](WindowFacts& f) { f.window = false; }), withNothing(doubt)},
         {"text shown beside a master", agreed(true, Shows::text), doubt},
         {"text shown through an X proxy", proxied(Shows::text), doubt},
         // A web terminal's or an IDE terminal's input is a text field.

@@ -66,20 +66,37 @@ protected:
         accessibility.focused = std::make_shared<FakeElementNode>();
         accessibility.focused->selectedText = std::move(selected);
     }
+    // An editor whose selection accessibility shows and cannot read: where a copy key goes.
+    void editorHoldingASelection() {
+        accessibility.trusted = true;
+        focus(std::nullopt);
+        accessibility.focused->editableText = true;
+        accessibility.focused->selectedRange = TextRange{0, 5};
+    }
 
     SelectionCapture capture{service, clipboard, primary, keys, windows, screens, proc.path()};
 };
 
-TEST_F(SelectionCaptureTest, UntrustedCopiesWithoutAskingAccessibility) {
+// Without accessibility nothing shows the window is no terminal: no copy key, and its primary selection.
+TEST_F(SelectionCaptureTest, UntrustedTakesThePrimarySelectionWithoutAskingAccessibility) {
     focus(QStringLiteral("never read"));
     copyGives(QStringLiteral("copied"));
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("copied"));
+    primary.owner = kEditor;
+    primary.text = QStringLiteral("selected");
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("selected"));
     EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{639, 488, 2, 24}));
 
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: false",
-                                        "Falling back to clipboard...", "Clipboard text: copied",
+                                        "Falling back to clipboard...", "Clipboard text: selected",
                                         "Anchor: pointer (640.0, 500.0)"}));
     EXPECT_EQ(accessibility.focusedElementCalls, 0);
+    EXPECT_TRUE(keys.sent.empty());
+}
+
+TEST_F(SelectionCaptureTest, AnEditorHoldingASelectionAccessibilityCannotReadGetsTheCopyKey) {
+    editorHoldingASelection();
+    copyGives(QStringLiteral("copied"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("copied"));
     ASSERT_EQ(keys.sent.size(), 1u);
     EXPECT_EQ(keys.sent[0].modifiers, Qt::ControlModifier);
     EXPECT_EQ(keys.sent[0].key, Qt::Key_C);
@@ -99,8 +116,7 @@ TEST_F(SelectionCaptureTest, TrustedTakesTheAccessibleTextUntrimmed) {
 }
 
 TEST_F(SelectionCaptureTest, TrustedWithoutAccessibleTextFallsBackToTheCopy) {
-    accessibility.trusted = true;
-    focus(std::nullopt);
+    editorHoldingASelection();
     copyGives(QStringLiteral("from copy"));
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("from copy"));
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
@@ -127,21 +143,23 @@ TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy)
     const std::vector<Case> cases = {
         {"the application catches up", true, QStringLiteral("brave"), std::nullopt,
          {"AX selected text, asked again: brave"}, 0, 2},
-        {"still nothing: copied", true, std::nullopt, QStringLiteral("brave"),
+        {"still nothing readable in an editor: copied", true, std::nullopt, QStringLiteral("brave"),
          {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1, 4},
         // A GTK editor just clicked in may not be found at once.
         {"no focused element at first, then one with the selection", false, QStringLiteral("brave"), std::nullopt,
          {"AX selected text: nil", "AX selected text, asked again: brave"}, 0, 2, true},
-        {"no focused element at all: copied, and looked for again for the anchor", false, std::nullopt,
-         QStringLiteral("brave"),
-         {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1, 4},
+        // Nothing shows the window is no terminal: its primary selection, looked for again for the anchor.
+        {"no focused element at all: the primary selection", false, std::nullopt, std::nullopt,
+         {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.element)
-            focus(std::nullopt);
+            editorHoldingASelection();
         else
             accessibility.focused.reset();
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("brave");
         accessibility.focusedElementCalls = 0;
         accessibility.onFocusedElement = [&](int calls) {
             if (calls != 2)
@@ -192,7 +210,10 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
         std::optional<QString> captured;
         std::vector<Qt::Key> keys;
         const char* lastLine;
+        PasteOutcome outcome = PasteOutcome::pasted;
     };
+    // Nothing shows a window without a text element is no terminal: its primary selection is taken, and
+    // the paste is Shift+Insert, whose arrival is not known.
     const std::vector<Case> cases = {
         {"a page tab at the capture", Focus::tab, Focus::none, std::nullopt, std::nullopt, {},
          "AX focus on a tab or a menu: no copy"},
@@ -202,9 +223,9 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
         {"a text element at both", Focus::text, Focus::text, std::nullopt, QStringLiteral("brave"),
          {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
         {"no element at the capture, none at Replace", Focus::none, Focus::none, std::nullopt,
-         QStringLiteral("brave"), {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
+         QStringLiteral("selected"), {Qt::Key_Insert}, nullptr, PasteOutcome::pasteKeySent},
         {"a container without text and nothing selected below it at both", Focus::container, Focus::container,
-         std::nullopt, QStringLiteral("brave"), {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
+         std::nullopt, QStringLiteral("selected"), {Qt::Key_Insert}, nullptr, PasteOutcome::pasteKeySent},
         {"a container whose page below it holds the selection", Focus::container, Focus::container,
          QStringLiteral("page words"), QStringLiteral("page words"), {Qt::Key_V}, nullptr},
     };
@@ -213,7 +234,10 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
             accessibility.focused.reset();
             return;
         }
-        this->focus(std::nullopt);
+        if (focus == Focus::text)
+            editorHoldingASelection();
+        else
+            this->focus(std::nullopt);
         accessibility.focused->tabOrMenu = focus == Focus::tab;
         if (focus == Focus::container)
             accessibility.focused->selectedRange.reset();
@@ -229,6 +253,8 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
         focusOn(c.atCapture, c.selectedBelow);
         // The copy key reaches the hidden tab's editor, whose selection it copies.
         copyGives(QStringLiteral("brave"));
+        primary.owner = kEditor;
+        primary.text = c.captured;
         keys.sent.clear();
         test::LogCapture caseLog;
 
@@ -237,7 +263,7 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
         if (c.captured) {
             focusOn(c.atPaste, c.selectedBelow);
             clipboard.setText(QStringLiteral("bold"));
-            EXPECT_EQ(pasteNow(capture), c.lastLine ? PasteOutcome::noLongerSelected : PasteOutcome::pasted);
+            EXPECT_EQ(pasteNow(capture), c.lastLine ? PasteOutcome::noLongerSelected : c.outcome);
         }
         std::vector<Qt::Key> sent;
         for (const auto& chord : keys.sent)
@@ -290,7 +316,9 @@ TEST_F(SelectionCaptureTest, ACopiedSelectionIsAnchoredAtTheFocusedElementsCaret
         accessibility.focused->selectedRange = TextRange{c.caret, c.caret};
         accessibility.focused->boundsOf = {{{c.caret - 1, c.caret}, ApplicationRect{236, 372, 8, 18}}};
         accessibility.focused->frame = ApplicationRect{200, 300, 600, 400};
-        copyGives(QStringLiteral("brave"));
+        // Its caret alone shows: no copy key, and the primary selection made since the last press.
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("brave");
 
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         test::LogCapture anchorLog;
@@ -302,8 +330,7 @@ TEST_F(SelectionCaptureTest, ACopiedSelectionIsAnchoredAtTheFocusedElementsCaret
 // The selected text may be long (200 KB take an application milliseconds to hand over): the reads for the
 // anchor, once the text is known, ask where the selection is and not for its text again.
 TEST_F(SelectionCaptureTest, TheAnchorIsReadWithoutTheSelectedText) {
-    accessibility.trusted = true;
-    focus(std::nullopt);
+    editorHoldingASelection();
     // Accessibility shows the selection only once the copy has brought it.
     keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
         if (key != Qt::Key_C)
@@ -331,6 +358,7 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingLeavesEveryFormat) {
                           {"empty text copied", QString(""), "Clipboard text: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        editorHoldingASelection();
         auto earlier = std::make_unique<QMimeData>();
         earlier->setText(QStringLiteral("earlier text"));
         earlier->setImageData(QImage(4, 3, QImage::Format_ARGB32));
@@ -367,6 +395,7 @@ TEST_F(SelectionCaptureTest, AClipboardWhoseOwnerDoesNotHandItOverIsLeftToIt) {
     // the selection takes it over.
     for (const std::optional<QString>& copied : {std::optional<QString>(), std::optional<QString>("brave")}) {
         SCOPED_TRACE(copied ? "a copy of a word" : "a copy of nothing");
+        editorHoldingASelection();
         clipboard.setTextFromOtherApplication(QStringLiteral("earlier text"));
         clipboard.synchronize();
         clipboard.ownerSilent = true;
@@ -424,8 +453,9 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
         {"known terminal class, its process holding no master", {"gnome-terminal-server", "Gnome-terminal"}, 4242,
          false, false, false, QStringLiteral("selected"), selectionPaste, std::nullopt, PasteOutcome::pasteKeySent},
         {"terminal role", {"myterm", "MyTerm"}, 4242, true, true, false, QStringLiteral("selected"), selectionPaste},
+        // Nothing shows it is no terminal.
         {"terminal role unasked without trust", {"myterm", "MyTerm"}, 4242, false, true, false,
-         QStringLiteral("copied"), copyKeys},
+         QStringLiteral("selected"), selectionPaste, std::nullopt, PasteOutcome::pasteKeySent},
         {"editor", {"gedit", "Gedit"}, 4242, true, false, true, QStringLiteral("copied"), copyKeys},
         // Editable text beside a master may be a terminal's input: no copy key, and the paste only of a single
         // line, unless the text shows the captured selection itself.
@@ -478,36 +508,48 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
     }
 }
 
-TEST_F(SelectionCaptureTest, OutsideTheXtermFamilyThePrimarySelectionIsNeverTaken) {
+TEST_F(SelectionCaptureTest, APrimarySelectionIsTakenOnlyWhereNoCopyKeyGoesAndOnlyWhenMadeSinceTheLastPress) {
     // Qt, Chromium and VTE keep owning the primary selection after the selection is cleared, for
-    // every window and tab: only the copy says what is selected now.
+    // every window and tab: the copy says what is selected now where it may go, and elsewhere the
+    // server's order of the last press and the selection's claim.
     struct Case {
         const char* name;
-        bool trusted;
+        bool editor;
+        bool current;
         std::optional<QString> copied;
         std::optional<QString> expected;
+        std::size_t keysSent;
+        int reads;
     };
     const Case cases[] = {
-        {"accessible, nothing selected any more", true, std::nullopt, std::nullopt},
-        {"not accessible, nothing selected any more", false, std::nullopt, std::nullopt},
-        {"not accessible, selected now", false, QStringLiteral("new"), QStringLiteral("new")},
+        {"an editor holding a selection, nothing copied", true, true, std::nullopt, std::nullopt, 1, 0},
+        {"an editor holding a selection, copied", true, false, QStringLiteral("new"), QStringLiteral("new"), 1, 0},
+        {"nothing tells, the selection kept since before the last press", false, false, std::nullopt, std::nullopt,
+         0, 0},
+        {"nothing tells, the selection made since the last press", false, true, std::nullopt, QStringLiteral("brave"),
+         0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accessibility.trusted = c.trusted;
-        focus(std::nullopt);
+        if (c.editor)
+            editorHoldingASelection();
+        else
+            accessibility.trusted = false;
         primary.owner = kEditor;
         primary.text = QStringLiteral("brave");
+        primary.current = c.current;
+        primary.reads = 0;
         keys.sent.clear();
         copyGives(c.copied);
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.expected);
-        EXPECT_EQ(keys.sent.size(), 1u);
-        EXPECT_EQ(primary.reads, 0);
+        EXPECT_EQ(keys.sent.size(), c.keysSent);
+        EXPECT_EQ(primary.reads, c.reads);
     }
 }
 
 TEST_F(SelectionCaptureTest, CopiedLineEndsComeAsLineFeeds) {
+    editorHoldingASelection();
     copyGives(QStringLiteral("one\r\ntwo\r\n\rthree\n"));
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("one\ntwo\n\rthree\n"));
 }
@@ -617,6 +659,7 @@ TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
 }
 
 TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
+    editorHoldingASelection();
     copyGives(QStringLiteral("x"));
     captureNow(capture, QStringLiteral("grammar"));
     ASSERT_FALSE(keys.waits.empty());
@@ -641,6 +684,7 @@ TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
 }
 
 TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
+    editorHoldingASelection();
     copyGives(QStringLiteral("x"));
     captureNow(capture, QStringLiteral("grammar"));
     clipboard.setText(QStringLiteral("bold"));
@@ -663,6 +707,7 @@ TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
 }
 
 TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
+    editorHoldingASelection();
     clipboard.setText(QStringLiteral("bold"));
     pasteNow(capture);
     EXPECT_TRUE(windows.activations.empty());
@@ -705,10 +750,10 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
          std::nullopt, {}},
         {"another text selected", [this] { accessibility.focused->selectedText = QStringLiteral("new"); },
          std::nullopt, {}},
-        {"no text shown in the focus, a copy brings the text", [this] { focus(std::nullopt); },
-         QStringLiteral("brave"), {Qt::Key_C, Qt::Key_V}},
-        {"no text shown in the focus, a copy brings another", [this] { focus(std::nullopt); },
-         QStringLiteral("new"), {Qt::Key_C}},
+        // Nothing shows it is no terminal: no copy key; its primary selection tells.
+        {"no text shown in the focus, its selection still the text", [this] { focus(std::nullopt); },
+         QStringLiteral("brave"), {Qt::Key_Insert}},
+        {"no text shown in the focus, another selected", [this] { focus(std::nullopt); }, QStringLiteral("new"), {}},
         {"a tab in the focus", [this] {
              focus(std::nullopt);
              accessibility.focused->tabOrMenu = true;
@@ -729,6 +774,8 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
         capture.selectionAnchorRect();
         c.atPaste();
         copyGives(c.copied);
+        primary.owner = kEditor;
+        primary.text = c.copied;
         clipboard.setText(QStringLiteral("bold"));
         windows.active = kOther;
         keys.sent.clear();
@@ -827,6 +874,7 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        editorHoldingASelection();
         copyGives(c.captured);
         ASSERT_TRUE(captureNow(capture, QStringLiteral("grammar")).has_value());
         keys.onKey = [this, c](Qt::KeyboardModifiers, Qt::Key key) {
@@ -900,22 +948,9 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
          std::nullopt, false},
         {"never took a selection, another application owns one, copies late", kOther, 600ms, QStringLiteral("brave"),
          nullptr, std::nullopt, std::nullopt, false},
-        {"never took a selection, text shown without one, copies nothing", std::nullopt, std::nullopt, std::nullopt,
-         noSelection, true, std::nullopt, false},
         {"owns a selection, copies nothing", kEditor, std::nullopt, std::nullopt, nullptr},
         {"owns a selection, copies late", kEditor, 600ms, QStringLiteral("brave"), nullptr},
         {"owns no selection, copies at once", std::nullopt, 0ms, QStringLiteral("brave"), nullptr},
-        {"owns a selection from before we started, text shown without one", kEditor, std::nullopt, std::nullopt,
-         stale, true},
-        {"owns a selection taken 5 s ago, text shown without one", kEditor, std::nullopt, std::nullopt, stale, true,
-         5000ms},
-        {"owns a selection taken 5 s ago, text shown without one, copies at once", kEditor, 0ms,
-         QStringLiteral("brave"), nullptr, true, 5000ms},
-        // Accessibility may not have caught up with a selection just made; the copy brings it.
-        {"owns a selection taken just now, text shown without one, copies late", kEditor, 600ms,
-         QStringLiteral("brave"), nullptr, true, 50ms},
-        {"owns a selection from before we started, no element found, copies late", kEditor, 600ms,
-         QStringLiteral("brave"), nullptr, std::nullopt},
         // A large selection may not be read in time: that is no answer.
         {"owns a selection taken 5 s ago, text shown without a readable selection, copies late", kEditor, 600ms,
          QStringLiteral("brave"), nullptr, false, 5000ms},
@@ -924,14 +959,9 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
     QObject copies;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accessibility.trusted = c.caretShown.has_value();
-        if (c.caretShown) {
-            focus(std::nullopt);
-            if (*c.caretShown)
-                accessibility.focused->selectedRange = TextRange{3, 3};
-        } else {
-            accessibility.focused.reset();
-        }
+        // The copy key goes only to an editor holding a selection: one accessibility cannot read, or one
+        // it shows no more of than a range (a large one, not read in time).
+        editorHoldingASelection();
         primary.owner = c.selectionOwner;
         primary.takers.clear();
         if (c.tookItBefore)
@@ -1142,8 +1172,9 @@ TEST_F(SelectionCaptureTest, WithoutFactsThatShowACopyKeySafeOnlyASelectionMadeS
         EXPECT_EQ(!keys.sent.empty(), c.copyKey);
         EXPECT_EQ(capture.lastCaptureFoundNothingSelectedNow(), c.told);
         EXPECT_FALSE(capture.lastCaptureFoundAPasswordField());
-        if (!c.copyKey)
+        if (!c.copyKey) {
             EXPECT_EQ(primary.pressesBefore.back(), ServerTime(777)) << "the presses before the shortcut's own";
+        }
     }
 }
 
