@@ -1055,6 +1055,10 @@ TEST_F(SelectionCaptureTest, AClipboardAnotherApplicationSetMeanwhileIsNeverOver
 // in the primary selection only, which it goes on owning once a click has cleared its selection. Its
 // selection is read there once its copy has brought nothing, unless a click came since it was taken;
 // the clipboard goes back as it was.
+// A window that shows no selection through accessibility (a reader such as zathura, which offers its
+// selection as the primary selection only and binds no copy key, or a browser without its tree) gets no
+// copy key: its primary selection is taken where made since the last press, which a click that cleared it
+// is not. Only an editor holding a selection gets the copy key.
 TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnlessClickedAway) {
     using namespace std::chrono_literals;
     enum class Focus { noText, noElement, caret, editable, tab };
@@ -1067,15 +1071,19 @@ TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnles
         std::optional<QString> captured;
     };
     const QString selected = QStringLiteral("Hello brave\r\nnew world");
+    const QString read = QStringLiteral("Hello brave\nnew world");
     const std::vector<Case> cases = {
-        {"a reader's selection", Focus::noText, kEditor, false, std::nullopt, QStringLiteral("Hello brave\nnew world")},
+        {"a reader's selection", Focus::noText, kEditor, false, std::nullopt, read},
         {"a reader's selection, clicked away", Focus::noText, kEditor, true, std::nullopt, std::nullopt},
-        {"a reader's copy", Focus::noText, kEditor, false, QStringLiteral("copied"), QStringLiteral("copied")},
         {"another application's selection", Focus::noText, kOther, false, std::nullopt, std::nullopt},
-        // Without an element, a copy key not answered says nothing (Chromium without its tree, cleared).
-        {"no element found", Focus::noElement, kEditor, false, std::nullopt, std::nullopt},
-        {"text with its caret", Focus::caret, kEditor, false, std::nullopt, std::nullopt},
-        {"a text field", Focus::editable, kEditor, false, std::nullopt, std::nullopt},
+        {"no element found", Focus::noElement, kEditor, false, std::nullopt, read},
+        {"no element found, clicked away", Focus::noElement, kEditor, true, std::nullopt, std::nullopt},
+        {"text with its caret", Focus::caret, kEditor, false, std::nullopt, read},
+        {"text with its caret, clicked away", Focus::caret, kEditor, true, std::nullopt, std::nullopt},
+        {"an editor holding a selection, its copy", Focus::editable, kEditor, false, QStringLiteral("copied"),
+         QStringLiteral("copied")},
+        {"an editor holding a selection, copying nothing", Focus::editable, kEditor, false, std::nullopt,
+         std::nullopt},
         {"a tab", Focus::tab, kEditor, false, std::nullopt, std::nullopt},
     };
     capture.setCopyWait(1000ms);
@@ -1087,13 +1095,13 @@ TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnles
         case Focus::noText: break;
         case Focus::noElement: accessibility.focused.reset(); break;
         case Focus::caret: accessibility.focused->selectedRange = TextRange{3, 3}; break;
-        case Focus::editable: accessibility.focused->editableText = true; break;
+        case Focus::editable: editorHoldingASelection(); break;
         case Focus::tab: accessibility.focused->tabOrMenu = true; break;
         }
         primary.owner = c.owner;
         primary.text = selected;
         primary.takenOver = std::chrono::steady_clock::now() - 5s;
-        primary.clicked = c.clicked;
+        primary.current = !c.clicked;
         clipboard.setTextFromOtherApplication(QStringLiteral("the user's clipboard"));
         clipboard.synchronize();
         copyGives(c.copied);
@@ -1101,7 +1109,7 @@ TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnles
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
         capture.selectionAnchorRect();
-        EXPECT_EQ(keys.sent.size(), c.focus == Focus::tab ? 0u : 1u) << "the copy key first";
+        EXPECT_EQ(keys.sent.size(), c.focus == Focus::editable ? 1u : 0u) << "the copy key to an editor alone";
         EXPECT_EQ(clipboard.text(), c.copied ? *c.copied : QStringLiteral("the user's clipboard"));
     }
 }
@@ -1314,9 +1322,11 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
     // An editor takes the lines as they are.
     windows.classes.insert(kEditor.value, {QStringLiteral("gedit"), QStringLiteral("Gedit")});
     windows.processIds.insert(kEditor.value, 4242);
-    focus(std::nullopt);
+    editorHoldingASelection();
     copyGives(QStringLiteral("brave"));
-    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    test::LogCapture editorLog;
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"))
+        << editorLog.lines().join(QLatin1Char('\n')).toStdString();
     capture.selectionAnchorRect();
     clipboard.setText(QStringLiteral("one\ntwo\tthree"));
     keys.sent.clear();
@@ -1347,7 +1357,8 @@ TEST_F(SelectionCaptureTest, AWindowNotKnownNotToBeATerminalGetsNoCopyKey) {
         {"a process that is gone", 6161, here, Is::maybeTerminal},
         {"no process named", std::nullopt, here, Is::maybeTerminal},
         {"a client of another machine", 4242, QStringLiteral("elsewhere.invalid"), Is::maybeTerminal},
-        {"a process of this machine without a terminal", 4242, here, Is::notTerminal},
+        // Nothing shows its focus: a browser showing a web terminal, whose master a server holds.
+        {"a process of this machine without a terminal, its focus telling nothing", 4242, here, Is::maybeTerminal},
     };
     for (const bool trusted : {false, true}) {
         for (const Case& c : cases) {
@@ -1569,8 +1580,9 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
     // Its process holds a pseudo-terminal master for its terminal panel.
     const QStringList geany{QStringLiteral("geany"), QStringLiteral("Geany")};
     const std::vector<Case> cases = {
-        {"a text field", kEditor, editor, false, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
-        {"no element found", kEditor, editor, std::nullopt, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
+        {"a text field", kEditor, editor, false, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}, true},
+        // Nothing shows it is no terminal: a web terminal's window tells no more.
+        {"no element found", kEditor, editor, std::nullopt, false, twoLines, PasteOutcome::refusedByTerminal, {}},
         {"a page tab", kEditor, editor, true, false, oneLine, PasteOutcome::noTextField, {}},
         {"a menu, without a window", std::nullopt, {}, true, false, oneLine, PasteOutcome::noTextField, {}},
         {"xterm, two lines", kEditor, {"xterm", "XTerm"}, std::nullopt, false, twoLines,
@@ -1630,6 +1642,7 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
 TEST_F(SelectionCaptureTest, AShortcutDuringACaptureOrACheckCapturesAfreshAndAReplaceIsToldWhenItEnds) {
     QObject copies;
     const auto slowCopy = [this, &copies](const QString& text) {
+        editorHoldingASelection();
         primary.owner = kEditor; // with its selection
         keys.onKey = [this, &copies, text](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C)
@@ -1648,6 +1661,7 @@ TEST_F(SelectionCaptureTest, AShortcutDuringACaptureOrACheckCapturesAfreshAndARe
          }},
         {"the copy that checks the selection before Replace pastes",
          [&] {
+             editorHoldingASelection();
              copyGives(QStringLiteral("brave"));
              ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
              capture.selectionAnchorRect();
@@ -1689,7 +1703,7 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
     const std::vector<Case> cases = {
         {"the user's modifier keys",
          [&] {
-             focus(std::nullopt);
+             editorHoldingASelection();
              copyGives(QStringLiteral("brave"));
              keys.modifiersHeld = true;
              endsAfter([this] { keys.modifiersHeld = false; });
@@ -1697,7 +1711,7 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
          [&] { EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave")); }},
         {"a slow copy",
          [&] {
-             focus(std::nullopt);
+             editorHoldingASelection();
              capture.setCopyWait(SelectionCapture::kCopyWait);
              primary.owner = kEditor; // with its selection
              keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key) {
@@ -1779,13 +1793,14 @@ TEST(SelectionCaptureThreads, AccessibilityQuestionsLeaveTheEventLoopTurning) {
     };
     const std::vector<Case> cases = {
         {"the selection read through accessibility", QStringLiteral("brave"), QStringLiteral("brave")},
-        {"a text element without a selection, then the copy", std::nullopt, QStringLiteral("copied")},
+        {"an editor holding a selection it does not show, then the copy", std::nullopt, QStringLiteral("copied")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SlowThreadedAccessibility accessibility;
         accessibility.trusted = true;
         accessibility.focused = std::make_shared<FakeElementNode>();
+        accessibility.focused->editableText = true;
         accessibility.focused->selectedText = c.selected;
         accessibility.focused->selectedRange = TextRange{6, 11};
         accessibility.focused->rangeBounds = ApplicationRect{100, 100, 40, 18};
