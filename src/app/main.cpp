@@ -4,12 +4,14 @@
 #include "kit/accessibility/AccessibleTree.h"
 #include "kit/style/ApplicationLook.h"
 #include "app/startup/AppStartup.h"
+#include "app/startup/InstanceLock.h"
 #include "platform/Appearance.h"
 #include "platform/DesktopSettings.h"
 #include "platform/dbus/AccessibilityBusProbe.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 
@@ -47,14 +49,29 @@ QByteArray displayProblem() {
     return "cannot open the X display \"" + display + "\"";
 }
 
+// The display the program's windows and shortcuts are on.
+QByteArray displayName() {
+    const QByteArray display = qgetenv("DISPLAY");
+    return display.isEmpty() ? qgetenv("WAYLAND_DISPLAY") : display;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    vontel::FatalSignalLog::install(QStringLiteral(VONTEL_VERSION " (" VONTEL_BUILD ")"));
     if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
         return EXIT_FAILURE;
     }
+    // Before anything touches the log: the first line of a run begins it afresh.
+    const vontel::InstanceLock instance(QFileInfo(vontel::VontelLog::logFilePath()).absolutePath(), displayName());
+    if (!instance.held()) {
+        const QByteArray holder =
+            instance.holder() ? " (process " + QByteArray::number(*instance.holder()) + ")" : QByteArray();
+        std::fprintf(stderr, "vontel: Vontel is already running on this display%s; this start ends here.\n",
+                     holder.constData());
+        return EXIT_FAILURE;
+    }
+    vontel::FatalSignalLog::install(QStringLiteral(VONTEL_VERSION " (" VONTEL_BUILD ")"));
     // Asked before the application object, which brings GTK's bridge up with the desktop's theme.
     const bool accessibilityBus = vontel::platform::accessibilityBusAnswers(kAccessibilityBusProbe);
     if (!accessibilityBus)

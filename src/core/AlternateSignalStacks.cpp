@@ -23,50 +23,47 @@ namespace {
 constexpr size_t kStackSize = 64 * 1024;
 
 std::atomic<bool> g_installed{false};
+// Holds each thread's stack, for the key's destructor to give back when the thread ends. Not a
+// thread_local object: the C library registers those destructors under the dynamic loader's lock,
+// which dlopen holds while a library's constructors run, so a thread started by a constructor would
+// wait for the end of the whole load before running at all (for good, if the constructor waits for
+// it).
+pthread_key_t g_stackKey;
 
-// One thread's stack, taken where the thread starts and given back when it ends. A thread that
-// already has one (set up by the library that started it) keeps its own.
-class ThreadStack {
-public:
-    ThreadStack() {
-        stack_t current{};
-        if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
-            return;
-        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-        void* mapping = ::mmap(nullptr, page + kStackSize, PROT_READ | PROT_WRITE,
-                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-        if (mapping == MAP_FAILED)
-            return;
-        ::mprotect(mapping, page, PROT_NONE);
-        stack_t stack{};
-        stack.ss_sp = static_cast<char*>(mapping) + page;
-        stack.ss_size = kStackSize;
-        if (::sigaltstack(&stack, nullptr) != 0) {
-            ::munmap(mapping, page + kStackSize);
-            return;
-        }
-        m_mapping = mapping;
-        m_size = page + kStackSize;
+size_t mappingSize() { return size_t(::sysconf(_SC_PAGESIZE)) + kStackSize; }
+
+// Sets up a stack for the calling thread, unless it has one already (set up by the library that
+// started it). Returns the mapping to give back when the thread ends, or null.
+void* takeStack() {
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        return nullptr;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    void* mapping = ::mmap(nullptr, mappingSize(), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED)
+        return nullptr;
+    ::mprotect(mapping, page, PROT_NONE);
+    stack_t stack{};
+    stack.ss_sp = static_cast<char*>(mapping) + page;
+    stack.ss_size = kStackSize;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        ::munmap(mapping, mappingSize());
+        return nullptr;
     }
-    ~ThreadStack() {
-        if (m_mapping == nullptr)
-            return;
+    return mapping;
+}
+
+// The key's destructor, run as the thread ends, however it ends (returned, pthread_exit, cancelled).
+void giveBackStack(void* mapping) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == static_cast<char*>(mapping) + page) {
         stack_t off{};
         off.ss_flags = SS_DISABLE;
         ::sigaltstack(&off, nullptr);
-        ::munmap(m_mapping, m_size);
     }
-    ThreadStack(const ThreadStack&) = delete;
-    ThreadStack& operator=(const ThreadStack&) = delete;
-
-private:
-    void* m_mapping = nullptr;
-    size_t m_size = 0;
-};
-
-// Each thread's, made on first use: a thread-local object goes when its thread ends, however it ends.
-void takeStack() {
-    static thread_local ThreadStack stack;
+    ::munmap(mapping, mappingSize());
 }
 
 struct Start {
@@ -77,7 +74,8 @@ struct Start {
 void* startWithStack(void* raw) {
     const Start start = *static_cast<Start*>(raw);
     delete static_cast<Start*>(raw);
-    takeStack();
+    if (void* mapping = takeStack(); mapping != nullptr && ::pthread_setspecific(g_stackKey, mapping) != 0)
+        giveBackStack(mapping);
     return start.routine(start.argument);
 }
 
@@ -91,7 +89,12 @@ CreateThread systemCreateThread() {
 } // namespace
 
 void AlternateSignalStacks::install() {
+    if (g_installed.load(std::memory_order_acquire))
+        return;
     systemCreateThread();
+    if (::pthread_key_create(&g_stackKey, giveBackStack) != 0)
+        return;
+    // The main thread's lasts as long as the process.
     takeStack();
     g_installed.store(true, std::memory_order_release);
 }

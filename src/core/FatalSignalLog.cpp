@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 namespace vontel {
 
@@ -44,6 +45,9 @@ constexpr FatalSignal kSignals[] = {
 
 constexpr int kMaxFrames = 64;
 constexpr mode_t kLogFileMode = 0600;
+// However stuck the handler is (a standard error nobody reads, a log on a file system that does not
+// answer, a lock some library call takes after all), the process ends this long after the signal.
+constexpr unsigned kBoundSeconds = 5;
 
 // Everything the handler needs is made before any signal can come.
 char g_logPath[PATH_MAX];
@@ -54,17 +58,43 @@ int g_reserveFd = -1;
 // The thread writing the line; a thread that fails meanwhile waits for the end it brings.
 std::atomic<pid_t> g_writer{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
-// Where a fault while the stack is read goes back to.
-sigjmp_buf g_walkEscape;
-volatile sig_atomic_t g_walking = 0;
+// The signal the process ends on when the bound runs out.
+volatile sig_atomic_t g_endingSignal = 0;
+// Where a fault in the handler goes back to: while the stack or the loader's list is read.
+sigjmp_buf* volatile g_escape = nullptr;
+
+// The loaded objects and where they lie, taken at install: the handler names frames from it without
+// asking the loader, whose lock another thread may hold (dlopen holds it while a library's
+// constructors run). Two, so that one is whole while the other is taken again.
+struct LoadedObject {
+    uintptr_t start;
+    uintptr_t end;
+    // What addr2line takes: the address less this.
+    uintptr_t bias;
+    uint32_t name;
+};
+
+struct ObjectTable {
+    static constexpr int kCapacity = 1024;
+    LoadedObject objects[kCapacity];
+    int count;
+    char names[128 * 1024];
+};
+
+ObjectTable g_tables[2];
+std::atomic<int> g_currentTable{-1};
+// The loader's own list, for what was loaded after the table was taken: read only while the loader
+// says it is whole, and read without its lock.
+const r_debug* g_loaderList = nullptr;
 
 // A line built in place, without the heap.
 struct Line {
-    char text[PATH_MAX + 128];
+    char* text;
+    size_t room;
     size_t length = 0;
 
     void add(const char* s) {
-        while (*s && length < sizeof(text) - 1)
+        while (*s && length < room)
             text[length++] = *s++;
     }
     void addNumber(unsigned long value, int width = 0, int base = 10) {
@@ -77,10 +107,14 @@ struct Line {
         } while (value != 0 && count < int(sizeof(digits)));
         while (count < width && count < int(sizeof(digits)))
             digits[count++] = '0';
-        while (count > 0 && length < sizeof(text) - 1)
+        while (count > 0 && length < room)
             text[length++] = digits[--count];
     }
 };
+
+// The whole of the error line, header and frames, is built here and written in one write(): the
+// lines other threads go on logging meanwhile come before or after it, never inside.
+char g_lineText[64 * 1024];
 
 void writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -93,17 +127,6 @@ void writeAll(int fd, const char* data, size_t size) {
         size -= size_t(n);
     }
 }
-
-// The log and standard error, each line written to both as soon as it is known.
-struct Output {
-    int log = -1;
-
-    void write(const Line& line) const {
-        if (log >= 0)
-            writeAll(log, line.text, line.length);
-        writeAll(STDERR_FILENO, line.text, line.length);
-    }
-};
 
 // The log's own time stamp, "[YYYY-MM-DDTHH:MM:SSZ] ", from the clock alone.
 void addTimestamp(Line& line) {
@@ -165,10 +188,111 @@ uintptr_t signalAddress(void* context) {
 
 pid_t currentThread() { return pid_t(::syscall(SYS_gettid)); }
 
+// Takes the table of loaded objects again, into the one the handler is not reading.
+int addLoadedObject(dl_phdr_info* info, size_t, void* raw) {
+    ObjectTable& table = *static_cast<ObjectTable*>(raw);
+    if (table.count == ObjectTable::kCapacity)
+        return 1;
+    uintptr_t start = UINTPTR_MAX;
+    uintptr_t end = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD)
+            continue;
+        const uintptr_t first = info->dlpi_addr + segment.p_vaddr;
+        start = first < start ? first : start;
+        end = first + segment.p_memsz > end ? first + segment.p_memsz : end;
+    }
+    if (start >= end)
+        return 0;
+    // The program itself has no name in the loader's list.
+    const char* name = info->dlpi_name && info->dlpi_name[0] ? info->dlpi_name : g_programPath;
+    const size_t used = table.count == 0 ? 0
+                                         : table.objects[table.count - 1].name +
+                                               std::strlen(&table.names[table.objects[table.count - 1].name]) + 1;
+    const size_t length = std::strlen(name);
+    if (used + length + 1 > sizeof(table.names))
+        return 1;
+    std::memcpy(&table.names[used], name, length + 1);
+    table.objects[table.count++] = LoadedObject{start, end, info->dlpi_addr, uint32_t(used)};
+    return 0;
+}
+
+void takeLoadedObjects() {
+    static std::mutex taking;
+    std::lock_guard lock(taking);
+    const int next = g_currentTable.load(std::memory_order_acquire) == 0 ? 1 : 0;
+    g_tables[next].count = 0;
+    ::dl_iterate_phdr(addLoadedObject, &g_tables[next]);
+    g_currentTable.store(next, std::memory_order_release);
+}
+
+// The executable's link to the loader's list, which the loader fills in at start (what debuggers
+// read).
+const r_debug* findLoaderList() {
+    for (const ElfW(Dyn)* entry = _DYNAMIC; entry->d_tag != DT_NULL; ++entry) {
+        if (entry->d_tag == DT_DEBUG)
+            return reinterpret_cast<const r_debug*>(entry->d_un.d_ptr);
+    }
+    return nullptr;
+}
+
+struct Named {
+    uintptr_t offset;
+    const char* file;
+};
+
+bool findInTable(uintptr_t address, Named& named) {
+    const int current = g_currentTable.load(std::memory_order_acquire);
+    if (current < 0)
+        return false;
+    const ObjectTable& table = g_tables[current];
+    for (int i = 0; i < table.count; ++i) {
+        const LoadedObject& object = table.objects[i];
+        if (address >= object.start && address < object.end) {
+            named = Named{address - object.bias, &table.names[object.name]};
+            return true;
+        }
+    }
+    return false;
+}
+
+// An object loaded after the table was taken, from the loader's list and the object's own headers
+// as mapped. A fault while they are read (an object going away meanwhile) leaves the frame unnamed.
+bool findInLoaderList(uintptr_t address, Named& named) {
+    if (g_loaderList == nullptr || g_loaderList->r_state != r_debug::RT_CONSISTENT)
+        return false;
+    sigjmp_buf escape;
+    sigjmp_buf* const outer = g_escape;
+    bool found = false;
+    if (sigsetjmp(escape, 1) == 0) {
+        g_escape = &escape;
+        int steps = 0;
+        for (const link_map* object = g_loaderList->r_map; object != nullptr && !found && steps < 4096;
+             object = object->l_next, ++steps) {
+            if (object->l_name == nullptr || object->l_name[0] != '/')
+                continue;
+            // A shared object's first segment holds its ELF header and starts at its bias.
+            const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(object->l_addr);
+            if (header == nullptr || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
+                header->e_phentsize != sizeof(ElfW(Phdr)) || header->e_phnum > 64)
+                continue;
+            const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(object->l_addr + header->e_phoff);
+            for (int i = 0; i < header->e_phnum && !found; ++i) {
+                const uintptr_t start = object->l_addr + segments[i].p_vaddr;
+                found = segments[i].p_type == PT_LOAD && address >= start && address < start + segments[i].p_memsz;
+            }
+            if (found)
+                named = Named{address - object->l_addr, object->l_name};
+        }
+    }
+    g_escape = outer;
+    return found;
+}
+
 // "[…] ERROR: Vontel 1.2.0 (345) ended on signal 11 (SIGSEGV, invalid memory access) at address 0x10
 // in thread 4242 "QThread"; its stack:"
-void writeHeader(const Output& out, int number, const siginfo_t* info, pid_t thread) {
-    Line line;
+void addHeader(Line& line, int number, const siginfo_t* info, pid_t thread) {
     addTimestamp(line);
     line.add("ERROR: Vontel ");
     line.add(g_version);
@@ -201,36 +325,36 @@ void writeHeader(const Output& out, int number, const siginfo_t* info, pid_t thr
         line.add("\"");
     }
     line.add("; its stack:\n");
-    out.write(line);
 }
+
+// A frame's line with room to spare: the file's name is a path.
+constexpr size_t kFrameRoom = PATH_MAX + 64;
 
 // "    #3 0x1a2b3 in /usr/bin/vontel": the file and the address as the file has it, which is what
 // addr2line takes.
-void writeFrame(const Output& out, int index, uintptr_t address) {
-    Line line;
+void addFrame(Line& line, int index, uintptr_t address) {
     line.add("    #");
     line.addNumber((unsigned long)index);
     line.add(" 0x");
-    Dl_info info{};
-    link_map* file = nullptr;
-    if (::dladdr1(reinterpret_cast<void*>(address), &info, reinterpret_cast<void**>(&file), RTLD_DL_LINKMAP) &&
-        file != nullptr) {
-        line.addNumber((unsigned long)(address - file->l_addr), 0, 16);
+    Named named{};
+    if (findInTable(address, named) || findInLoaderList(address, named)) {
+        line.addNumber((unsigned long)named.offset, 0, 16);
         line.add(" in ");
-        line.add(file->l_name[0] != '\0' ? file->l_name : g_programPath);
+        line.add(named.file);
     } else {
         line.addNumber((unsigned long)address, 0, 16);
     }
     line.add("\n");
-    out.write(line);
 }
 
 struct Walk {
-    const Output* out;
+    Line* line;
     // The frame the signal interrupted: the frames before it are the handler's own.
     uintptr_t interrupted;
     bool reached;
     int written;
+    // Frames beyond those written.
+    bool cut;
 };
 
 _Unwind_Reason_Code walkFrame(_Unwind_Context* context, void* raw) {
@@ -243,31 +367,39 @@ _Unwind_Reason_Code walkFrame(_Unwind_Context* context, void* raw) {
     }
     if (address == 0)
         return _URC_END_OF_STACK;
+    if (walk.written == kMaxFrames || walk.line->room - walk.line->length < kFrameRoom) {
+        walk.cut = true;
+        return _URC_END_OF_STACK;
+    }
     // A return address is the instruction after the call: one byte back names the call's line.
-    writeFrame(*walk.out, walk.written++, exact ? address : address - 1);
-    return walk.written < kMaxFrames ? _URC_NO_REASON : _URC_END_OF_STACK;
+    addFrame(*walk.line, walk.written++, exact ? address : address - 1);
+    return _URC_NO_REASON;
 }
 
 _Unwind_Reason_Code stopAtOnce(_Unwind_Context*, void*) { return _URC_END_OF_STACK; }
 
 // Frame #0 is where the signal came; the unwinder goes on from there, as far as it can read. A
 // stack it cannot read (a frame pointer overwritten, a stack pointer gone wild) faults it, and the
-// fault comes back here: the frames written so far stay.
-void writeStack(const Output& out, void* context) {
+// fault comes back here: the frames found so far stay.
+void addStack(Line& line, void* context) {
     const uintptr_t interrupted = signalAddress(context);
-    Walk walk{&out, interrupted, interrupted == 0, 0};
+    Walk walk{&line, interrupted, interrupted == 0, 0, false};
     if (interrupted != 0)
-        writeFrame(out, walk.written++, interrupted);
-    g_walking = 1;
-    if (sigsetjmp(g_walkEscape, 1) == 0) {
+        addFrame(line, walk.written++, interrupted);
+    sigjmp_buf escape;
+    if (sigsetjmp(escape, 1) == 0) {
+        g_escape = &escape;
         _Unwind_Backtrace(walkFrame, &walk);
-        g_walking = 0;
+        g_escape = nullptr;
+        if (walk.cut) {
+            line.add("    (the stack goes on beyond these ");
+            line.addNumber((unsigned long)walk.written);
+            line.add(" frames)\n");
+        }
         return;
     }
-    g_walking = 0;
-    Line line;
+    g_escape = nullptr;
     line.add("    (the rest of the stack could not be read)\n");
-    out.write(line);
 }
 
 [[noreturn]] void endOn(int number) {
@@ -277,36 +409,69 @@ void writeStack(const Output& out, void* context) {
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     ::sigaction(number, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(number);
     ::_exit(128 + number);
+}
+
+void onBoundReached(int) { endOn(g_endingSignal); }
+
+// From here on, the process ends within the bound, whatever the handler waits for.
+void startTheBound(int number) {
+    g_endingSignal = number;
+    struct sigaction action{};
+    action.sa_handler = onBoundReached;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;
+    ::sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    ::alarm(kBoundSeconds);
+}
+
+// Another thread is writing its line: this one waits for the end that line ends in, and should it
+// not come (the alarm taken by a thread that cannot run it), brings it.
+[[noreturn]] void waitForTheEnd(int number) {
+    timespec pause{0, 100 * 1000 * 1000};
+    for (unsigned waited = 0; waited < (kBoundSeconds + 2) * 10; ++waited)
+        ::nanosleep(&pause, nullptr);
+    endOn(number);
 }
 
 void handle(int number, siginfo_t* info, void* context) {
     const pid_t self = currentThread();
     pid_t writer = 0;
     if (!g_writer.compare_exchange_strong(writer, self)) {
-        if (writer != self) {
-            // Another thread is writing its line: this one waits for the end that line ends in.
-            for (;;)
-                ::pause();
-        }
-        // A fault in here: while the stack is read, that ends the reading; elsewhere, the program.
-        if (g_walking)
-            siglongjmp(g_walkEscape, 1);
+        if (writer != self)
+            waitForTheEnd(number);
+        // A fault in here: while the stack or the loader's list is read, that ends the reading;
+        // elsewhere, the program.
+        if (sigjmp_buf* escape = g_escape)
+            siglongjmp(*escape, 1);
         endOn(number);
     }
+    startTheBound(number);
+    Line line{g_lineText, sizeof(g_lineText)};
+    addHeader(line, number, info, self);
+    addStack(line, context);
+    // The log first: standard error may be a pipe nobody reads, where the write waits for the bound.
     // The log is opened anew, so one deleted and written again while the program ran is found.
-    Output out;
-    out.log = g_logPath[0] ? ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode) : -1;
-    if (out.log < 0 && (errno == EMFILE || errno == ENFILE) && g_reserveFd >= 0) {
+    int log = g_logPath[0] ? ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode) : -1;
+    if (log < 0 && (errno == EMFILE || errno == ENFILE) && g_reserveFd >= 0) {
         ::close(g_reserveFd);
         g_reserveFd = -1;
-        out.log = ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode);
+        log = ::open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode);
     }
-    writeHeader(out, number, info, self);
-    writeStack(out, context);
-    if (out.log >= 0)
-        ::close(out.log);
+    if (log >= 0) {
+        writeAll(log, line.text, line.length);
+        ::close(log);
+    }
+    writeAll(STDERR_FILENO, line.text, line.length);
     endOn(number);
 }
 
@@ -327,6 +492,8 @@ bool FatalSignalLog::isAvailable() {
 }
 
 bool FatalSignalLog::install(const QString& version) {
+    // From here on, a crash's line is this run's.
+    VontelLog::beginRun();
     if (!isAvailable())
         return false;
     copyInto(g_logPath, sizeof(g_logPath), QFile::encodeName(VontelLog::logFilePath()));
@@ -336,12 +503,10 @@ bool FatalSignalLog::install(const QString& version) {
     if (g_reserveFd < 0)
         g_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-    // The unwinder's and the loader's first calls may take memory or locks: done here, never in the
-    // handler.
+    // The unwinder's first call may take memory or locks: done here, never in the handler.
     _Unwind_Backtrace(stopAtOnce, nullptr);
-    Dl_info info{};
-    link_map* file = nullptr;
-    ::dladdr1(reinterpret_cast<void*>(&handle), &info, reinterpret_cast<void**>(&file), RTLD_DL_LINKMAP);
+    takeLoadedObjects();
+    g_loaderList = findLoaderList();
 
     // A stack that overflowed leaves no room to run the handler on: every thread has one of its own.
     AlternateSignalStacks::install();

@@ -37,6 +37,21 @@ int openLog(const QByteArray& path, int extraFlags) {
     return fd;
 }
 
+// Keeps the previous run's log beside the path, so the line a crash ended that run on survives this
+// start (the one before goes), and empties the path for this run. Under the state's lock.
+void beginRunLocked(LogState& s) {
+    if (s.path.isEmpty())
+        s.path = defaultPath();
+    s.emptiedThisRun = true;
+    const QByteArray path = QFile::encodeName(s.path);
+    const QByteArray previous = path + ".1";
+    if (::rename(path.constData(), previous.constData()) == 0)
+        ::chmod(previous.constData(), kLogFileMode);
+    const int fd = openLog(path, O_TRUNC);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 void writeAll(int fd, const QByteArray& data) {
     const char* p = data.constData();
     qsizetype left = data.size();
@@ -69,6 +84,13 @@ void VontelLog::redirectForTesting(const QString& path) {
     s.emptiedThisRun = false;
 }
 
+void VontelLog::beginRun() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.emptiedThisRun)
+        beginRunLocked(s);
+}
+
 void VontelLog::log(const QString& message) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     const QByteArray line = (QLatin1Char('[') + stamp + QStringLiteral("] ") + message + QLatin1Char('\n')).toUtf8();
@@ -76,21 +98,9 @@ void VontelLog::log(const QString& message) {
     LogState& s = state();
     // One lock around the whole append: two threads must never interleave or overwrite each other's lines.
     std::lock_guard lock(s.mutex);
-    if (s.path.isEmpty())
-        s.path = defaultPath();
+    if (!s.emptiedThisRun)
+        beginRunLocked(s);
     const QByteArray path = QFile::encodeName(s.path);
-
-    if (!s.emptiedThisRun) {
-        s.emptiedThisRun = true;
-        // The previous run's log stays beside it, so the line a crash ended that run on survives
-        // this start; the one before goes.
-        const QByteArray previous = path + ".1";
-        if (::rename(path.constData(), previous.constData()) == 0)
-            ::chmod(previous.constData(), kLogFileMode);
-        const int fd = openLog(path, O_TRUNC);
-        if (fd >= 0)
-            ::close(fd);
-    }
     // O_CREAT also recreates a log deleted while we run, holding just this line.
     const int fd = openLog(path, O_APPEND);
     if (fd < 0)

@@ -67,6 +67,33 @@ TEST_F(VontelLogTest, FirstCallStartsAfreshAndKeepsThePreviousRunsLogBesideIt) {
     EXPECT_EQ(kept.readAll(), "old run\n");
 }
 
+// Begun at start (before anything logs): the previous run's log is kept then, and the first line
+// of the run only appends, whichever comes first.
+TEST_F(VontelLogTest, BegunAtStartTheRunsFirstLineOnlyAppends) {
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old run\n");
+    }
+    VontelLog::beginRun();
+    EXPECT_EQ(contents(), QString());
+    const QString previous = path + QStringLiteral(".1");
+    QFile kept(previous);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old run\n");
+    // A crash's line, written past the log, before the first call.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("crash\n");
+    }
+    VontelLog::beginRun();
+    VontelLog::log("first");
+    EXPECT_TRUE(contents().startsWith("crash\n[")) << contents().toStdString();
+    kept.seek(0);
+    EXPECT_EQ(kept.readAll(), "old run\n");
+}
+
 TEST_F(VontelLogTest, LinesAreAppendedAsGiven) {
     VontelLog::log("one");
     VontelLog::log("two\nthree");

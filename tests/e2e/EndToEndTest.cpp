@@ -404,7 +404,7 @@ bool showsAWindow(qint64 processId) {
 // The accessibility bus hangs as the program starts (its daemon stopped: it takes connections and never
 // says a word). Qt's bridge, and GTK's in the desktop's GTK theme, would wait on it on the main thread
 // for good: the event loop runs at once instead, the shortcut opens the panel, and the log says that
-// screen readers do not see the program in this run.
+// screen readers do not see the program in this run; what keeps the bridges off stays in its process.
 TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("bus")));
@@ -434,6 +434,23 @@ TEST(ProgramProcess, AnswersItsShortcutAtOnceWhileTheAccessibilityBusHangs) {
         EXPECT_TRUE(vontel.logLines().contains(
             QStringLiteral("Accessibility bus did not answer at start: screen readers do not see the program in this run")))
             << vontel.logText().toStdString();
+        // Keeping GTK's bridge off the bus is the program's choice alone: a process it starts (its
+        // reader here, a browser from a link alike) gets the switch as the program was given it (the
+        // test session's, or none).
+        ASSERT_TRUE(eventually([&] { return vontel.readerProcessId().has_value(); }, 5s));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(*vontel.readerProcessId()));
+        ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+        const QList<QByteArray> entries = environment.readAll().split('\0');
+        EXPECT_TRUE(entries.contains("AT_SPI_BUS_ADDRESS=unix:path=" + path));
+        QStringList switches;
+        for (const QByteArray& entry : entries) {
+            if (entry.startsWith("NO_AT_BRIDGE="))
+                switches << QString::fromLocal8Bit(entry);
+        }
+        const QStringList given = qEnvironmentVariableIsSet("NO_AT_BRIDGE")
+                                      ? QStringList{QStringLiteral("NO_AT_BRIDGE=") + qEnvironmentVariable("NO_AT_BRIDGE")}
+                                      : QStringList{};
+        EXPECT_EQ(switches, given);
         vontel.stop();
     }
     ::close(bus);

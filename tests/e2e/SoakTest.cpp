@@ -272,7 +272,13 @@ protected:
             s->keyboard.tapKeysym({}, kReturn);
     }
 
-    // One random act of the user's over these targets.
+    // Whether the pointer is over a window of the program's. The targets are looked up once a second,
+    // and one gone since (the panel closed by an act before) leaves another window beneath: a right click
+    // there opened the text window's menu or the window manager's, which holds the keyboard, so the
+    // shortcut that brings the panel back reached that menu and never the program.
+    static bool overTheProgram() { return s->desktop.processUnderPointer() == s->vontel->processId(); }
+
+    // One random act of the user's over these targets; the buttons only on the program's windows.
     static void act(const QList<Target>& over) {
         const Target& target = over.at(int(s->random.bounded(int(over.size()))));
         const int roll = int(s->random.bounded(100));
@@ -280,15 +286,17 @@ protected:
             moveTo(pointIn(target.rect));
         } else if (roll < 48) {
             moveTo(pointIn(target.rect));
-            tapButton(1);
+            if (overTheProgram())
+                tapButton(1);
         } else if (roll < 53) {
             moveTo(pointIn(target.rect));
-            tapButton(3);
+            if (overTheProgram())
+                tapButton(3);
         } else if (roll < 63) {
             moveTo(pointIn(target.rect));
             const int notches = 1 + int(s->random.bounded(3));
             const int button = s->random.bounded(2) ? kWheelUp : kWheelDown;
-            for (int i = 0; i < notches; ++i)
+            for (int i = 0; i < notches && overTheProgram(); ++i)
                 tapButton(button);
         } else if (roll < 70) {
             s->keyboard.tapKeysym({}, kEscape);
@@ -338,6 +346,9 @@ protected:
                                             .arg(window.screenRect.width())
                                             .arg(window.screenRect.height());
                         ADD_FAILURE() << "the program showed no window (seed " << s->seed << ")\n"
+                                      << (s->desktop.keyboardGrabbedByAnotherClient()
+                                              ? "another client holds the keyboard (a menu open?)\n"
+                                              : "")
                                       << "its viewable X windows: " << onScreen.join(QStringLiteral("; ")).toStdString()
                                       << "\nits accessibility tree:\n"
                                       << describeTree(s->vontel->accessibleTree()).toStdString() << "its log:\n"

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSet>
 #include <QStyleHints>
 #include <QTest>
 
@@ -64,6 +65,22 @@ public:
         return found;
     }
 
+    // The processes with a viewable window inside the tray host's: one icon each.
+    QSet<qint64> processesWithIcons() {
+        const xcb_window_t owner = trayOwner();
+        QSet<qint64> found;
+        if (owner == XCB_WINDOW_NONE)
+            return found;
+        visit(m_display.root(), false, [&](xcb_window_t window, bool insideTray) {
+            if (insideTray && clientOf(window) != clientOf(owner) && viewable(window)) {
+                if (const qint64 pid = processOf(window); pid > 0)
+                    found.insert(pid);
+            }
+            return insideTray || clientOf(window) == clientOf(owner);
+        });
+        return found;
+    }
+
     // The process's viewable top-level window that the window manager leaves alone, topmost first:
     // a popup such as its menu.
     std::optional<Window> popup(qint64 pid) {
@@ -105,6 +122,36 @@ public:
             return false;
         });
         return found;
+    }
+
+    // The process whose window the pointer is over: the innermost window under it that names one (a
+    // window manager's frame holds its client's, a tray host's window the icon's); -1 over none.
+    qint64 processUnderPointer() {
+        qint64 found = -1;
+        xcb_window_t window = m_display.root();
+        while (window != XCB_WINDOW_NONE) {
+            if (const qint64 pid = processOf(window); pid > 0)
+                found = pid;
+            const auto pointer = owned(xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), window), nullptr));
+            if (!pointer || !pointer->same_screen)
+                break;
+            window = pointer->child;
+        }
+        return found;
+    }
+
+    // Whether another client holds the keyboard, as an open menu does: keys then reach it alone, and no
+    // global shortcut fires. Told by a grab of the test's own, let go at once.
+    bool keyboardGrabbedByAnotherClient() {
+        const auto reply = owned(xcb_grab_keyboard_reply(
+            connection(),
+            xcb_grab_keyboard(connection(), 0, m_display.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(connection(), XCB_CURRENT_TIME);
+            m_display.sync();
+        }
+        return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     }
 
     // A left click at this point of the screen, as the user's mouse gives it. Clicks come far enough

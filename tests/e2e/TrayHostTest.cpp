@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -29,18 +31,22 @@ protected:
         EXPECT_TRUE(eventually([&] { return desktop.trayOwner() == XCB_WINDOW_NONE; }, 15s));
     }
 
+    // trayer, holding the display's tray as its only host.
+    void startTrayer() {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+            << "trayer is missing: scripts/setup installs it";
+        ASSERT_TRUE(desktop.isValid());
+        ASSERT_EQ(desktop.trayOwner(), xcb_window_t(XCB_WINDOW_NONE)) << "another tray host runs on the test display";
+        trayer.emplace();
+        ASSERT_TRUE(eventually([&] { return desktop.trayOwner() != XCB_WINDOW_NONE; }, 15s)) << "trayer took no tray";
+    }
+
     Desktop desktop;
     std::optional<Trayer> trayer;
 };
 
 TEST_F(TrayHost, TheIconSitsInTrayersWindowAndItsMenuOpensTheSettingsAndQuits) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
-        << "trayer is missing: scripts/setup installs it";
-    ASSERT_TRUE(desktop.isValid());
-    ASSERT_EQ(desktop.trayOwner(), xcb_window_t(XCB_WINDOW_NONE)) << "another tray host runs on the test display";
-
-    trayer.emplace();
-    ASSERT_TRUE(eventually([&] { return desktop.trayOwner() != XCB_WINDOW_NONE; }, 15s)) << "trayer took no tray";
+    ASSERT_NO_FATAL_FAILURE(startTrayer());
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -103,6 +109,47 @@ TEST_F(TrayHost, AnIconAppearsInATrayHostThatStartsAfterTheProgram) {
         << "the program's icon never appeared inside the tray host that started after it";
     EXPECT_LE(icon->screenRect.width(), 64);
     EXPECT_EQ(program.logText().count(QStringLiteral("A system tray appeared")), 1);
+}
+
+TEST_F(TrayHost, ASecondStartOnTheSameDisplayEndsAndSaysSoLeavingTheFirstsLogsAndIcon) {
+    ASSERT_NO_FATAL_FAILURE(startTrayer());
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // A run before the first, whose log (a crash line in it, say) the first keeps as ".vontel.log.1".
+    const QString log = QDir(home.path()).filePath(QStringLiteral(".vontel.log"));
+    {
+        QFile before(log);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("[2026-01-01T00:00:00Z] the run before the first\n");
+    }
+    VontelProcess first(home.path());
+    first.start();
+    ASSERT_TRUE(first.waitReady()) << first.logText().toStdString();
+    ASSERT_TRUE(eventually([&] { return desktop.embeddedIcon(first.processId()).has_value(); }, 15s))
+        << "the first program's icon never appeared";
+    const auto fileBytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray firstLog = fileBytes(log);
+    const QByteArray previousLog = fileBytes(log + QStringLiteral(".1"));
+    ASSERT_TRUE(previousLog.contains("the run before the first"));
+
+    VontelProcess second(home.path());
+    second.captureErrorOutput();
+    second.start();
+    ASSERT_TRUE(eventually([&] { return !second.isRunning(); }, 15s))
+        << "a second start went on running beside the first";
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.errorOutput().contains(QStringLiteral("Vontel is already running")))
+        << second.errorOutput().toStdString();
+    EXPECT_TRUE(second.errorOutput().contains(QString::number(first.processId()))) << second.errorOutput().toStdString();
+
+    EXPECT_TRUE(first.isRunning());
+    EXPECT_TRUE(fileBytes(log).startsWith(firstLog)) << "the second start touched the first's log";
+    EXPECT_EQ(fileBytes(log + QStringLiteral(".1")), previousLog) << "the second start rotated the first's log";
+    EXPECT_EQ(desktop.processesWithIcons(), QSet<qint64>{first.processId()});
 }
 
 } // namespace

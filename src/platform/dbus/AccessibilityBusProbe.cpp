@@ -1,5 +1,7 @@
 #include "AccessibilityBusProbe.h"
 
+#include "platform/ChildEnvironment.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QString>
@@ -121,7 +123,7 @@ bool accessibilityBusAnswers(std::chrono::milliseconds bound) {
     return address.isEmpty() || answers(address, deadline);
 }
 
-void keepGtkOffTheAccessibilityBus() { qputenv("NO_AT_BRIDGE", "1"); }
+void keepGtkOffTheAccessibilityBus() { setForThisProcessOnly("NO_AT_BRIDGE", "1"); }
 
 void keepQtOffTheAccessibilityBus() {
     // Taken by the bridge as its own when it comes up: it asks for a connection of this name, and one

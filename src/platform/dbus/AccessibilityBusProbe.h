@@ -15,7 +15,8 @@ namespace vontel::platform {
 bool accessibilityBusAnswers(std::chrono::milliseconds bound);
 
 // Where the bus did not answer, keeps both bridges off it for this run: GTK's through its switch in the
-// environment, which must come before the application object; Qt's by a connection of the bridge's name
+// environment, which must come before the application object and is kept from the processes the
+// program starts; Qt's by a connection of the bridge's name
 // that goes nowhere, which must come right after it, before anything asks for accessibility.
 void keepGtkOffTheAccessibilityBus();
 void keepQtOffTheAccessibilityBus();

@@ -1,6 +1,7 @@
 #include "AccessibilityReaderProcess.h"
 
 #include "core/VontelLog.h"
+#include "platform/ChildEnvironment.h"
 #include "platform/reader/ReaderMessages.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace vontel::platform {
 
@@ -143,13 +142,19 @@ bool AccessibilityReaderProcess::launch() {
     const QByteArray parent = QByteArray::number(qint64(::getpid()));
     char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("--parent"),
                           const_cast<char*>(parent.constData()), nullptr};
+    const QList<QByteArray> environment = childEnvironment();
+    std::vector<char*> envp;
+    envp.reserve(std::size_t(environment.size()) + 1);
+    for (const QByteArray& entry : environment)
+        envp.push_back(const_cast<char*>(entry.constData()));
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], readermessages::kReaderSocket);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
     const int failed = m_program.isEmpty() ? ENOENT
-                                           : ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+                                           : ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     if (failed) {
