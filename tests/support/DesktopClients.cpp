@@ -113,6 +113,28 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
+namespace {
+
+// Whether the process runs: a killed child stays a zombie until its parent reaps it, which a terminal
+// does late and a web terminal's server not at all.
+bool runsUnreaped(qint64 pid) {
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+}
+
+// What a status file holds below its ready line: what reached the program.
+QString afterTheReadyLine(const QString& path) {
+    QFile status(path);
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    status.readLine();
+    return QString::fromUtf8(status.readAll());
+}
+
+} // namespace
+
 bool typeKeys(const QStringList& keys) {
     return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys) == 0;
 }
@@ -485,21 +507,9 @@ bool XtermClient::doubleClickFirstWord() {
                               QStringLiteral("60"), QStringLiteral("1")}) == 0;
 }
 
-bool XtermClient::programIsAlive() const {
-    if (m_programPid <= 0 || ::kill(pid_t(m_programPid), 0) != 0)
-        return false;
-    // A killed child stays a zombie until xterm reaps it.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_programPid));
-    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
-}
+bool XtermClient::programIsAlive() const { return runsUnreaped(m_programPid); }
 
-QString XtermClient::received() const {
-    QFile status(m_dir.filePath(QStringLiteral("status")));
-    if (!status.open(QIODevice::ReadOnly))
-        return {};
-    status.readLine();
-    return QString::fromUtf8(status.readAll());
-}
+QString XtermClient::received() const { return afterTheReadyLine(m_dir.filePath(QStringLiteral("status"))); }
 
 std::unique_ptr<QtApplicationClient> QtApplicationClient::start(Application application, const QString& text) {
     if (application == Application::FeatherPad)
@@ -759,21 +769,9 @@ bool WebTerminalClient::waitReady(platform::WindowManager& windows, std::chrono:
     return m_programPid > 0;
 }
 
-bool WebTerminalClient::programIsAlive() const {
-    if (m_programPid <= 0 || ::kill(pid_t(m_programPid), 0) != 0)
-        return false;
-    // The server does not reap it.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_programPid));
-    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
-}
+bool WebTerminalClient::programIsAlive() const { return runsUnreaped(m_programPid); }
 
-QString WebTerminalClient::received() const {
-    QFile status(m_dir.filePath(QStringLiteral("status")));
-    if (!status.open(QIODevice::ReadOnly))
-        return {};
-    status.readLine();
-    return QString::fromUtf8(status.readAll());
-}
+QString WebTerminalClient::received() const { return afterTheReadyLine(m_dir.filePath(QStringLiteral("status"))); }
 
 std::unique_ptr<MousepadClient> MousepadClient::start(const QString& text, const QStringList& environment) {
     auto client = std::unique_ptr<MousepadClient>(new MousepadClient);
