@@ -86,7 +86,9 @@ def main():
     select(0, 0)
 
     def check_ready():
-        if not window.is_active() or not widget.has_focus():
+        # An entry's focus is in the text inside it.
+        focused = window.get_focus()
+        if not window.is_active() or focused is None or not (focused == widget or focused.is_ancestor(widget)):
             return True
         reply("ready %d" % window.get_surface().get_xid())
         return False
