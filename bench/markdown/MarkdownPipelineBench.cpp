@@ -2,9 +2,10 @@
 // and their sum; the floor (raw cmark-gfm on the same pre-processed text), the two taken in turn
 // for their ratio, and the peer (QTextDocument's GitHub Markdown reader); a 32 KB answer replayed
 // in 40-byte steps, every prefix processed whole; the reading thread over answers of 16, 64 and
-// 256 KB streamed in 48-byte steps, its settled blocks kept; the hostile corpus, which must come through
+// 256 KB streamed in 48-byte steps, its settled blocks kept (prose; one long table, list or code
+// block; prose after its reference definitions); the hostile corpus, which must come through
 // without a crash; and the hostile classes made to 16, 32 and 64 KB, whose time must grow linearly
-// with their size; and, each in a fresh copy of this program, the first hostile snapshot of a
+// with their size, whole and streamed; and, each in a fresh copy of this program, the first hostile snapshot of a
 // process against later ones, its resident peak, and what stays resident once small answers
 // follow it.
 #include "markdown/block/BlockConversion.h"
@@ -199,12 +200,53 @@ void BM_StreamReplay(benchmark::State& state) {
 double threadCpuMs();
 
 // The answer of `kilobytes` KB: a corpus answer, the 64 KB one four times over for 256 KB.
-QString streamedAnswer(qsizetype kilobytes) {
+QString proseAnswer(qsizetype kilobytes) {
     if (kilobytes <= 64)
         return answer(kilobytes <= 16 ? 2 : 3);
     QString text;
     for (qsizetype copies = kilobytes / 64; copies > 0; --copies)
         text += answer(3) + QStringLiteral("\n\n");
+    return text;
+}
+
+// What a streamed answer is: prose, or one long block after a line of it, or prose after the
+// reference definitions it cites.
+enum class StreamedShape { prose, table, list, code, definitionsFirst };
+const char* const kStreamedShapes[] = {"prose", "table", "list", "code", "definitions_first"};
+
+QString streamedAnswer(StreamedShape shape, qsizetype kilobytes) {
+    const qsizetype size = kilobytes * 1024;
+    QString text;
+    const auto fill = [&](const auto& line) {
+        for (int i = 0; text.size() < size; ++i)
+            text += line(QString::number(i));
+    };
+    switch (shape) {
+    case StreamedShape::prose:
+        return proseAnswer(kilobytes);
+    case StreamedShape::table:
+        text = QStringLiteral("The figures:\n\n| Name | Kind | Size | Note |\n|:---|:---:|---:|---|\n");
+        fill([](const QString& n) {
+            return QStringLiteral("| row ") + n + QStringLiteral(" | **kind** | ") + n +
+                   QStringLiteral(" | `note` it's fine |\n");
+        });
+        return text;
+    case StreamedShape::list:
+        text = QStringLiteral("The steps:\n\n");
+        fill([](const QString& n) {
+            return QStringLiteral("- step ") + n + QStringLiteral(" with **bold** text and `code` in it\n");
+        });
+        return text;
+    case StreamedShape::code:
+        text = QStringLiteral("The code:\n\n```cpp\n");
+        fill([](const QString& n) {
+            return QStringLiteral("    total += values[i] * factor(") + n + QStringLiteral("); // step\n");
+        });
+        return text;
+    case StreamedShape::definitionsFirst:
+        return QStringLiteral("[1]: https://example.org/one \"One\"\n[2]: https://example.org/two\n\n") +
+               proseAnswer(kilobytes);
+    }
     return text;
 }
 
@@ -229,7 +271,7 @@ std::vector<qsizetype> streamedEnds(const QByteArray& bytes, qsizetype step) {
 // snapshots not counted), last_ms the mean of the last 32 snapshots, whole_ms a parse of the
 // final answer whole, as every snapshot cost before.
 void BM_StreamedReading(benchmark::State& state) {
-    const QString text = streamedAnswer(state.range(0));
+    const QString text = streamedAnswer(StreamedShape(state.range(0)), state.range(1));
     const QByteArray bytes = text.toUtf8();
     const std::vector<qsizetype> ends = streamedEnds(bytes, 48);
     const LaTexPreProcessorImpl preprocessor;
@@ -272,7 +314,7 @@ void BM_StreamedReading(benchmark::State& state) {
     state.counters["total_ms"] = totalMs;
     state.counters["last_ms"] = lastMs;
     state.counters["snapshots"] = double(ends.size());
-    state.SetLabel(std::to_string(bytes.size()) + " bytes");
+    state.SetLabel(std::string(kStreamedShapes[state.range(0)]) + ", " + std::to_string(bytes.size()) + " bytes");
 }
 
 void BM_Hostile(benchmark::State& state) {
@@ -317,6 +359,36 @@ void BM_HostileClass(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
     state.SetLabel(std::string(hostileClass.name) + ", " + std::to_string(text.toUtf8().size()) + " bytes");
+}
+
+// A hostile class streamed as the reading thread reads it: 32 snapshots of growing length, each
+// told that it grew the one before. max_ms is the dearest snapshot's processor time (the last
+// ones, nearly the whole text, as a later snapshot of a long answer), total_ms the stream's.
+void BM_HostileClassStreamed(benchmark::State& state) {
+    const vontel::testing::HostileClass& hostileClass = vontel::testing::hostileClasses()[size_t(state.range(0))];
+    const QString text = hostileClass.make(state.range(1) * 1024).text;
+    const QByteArray bytes = text.toUtf8();
+    const std::vector<qsizetype> ends = streamedEnds(bytes, std::max<qsizetype>(1, bytes.size() / 32));
+    const LaTexPreProcessorImpl preprocessor;
+    for (auto _ : state) {
+        StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
+        QString previous;
+        double total = 0;
+        double most = 0;
+        for (const qsizetype end : ends) {
+            const QString snapshot = QString::fromUtf8(bytes.first(end));
+            const double start = threadCpuMs();
+            benchmark::DoNotOptimize(conversion.convert(snapshot, previous.size()));
+            const double spent = threadCpuMs() - start;
+            previous = snapshot;
+            total += spent;
+            most = std::max(most, spent);
+        }
+        state.counters["max_ms"] = most;
+        state.counters["total_ms"] = total;
+        state.SetIterationTime(total / 1000.0);
+    }
+    state.SetLabel(std::string(hostileClass.name) + ", " + std::to_string(bytes.size()) + " bytes");
 }
 
 long minorFaults() {
@@ -486,6 +558,17 @@ void hostileClassSizes(benchmark::internal::Benchmark* bench) {
     }
 }
 
+// Prose at 16, 64 and 256 KB, each long block and the definitions first at 64 and 256 KB: the
+// reading thread's total at 256 KB is to stay within 4.5 times its total at 64 KB.
+void streamedAnswers(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"shape", "KB"});
+    bench->Args({0, 16});
+    for (int shape = 0; shape < int(std::size(kStreamedShapes)); ++shape) {
+        for (const int kilobytes : {64, 256})
+            bench->Args({shape, kilobytes});
+    }
+}
+
 void answerSizes(benchmark::internal::Benchmark* bench) {
     for (int i = 0; i < int(std::size(kAnswerSizes)); ++i)
         bench->Arg(i);
@@ -506,10 +589,11 @@ BENCHMARK(BM_CmarkFloor)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PipelineOverFloor)->Apply(answerSizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QTextDocumentPeer)->Apply(answerSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StreamedReading)->Arg(16)->Arg(64)->Arg(256)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedReading)->Apply(streamedAnswers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hostile)->Apply(hostileFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeMemory)->Apply(treeMemoryInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileClass)->Apply(hostileClassSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileClassStreamed)->Apply(hostileClassSizes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileInFreshProcess)->Apply(hostileClassIndices)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -38,6 +38,16 @@
         <extracomment>A list item read by a screen reader: the list's description, the item's number and its text</extracomment>
         <translation>%1，第 %2 項：%3</translation>
     </message>
+    <message id="a11y_table">
+        <source>Table: %1</source>
+        <extracomment>A table read by a screen reader: its column headings</extracomment>
+        <translation>表格：%1</translation>
+    </message>
+    <message id="a11y_code_block">
+        <source>Code: %1</source>
+        <extracomment>A code block read by a screen reader: its first line</extracomment>
+        <translation>程式碼：%1</translation>
+    </message>
     <message id="context_menu_copy">
         <source>Copy</source>
         <extracomment>Context menu item of a paragraph: copy the selected text</extracomment>

@@ -287,6 +287,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>Not replaced: the application that was asked to copy the selection kept the clipboard. %1</translation>
     </message>
+    <message id="popup.notReplacedClipboardTaken">
+        <source>popup.notReplacedClipboardTaken</source>
+        <translation>Not replaced: another application set the clipboard meanwhile, and it is left as it is. %1</translation>
+    </message>
     <message id="popup.nothingSelectedNow">
         <source>popup.nothingSelectedNow</source>
         <translation>Nothing taken: this window does not show what is selected in it, and nothing was selected there since the last click or key press. Select the text again, then press the shortcut.</translation>
@@ -295,9 +299,9 @@
         <source>popup.nothingFromPasswordField</source>
         <translation>Nothing is taken from a password field.</translation>
     </message>
-    <message id="popup.notReplacedNotArrived">
-        <source>popup.notReplacedNotArrived</source>
-        <translation>Not replaced: the terminal did not show the text after its paste key. %1</translation>
+    <message id="popup.replaceUnconfirmed">
+        <source>popup.replaceUnconfirmed</source>
+        <translation>Replace not confirmed: the terminal's text, as it could be read, did not show the paste. Look at the terminal before pasting again. %1</translation>
     </message>
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
@@ -366,6 +370,10 @@
     <message id="popup.tool">
         <source>popup.tool</source>
         <translation>Tool</translation>
+    </message>
+    <message id="popup.spokenResult">
+        <source>popup.spokenResult</source>
+        <translation>%1: %2</translation>
     </message>
     <message id="popup.translating">
         <source>popup.translating</source>

@@ -287,6 +287,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未替换：被要求复制所选文本的应用程序占用了剪贴板。%1</translation>
     </message>
+    <message id="popup.notReplacedClipboardTaken">
+        <source>popup.notReplacedClipboardTaken</source>
+        <translation>未替换：其他应用程序在此期间设置了剪贴板，剪贴板保持不变。%1</translation>
+    </message>
     <message id="popup.nothingSelectedNow">
         <source>popup.nothingSelectedNow</source>
         <translation>未读取任何内容：此窗口不显示其中选中的内容，且自上次点击或按键以来未在其中选中任何内容。请重新选中文本，然后按快捷键。</translation>
@@ -295,9 +299,9 @@
         <source>popup.nothingFromPasswordField</source>
         <translation>不会从密码框中读取任何内容。</translation>
     </message>
-    <message id="popup.notReplacedNotArrived">
-        <source>popup.notReplacedNotArrived</source>
-        <translation>未替换：按下粘贴键后，终端没有显示这段文本。%1</translation>
+    <message id="popup.replaceUnconfirmed">
+        <source>popup.replaceUnconfirmed</source>
+        <translation>替换未确认：读取到的终端文本中没有显示粘贴的内容。再次粘贴前请先查看终端。%1</translation>
     </message>
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
@@ -366,6 +370,10 @@
     <message id="popup.tool">
         <source>popup.tool</source>
         <translation>工具</translation>
+    </message>
+    <message id="popup.spokenResult">
+        <source>popup.spokenResult</source>
+        <translation>%1：%2</translation>
     </message>
     <message id="popup.translating">
         <source>popup.translating</source>

@@ -287,6 +287,10 @@
         <source>popup.notReplacedClipboardKept</source>
         <translation>未取代：被要求複製所選文字的應用程式佔用了剪貼簿。%1</translation>
     </message>
+    <message id="popup.notReplacedClipboardTaken">
+        <source>popup.notReplacedClipboardTaken</source>
+        <translation>未取代：其他應用程式在此期間設定了剪貼簿，剪貼簿保持不變。%1</translation>
+    </message>
     <message id="popup.nothingSelectedNow">
         <source>popup.nothingSelectedNow</source>
         <translation>未讀取任何內容：此視窗不顯示其中選取的內容，且自上次點按或按鍵以來未在其中選取任何內容。請重新選取文字，然後按快速鍵。</translation>
@@ -295,9 +299,9 @@
         <source>popup.nothingFromPasswordField</source>
         <translation>不會從密碼欄位中讀取任何內容。</translation>
     </message>
-    <message id="popup.notReplacedNotArrived">
-        <source>popup.notReplacedNotArrived</source>
-        <translation>未取代：按下貼上鍵後，終端機沒有顯示這段文字。%1</translation>
+    <message id="popup.replaceUnconfirmed">
+        <source>popup.replaceUnconfirmed</source>
+        <translation>取代未確認：讀取到的終端機文字中沒有顯示貼上的內容。再次貼上前請先查看終端機。%1</translation>
     </message>
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
@@ -366,6 +370,10 @@
     <message id="popup.tool">
         <source>popup.tool</source>
         <translation>工具</translation>
+    </message>
+    <message id="popup.spokenResult">
+        <source>popup.spokenResult</source>
+        <translation>%1：%2</translation>
     </message>
     <message id="popup.translating">
         <source>popup.translating</source>

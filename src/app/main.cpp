@@ -2,6 +2,7 @@
 #include "core/VontelLog.h"
 #include "icons/VontelAppIcon.h"
 #include "kit/accessibility/AccessibleTree.h"
+#include "kit/accessibility/Announcement.h"
 #include "kit/style/ApplicationLook.h"
 #include "app/startup/AppStartup.h"
 #include "app/startup/InstanceLock.h"
@@ -81,6 +82,7 @@ int main(int argc, char* argv[]) {
         vontel::platform::keepQtOffTheAccessibilityBus();
     // Before the accessibility bridge asks for the application's accessible.
     vontel::kit::installApplicationAccessible();
+    vontel::kit::installSpokenChanges();
     QApplication::setOrganizationName(QStringLiteral("Vontel"));
     QApplication::setApplicationName(QStringLiteral("Vontel"));
     QApplication::setApplicationVersion(QStringLiteral(VONTEL_VERSION));

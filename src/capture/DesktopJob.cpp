@@ -51,9 +51,11 @@ DesktopJob::DesktopJob(const CaptureEnvironment& environment)
 DesktopJob::~DesktopJob() = default;
 
 void DesktopJob::kill() {
-    if (m_finished)
+    if (m_finished || m_killed)
         return;
     m_killed = true;
+    if (mustWindDown())
+        return;
     cancelled();
     finish();
 }
@@ -140,8 +142,8 @@ void DesktopJob::sendChord(Qt::KeyboardModifiers modifiers, Qt::Key key, std::fu
 }
 
 void DesktopJob::sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key) {
-    // Nothing is typed for a job that has ended.
-    if (m_finished)
+    // Nothing is typed for a job that has ended or is ending.
+    if (m_finished || m_killed)
         return;
     if (!m_keys.sendKey(modifiers, key))
         VontelLog::log(QStringLiteral("Synthetic key could not be sent"));
@@ -213,6 +215,7 @@ void DesktopJob::copySelectionOf(std::optional<platform::WindowId> window, bool 
                                                 ? Qt::ControlModifier | Qt::ShiftModifier
                                                 : Qt::KeyboardModifiers(Qt::ControlModifier);
     const auto copied = [this, window, reader, done] {
+        m_copyKeySent = true;
         auto wait = std::make_shared<CopyWait>();
         wait->window = window;
         wait->reader = reader;
@@ -230,7 +233,7 @@ void DesktopJob::copySelectionOf(std::optional<platform::WindowId> window, bool 
             return false;
         }
         // A check's copy goes only over the result still ours: a clipboard set since is another's.
-        if (taken && !m_clipboard.ownsContent()) {
+        if (taken && !clipboardStillOurs()) {
             taken();
             return false;
         }

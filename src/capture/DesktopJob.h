@@ -35,7 +35,7 @@ struct CaptureEnvironment {
 // One operation on another application (a capture, a paste), run as steps on the event loop: whatever
 // waits on another process ends a step, and the next comes due when it has answered. It finishes once,
 // through one path, with its result; kill() finishes it at whatever step it is, and from then on no
-// step runs and no key is sent. Main thread.
+// step runs and no key is sent, unless it must first put back what its copy key took. Main thread.
 class DesktopJob : public QObject {
     Q_OBJECT
 public:
@@ -50,10 +50,10 @@ public:
 
     // Runs the first step; the rest follow from the event loop.
     virtual void start() = 0;
-    // Ends the job at once with the result of a cancelled one.
+    // Ends the job with the result of a cancelled one: at once, or once it has wound down.
     void kill();
     bool isFinished() const { return m_finished; }
-    // It ended through kill(), not at a step of its own.
+    // It was killed: it ends, or has ended, without a step of its own.
     bool wasKilled() const { return m_killed; }
 
 signals:
@@ -69,6 +69,11 @@ protected:
 
     // The result of a job killed before its end.
     virtual void cancelled() = 0;
+    // Whether a job being killed must first put back what its copy key took from the user (the clipboard
+    // it had set): it then types nothing more, and finishes by itself once it has.
+    virtual bool mustWindDown() const { return false; }
+    // Whether what the clipboard holds is still what this program put there.
+    virtual bool clipboardStillOurs() { return m_clipboard.ownsContent(); }
     // The one way out; the result is set before.
     void finish();
     // Starts a step; false when the job has finished meanwhile, and the step must not go on.
@@ -136,6 +141,8 @@ protected:
     std::optional<platform::ServerTime> m_pressedAt;
     // The window's application took the clipboard over after the last copy key.
     bool m_windowCopied = false;
+    // A copy key has gone out.
+    bool m_copyKeySent = false;
 
 private:
     struct CopyWait;

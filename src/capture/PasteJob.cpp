@@ -33,12 +33,40 @@ void logRefusedByTerminal() {
 
 } // namespace
 
-PasteJob::PasteJob(const CaptureEnvironment& environment, std::optional<CaptureJob::Captured> captured)
-    : DesktopJob(environment), m_captured(std::move(captured)) {}
+PasteJob::PasteJob(const CaptureEnvironment& environment, std::optional<CaptureJob::Captured> captured,
+                   std::optional<QString> result)
+    : DesktopJob(environment), m_captured(std::move(captured)), m_result(std::move(result)) {}
 
 void PasteJob::start() {
     if (!enter("start"))
         return;
+    lookForKeeper([this] { begin(); });
+}
+
+void PasteJob::lookForKeeper(std::function<void()> next) {
+    if (!m_result || m_clipboard.ownsContent()) {
+        next();
+        return;
+    }
+    m_clipboard.readText(this, [this, next = std::move(next)](platform::ClipboardText read) {
+        if (!enter("read the clipboard's new owner"))
+            return;
+        if (read.text == m_result) {
+            m_keptAt = m_clipboard.foreignChanges();
+            VontelLog::log(QStringLiteral("Paste: another application has taken the clipboard over with the result "
+                                          "itself, as a clipboard keeper does; the paste goes on"));
+        }
+        next();
+    }, std::nullopt);
+}
+
+bool PasteJob::resultHeld() {
+    if (m_clipboard.ownsContent())
+        return true;
+    return m_keptAt && *m_keptAt == m_clipboard.foreignChanges();
+}
+
+void PasteJob::begin() {
     // What accessibility says now, not what the capture kept.
     m_accessibility.endCapture();
     if (!m_captured || !m_captured->window) {
@@ -91,7 +119,7 @@ void PasteJob::focusLookedAt(bool hidden) {
     // In a terminal nothing is replaced: the paste types at the prompt. Without a window, accessibility
     // may still tell a terminal. An editable text's selection is looked for first.
     if (steps.singleVisibleLine && steps.kind != TerminalKind::editorOrTerminal) {
-        const std::optional<QString> text = m_clipboard.text();
+        const std::optional<QString> text = resultHeld() && m_keptAt ? m_result : m_clipboard.text();
         if (text && unfitForTerminal(*text)) {
             logRefusedByTerminal();
             end(PasteOutcome::refusedByTerminal);
@@ -117,6 +145,7 @@ void PasteJob::checked(Check check) {
         return;
     switch (check) {
     case Check::clipboardKept: end(PasteOutcome::clipboardKept); return;
+    case Check::clipboardTaken: end(PasteOutcome::clipboardTaken); return;
     case Check::notSelected:
         VontelLog::log(QStringLiteral("Paste skipped: the captured text is no longer selected; the text stays on the "
                                       "clipboard"));
@@ -185,9 +214,9 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
     const auto kept = [next] {
         VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard before the check; it is "
                                       "left as it is"));
-        next(Check::clipboardKept);
+        next(Check::clipboardTaken);
     };
-    if (!m_clipboard.ownsContent()) {
+    if (!resultHeld()) {
         kept();
         return;
     }
@@ -201,6 +230,15 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
         const std::optional<quint64> asked = m_target ? m_clipboard.lastRequestFrom(*m_target) : std::nullopt;
         // Whatever the check found: the text goes back for the paste, or for the user to paste.
         takeBackClipboard(replacement, [this, next, found, asked](bool owned) {
+            m_resultToPutBack.reset();
+            if (wasKilled()) {
+                VontelLog::log(owned ? QStringLiteral("Paste cancelled after the check's copy: the text is back on "
+                                                      "the clipboard")
+                                     : QStringLiteral("Paste cancelled after the check's copy: the clipboard holds "
+                                                      "another application's copy"));
+                end(PasteOutcome::interrupted);
+                return;
+            }
             if (owned) {
                 if (found != Check::selected || !asked || *asked == 0) {
                     next(found);
@@ -209,10 +247,13 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
                 awaitCopierCatchingUp(*asked, [next, found] { next(found); });
                 return;
             }
-            VontelLog::log(clipboardSetElsewhere()
-                               ? QStringLiteral("Paste skipped: another application set the clipboard after the check; "
-                                                "it is left as it is")
-                               : QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
+            if (clipboardSetElsewhere()) {
+                VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard after the check; "
+                                              "it is left as it is"));
+                next(Check::clipboardTaken);
+                return;
+            }
+            VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
             next(Check::clipboardKept);
         });
     };
@@ -221,6 +262,7 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
         if (isFinished())
             return;
         std::shared_ptr<QMimeData> replacement(std::move(ours.data));
+        m_resultToPutBack = replacement;
         copySelectionOf(m_target, false, [compare, replacement](std::optional<QString> copied) {
             compare(replacement, std::move(copied));
         }, kept);
@@ -292,11 +334,11 @@ void PasteJob::pasteChecked(Qt::KeyboardModifiers modifiers) {
 }
 
 bool PasteJob::stillOurs() {
-    if (m_clipboard.ownsContent())
+    if (resultHeld())
         return true;
     VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard before the paste key; it "
                                   "is neither pasted nor overwritten"));
-    end(PasteOutcome::clipboardKept);
+    end(PasteOutcome::clipboardTaken);
     return false;
 }
 
@@ -318,7 +360,10 @@ void PasteJob::readTextForTerminal(std::function<void(const QString&)> fit) {
             end(PasteOutcome::nothingToPaste);
             return;
         }
-        // The paste key that follows types whatever the clipboard holds by then.
+        // The paste key that follows types whatever the clipboard holds by then: the result, its keeper's
+        // copy of it, or another application's, which is neither pasted nor overwritten.
+        if (!m_clipboard.ownsContent() && read.text == m_result)
+            m_keptAt = m_clipboard.foreignChanges();
         if (!stillOurs())
             return;
         if (unfitForTerminal(*read.text)) {
@@ -399,10 +444,11 @@ void PasteJob::confirmInTerminal() {
             return after && PasteConfirmation::arrived(*m_shownBefore, *after, m_pasted);
         },
         [this](bool arrived) {
+            // The text read may have stopped following the screen: the paste may have arrived all the same.
             if (!arrived)
-                VontelLog::log(QStringLiteral("Paste not confirmed: the terminal does not show the text after the "
-                                              "paste key; the text stays on the clipboard"));
-            end(arrived ? PasteOutcome::pasted : PasteOutcome::notArrived);
+                VontelLog::log(QStringLiteral("Paste not confirmed: the terminal's text as read does not show the "
+                                              "text after the paste key; it may have arrived"));
+            end(arrived ? PasteOutcome::pasted : PasteOutcome::unconfirmed);
         });
 }
 
@@ -412,7 +458,7 @@ void PasteJob::end(PasteOutcome outcome) {
 }
 
 void PasteJob::cancelled() {
-    VontelLog::log(QStringLiteral("Paste cancelled: nothing more is typed; the text stays on the clipboard"));
+    VontelLog::log(QStringLiteral("Paste cancelled: nothing more is typed"));
     m_outcome = PasteOutcome::interrupted;
 }
 

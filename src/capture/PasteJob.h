@@ -8,11 +8,15 @@ namespace vontel {
 // One paste of the clipboard into the window of a capture (made active again) or, without one, into the
 // active window: the window's plan says which key, the captured text is confirmed as still selected
 // first, and what a terminal may be given is checked right before the key. Killed, it types nothing more
-// and ends as interrupted. Main thread.
+// and ends as interrupted, once the result is back on the clipboard where its check's copy took it.
+// Main thread.
 class PasteJob : public DesktopJob {
     Q_OBJECT
 public:
-    PasteJob(const CaptureEnvironment& environment, std::optional<CaptureJob::Captured> captured);
+    // result: the text the Replace put on the clipboard, where known: another application offering
+    // exactly that text (a clipboard keeper that takes every copy over) keeps it, and the paste goes on.
+    PasteJob(const CaptureEnvironment& environment, std::optional<CaptureJob::Captured> captured,
+             std::optional<QString> result = std::nullopt);
 
     void start() override;
 
@@ -21,12 +25,21 @@ public:
 
 protected:
     void cancelled() override;
+    // Once the check's copy key has gone out, the result it took from the clipboard goes back first.
+    bool mustWindDown() const override { return m_resultToPutBack && m_copyKeySent; }
 
 private:
     // What a check of the selection before a paste found.
-    enum class Check { selected, notSelected, clipboardKept, shownSelected };
+    enum class Check { selected, notSelected, clipboardKept, clipboardTaken, shownSelected };
 
+    void begin();
     void activated(bool active);
+    // Reads the clipboard another application has taken over, and where it offers the result, takes it
+    // for the result's keeper.
+    void lookForKeeper(std::function<void()> next);
+    // Whether the clipboard holds the result: ours, or its keeper's and taken over by nobody since.
+    bool resultHeld();
+    bool clipboardStillOurs() override { return resultHeld(); }
     void pasteInto(std::optional<platform::WindowId> target);
     void focusRead();
     // hidden: the focused field draws its text hidden, and is written no more than a password field.
@@ -66,11 +79,16 @@ private:
     void end(PasteOutcome outcome);
 
     std::optional<CaptureJob::Captured> m_captured;
+    std::optional<QString> m_result;
+    // How often other applications had taken the clipboard over when one was found offering the result.
+    std::optional<quint64> m_keptAt;
     std::optional<platform::WindowId> m_target;
     PasteOutcome m_outcome = PasteOutcome::interrupted;
     // What the focused terminal showed before the paste key, and what the key pastes.
     std::optional<QString> m_shownBefore;
     QString m_pasted;
+    // The result on the clipboard while the check's copy may have taken it.
+    std::shared_ptr<QMimeData> m_resultToPutBack;
 };
 
 } // namespace vontel

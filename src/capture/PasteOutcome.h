@@ -2,9 +2,9 @@
 
 namespace vontel {
 
-// Why a Replace's paste happened or not; every outcome but pasted and pasteKeySent leaves the text on the
-// clipboard only, except clipboardKept, where the application the check copied from, or another that set
-// the clipboard since, kept it.
+// Why a Replace's paste happened or not; every outcome but pasted, pasteKeySent and unconfirmed leaves
+// the text on the clipboard only, except clipboardKept and clipboardTaken, where another application holds
+// the clipboard.
 enum class PasteOutcome {
     pasted,
     // Shift+Insert went to a window that cannot be told from a terminal, with the text as its selection
@@ -14,7 +14,10 @@ enum class PasteOutcome {
     noLongerSelected,
     // The result holds a line break or another control character, which a terminal would run or obey.
     refusedByTerminal,
+    // The application the check copied from kept the clipboard: the result could not be put back.
     clipboardKept,
+    // Another application set the clipboard meanwhile, and it is left as it is.
+    clipboardTaken,
     // A terminal pasting the primary selection kept its own, which its paste would have brought instead.
     selectionKept,
     nothingToPaste,
@@ -25,9 +28,10 @@ enum class PasteOutcome {
     interrupted,
     // The focus is on a password field, which is never typed into.
     passwordField,
-    // The paste key went to a terminal whose text accessibility shows, and the text did not show there
-    // (a key its application binds twice pastes nothing).
-    notArrived,
+    // The paste key went to a terminal whose text accessibility shows, and the text did not show there:
+    // it may not have arrived (a key its application binds twice pastes nothing), or the text read may
+    // no longer follow the screen (a terminal panel once it has scrolled).
+    unconfirmed,
 };
 
 } // namespace vontel

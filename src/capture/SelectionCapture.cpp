@@ -42,13 +42,19 @@ void SelectionCapture::run(Job* job, std::function<void(Job&)> finished) {
             m_job = nullptr;
         job->deleteLater();
         finished(*job);
-        if (!m_job && !m_waiting.empty())
+        if (!m_job && (!m_waiting.empty() || m_waitingCapture))
             QTimer::singleShot(0, this, [this] { takeWaiting(); });
     });
     job->start();
 }
 
 void SelectionCapture::takeWaiting() {
+    if (!m_job && m_waitingCapture) {
+        const std::function<void()> capture = std::move(m_waitingCapture);
+        m_waitingCapture = nullptr;
+        m_waitingCaptureDone = nullptr;
+        capture();
+    }
     while (!m_job && !m_waiting.empty()) {
         std::function<void()> next = std::move(m_waiting.front());
         m_waiting.erase(m_waiting.begin());
@@ -62,8 +68,33 @@ void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery
     if (m_job) {
         VontelLog::log(QStringLiteral("handleSelectionHotkey(") + modeName +
                        QStringLiteral(") ends the capture or paste still running"));
+        m_endedForCapture = m_job;
         end(true);
     }
+    dropWaitingCapture(true);
+    if (m_job) {
+        VontelLog::log(QStringLiteral("Capture waits for the paste it ended to put the clipboard back"));
+        m_waitingCaptureDone = done;
+        m_waitingCapture = [this, modeName, done = std::move(done), pressedAt] {
+            startCapture(modeName, done, pressedAt);
+        };
+        return;
+    }
+    startCapture(modeName, std::move(done), pressedAt);
+}
+
+void SelectionCapture::dropWaitingCapture(bool told) {
+    if (!m_waitingCapture)
+        return;
+    const TextDelivery done = std::move(m_waitingCaptureDone);
+    m_waitingCapture = nullptr;
+    m_waitingCaptureDone = nullptr;
+    if (told && done)
+        done(std::nullopt);
+}
+
+void SelectionCapture::startCapture(const QString& modeName, TextDelivery done,
+                                    std::optional<platform::ServerTime> pressedAt) {
     m_withoutAccessibility = false;
     m_passwordField = false;
     m_notSelectedNow = false;
@@ -80,29 +111,39 @@ void SelectionCapture::captureSelectedText(const QString& modeName, TextDelivery
     });
 }
 
-void SelectionCapture::simulatePaste(PasteDelivery done) {
+void SelectionCapture::simulatePaste(PasteDelivery done, std::optional<QString> result) {
     if (!done)
         done = [](PasteOutcome) {};
-    if (m_job || !m_waiting.empty()) {
+    if (isRunning()) {
         // Told once the capture has ended, which may leave a newly copied selection on the clipboard.
         VontelLog::log(QStringLiteral("Paste skipped: a capture or another paste is still running"));
         m_waiting.push_back([done] { done(PasteOutcome::interrupted); });
         return;
     }
     m_withoutAccessibility = false;
-    run<PasteJob>(new PasteJob(environment(), m_captured), [this, done = std::move(done)](PasteJob& job) {
+    auto* job = new PasteJob(environment(), m_captured, std::move(result));
+    run<PasteJob>(job, [this, done = std::move(done)](PasteJob& job) {
         m_accessibility.endCapture();
+        // The capture that ended it may copy over the clipboard: what it holds is told after that.
+        if (job.wasKilled() && m_endedForCapture == &job) {
+            m_waiting.push_back([done, outcome = job.outcome()] { done(outcome); });
+            return;
+        }
         done(job.outcome());
     });
 }
 
 void SelectionCapture::forgetCapture() {
     m_captured.reset();
+    dropWaitingCapture(false);
     if (qobject_cast<CaptureJob*>(m_job.data()))
         end(false);
 }
 
-void SelectionCapture::cancel() { end(false); }
+void SelectionCapture::cancel() {
+    dropWaitingCapture(false);
+    end(false);
+}
 
 void SelectionCapture::end(bool tellCapture) {
     if (!m_job)

@@ -55,7 +55,9 @@ public:
     // ("grammar" or "translation"). Delivers exactly once: nullopt when nothing was captured, otherwise
     // the text untrimmed. Starts a capture that the anchor computation ends: each accessibility
     // question is asked once. A capture asked for while a capture or a paste runs ends that at once (a
-    // capture so ended delivers nullopt, a paste is interrupted and types nothing more) and starts.
+    // capture so ended delivers nullopt, a paste is interrupted and types nothing more) and starts; a
+    // paste whose check's copy has taken the clipboard puts the result back first, and its end is told
+    // once the capture has ended, when the clipboard says what it holds.
     // pressedAt: the server time of the shortcut's key press, which the selection and the clipboard are
     // read at (an owner may refuse a request older than its ownership: a selection taken after the press
     // is not the one the user meant); nullopt where the capture was asked for otherwise.
@@ -98,8 +100,9 @@ public:
     // before the paste key. A paste asked for while a capture or another
     // paste runs is refused, and told once that has ended, when the clipboard says what it holds.
     // A paste waiting on the desktop when the program shuts down or is cancelled types nothing more.
-    // Delivers the outcome exactly once.
-    void simulatePaste(PasteDelivery done = {});
+    // Delivers the outcome exactly once. result: the text put on the clipboard to paste, where known;
+    // another application that has taken the clipboard over with exactly that text is keeping it.
+    void simulatePaste(PasteDelivery done = {}, std::optional<QString> result = std::nullopt);
     // The panel now shows something no capture brought (the clipboard, an empty tool, a history entry):
     // its paste goes to whatever is frontmost by then. A capture still running is abandoned, the
     // clipboard put back, and delivers nothing.
@@ -109,7 +112,7 @@ public:
     void cancel();
     // Whether a capture or a paste is still waiting on the desktop, or one asked for meanwhile waits
     // its turn.
-    bool isRunning() const { return m_job || !m_waiting.empty(); }
+    bool isRunning() const { return m_job || !m_waiting.empty() || m_waitingCapture; }
     // The last capture found the focus in a password field, and took nothing.
     bool lastCaptureFoundAPasswordField() const { return m_passwordField; }
     // The last capture took nothing from a window that does not show what is selected in it: nothing
@@ -123,6 +126,9 @@ private:
     template <typename Job>
     void run(Job* job, std::function<void(Job&)> finished);
     void takeWaiting();
+    void startCapture(const QString& modeName, TextDelivery done, std::optional<platform::ServerTime> pressedAt);
+    // Drops the capture waiting for a paste to wind down; told: it delivers nullopt, else nothing.
+    void dropWaitingCapture(bool told);
     // Kills the running job; tellCapture: a capture so ended delivers nullopt rather than nothing.
     void end(bool tellCapture);
     platform::BottomLeftRect anchorRect();
@@ -145,8 +151,14 @@ private:
     QPointer<DesktopJob> m_job;
     // Whether a capture killed now delivers (nullopt).
     bool m_tellKilled = true;
-    // Pastes asked for while a job ran, told in order once it has ended.
+    // Pastes asked for while a job ran, and the ends of pastes a capture ended, told in order once the
+    // job running has ended.
     std::vector<std::function<void()>> m_waiting;
+    // The paste a capture press ended, whose end is told after that capture.
+    QPointer<DesktopJob> m_endedForCapture;
+    // The capture asked for while a paste it ended puts the clipboard back; it runs before m_waiting.
+    std::function<void()> m_waitingCapture;
+    TextDelivery m_waitingCaptureDone;
 };
 
 } // namespace vontel

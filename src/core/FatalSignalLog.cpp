@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 namespace vontel {
 
@@ -65,7 +64,7 @@ sigjmp_buf* volatile g_escape = nullptr;
 
 // The loaded objects and where they lie, taken at install: the handler names frames from it without
 // asking the loader, whose lock another thread may hold (dlopen holds it while a library's
-// constructors run). Two, so that one is whole while the other is taken again.
+// constructors run).
 struct LoadedObject {
     uintptr_t start;
     uintptr_t end;
@@ -81,8 +80,8 @@ struct ObjectTable {
     char names[128 * 1024];
 };
 
-ObjectTable g_tables[2];
-std::atomic<int> g_currentTable{-1};
+ObjectTable g_table;
+std::atomic<bool> g_tableTaken{false};
 // The loader's own list, for what was loaded after the table was taken: read only while the loader
 // says it is whole, and read without its lock.
 const r_debug* g_loaderList = nullptr;
@@ -188,7 +187,6 @@ uintptr_t signalAddress(void* context) {
 
 pid_t currentThread() { return pid_t(::syscall(SYS_gettid)); }
 
-// Takes the table of loaded objects again, into the one the handler is not reading.
 int addLoadedObject(dl_phdr_info* info, size_t, void* raw) {
     ObjectTable& table = *static_cast<ObjectTable*>(raw);
     if (table.count == ObjectTable::kCapacity)
@@ -218,13 +216,13 @@ int addLoadedObject(dl_phdr_info* info, size_t, void* raw) {
     return 0;
 }
 
+// Once: the handler may read the table from then on.
 void takeLoadedObjects() {
-    static std::mutex taking;
-    std::lock_guard lock(taking);
-    const int next = g_currentTable.load(std::memory_order_acquire) == 0 ? 1 : 0;
-    g_tables[next].count = 0;
-    ::dl_iterate_phdr(addLoadedObject, &g_tables[next]);
-    g_currentTable.store(next, std::memory_order_release);
+    if (g_tableTaken.load(std::memory_order_acquire))
+        return;
+    g_table.count = 0;
+    ::dl_iterate_phdr(addLoadedObject, &g_table);
+    g_tableTaken.store(true, std::memory_order_release);
 }
 
 // The executable's link to the loader's list, which the loader fills in at start (what debuggers
@@ -243,10 +241,9 @@ struct Named {
 };
 
 bool findInTable(uintptr_t address, Named& named) {
-    const int current = g_currentTable.load(std::memory_order_acquire);
-    if (current < 0)
+    if (!g_tableTaken.load(std::memory_order_acquire))
         return false;
-    const ObjectTable& table = g_tables[current];
+    const ObjectTable& table = g_table;
     for (int i = 0; i < table.count; ++i) {
         const LoadedObject& object = table.objects[i];
         if (address >= object.start && address < object.end) {
@@ -264,7 +261,7 @@ bool findInLoaderList(uintptr_t address, Named& named) {
         return false;
     sigjmp_buf escape;
     sigjmp_buf* const outer = g_escape;
-    bool found = false;
+    volatile bool found = false;
     if (sigsetjmp(escape, 1) == 0) {
         g_escape = &escape;
         int steps = 0;

@@ -13,6 +13,7 @@
 #include "state/ShortcutNames.h"
 #include "state/AppState.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QIconEngine>
@@ -141,6 +142,18 @@ MenuBarController::MenuBarController(AppState& appState, UpdaterController& upda
     m_menu->setStyle(style);
     m_recentMenu->setStyle(style);
     connect(m_recentMenu.get(), &QMenu::aboutToShow, this, &MenuBarController::fillRecentMenu);
+    // Back from the submenu the highlight is on "Recent" as before, which Qt does not report as a
+    // move: a screen reader would say nothing of where the keys are now.
+    connect(m_recentMenu.get(), &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QAction* active = m_menu->activeAction();
+            if (!m_menu->isVisible() || active == nullptr || !QAccessible::isActive())
+                return;
+            QAccessibleEvent focused(m_menu.get(), QAccessible::Focus);
+            focused.setChild(int(m_menu->actions().indexOf(active)));
+            QAccessible::updateAccessibility(&focused);
+        });
+    });
     setupStatusItem();
     rebuildMenu();
     // A pane that switched the language is still in its handler; rebuild once it has returned.

@@ -295,7 +295,7 @@ void ToolPanelModel::copyTranslation() {
         desktop = std::make_unique<platform::QtClipboard>();
         clipboard = desktop.get();
     }
-    clipboard->clear();
+    // Set over what is there: an emptied clipboard is a keeper's to fill, which may get in between.
     clipboard->setText(m_translationOutput);
 }
 

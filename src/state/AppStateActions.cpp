@@ -204,26 +204,27 @@ void AppState::toggleWideLayout() {
 void AppState::copyCorrectedText() {
     if (!m_correctionResult || !m_services.clipboard)
         return;
-    m_services.clipboard->clear();
+    // Set over what is there: an emptied clipboard is a keeper's to fill, which may get in between.
     m_services.clipboard->setText(m_correctionResult->correctedText);
 }
 
 void AppState::replaceSelection(const QString& text) {
     if (text.isEmpty())
         return;
-    if (m_services.clipboard) {
-        m_services.clipboard->clear();
+    // Never emptied first: a keeper would fill an emptied clipboard in between, and the paste be skipped.
+    if (m_services.clipboard)
         m_services.clipboard->setText(text);
-    }
     // A capture still running is not ended: the paste that follows tells the user it ran.
     closePopup();
     // The paste waits until the panel has gone and the captured window can take the focus back.
     m_services.schedule(kPasteDelay, [self = QPointer<AppState>(this), text] {
         if (self && self->m_services.capture)
-            self->m_services.capture->simulatePaste([self, text](PasteOutcome outcome) {
-                if (self)
-                    self->tellPasteRefused(outcome, text);
-            });
+            self->m_services.capture->simulatePaste(
+                [self, text](PasteOutcome outcome) {
+                    if (self)
+                        self->tellPasteRefused(outcome, text);
+                },
+                text);
     });
 }
 
@@ -242,17 +243,29 @@ void AppState::tellPasteRefused(PasteOutcome outcome, const QString& result) {
     case Outcome::noTextField: reason = QStringLiteral("popup.notReplacedNoTextField"); break;
     case Outcome::refusedByTerminal: reason = QStringLiteral("popup.notReplacedTerminal"); break;
     case Outcome::clipboardKept: reason = QStringLiteral("popup.notReplacedClipboardKept"); break;
+    case Outcome::clipboardTaken: reason = QStringLiteral("popup.notReplacedClipboardTaken"); break;
     case Outcome::selectionKept: reason = QStringLiteral("popup.notReplacedTerminalSelection"); break;
     case Outcome::interrupted: reason = QStringLiteral("popup.notReplacedCaptureRunning"); break;
     case Outcome::passwordField: reason = QStringLiteral("popup.notReplacedPasswordField"); break;
-    case Outcome::notArrived: reason = QStringLiteral("popup.notReplacedNotArrived"); break;
+    case Outcome::unconfirmed: reason = QStringLiteral("popup.replaceUnconfirmed"); break;
     }
+    const auto tell = [this, reason](bool onClipboard) {
+        VontelLog::log(QStringLiteral("Replace notice: ") + reason +
+                       (onClipboard ? QStringLiteral("; the result is on the clipboard")
+                                    : QStringLiteral("; the result is not on the clipboard")));
+        const QString where =
+            L(onClipboard ? QStringLiteral("popup.resultOnClipboard") : QStringLiteral("popup.resultNotOnClipboard"));
+        if (m_services.notify)
+            m_services.notify(L(reason, where));
+    };
     platform::Clipboard* clipboard = m_services.clipboard;
-    const bool onClipboard = clipboard && clipboard->ownsContent() && clipboard->text() == result;
-    const QString where =
-        L(onClipboard ? QStringLiteral("popup.resultOnClipboard") : QStringLiteral("popup.resultNotOnClipboard"));
-    if (m_services.notify)
-        m_services.notify(L(reason, where));
+    if (!clipboard || clipboard->ownsContent()) {
+        tell(clipboard && clipboard->text() == result);
+        return;
+    }
+    // A keeper may hold the result as its own copy: the text says, read without holding the event loop.
+    clipboard->readText(this, [tell, result](platform::ClipboardText read) { tell(read.text == result); },
+                        std::nullopt);
 }
 
 void AppState::openHistory(const HistoryEntry& entry) {

@@ -72,6 +72,17 @@ public:
         keys.sent.clear();
         clipboard.setText(QString());
     }
+    // "brave" captured through a terminal's copy key, and "bold" on the clipboard for its Replace.
+    void captureInATerminalAndPutTheResult(SelectionCapture& selection) {
+        selection.setCopyWait(200ms);
+        windows.classes.insert(kWindow.value, {QStringLiteral("xfce4-terminal"), QStringLiteral("Xfce4-terminal")});
+        focusOn(std::nullopt, true);
+        copyGives(QStringLiteral("brave"));
+        ASSERT_EQ(captureNow(selection, QStringLiteral("grammar")), QStringLiteral("brave"));
+        selection.selectionAnchorRect();
+        clipboard.setText(QStringLiteral("bold"));
+        keys.sent.clear();
+    }
     CaptureEnvironment environment() {
         return {service, clipboard, primary, keys, windows, terminals, 200ms, 200ms};
     }
@@ -227,6 +238,11 @@ TEST_F(DesktopJobTest, AJobFinishesOnceWhetherItRunsToItsEndOrIsKilledAtAnyStep)
             EXPECT_TRUE(scenario.endsKilled(*job));
             EXPECT_EQ(killed.stepsAfterEnd, 0) << killed.steps.join(QStringLiteral(", ")).toStdString();
             EXPECT_EQ(keys.sent.size(), killed.keysAtEnd) << "a key sent after the kill";
+            // Its check's copy took the result from the clipboard: the result goes back before the end.
+            if (dynamic_cast<PasteJob*>(job.get())) {
+                EXPECT_TRUE(clipboard.ownsContent());
+                EXPECT_EQ(clipboard.text(), QStringLiteral("bold"));
+            }
             job->kill();
             EXPECT_EQ(killed.finishes, 1) << "killed again";
         }
@@ -289,15 +305,7 @@ TEST_F(DesktopJobTest, NoKeyGoesOutOnceTheFocusHasMovedToAnotherWindow) {
 // nothing, and the capture the press asked for runs.
 TEST_F(DesktopJobTest, ANewShortcutEndsThePasteStillRunningBeforeItsKey) {
     SelectionCapture selection{service, clipboard, primary, keys, windows, screens, proc.path()};
-    selection.setCopyWait(200ms);
-    windows.classes.insert(kWindow.value, kTerminalClass);
-    focusOn(std::nullopt, true);
-    copyGives(QStringLiteral("brave"));
-    ASSERT_EQ(captureNow(selection, QStringLiteral("grammar")), QStringLiteral("brave"));
-    selection.selectionAnchorRect();
-
-    clipboard.setText(QStringLiteral("bold"));
-    keys.sent.clear();
+    ASSERT_NO_FATAL_FAILURE(captureInATerminalAndPutTheResult(selection));
     keys.modifiersHeld = true;
     std::vector<PasteOutcome> outcomes;
     selection.simulatePaste([&](PasteOutcome outcome) { outcomes.push_back(outcome); });
@@ -307,13 +315,54 @@ TEST_F(DesktopJobTest, ANewShortcutEndsThePasteStillRunningBeforeItsKey) {
     std::vector<std::optional<QString>> texts;
     selection.captureSelectedText(QStringLiteral("translation"),
                                   [&](std::optional<QString> text) { texts.push_back(std::move(text)); });
-    EXPECT_EQ(outcomes, std::vector<PasteOutcome>({PasteOutcome::interrupted}));
+    // Told once the capture has ended, whose copy may have taken the clipboard.
+    EXPECT_TRUE(outcomes.empty());
     keys.modifiersHeld = false;
     ASSERT_TRUE(settle(selection));
     EXPECT_EQ(texts, std::vector<std::optional<QString>>({QStringLiteral("brave")}));
+    EXPECT_EQ(outcomes, std::vector<PasteOutcome>({PasteOutcome::interrupted}));
     for (const FakeKeyInjector::SentKey& key : keys.sent)
         EXPECT_NE(key.key, Qt::Key_V) << "the paste's key after its end";
     EXPECT_EQ(outcomes.size(), 1u);
+}
+
+// The shortcut pressed again once the check's copy has gone out: the paste types nothing more, puts the
+// result back where the copy took it, and only then does the capture run; the paste's end is told after
+// the capture, with the clipboard as the capture left it.
+TEST_F(DesktopJobTest, AShortcutAfterThePastesCheckCopyPutsTheResultBackBeforeTheCapture) {
+    SelectionCapture selection{service, clipboard, primary, keys, windows, screens, proc.path()};
+    ASSERT_NO_FATAL_FAILURE(captureInATerminalAndPutTheResult(selection));
+    std::vector<std::optional<QString>> texts;
+    std::optional<QString> clipboardBeforeTheCapture;
+    QObject context;
+    keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key key) {
+        if (key != Qt::Key_C)
+            return;
+        clipboard.setTextFromOtherApplication(QStringLiteral("brave"), kWindow.value);
+        if (keys.sent.size() > 1) {
+            // The capture's own copy: what it found on the clipboard is the paste's put back.
+            clipboardBeforeTheCapture = clipboard.ownsContent() ? clipboard.text() : std::nullopt;
+            return;
+        }
+        QTimer::singleShot(0, &context, [&] {
+            selection.captureSelectedText(QStringLiteral("translation"),
+                                          [&](std::optional<QString> text) { texts.push_back(std::move(text)); });
+        });
+    };
+    std::vector<PasteOutcome> outcomes;
+    bool resultOnClipboardWhenTold = true;
+    selection.simulatePaste([&](PasteOutcome outcome) {
+        outcomes.push_back(outcome);
+        resultOnClipboardWhenTold = clipboard.ownsContent() && clipboard.text() == QStringLiteral("bold");
+        EXPECT_EQ(texts.size(), 1u) << "told before the capture ended";
+    });
+    turnUntil([&] { return !outcomes.empty(); }, 5s);
+    EXPECT_EQ(outcomes, std::vector<PasteOutcome>({PasteOutcome::interrupted}));
+    EXPECT_EQ(clipboardBeforeTheCapture, QStringLiteral("bold"));
+    EXPECT_EQ(texts, std::vector<std::optional<QString>>({QStringLiteral("brave")}));
+    EXPECT_FALSE(resultOnClipboardWhenTold) << "the capture's copy holds the clipboard";
+    for (const FakeKeyInjector::SentKey& key : keys.sent)
+        EXPECT_NE(key.key, Qt::Key_V) << "the paste's key after its end";
 }
 
 // The panel closed while its capture still waits on the application: the capture ends then and there,

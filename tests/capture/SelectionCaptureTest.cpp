@@ -795,6 +795,55 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
     }
 }
 
+// A clipboard manager that takes every copy over, offering the same text, keeps the result rather than
+// replacing it: the paste goes on, in an editor whose selection accessibility shows and in a terminal
+// pasting its selection; another text set since is still another application's.
+TEST_F(SelectionCaptureTest, AKeeperThatTakesTheResultOverKeepsItForThePaste) {
+    struct Case {
+        const char* name;
+        // What the keeper offers once it has taken the clipboard over.
+        QString kept;
+        bool xterm;
+        PasteOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"an editor, the result kept", QStringLiteral("bold"), false, PasteOutcome::pasted},
+        {"an xterm, the result kept", QStringLiteral("bold"), true, PasteOutcome::pasted},
+        {"an editor, another text set", QStringLiteral("other"), false, PasteOutcome::clipboardTaken},
+        {"an xterm, another text set", QStringLiteral("other"), true, PasteOutcome::clipboardTaken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.classes.clear();
+        primary.owner.reset();
+        if (c.xterm) {
+            accessibility.trusted = false;
+            accessibility.focused.reset();
+            windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
+            primary.owner = kEditor;
+            primary.text = QStringLiteral("brave");
+        } else {
+            accessibility.trusted = true;
+            focus(QStringLiteral("brave"));
+            accessibility.focused->selectedRange = TextRange{6, 11};
+            accessibility.focused->editableText = true;
+        }
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        clipboard.setText(QStringLiteral("bold"));
+        clipboard.setTextFromOtherApplication(c.kept);
+        clipboard.synchronize();
+        keys.sent.clear();
+
+        EXPECT_EQ(pasteNow(capture, QStringLiteral("bold")), c.outcome);
+        const bool pasteKey = std::any_of(keys.sent.begin(), keys.sent.end(), [](const auto& key) {
+            return key.key == Qt::Key_V || key.key == Qt::Key_Insert;
+        });
+        EXPECT_EQ(pasteKey, c.outcome == PasteOutcome::pasted);
+        EXPECT_EQ(clipboard.text(), c.kept) << "the keeper's copy is left as it is";
+    }
+}
+
 // A word processor that shows each paragraph as a text of its own (LibreOffice) holds a selection over
 // two paragraphs as a part in each, the focused one its own: the capture and the check before a Replace
 // go by the copy, which has the whole selection. A selection within a paragraph is read as it stands.
@@ -1040,7 +1089,7 @@ TEST_F(SelectionCaptureTest, AClipboardAnotherApplicationSetMeanwhileIsNeverOver
         };
 
         if (c.replace) {
-            EXPECT_EQ(pasteNow(capture), PasteOutcome::clipboardKept);
+            EXPECT_EQ(pasteNow(capture), PasteOutcome::clipboardTaken);
         } else {
             capture.captureSelectedText(QStringLiteral("grammar"), [](std::optional<QString>) {});
             settle(capture);
@@ -1453,9 +1502,9 @@ TEST_F(SelectionCaptureTest, AWindowThatMayBeATerminalHasBothSelectionsCheckedRi
         // Another application's clipboard is neither pasted nor overwritten, whatever it holds.
         {"the clipboard now two lines",
          [this] { clipboard.setTextFromOtherApplication(QStringLiteral("echo one\ntouch created")); },
-         PasteOutcome::clipboardKept},
+         PasteOutcome::clipboardTaken},
         {"the clipboard now another single line",
-         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::clipboardKept},
+         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::clipboardTaken},
         {"the selection taken by another application", [this] { primary.owner = kOther; },
          PasteOutcome::selectionKept},
     };
@@ -1495,9 +1544,9 @@ TEST_F(SelectionCaptureTest, ATerminalsTextIsCheckedOnceMoreRightBeforeThePasteK
     const std::vector<Case> cases = {
         {"VTE, the clipboard now two lines", {"xfce4-terminal", "Xfce4-terminal"},
          [this] { clipboard.setTextFromOtherApplication(QStringLiteral("echo one\ntouch created")); },
-         PasteOutcome::clipboardKept},
+         PasteOutcome::clipboardTaken},
         {"VTE, the clipboard now another single line", {"xfce4-terminal", "Xfce4-terminal"},
-         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::clipboardKept},
+         [this] { clipboard.setTextFromOtherApplication(QStringLiteral("ls")); }, PasteOutcome::clipboardTaken},
         {"xterm, its selection taken by another application", {"xterm", "XTerm"},
          [this] { primary.owner = kOther; }, PasteOutcome::selectionKept, false},
     };

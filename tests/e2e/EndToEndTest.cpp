@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -240,6 +241,64 @@ TEST_F(EndToEnd, ReplaceAfterTheWindowOfTheSelectionClosedTypesNowhere) {
     EXPECT_TRUE(s->vontel->isRunning());
     if (panelShown())
         dismissPanel();
+}
+
+// Desktops run clipboard keepers that take an emptied clipboard over with what they kept, and clipboard
+// managers (xfce4-clipman) that keep every copy: a Replace that emptied the clipboard before setting the
+// result would lose it to them, and paste nothing.
+TEST_F(EndToEnd, AReplaceBesideAClipboardKeeperPastesAndLeavesTheResultOnTheClipboard) {
+    struct Keeper {
+        const char* name;
+        QString program;
+        QStringList arguments;
+    };
+    const Keeper keepers[] = {
+        {"a keeper that fills an emptied clipboard", QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
+         {QStringLiteral("--keep"), QStringLiteral("--text"), QStringLiteral("the keeper's text")}},
+        {"xfce4-clipman", QStringLiteral("xfce4-clipman"), {}},
+    };
+    const auto replaceShown = [] {
+        for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+            if (node.showing && node.name == QStringLiteral("Replace"))
+                return true;
+        }
+        return false;
+    };
+    for (const Keeper& k : keepers) {
+        SCOPED_TRACE(k.name);
+        if (QStandardPaths::findExecutable(k.program).isEmpty() && !QFile::exists(k.program)) {
+            ADD_FAILURE() << k.program.toStdString() << " is not installed (scripts/setup installs it)";
+            continue;
+        }
+        QProcess keeper;
+        keeper.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        keeper.setStandardErrorFile(QProcess::nullDevice());
+        keeper.start(k.program, k.arguments);
+        ASSERT_TRUE(keeper.waitForStarted());
+        // Once it watches the clipboard.
+        eventually([] { return false; }, 1s);
+        s->server.enqueue(pacedChatStream(kTranslationPieces, 0ms));
+        selectInWindow(kSourceText);
+        s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+        ASSERT_TRUE(eventually(replaceShown, 20s)) << describeTree(s->vontel->accessibleTree()).toStdString();
+
+        const qsizetype noticesBefore = s->vontel->logText().count(QStringLiteral("Replace notice:"));
+        ASSERT_TRUE(s->vontel->pressAccessible(QStringLiteral("Replace")));
+        EXPECT_TRUE(eventually(
+            [] { return s->window->request(QStringLiteral("text")) == QStringLiteral("text ") + kTranslation; }, 10s))
+            << s->window->request(QStringLiteral("text")).toStdString() << "\n" << s->vontel->logText().toStdString();
+        EXPECT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kTranslation; }, 5s))
+            << "the translation stays on the clipboard";
+        EXPECT_EQ(s->vontel->logText().count(QStringLiteral("Replace notice:")), noticesBefore)
+            << s->vontel->logText().toStdString();
+        EXPECT_TRUE(s->vontel->isRunning());
+        if (panelShown())
+            dismissPanel();
+        keeper.terminate();
+        if (!keeper.waitForFinished(3000))
+            keeper.kill();
+        keeper.waitForFinished(3000);
+    }
 }
 
 TEST_F(EndToEnd, GrammarShortcutShowsTheCorrectionsAsChips) {

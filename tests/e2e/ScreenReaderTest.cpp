@@ -6,6 +6,7 @@
 #include "DesktopClients.h"
 #include "LoopbackHttpServer.h"
 #include "LoopbackProvider.h"
+#include "OrcaScreenReader.h"
 #include "PacedChatStream.h"
 #include "QStringPrinter.h"
 #include "TextWindowClient.h"
@@ -432,6 +433,156 @@ TEST_P(ScreenReader, AnAnswersTablesAndFormulasReadInPlaceAndTheAnswerIsOneTabSt
     keyboard.tapKeysym({}, kEscape);
     EXPECT_TRUE(vontel->isRunning());
 }
+
+// The same, heard through Orca itself: what it says is what a user of the program hears.
+class Spoken : public ScreenReader {
+protected:
+    void SetUp() override {
+        ScreenReader::SetUp();
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty()) << "scripts/setup installs orca";
+        ASSERT_TRUE(orca.start()) << "Orca did not start on the session's accessibility bus";
+    }
+    void TearDown() override {
+        // Whatever Orca met, it met whole: no element it had to give up as gone, no change it
+        // was handed in place of words.
+        EXPECT_EQ(orca.logLinesWith(QStringLiteral("zombie")), QStringList());
+        EXPECT_EQ(orca.logLinesWith(QStringLiteral("bad content")), QStringList());
+        ScreenReader::TearDown();
+        orca.stop();
+    }
+
+    // Waits for Orca to say `words` after `from`; the failure shows what it said instead.
+    void expectSaid(const QString& words, qsizetype from, const char* what) {
+        EXPECT_FALSE(orca.waitToSay(words, from).isEmpty())
+            << what << ": \"" << words.toStdString() << "\" never said; said:\n" << orca.spokenSince(from);
+    }
+
+    void selectInWindow(TextWindowClient& window) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                                QString::number(window.windowId())}),
+                  0);
+        ASSERT_EQ(window.request(QStringLiteral("select 0 %1").arg(kWritten.size())), QStringLiteral("ok"));
+    }
+
+    OrcaScreenReader orca;
+};
+
+TEST_P(Spoken, AStreamedAnswerItsTableItsCodeAndCopiedAreSaid) {
+    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kWritten);
+    ASSERT_TRUE(window->waitReady());
+    startProgram();
+    const QString answer = QStringLiteral("昨天我去了图书馆。\n\n"
+                                          "| 名称 | 说明 |\n|---|---|\n| 能量 | 质能 |\n\n"
+                                          "```python\ndef square(x):\n    return x * x\n```\n");
+    QStringList pieces;
+    for (qsizetype at = 0; at < answer.size(); at += 12)
+        pieces << answer.mid(at, 12);
+    server.enqueue(pacedChatStream(pieces, 20ms, 2048));
+    selectInWindow(*window);
+    const qsizetype asked = orca.mark();
+    keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+    // The answer's arrival, before any key: its name and its opening words.
+    expectSaid(text(QStringLiteral("popup.spokenResult"), text(QStringLiteral("popup.translation")),
+                    QStringLiteral("昨天我去了图书馆。")),
+               asked, "the answer's arrival");
+
+    // Into the answer: the table by its name and the cell the keys are on, then the next cell.
+    const QString answerName = text(QStringLiteral("popup.translation"));
+    ASSERT_TRUE(tabTo(answerName, 10)) << dump();
+    qsizetype from = orca.mark();
+    keyboard.tapKeysym({}, kReturn);
+    Localization::apply(language());
+    const QString tableName = markdown::MarkdownStrings::tableName({QStringLiteral("名称"), QStringLiteral("说明")});
+    const QString code = markdown::MarkdownStrings::codeBlockName(QStringLiteral("def square(x):"));
+    const QString copied = markdown::MarkdownStrings::codeCopiedLabel();
+    const QString copy = markdown::MarkdownStrings::codeCopyLabel();
+    Localization::apply(AppLanguage::en);
+    expectSaid(tableName, from, "the table's name");
+    expectSaid(QStringLiteral("名称"), from, "the cell the keys are on");
+    from = orca.mark();
+    keyboard.tapKeysym({}, kDown);
+    expectSaid(QStringLiteral("能量"), from, "the cell below");
+
+    // The code block's Copy and what Copy did, then its code.
+    from = orca.mark();
+    keyboard.tapKeysym({}, kTab);
+    expectSaid(copy, from, "the code's Copy");
+    from = orca.mark();
+    keyboard.tapKeysym({}, kSpace);
+    expectSaid(copied, from, "what Copy did");
+    from = orca.mark();
+    keyboard.tapKeysym({}, kTab);
+    expectSaid(code, from, "the code block");
+    expectSaid(QStringLiteral("def square(x)"), from, "the code");
+
+    // Out of the answer and on to the follow-up field, the first time Tab reaches it.
+    keyboard.tapKeysym({}, kEscape);
+    ASSERT_TRUE(waitForFocusNamed(answerName)) << dump();
+    from = orca.mark();
+    keyboard.tapKeysym({}, kTab);
+    expectSaid(text(QStringLiteral("popup.followUpTranslation")), from, "the follow-up field");
+    keyboard.tapKeysym({}, kEscape);
+    EXPECT_TRUE(vontel->isRunning());
+}
+
+TEST_P(Spoken, AGrammarResultAndAnErrorsReasonAreSaid) {
+    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kWritten);
+    ASSERT_TRUE(window->waitReady());
+    startProgram();
+    server.enqueue(grammarAnswer());
+    selectInWindow(*window);
+    qsizetype from = orca.mark();
+    keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
+    expectSaid(text(QStringLiteral("popup.spokenResult"), text(QStringLiteral("popup.grammarResult")),
+                    QStringLiteral("She goes to school every day.")),
+               from, "the grammar result");
+    keyboard.tapKeysym({}, kEscape);
+    ASSERT_TRUE(eventually([&] { return !shown([](const AccessibleNode& node) { return node.depth == 1 && node.extents.height() > 100; }, 1s); }, 10s));
+
+    // A translation the service refuses: its reason is said as it arrives, reachable by Tab, and
+    // given with Try Again.
+    server.enqueue(ScriptedResponse::make(500, QByteArrayLiteral("{\"error\":{\"message\":\"e2e service down\"}}"),
+                                          {{"Content-Type", "application/json"}}));
+    selectInWindow(*window);
+    from = orca.mark();
+    keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+    const QString retry = text(QStringLiteral("popup.retry"));
+    ASSERT_TRUE(shown([&](const AccessibleNode& node) { return node.name == retry; }, 30s)) << dump();
+    QString reason;
+    for (const AccessibleNode& node : tree()) {
+        if (node.name == retry)
+            reason = node.description;
+    }
+    ASSERT_FALSE(reason.isEmpty()) << "Try Again says nothing of what failed\n" << dump();
+    expectSaid(reason, from, "the error's reason as it arrives");
+    from = orca.mark();
+    ASSERT_TRUE(tabTo(reason)) << "the reason is not reachable by Tab\n" << dump();
+    expectSaid(reason, from, "the reason, reached by Tab");
+    keyboard.tapKeysym({}, kEscape);
+    EXPECT_TRUE(vontel->isRunning());
+}
+
+TEST_P(Spoken, TheRecordersPressKeysIsSaid) {
+    startProgram();
+    openSettings();
+    ASSERT_TRUE(vontel->pressAccessible(text(QStringLiteral("settings.tab.shortcuts")))) << dump();
+    Localization::apply(language());
+    const QString plate =
+        L(QStringLiteral("shortcut.plateName"), ShortcutNames::translateClipboard().title(), QStringLiteral("Ctrl+1"));
+    Localization::apply(AppLanguage::en);
+    ASSERT_TRUE(tabTo(plate)) << dump();
+    const qsizetype from = orca.mark();
+    keyboard.tapKeysym({}, kSpace);
+    expectSaid(text(QStringLiteral("shortcut.pressKeys")), from, "recording");
+    keyboard.tapKeysym({}, kEscape);
+    ASSERT_TRUE(waitForFocusNamed(plate)) << dump();
+    EXPECT_TRUE(vontel->isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Spoken,
+                         ::testing::Values(Language{AppLanguage::en, "English"},
+                                           Language{AppLanguage::zhHans, "SimplifiedChinese"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenReader,
                          ::testing::Values(Language{AppLanguage::en, "English"},

@@ -35,7 +35,7 @@ void collect(const BlockQuoteType& quote, QString& text) {
         collect(child, text);
 }
 
-void collect(const std::vector<MarkdownListItem>& items, QString& text, Outcome& outcome) {
+void collect(const ListItems& items, QString& text, Outcome& outcome) {
     for (const MarkdownListItem& item : items)
         collect(item.children, text, outcome);
 }

@@ -56,12 +56,12 @@ std::optional<AttributedString> textWith(const std::vector<Block>& blocks, const
             for (const QList<AttributedString>& row : table->rows)
                 texts.insert(texts.end(), row.begin(), row.end());
         } else {
-            const std::vector<MarkdownListItem>* items = nullptr;
+            const ListItems* items = nullptr;
             if (const auto* list = block.as<Block::UnorderedList>())
                 items = &list->items;
             else if (const auto* ordered = block.as<Block::OrderedList>())
                 items = &ordered->items;
-            for (const MarkdownListItem& item : items ? *items : std::vector<MarkdownListItem>{}) {
+            for (const MarkdownListItem& item : items ? *items : ListItems{}) {
                 if (auto found = textWith(item.children, word))
                     return found;
             }

@@ -72,8 +72,11 @@ std::string firstDifference(const RenderableDocument& got, const RenderableDocum
 // it, or left to find out.
 enum class Told { nothing, growth };
 
-// Streams the snapshots through one conversion; returns how many blocks it kept at the end.
-size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told::growth) {
+// Streams the snapshots through one conversion; returns how many blocks it kept at the end, and
+// sets `processedLate` to the mean of the text it processed again over the later half.
+size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told::growth,
+                            qsizetype* processedLate = nullptr) {
+    qsizetype processed = 0;
     const LaTexPreProcessorImpl preprocessor;
     StreamedConversion conversion(preprocessor, MarkdownRenderConfig::defaultConfig());
     RenderableDocument previous;
@@ -102,7 +105,11 @@ size_t expectEveryStepWhole(const std::vector<QString>& steps, Told told = Told:
             }
         }
         previous = std::move(got);
+        if (i >= steps.size() / 2)
+            processed += conversion.processedLength();
     }
+    if (processedLate != nullptr)
+        *processedLate = processed / qsizetype(steps.size() - steps.size() / 2);
     return conversion.keptBlocks();
 }
 
@@ -165,6 +172,93 @@ TEST(StreamedConversionTest, EverySnapshotOfBlocksThatGoOnIsItsWholeParse) {
     }
 }
 
+// A block whose links or quotes would cost cmark-gfm too long, after other blocks or behind code:
+// whether it is held to its budget depends on its own text alone, and code is where cmark-gfm
+// has it, so a snapshot's tail is limited as its whole text is.
+TEST(StreamedConversionTest, EverySnapshotOfABlockOverItsBudgetIsItsWholeParse) {
+    const QString brackets = QStringLiteral("![").repeated(140) + QStringLiteral("[]()").repeated(140);
+    const QString quotes = QStringLiteral("q ") + QString(180, QLatin1Char('\'')) + QStringLiteral(" q");
+    QString paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs += QStringLiteral("Paragraph %1 says what the answer is about, at some length.\n\n").arg(i);
+    const QString texts[] = {
+        paragraphs + brackets + QStringLiteral("\n\nafter [a](/u)\n"),
+        paragraphs.left(paragraphs.size() / 4) + quotes + QStringLiteral("\n\n\"after\" it's\n"),
+        quotes + QStringLiteral("\n\n") + paragraphs,
+        QStringLiteral("> ```\n> x\n\n") + brackets + QStringLiteral("\n"),
+        QStringLiteral("- ```\n  x\n\n") + brackets + QStringLiteral("\n"),
+        QStringLiteral("```\n```js\n") + brackets + QStringLiteral("\n```\n\n") + brackets + QStringLiteral("\n"),
+        QStringLiteral("- ```\n  x\n```\n") + brackets + QStringLiteral("\n\n") + brackets + QStringLiteral("\n"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(80).toStdString());
+        expectEveryStepWhole(snapshots(text, 7));
+    }
+}
+
+namespace {
+
+// Answers that are mostly one long block, or whose definitions come first or hide in code.
+struct LongBlockAnswer {
+    const char* name;
+    QString text;
+};
+
+std::vector<LongBlockAnswer> longBlockAnswers(int count) {
+    QString list = QStringLiteral("Steps:\n\n");
+    QString ordered = QStringLiteral("Steps:\n\n");
+    QString code = QStringLiteral("Code:\n\n```python\n");
+    QString quote = QStringLiteral("Quoted:\n\n");
+    QString table = QStringLiteral("Figures:\n\n| Name | Kind | Size | Note |\n|:---|:---:|---:|---|\n");
+    QString defined = QStringLiteral("[docs]: https://example.org/docs \"Docs\"\n[Ref 2]: /two\n\n");
+    QString inCode = QStringLiteral("Config:\n\n```toml\n[tool]: value\n[tool]\nkey = 1\n```\n\n");
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i);
+        list += QStringLiteral("- item ") + n + QStringLiteral(" with **bold** and `code` it's \"so\"\n");
+        if (i % 7 == 3)
+            list += QStringLiteral("  - nested ") + n + QStringLiteral("\n\n    more of it\n");
+        if (i % 11 == 5)
+            list += QStringLiteral("lazy line ") + n + QStringLiteral("\n");
+        ordered += n + QStringLiteral(". step ") + n + (i % 5 == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n"));
+        code += QStringLiteral("    total += values[") + n + QStringLiteral("] * 2  # it's \"") + n +
+                QStringLiteral("\"\n") + (i % 9 == 0 ? QStringLiteral("\n") : QString());
+        quote += QStringLiteral("> paragraph ") + n + QStringLiteral(" goes *on*\n") +
+                 (i % 4 == 0 ? QStringLiteral("lazy ") + n + QStringLiteral("\n") : QString()) +
+                 (i % 6 == 0 ? QStringLiteral(">> nested ") + n + QStringLiteral("\n") : QString()) +
+                 (i % 3 == 0 ? QStringLiteral(">\n") : QString());
+        table += QStringLiteral("| row ") + n + QStringLiteral(" | **b** | ") + QString::number(i * 37) +
+                 QStringLiteral(" | `c` it's |\n");
+        defined += QStringLiteral("See [docs] and [ref  2][] for part ") + n + QStringLiteral(".\n\n");
+        inCode += QStringLiteral("Use [tool] here, part ") + n + QStringLiteral(".\n\n");
+    }
+    return {{"list", list + QStringLiteral("\nafter\n")},
+            {"ordered list", ordered},
+            {"code block", code + QStringLiteral("```\n\nafter\n")},
+            {"quote", quote + QStringLiteral("\nafter\n")},
+            {"table", table + QStringLiteral("\nafter\n")},
+            {"definitions first", defined},
+            {"a definition inside code", inCode}};
+}
+
+}  // namespace
+
+// One long block streamed: every snapshot is its whole parse, and what a later line can no longer
+// change of it is kept, so the snapshots late in the stream process little of it again.
+TEST(StreamedConversionTest, EverySnapshotOfALongBlockIsItsWholeParseAndLittleIsReadAgain) {
+    for (const LongBlockAnswer& answer : longBlockAnswers(400)) {
+        SCOPED_TRACE(answer.name);
+        qsizetype processed = 0;
+        expectEveryStepWhole(snapshots(answer.text, 48), Told::growth, &processed);
+        EXPECT_LT(processed, 4 * 1024) << "of " << answer.text.size();
+    }
+    // Short ones a character at a time, told and not told of the growth.
+    for (const LongBlockAnswer& answer : longBlockAnswers(24)) {
+        SCOPED_TRACE(answer.name);
+        for (const Told told : {Told::growth, Told::nothing})
+            expectEveryStepWhole(snapshots(answer.text, 1), told);
+    }
+}
+
 namespace {
 
 // Random answers of the pieces that decide where blocks end and what the passes before the
@@ -191,6 +285,55 @@ TEST(StreamedConversionTest, EverySnapshotOfARandomAnswerIsItsWholeParse) {
     std::uniform_int_distribution<qsizetype> step(1, 24);
     for (int round = 0; round < vontel::testing::differentialRounds(400); ++round) {
         const QString text = randomAnswer(random);
+        SCOPED_TRACE(text.toStdString());
+        expectEveryStepWhole(snapshots(text, step(random)), round % 2 == 0 ? Told::growth : Told::nothing);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+namespace {
+
+// A long block of random lines: list items, quote lines, table rows or code, with the pieces
+// that may end it, reach back into it or be read apart from it.
+QString randomLongBlock(std::mt19937& random) {
+    static const char* const kOpeners[] = {"- ", "1. ", "* ", "> ", "| ", "", "  "};
+    static const char* const kPieces[] = {
+        "word ", "it's ", "\"q\" ", "**b** ", "*e* ", "`c` ", "``", "[a]", "[a]: /u", "[b]", "![i](/x) ",
+        "[l](/y) ", "$$", "\\(x\\)", "\\[", "```", "~~~", "<div>", "| x |", "|-|", "---", "===", "- - -",
+        "> ", ">> ", "- [ ] ", "2. ", "\t", "    ", "&quot;", "\\", "x\u00e9\u4e2d ",
+    };
+    static const char* const kEnds[] = {"\n", "\n", "\n", "\n", "\n\n", "\r\n", "\n>\n"};
+    std::uniform_int_distribution<size_t> opener(0, std::size(kOpeners) - 1);
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1);
+    std::uniform_int_distribution<int> lines(150, 400);
+    std::uniform_int_distribution<int> pieces(0, 6);
+    std::uniform_int_distribution<int> rare(0, 40);
+    const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+    QString out = QStringLiteral("Text.\n\n");
+    if (kind == 2)
+        out += QStringLiteral("| h | i | j |\n|---|:-:|--:|\n");
+    if (kind == 3)
+        out += QStringLiteral("```js\n");
+    const QString lead = QString::fromUtf8(kind == 0 ? "- " : kind == 1 ? "> " : kind == 2 ? "| " : "");
+    for (int line = lines(random); line > 0; --line) {
+        // Mostly the block's own lines; now and then anything.
+        out += rare(random) == 0 ? QString::fromUtf8(kOpeners[opener(random)]) : lead;
+        for (int i = pieces(random); i > 0; --i)
+            out += rare(random) < 3 ? QString::fromUtf8(kPieces[piece(random)]) : QStringLiteral("word ");
+        out += rare(random) == 0 ? QString::fromUtf8(kEnds[end(random)]) : QStringLiteral("\n");
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(StreamedConversionTest, EverySnapshotOfARandomLongBlockIsItsWholeParse) {
+    std::mt19937 random(vontel::testing::differentialSeed(86));
+    std::uniform_int_distribution<qsizetype> step(8, 96);
+    for (int round = 0; round < vontel::testing::differentialRounds(24); ++round) {
+        const QString text = randomLongBlock(random);
         SCOPED_TRACE(text.toStdString());
         expectEveryStepWhole(snapshots(text, step(random)), round % 2 == 0 ? Told::growth : Told::nothing);
         if (::testing::Test::HasFailure())

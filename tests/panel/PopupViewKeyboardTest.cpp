@@ -113,7 +113,7 @@ protected:
         case Scene::failedCheck:
             submitGrammar();
             answerGrammar(providers::LLMError::timedOut());
-            return then({"modeSelector", "providerPicker", "submitButton", "errorButton"});
+            return then({"modeSelector", "providerPicker", "submitButton", "errorMessage", "errorButton"});
         case Scene::translationArriving:
             // The picker and the submit button wait for the answer; Replace for its end.
             piece(startTranslating(), QStringLiteral("Hello"));

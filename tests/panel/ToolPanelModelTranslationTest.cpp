@@ -341,6 +341,10 @@ TEST_F(TranslationTest, CopyPutsTheOutputOnTheClipboardOnlyWhenThereIsOne) {
     EXPECT_FALSE(clipboard.text());
     const size_t s = startTranslating();
     piece(s, "Hello");
+    // A keeper that takes an emptied clipboard over never gets in between.
+    clipboard.keeper = QStringLiteral("kept earlier");
     model().copyTranslation();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(clipboard.ownsContent());
     EXPECT_EQ(clipboard.text(), "Hello");
 }

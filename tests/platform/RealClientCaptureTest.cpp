@@ -860,6 +860,32 @@ struct Scene {
 
 class RealClientCaseTest : public RealClientCaptureTest {
 protected:
+    // Kate with its terminal panel in the focus and the shell's prompt showing there.
+    void startKateInItsTerminalPanel(std::unique_ptr<QtApplicationClient>& kate) {
+        kate = QtApplicationClient::start(QtApplicationClient::Application::Kate, kSentence);
+        ASSERT_TRUE(kate->waitReady(*platform.windows, inspector, 60s));
+        // Kate's key for its terminal panel, which a loaded Kate may not have taken yet: pressed again while
+        // the focus stays in the document. The prompt shows once the shell has started.
+        const auto terminalFocused = [&] {
+            return eventually(
+                [&] {
+                    const auto focused = inspector.focusedElement(kate->processId());
+                    return focused && focused->isTerminal();
+                },
+                8s);
+        };
+        ASSERT_TRUE(eventually([&] { return typeKeys({QStringLiteral("F4")}) && terminalFocused(); }, 40s))
+            << focusSeen(kate->processId()).toStdString();
+        ASSERT_TRUE(kateTerminalShows(*kate, QStringLiteral("$ ")) || kateTerminalShows(*kate, QStringLiteral("# ")))
+            << focusSeen(kate->processId()).toStdString();
+    }
+    bool kateTerminalShows(QtApplicationClient& kate, const QString& text) {
+        return eventually([&] {
+            const auto terminal = inspector.focusedElement(kate.processId());
+            const auto shown = terminal && terminal->isTerminal() ? terminal->text({0, 4000}) : std::nullopt;
+            return shown && shown->contains(text);
+        });
+    }
     // With another document, its tab follows and is the current one once the selection is made.
     bool featherPadSelected(Scene& scene, const std::optional<QString>& otherDocument = std::nullopt) {
         QStringList documents{kSentence};
@@ -1964,29 +1990,9 @@ TEST_F(RealClientCaseTest, TheFirstCaptureInKateIsAnchoredOnTheSelection) {
 TEST_F(RealClientCaseTest, KatesTerminalPanelGetsTheSingleLineAtItsPrompt) {
     if (QStandardPaths::findExecutable(QStringLiteral("kate")).isEmpty())
         GTEST_SKIP() << "Kate is not installed";
-    auto kate = QtApplicationClient::start(QtApplicationClient::Application::Kate, kSentence);
-    ASSERT_TRUE(kate->waitReady(*platform.windows, inspector, 60s));
-    const auto terminalShows = [&](const QString& text) {
-        return eventually([&] {
-            const auto terminal = inspector.focusedElement(kate->processId());
-            const auto shown = terminal && terminal->isTerminal() ? terminal->text({0, 4000}) : std::nullopt;
-            return shown && shown->contains(text);
-        });
-    };
-    // Kate's key for its terminal panel, which a loaded Kate may not have taken yet: pressed again while the
-    // focus stays in the document. The prompt shows once the shell has started.
-    const auto terminalFocused = [&] {
-        return eventually(
-            [&] {
-                const auto focused = inspector.focusedElement(kate->processId());
-                return focused && focused->isTerminal();
-            },
-            8s);
-    };
-    ASSERT_TRUE(eventually([&] { return typeKeys({QStringLiteral("F4")}) && terminalFocused(); }, 40s))
-        << focusSeen(kate->processId()).toStdString();
-    ASSERT_TRUE(terminalShows(QStringLiteral("$ ")) || terminalShows(QStringLiteral("# ")))
-        << focusSeen(kate->processId()).toStdString();
+    std::unique_ptr<QtApplicationClient> kate;
+    ASSERT_NO_FATAL_FAILURE(startKateInItsTerminalPanel(kate));
+    const auto terminalShows = [&](const QString& text) { return kateTerminalShows(*kate, text); };
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("echo typed-")}), 0);
     ASSERT_TRUE(terminalShows(QStringLiteral("echo typed-")));
     keys.sent.clear();
@@ -1996,6 +2002,59 @@ TEST_F(RealClientCaseTest, KatesTerminalPanelGetsTheSingleLineAtItsPrompt) {
     EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V}}));
     EXPECT_TRUE(terminalShows(QStringLiteral("echo typed-bold"))) << focusSeen(kate->processId()).toStdString();
+}
+
+// Once the panel has scrolled (40 lines of output), the text its accessibility gives stops following
+// the screen: a line that arrived may not show there. It still arrives, and the Replace never says that
+// it did not.
+TEST_F(RealClientCaseTest, KatesTerminalPanelAfterItScrolledGetsTheLineAndNeverSaysItDidNotArrive) {
+    if (QStandardPaths::findExecutable(QStringLiteral("kate")).isEmpty())
+        GTEST_SKIP() << "Kate is not installed";
+    QTemporaryDir folder;
+    const QString arrived = folder.filePath(QStringLiteral("arrived"));
+    std::unique_ptr<QtApplicationClient> kate;
+    ASSERT_NO_FATAL_FAILURE(startKateInItsTerminalPanel(kate));
+    const QString scrolled = folder.filePath(QStringLiteral("scrolled"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("type"), QStringLiteral("seq 40; touch ") + scrolled + QStringLiteral("\n")}),
+              0);
+    ASSERT_TRUE(eventually([&] { return QFile::exists(scrolled); }));
+    eventually([] { return false; }, 500ms);
+    keys.sent.clear();
+
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("touch ") + arrived));
+    test::LogCapture log;
+    const PasteOutcome outcome = pasteNow(capture);
+    EXPECT_TRUE(outcome == PasteOutcome::pasted || outcome == PasteOutcome::unconfirmed)
+        << int(outcome) << "\n" << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V}}));
+    ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+    EXPECT_TRUE(eventually([&] { return QFile::exists(arrived); })) << "the line arrived and ran after Return";
+}
+
+// Konsole shows its text through accessibility: a single line pasted at its prompt shows there, and the
+// Replace says it was pasted.
+TEST_F(RealClientCaptureTest, KonsoleConfirmsASingleLineReplaceAtItsPrompt) {
+    if (QStandardPaths::findExecutable(QStringLiteral("konsole")).isEmpty())
+        GTEST_SKIP() << "Konsole is not installed";
+    auto terminal = QterminalClient::startKonsole(kSentence);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows, 40s));
+    const WindowId window = *terminal->window();
+    std::optional<QString> selected;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+        selected = terminal->selectARow(*platform.windows,
+                                        [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+    ASSERT_TRUE(selected.has_value());
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
+    capture.selectionAnchorRect();
+    const QString ran = terminal->directory() + QStringLiteral("/ran");
+    ASSERT_TRUE(putOnClipboard(QStringLiteral("touch ") + ran));
+    keys.sent.clear();
+    test::LogCapture log;
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFile::exists(ran)) << "typed, not run";
+    ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+    EXPECT_TRUE(eventually([&] { return QFile::exists(ran); }));
 }
 
 // zathura shows no text through accessibility and does nothing with the copy key: what is selected in
@@ -2120,7 +2179,7 @@ TEST_F(RealClientCaptureTest, AClipboardTakenWhileTheUserHoldsTheKeysIsNeitherOv
     keys.sent.clear();
     test::LogCapture log;
 
-    EXPECT_EQ(pasteNow(capture), PasteOutcome::clipboardKept) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pasteNow(capture), PasteOutcome::clipboardTaken) << log.lines().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(tookOver);
     EXPECT_TRUE(keys.sent.empty()) << "neither the check's copy nor a paste key";
     eventually([] { return false; }, 300ms);

@@ -55,6 +55,8 @@ protected:
     void pasteIsDue() {
         clock.advance(std::chrono::seconds(1));
         ASSERT_TRUE(settle(capture));
+        // The notice may wait for another application's clipboard to be read.
+        QCoreApplication::processEvents();
     }
     // The keys are read ahead on a worker thread, and the panel built on the event loop afterwards.
     void readAheadIsDone() {
@@ -442,6 +444,30 @@ TEST_F(AppStateActionsTest, CopyPutsTheCorrectedTextOnTheClipboard) {
     EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
 }
 
+// A keeper takes an emptied clipboard over with what it kept: the result set over an emptied clipboard
+// would be lost to it, and the paste would be skipped.
+TEST_F(AppStateActionsTest, CopyAndReplaceLeaveTheResultOnTheClipboardBesideAKeeper) {
+    clipboard.keeper = QStringLiteral("kept earlier");
+    state().startGrammarCheck(QStringLiteral("She go home."), Kind::gemini);
+    provider(Kind::gemini).answerGrammar(0, result(QStringLiteral("She goes home.")));
+    state().copyCorrectedText();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(clipboard.ownsContent());
+    EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
+
+    selectInOtherApplication(QStringLiteral("She go home."));
+    pressSelectionHotkey(ToolPanelMode::grammar);
+    // What the clipboard holds is ours again (an earlier Copy): only that can be emptied.
+    clipboard.setText(QStringLiteral("an earlier result"));
+    keys.sent.clear();
+    state().replaceSelection(QStringLiteral("She goes home."));
+    pasteIsDue();
+    EXPECT_EQ(sentKeys(), QStringList({QStringLiteral("Ctrl+C"), QStringLiteral("Ctrl+V")}));
+    EXPECT_TRUE(clipboard.ownsContent());
+    EXPECT_EQ(clipboard.text(), QStringLiteral("She goes home."));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(AppStateActionsTest, ReplacePastesIntoTheCapturedWindowAfterTheDelay) {
     selectInOtherApplication(QStringLiteral("She go home."));
     pressSelectionHotkey(ToolPanelMode::grammar);
@@ -476,19 +502,25 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         const char* notice;
         // Whether the clipboard holds the result afterwards, which the notice must say.
         bool onClipboard;
+        // The paste's log line that gives the same reason as the notice.
+        const char* logged;
         bool panelShown = false;
     };
+    const char* const kNoLongerSelected = "Paste skipped: the captured text is no longer selected";
+    bool captureAsked = false;
+    QObject context;
     const std::vector<Case> cases = {
         {"the window is gone",
          [&] {
              windows.activatable.clear();
              windows.active = platform::WindowId{99};
          },
-         corrected, "popup.notReplacedWindowGone", true},
+         corrected, "popup.notReplacedWindowGone", true,
+         "Paste skipped: the window of the captured selection could not be made active again"},
         {"the selection was cleared", [&] { selectInOtherApplication(std::nullopt); }, corrected,
-         "popup.notReplacedSelectionChanged", true},
+         "popup.notReplacedSelectionChanged", true, kNoLongerSelected},
         {"another text was selected", [&] { selectInOtherApplication(QStringLiteral("She")); }, corrected,
-         "popup.notReplacedSelectionChanged", true},
+         "popup.notReplacedSelectionChanged", true, kNoLongerSelected},
         {"another text was selected, its copy outranking our first claims",
          [&] {
              keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
@@ -498,7 +530,7 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
                  }
              };
          },
-         corrected, "popup.notReplacedSelectionChanged", true},
+         corrected, "popup.notReplacedSelectionChanged", true, kNoLongerSelected},
         {"the check's copy kept the clipboard",
          [&] {
              keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
@@ -508,10 +540,31 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
                  }
              };
          },
-         corrected, "popup.notReplacedClipboardKept", false},
+         corrected, "popup.notReplacedClipboardKept", false,
+         "Paste skipped: the clipboard could not be taken back after the check"},
+        {"another application set the clipboard before the check",
+         [&] { clipboard.setTextFromOtherApplication(QStringLiteral("newer")); }, corrected,
+         "popup.notReplacedClipboardTaken", false, "Paste skipped: another application set the clipboard before the check"},
+        // The shortcut pressed again once the check's copy has gone out: the result goes back, and the
+        // capture's own copy then takes the clipboard.
+        {"a capture asked for after the check's copy",
+         [&] {
+             keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key key) {
+                 if (key != Qt::Key_C)
+                     return;
+                 clipboard.setTextFromOtherApplication(QStringLiteral("She go home."));
+                 if (!captureAsked) {
+                     captureAsked = true;
+                     QTimer::singleShot(0, &context,
+                                        [this] { state().handleSelectionHotkey(ToolPanelMode::translation); });
+                 }
+             };
+         },
+         corrected, "popup.notReplacedCaptureRunning", false, "Paste cancelled after the check's copy", true},
         {"a terminal, the result of two lines",
          [&] { windows.classes.insert(11, {QStringLiteral("lxterminal"), QStringLiteral("Lxterminal")}); },
-         QStringLiteral("She goes home.\nShe goes home."), "popup.notReplacedTerminal", true},
+         QStringLiteral("She goes home.\nShe goes home."), "popup.notReplacedTerminal", true,
+         "Paste skipped: a terminal would run the line breaks"},
         {"the panel opened by its shortcut, the focus on a page tab",
          [&] {
              state().openTool(ToolPanelMode::grammar);
@@ -519,20 +572,21 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
              accessibility.focused = std::make_shared<platform::FakeElementNode>();
              accessibility.focused->tabOrMenu = true;
          },
-         corrected, "popup.notReplacedNoTextField", true},
+         corrected, "popup.notReplacedNoTextField", true, "Paste skipped: the focus is on a tab or a menu"},
         {"the focus now on a password field",
          [&] {
              accessibility.trusted = true;
              accessibility.focused = std::make_shared<platform::FakeElementNode>();
              accessibility.focused->password = true;
          },
-         corrected, "popup.notReplacedPasswordField", true},
+         corrected, "popup.notReplacedPasswordField", true, "Paste skipped: the focus is on a password field"},
         {"another capture still running, which copies a new selection",
          [&] {
              selectInOtherApplication(QStringLiteral("new"));
              state().handleSelectionHotkey(ToolPanelMode::translation);
          },
-         corrected, "popup.notReplacedCaptureRunning", false, true},
+         corrected, "popup.notReplacedCaptureRunning", false, "Paste skipped: a capture or another paste is still running",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -547,9 +601,14 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         c.meanwhile();
         keys.sent.clear();
         notices.clear();
+        captureAsked = false;
+        test::LogCapture log;
 
         state().replaceSelection(c.result);
         pasteIsDue();
+        turnUntil([&] { return !notices.isEmpty(); }, std::chrono::seconds(5));
+        ASSERT_TRUE(settle(capture));
+        keys.onKey = nullptr;
         clipboard.refusedClaims = 0;
         EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+V")));
         EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+Shift+V")));
@@ -558,6 +617,13 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         const QString whereTheResultIs =
             L(onClipboard ? QStringLiteral("popup.resultOnClipboard") : QStringLiteral("popup.resultNotOnClipboard"));
         EXPECT_EQ(notices, QStringList{L(QString::fromLatin1(c.notice), whereTheResultIs)});
+        // The log gives the same reason, and says where the result is as the notice does.
+        const QStringList lines = log.lines();
+        EXPECT_TRUE(lines.filter(QString::fromLatin1(c.logged)).size() == 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Replace notice: ") + QString::fromLatin1(c.notice) +
+                                   (onClipboard ? QStringLiteral("; the result is on the clipboard")
+                                                : QStringLiteral("; the result is not on the clipboard"))))
+            << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(popup->visible, c.panelShown) << "the panel closed with the press, as after a paste";
         state().dismissPopup();
     }
@@ -585,7 +651,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
                   QString::fromUtf8(l.keptNotOnClipboard));
         for (const char* key : {"popup.notReplacedWindowGone", "popup.notReplacedTerminal",
                                 "popup.notReplacedCaptureRunning", "popup.notReplacedTerminalSelection",
-                                "popup.notReplacedPasswordField", "popup.notReplacedNotArrived"}) {
+                                "popup.notReplacedPasswordField", "popup.replaceUnconfirmed",
+                                "popup.notReplacedClipboardTaken"}) {
             const QString message = L(QString::fromLatin1(key), QStringLiteral("<where>"));
             EXPECT_FALSE(message.startsWith(QStringLiteral("popup."))) << key;
             EXPECT_TRUE(message.endsWith(QStringLiteral("<where>"))) << key;

@@ -102,8 +102,8 @@ inline std::optional<QString> primaryTextOf(platform::PrimarySelection& selectio
     return read.value_or(std::nullopt);
 }
 
-inline PasteOutcome pasteNow(SelectionCapture& capture) {
-    return runToEnd<PasteOutcome>(capture, [&](auto done) { capture.simulatePaste(std::move(done)); });
+inline PasteOutcome pasteNow(SelectionCapture& capture, std::optional<QString> result = std::nullopt) {
+    return runToEnd<PasteOutcome>(capture, [&](auto done) { capture.simulatePaste(std::move(done), result); });
 }
 
 } // namespace vontel::test

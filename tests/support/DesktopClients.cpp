@@ -296,11 +296,34 @@ std::unique_ptr<QterminalClient> QterminalClient::start(const QString& text) {
     return client;
 }
 
+std::unique_ptr<QterminalClient> QterminalClient::startKonsole(const QString& text) {
+    auto client = std::unique_ptr<QterminalClient>(new QterminalClient);
+    client->m_class = QStringLiteral("konsole");
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), client->m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), client->m_dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("HOME"), client->m_dir.path());
+    client->m_process.setProcessEnvironment(env);
+    client->m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    client->m_process.setStandardErrorFile(QProcess::nullDevice());
+    client->m_process.setWorkingDirectory(client->m_dir.path());
+    const QString status = client->m_dir.filePath(QStringLiteral("status"));
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    client->m_process.start(QStringLiteral("konsole"),
+                            {QStringLiteral("--separate"), QStringLiteral("--builtin-profile"),
+                             QStringLiteral("--hide-menubar"), QStringLiteral("--hide-tabbar"), QStringLiteral("-e"),
+                             QStringLiteral("/bin/bash"), QStringLiteral("--norc"), QStringLiteral("-c"),
+                             QStringLiteral("printf '%s\\n' '") + quoted + QStringLiteral("'; echo ready > ") + status +
+                                 QStringLiteral("; PS1='$ ' exec /bin/bash --norc -i")});
+    return client;
+}
+
 QterminalClient::~QterminalClient() { stop(m_process); }
 
 bool QterminalClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
     const bool started = eventually([&] { return QFile::exists(m_dir.filePath(QStringLiteral("status"))); }, limit);
-    return started && eventually([&] { return (m_window = activeWindowOfClass(windows, QStringLiteral("qterminal"))).has_value(); },
+    return started && eventually([&] { return (m_window = activeWindowOfClass(windows, m_class)).has_value(); },
                                  limit);
 }
 

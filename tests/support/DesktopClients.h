@@ -104,6 +104,9 @@ private:
 class QterminalClient {
 public:
     static std::unique_ptr<QterminalClient> start(const QString& text);
+    // Konsole, KDE's terminal, the same way (built-in profile, throwaway settings), running bash at its
+    // prompt in a folder of its own.
+    static std::unique_ptr<QterminalClient> startKonsole(const QString& text);
     ~QterminalClient();
 
     // Waits until the shell runs and the terminal's window is the active one.
@@ -113,10 +116,13 @@ public:
     std::optional<QString> selectARow(platform::WindowManager& windows,
                                       const std::function<std::optional<QString>()>& selected, int* rowY = nullptr);
 
+    QString directory() const { return m_dir.path(); }
+
 private:
     QTemporaryDir m_dir;
     ChildProcess m_process;
     std::optional<platform::WindowId> m_window;
+    QString m_class = QStringLiteral("qterminal");
 };
 
 // Atril, the GTK PDF viewer of the distribution, showing a PDF of the lines given (Helvetica,

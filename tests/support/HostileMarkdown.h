@@ -316,6 +316,22 @@ inline HostileMarkdown quoteAfterEachLinkWithQuotedTitle(qsizetype size) {
     return repeatedPiece(QStringLiteral("[a](/u \"'\") '"), size);
 }
 
+// The bracket shape behind code whose fences a simple reading takes otherwise: a fence with an
+// info string inside a fence (no closer), and a fence in a quote that the quote's end closes.
+inline HostileMarkdown imageOpenersBehind(const QString& code, qsizetype size) {
+    HostileMarkdown out = imageOpenersThenLinks(size - code.size());
+    out.text.prepend(code);
+    return out;
+}
+
+inline HostileMarkdown imageOpenersBehindInfoStringFence(qsizetype size) {
+    return imageOpenersBehind(QStringLiteral("```\n```js\n```\n\n"), size);
+}
+
+inline HostileMarkdown imageOpenersBehindQuotedFence(qsizetype size) {
+    return imageOpenersBehind(QStringLiteral("> ```\n> x\n\n"), size);
+}
+
 }  // namespace hostile
 
 inline void PrintTo(const HostileClass& hostileClass, std::ostream* os) {
@@ -352,6 +368,22 @@ inline const std::vector<HostileClass>& hostileClasses() {
         {"double_quote_after_each_link", "a", hostile::doubleQuoteAfterEachLink},
         {"apostrophe_after_each_link", "a", hostile::apostropheAfterEachLink},
         {"quote_after_each_link_with_quoted_title", "a", hostile::quoteAfterEachLinkWithQuotedTitle},
+        {"image_openers_behind_info_string_fence", "!", hostile::imageOpenersBehindInfoStringFence},
+        {"image_openers_behind_quoted_fence", "!", hostile::imageOpenersBehindQuotedFence},
+        // Openers of inline HTML that never close, each read on to the end of the paragraph, and an
+        // emphasis or strike-through opener after every link, which each link walks down.
+        {"processing_instruction_openers", "?",
+         [](qsizetype size) { return hostile::repeatedPiece(QStringLiteral("a <? "), size); }},
+        {"declaration_openers", "X",
+         [](qsizetype size) { return hostile::repeatedPiece(QStringLiteral("a <!X "), size); }},
+        {"cdata_openers", "CDATA",
+         [](qsizetype size) { return hostile::repeatedPiece(QStringLiteral("a <![CDATA[ "), size); }},
+        {"comment_openers", "x",
+         [](qsizetype size) { return hostile::repeatedPiece(QStringLiteral("a <!--x "), size); }},
+        {"emphasis_after_each_link", "a",
+         [](qsizetype size) { return hostile::repeatedPiece(QStringLiteral("[a](/u) *"), size); }},
+        {"strike_through_after_each_link", "a",
+         [](qsizetype size) { return hostile::repeatedPiece(QStringLiteral("[a](/u) ~~"), size); }},
     };
     return classes;
 }

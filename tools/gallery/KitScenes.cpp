@@ -445,22 +445,30 @@ VONTEL_GALLERY_SCENES(kit) {
     scenes.add({.name = QStringLiteral("toast"),
                 .variants = {QStringLiteral("symbol"), QStringLiteral("plain"), QStringLiteral("not-replaced"),
                              QStringLiteral("not-replaced-terminal"), QStringLiteral("not-replaced-no-text-field"),
-                             QStringLiteral("not-replaced-not-arrived"), QStringLiteral("clipboard-unreadable")},
+                             QStringLiteral("not-replaced-clipboard-taken"), QStringLiteral("replace-unconfirmed"),
+                             QStringLiteral("clipboard-unreadable")},
                 .build = [](const SceneState& state) {
                     // What Translate Clipboard says when the clipboard's owner does not answer.
                     if (state.variant == QLatin1String("clipboard-unreadable"))
                         return new ToastView(L("popup.clipboardUnreadable"), QStringLiteral("doc.on.clipboard"),
                                              widgets::Theme::Amber::solid().dark());
                     // What Replace says when it could not paste.
-                    if (state.variant.startsWith(QLatin1String("not-replaced"))) {
+                    if (state.variant.startsWith(QLatin1String("not-replaced")) ||
+                        state.variant == QLatin1String("replace-unconfirmed")) {
                         const char* reason = state.variant == QLatin1String("not-replaced")
                                                  ? "popup.notReplacedSelectionChanged"
                                              : state.variant == QLatin1String("not-replaced-terminal")
                                                  ? "popup.notReplacedTerminal"
-                                             : state.variant == QLatin1String("not-replaced-not-arrived")
-                                                 ? "popup.notReplacedNotArrived"
+                                             : state.variant == QLatin1String("replace-unconfirmed")
+                                                 ? "popup.replaceUnconfirmed"
+                                             : state.variant == QLatin1String("not-replaced-clipboard-taken")
+                                                 ? "popup.notReplacedClipboardTaken"
                                                  : "popup.notReplacedNoTextField";
-                        return new ToastView(L(reason, L("popup.resultOnClipboard")),
+                        // Another application's clipboard is left as it is: the result is not there.
+                        const char* where = state.variant == QLatin1String("not-replaced-clipboard-taken")
+                                                ? "popup.resultNotOnClipboard"
+                                                : "popup.resultOnClipboard";
+                        return new ToastView(L(reason, L(where)),
                                              QStringLiteral("doc.on.clipboard"),
                                              widgets::Theme::Amber::solid().dark());
                     }

@@ -94,7 +94,8 @@ public:
 
     // `id` is the node's positional identifier, `listLevel` the number of unordered lists above it.
     std::optional<MarkdownRenderable> block(const MarkdownNode& node, const QString& id,
-                                            const TextAttributes& container, int depth, int listLevel) const {
+                                            const TextAttributes& container, int depth, int listLevel,
+                                            int firstChildIndex = 0) const {
         if (depth >= BlockConversion::kMaxDepth && BlockConversion::isBlockConvertible(node.kind()))
             return plainParagraph(node, id, container);
         switch (node.kind()) {
@@ -123,9 +124,9 @@ public:
         case MarkdownNodeKind::blockQuote:
             return MarkdownRenderable::BlockQuote{id, BlockQuoteRenderable{quoteTypes(node, depth)}};
         case MarkdownNodeKind::orderedList:
-            return MarkdownRenderable::OrderedList{id, items(node, id, container, depth, listLevel, false)};
+            return MarkdownRenderable::OrderedList{id, items(node, id, container, depth, listLevel, false, firstChildIndex)};
         case MarkdownNodeKind::unorderedList:
-            return MarkdownRenderable::UnorderedList{id, items(node, id, container, depth, listLevel + 1, true),
+            return MarkdownRenderable::UnorderedList{id, items(node, id, container, depth, listLevel + 1, true, firstChildIndex),
                                                      listLevel};
         case MarkdownNodeKind::table:
             return table(node, id, container);
@@ -162,9 +163,9 @@ public:
 private:
     std::vector<MarkdownListItem> items(const MarkdownNode& list, const QString& listId,
                                         const TextAttributes& container, int depth, int childListLevel,
-                                        bool carriesTasks) const {
+                                        bool carriesTasks, int firstIndex) const {
         std::vector<MarkdownListItem> result;
-        int itemIndex = 0;
+        int itemIndex = firstIndex;
         for (MarkdownNode item = list.firstChild(); item; item = item.nextSibling(), ++itemIndex) {
             if (item.kind() != MarkdownNodeKind::listItem)
                 continue;
@@ -286,12 +287,20 @@ std::vector<MarkdownRenderable> BlockConversion::convert(const MarkdownNode& doc
 
 std::vector<MarkdownRenderable> BlockConversion::convert(const MarkdownNode& document,
                                                          const MarkdownRenderConfig& config, int firstIndex) {
+    return convert(document, config, Rest{firstIndex, 0, 0});
+}
+
+std::vector<MarkdownRenderable> BlockConversion::convert(const MarkdownNode& document,
+                                                         const MarkdownRenderConfig& config, Rest rest) {
     const Converter converter(config);
     std::vector<MarkdownRenderable> blocks;
     blocks.reserve(size_t(document.childCount()));
-    int index = firstIndex;
-    for (MarkdownNode child = document.firstChild(); child; child = child.nextSibling(), ++index) {
-        if (auto block = converter.block(child, QString::number(index), TextAttributes{}, 0, 0))
+    MarkdownNode child = document.firstChild();
+    for (int skipped = 0; child && skipped < rest.skipped; ++skipped)
+        child = child.nextSibling();
+    for (int index = rest.firstIndex; child; child = child.nextSibling(), ++index) {
+        const int firstChildIndex = index == rest.firstIndex ? rest.firstChildIndex : 0;
+        if (auto block = converter.block(child, QString::number(index), TextAttributes{}, 0, 0, firstChildIndex))
             blocks.push_back(std::move(*block));
     }
     return blocks;

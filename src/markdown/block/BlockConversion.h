@@ -31,6 +31,17 @@ public:
     // nodes came before it: its blocks take the identifiers they have there.
     static std::vector<MarkdownRenderable> convert(const MarkdownNode& document, const MarkdownRenderConfig& config,
                                                    int firstIndex);
+    // Where a document is the rest of a longer one: its first `skipped` top-level nodes are left
+    // out (text put before it for what it defines), the next takes the index `firstIndex`, and
+    // when that node goes on with a block of the longer one, `firstChildIndex` is the index its
+    // first child (a list's item) has there.
+    struct Rest {
+        int firstIndex = 0;
+        int skipped = 0;
+        int firstChildIndex = 0;
+    };
+    static std::vector<MarkdownRenderable> convert(const MarkdownNode& document, const MarkdownRenderConfig& config,
+                                                   Rest rest);
     // Nothing for a node that is not block-convertible.
     static std::optional<MarkdownRenderable> convert(const MarkdownNode& node, const TextAttributes& container,
                                                      const MarkdownRenderConfig& config);

@@ -49,44 +49,6 @@ const QString& MarkdownRenderable::id() const {
     return std::visit([](const auto& block) -> const QString& { return block.id; }, value());
 }
 
-RenderableBlocks::RenderableBlocks(std::vector<MarkdownRenderable> blocks) {
-    if (blocks.size() < kRun) {
-        m_rest = std::move(blocks);
-        return;
-    }
-    m_runs.reserve(blocks.size() / kRun);
-    m_rest.reserve(kRun);
-    for (MarkdownRenderable& block : blocks)
-        push_back(std::move(block));
-}
-
-RenderableBlocks::RenderableBlocks(std::initializer_list<MarkdownRenderable> blocks)
-    : RenderableBlocks(std::vector<MarkdownRenderable>(blocks)) {}
-
-void RenderableBlocks::push_back(MarkdownRenderable block) {
-    m_rest.push_back(std::move(block));
-    if (m_rest.size() < kRun)
-        return;
-    m_runs.push_back(std::make_shared<const std::vector<MarkdownRenderable>>(std::move(m_rest)));
-    m_rest = {};
-    m_rest.reserve(kRun);
-}
-
-void RenderableBlocks::clear() {
-    m_runs.clear();
-    m_rest.clear();
-}
-
-bool RenderableBlocks::operator==(const RenderableBlocks& other) const {
-    if (size() != other.size())
-        return false;
-    // Runs the two share are equal without a look at their blocks.
-    size_t from = 0;
-    while (from < m_runs.size() && m_runs[from] == other.m_runs[from])
-        ++from;
-    return std::equal(begin() + std::ptrdiff_t(from * kRun), end(), other.begin() + std::ptrdiff_t(from * kRun));
-}
-
 const RenderableDocument& RenderableDocument::empty() {
     static const RenderableDocument document;
     return document;

@@ -6,11 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <compare>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -18,6 +20,135 @@
 namespace vontel::markdown {
 
 struct MarkdownRenderable;
+
+// Values in order, held in shared runs of kRun values, each run full and immutable, and a short
+// rest after them: a copy holds a run with one pointer, so a streamed answer's documents share the
+// blocks (and a long list the items) it keeps, and each copy costs a pointer per run, not per
+// value. Any thread; a copy may be read on one thread while another grows its own copy.
+template <typename T>
+class SharedRuns {
+public:
+    static constexpr size_t kRun = 64;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+
+        const_iterator() = default;
+        const_iterator(const SharedRuns* values, size_t index) : m_values(values), m_index(index) {}
+
+        reference operator*() const { return (*m_values)[m_index]; }
+        pointer operator->() const { return &(*m_values)[m_index]; }
+        reference operator[](difference_type offset) const { return *(*this + offset); }
+        const_iterator& operator++() { return *this += 1; }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++*this;
+            return was;
+        }
+        const_iterator& operator--() { return *this -= 1; }
+        const_iterator operator--(int) {
+            const_iterator was = *this;
+            --*this;
+            return was;
+        }
+        const_iterator& operator+=(difference_type offset) {
+            m_index = size_t(difference_type(m_index) + offset);
+            return *this;
+        }
+        const_iterator& operator-=(difference_type offset) { return *this += -offset; }
+        friend const_iterator operator+(const_iterator at, difference_type offset) { return at += offset; }
+        friend const_iterator operator+(difference_type offset, const_iterator at) { return at += offset; }
+        friend const_iterator operator-(const_iterator at, difference_type offset) { return at -= offset; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return difference_type(a.m_index) - difference_type(b.m_index);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_index == b.m_index; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_index <=> b.m_index; }
+
+    private:
+        const SharedRuns* m_values = nullptr;
+        size_t m_index = 0;
+    };
+    using value_type = T;
+    using iterator = const_iterator;
+
+    SharedRuns() = default;
+    SharedRuns(std::vector<T> values) {  // NOLINT: a document is its blocks, a list its items
+        if (values.size() < kRun) {
+            m_rest = std::move(values);
+            return;
+        }
+        m_runs.reserve(values.size() / kRun);
+        m_rest.reserve(kRun);
+        for (T& value : values)
+            push_back(std::move(value));
+    }
+    SharedRuns(std::initializer_list<T> values) : SharedRuns(std::vector<T>(values)) {}
+
+    size_t size() const { return m_runs.size() * kRun + m_rest.size(); }
+    bool empty() const { return size() == 0; }
+    const T& operator[](size_t index) const {
+        const size_t inRuns = m_runs.size() * kRun;
+        return index < inRuns ? (*m_runs[index / kRun])[index % kRun] : m_rest[index - inRuns];
+    }
+    const T& at(size_t index) const {
+        if (index >= size())
+            throw std::out_of_range("SharedRuns::at");
+        return (*this)[index];
+    }
+    const T& front() const { return (*this)[0]; }
+    const T& back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    void push_back(T value) {
+        m_rest.push_back(std::move(value));
+        if (m_rest.size() < kRun)
+            return;
+        m_runs.push_back(std::make_shared<const std::vector<T>>(std::move(m_rest)));
+        m_rest = {};
+        m_rest.reserve(kRun);
+    }
+    template <typename Iterator>
+    void append(Iterator first, Iterator last) {
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+    // The first `count` values, sharing their runs.
+    SharedRuns first(size_t count) const {
+        SharedRuns out;
+        out.m_runs.assign(m_runs.begin(), m_runs.begin() + std::ptrdiff_t(std::min(count / kRun, m_runs.size())));
+        for (size_t at = out.size(); at < count; ++at)
+            out.push_back((*this)[at]);
+        return out;
+    }
+    void clear() {
+        m_runs.clear();
+        m_rest.clear();
+    }
+
+    bool operator==(const SharedRuns& other) const {
+        if (size() != other.size())
+            return false;
+        // Runs the two share are equal without a look at their values.
+        size_t from = 0;
+        while (from < m_runs.size() && m_runs[from] == other.m_runs[from])
+            ++from;
+        return std::equal(begin() + std::ptrdiff_t(from * kRun), end(), other.begin() + std::ptrdiff_t(from * kRun));
+    }
+
+private:
+    using Run = std::shared_ptr<const std::vector<T>>;
+
+    std::vector<Run> m_runs;
+    std::vector<T> m_rest;
+};
+
 
 // One level of a block quote: its children in order, each a plain-text leaf or a deeper level.
 class BlockQuoteType {
@@ -58,6 +189,9 @@ struct MarkdownListItem {
     bool operator==(const MarkdownListItem& other) const;
 };
 
+// A list's items: a long one streamed shares the items it keeps, snapshot after snapshot.
+using ListItems = SharedRuns<MarkdownListItem>;
+
 inline size_t qHash(MarkdownListItem::Checkbox checkbox, size_t seed = 0) {
     return ::qHash(static_cast<int>(checkbox), seed);
 }
@@ -86,12 +220,12 @@ struct MarkdownRenderable {
     };
     struct OrderedList {
         QString id;
-        std::vector<MarkdownListItem> items;
+        ListItems items;
         bool operator==(const OrderedList&) const;
     };
     struct UnorderedList {
         QString id;
-        std::vector<MarkdownListItem> items;
+        ListItems items;
         int nestedLevel = 0;
         bool operator==(const UnorderedList&) const;
     };
@@ -142,92 +276,8 @@ private:
     std::shared_ptr<const Value> m_value;
 };
 
-// A document's blocks in order. They are held in shared runs of kRun blocks, each run full and
-// immutable, and a short rest after them: a copy holds a run with one pointer, so a streamed
-// answer's documents share the blocks it keeps and each copy costs a pointer per run, not per
-// block. Any thread; a copy may be read on one thread while another grows its own copy.
-class RenderableBlocks {
-public:
-    static constexpr size_t kRun = 64;
-
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = MarkdownRenderable;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const MarkdownRenderable*;
-        using reference = const MarkdownRenderable&;
-
-        const_iterator() = default;
-        const_iterator(const RenderableBlocks* blocks, size_t index) : m_blocks(blocks), m_index(index) {}
-
-        reference operator*() const { return (*m_blocks)[m_index]; }
-        pointer operator->() const { return &(*m_blocks)[m_index]; }
-        reference operator[](difference_type offset) const { return *(*this + offset); }
-        const_iterator& operator++() { return *this += 1; }
-        const_iterator operator++(int) {
-            const_iterator was = *this;
-            ++*this;
-            return was;
-        }
-        const_iterator& operator--() { return *this -= 1; }
-        const_iterator operator--(int) {
-            const_iterator was = *this;
-            --*this;
-            return was;
-        }
-        const_iterator& operator+=(difference_type offset) {
-            m_index = size_t(difference_type(m_index) + offset);
-            return *this;
-        }
-        const_iterator& operator-=(difference_type offset) { return *this += -offset; }
-        friend const_iterator operator+(const_iterator at, difference_type offset) { return at += offset; }
-        friend const_iterator operator+(difference_type offset, const_iterator at) { return at += offset; }
-        friend const_iterator operator-(const_iterator at, difference_type offset) { return at -= offset; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-            return difference_type(a.m_index) - difference_type(b.m_index);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_index == b.m_index; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_index <=> b.m_index; }
-
-    private:
-        const RenderableBlocks* m_blocks = nullptr;
-        size_t m_index = 0;
-    };
-    using value_type = MarkdownRenderable;
-    using iterator = const_iterator;
-
-    RenderableBlocks() = default;
-    RenderableBlocks(std::vector<MarkdownRenderable> blocks);  // NOLINT: a document is its blocks
-    RenderableBlocks(std::initializer_list<MarkdownRenderable> blocks);
-
-    size_t size() const { return m_runs.size() * kRun + m_rest.size(); }
-    bool empty() const { return size() == 0; }
-    const MarkdownRenderable& operator[](size_t index) const {
-        const size_t inRuns = m_runs.size() * kRun;
-        return index < inRuns ? (*m_runs[index / kRun])[index % kRun] : m_rest[index - inRuns];
-    }
-    const MarkdownRenderable& front() const { return (*this)[0]; }
-    const MarkdownRenderable& back() const { return (*this)[size() - 1]; }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size()}; }
-
-    void push_back(MarkdownRenderable block);
-    template <typename Iterator>
-    void append(Iterator first, Iterator last) {
-        for (; first != last; ++first)
-            push_back(*first);
-    }
-    void clear();
-
-    bool operator==(const RenderableBlocks& other) const;
-
-private:
-    using Run = std::shared_ptr<const std::vector<MarkdownRenderable>>;
-
-    std::vector<Run> m_runs;
-    std::vector<MarkdownRenderable> m_rest;
-};
+// A document's blocks in order.
+using RenderableBlocks = SharedRuns<MarkdownRenderable>;
 
 struct RenderableDocument {
     RenderableBlocks renderables;

@@ -63,22 +63,30 @@ public:
 private:
     QChar at(qsizetype i) const { return i < m_lineEnd ? m_text[i] : QChar(u'\n'); }
 
-    // Spaces from `from`; a tab before the first other character is beyond this scan.
-    qsizetype indentAt(qsizetype from) const {
-        qsizetype i = from;
-        while (i < m_lineEnd && m_text[i] == u' ')
-            ++i;
-        if (i < m_lineEnd && m_text[i] == u'\t')
+    // Spaces from `from`; a tab before the first other character is beyond this scan. A line is
+    // read forwards, one container after another: the end of the spaces last counted is kept, so
+    // that a line of a thousand containers costs no thousand readings of its rest.
+    qsizetype indentAt(qsizetype from) {
+        if (from < m_spacesFrom || from > m_spacesEnd) {
+            m_spacesFrom = from;
+            m_spacesEnd = from;
+            while (m_spacesEnd < m_lineEnd && m_text[m_spacesEnd] == u' ')
+                ++m_spacesEnd;
+        }
+        if (m_spacesEnd < m_lineEnd && m_text[m_spacesEnd] == u'\t')
             throw Unsure{};  // also on a blank line: an item's columns would count it
-        return i - from;
+        return m_spacesEnd - from;
     }
 
-    bool restIsBlank(qsizetype from) const {
-        for (qsizetype i = from; i < m_lineEnd; ++i) {
-            if (m_text[i] != u' ' && m_text[i] != u'\t')
-                return false;
-        }
-        return true;
+    bool restIsBlank(qsizetype from) const { return from >= m_contentEnd; }
+
+    // Sets the line that the reading helpers look at.
+    void enterLine(qsizetype start, qsizetype end) {
+        m_lineEnd = end;
+        m_contentEnd = end;
+        while (m_contentEnd > start && (m_text[m_contentEnd - 1] == u' ' || m_text[m_contentEnd - 1] == u'\t'))
+            --m_contentEnd;
+        m_spacesFrom = m_spacesEnd = -1;
     }
 
     qsizetype runOf(qsizetype from, QChar c) const {
@@ -98,13 +106,20 @@ private:
     void closeFrom(size_t depth) {
         closeLeaf();
         m_open.resize(std::min(depth, m_open.size()));
+        m_lasting = std::min(m_lasting, m_open.size());
     }
 
+    // Every container but the innermost gets lasting content; those below m_lasting have it
+    // already, so a deep line costs each container one visit.
     void addChild(bool mayVanish = false) {
-        for (Container& container : m_open) {
-            container.hasContent = true;
-            container.hasLastingContent = container.hasLastingContent || !mayVanish || &container != &m_open.back();
-        }
+        if (m_open.empty())
+            return;
+        for (size_t i = std::min(m_lasting, m_open.size()); i + 1 < m_open.size(); ++i)
+            m_open[i].hasContent = m_open[i].hasLastingContent = true;
+        Container& innermost = m_open.back();
+        innermost.hasContent = true;
+        innermost.hasLastingContent = innermost.hasLastingContent || !mayVanish;
+        m_lasting = innermost.hasLastingContent ? m_open.size() : m_open.size() - 1;
     }
 
     bool isClosingFence(qsizetype p) const {
@@ -286,7 +301,7 @@ private:
     }
 
     void line(qsizetype start, qsizetype end) {
-        m_lineEnd = end;
+        enterLine(start, end);
         qsizetype pos = start;
 
         // Which open containers this line continues.
@@ -477,7 +492,11 @@ private:
 
     QStringView m_text;
     qsizetype m_lineEnd = 0;
+    qsizetype m_contentEnd = 0;  // after the line's last character that is no space or tab
+    qsizetype m_spacesFrom = -1;
+    qsizetype m_spacesEnd = -1;
     std::vector<Container> m_open;
+    size_t m_lasting = 0;
     Leaf m_leaf = Leaf::none;
     QChar m_fenceChar;
     qsizetype m_fenceLength = 0;
@@ -504,6 +523,12 @@ std::optional<CodeBlockScanner::Scan> CodeBlockScanner::scanFrom(QStringView tex
     } catch (const Unsure&) {
         return std::nullopt;
     }
+}
+
+std::vector<CodeBlockScanner::Lines> CodeBlockScanner::find(const QString& text) {
+    if (std::optional<std::vector<Lines>> scanned = scan(text))
+        return std::move(*scanned);
+    return parsed(text);
 }
 
 std::vector<CodeBlockScanner::Lines> CodeBlockScanner::parsed(const QString& text) {

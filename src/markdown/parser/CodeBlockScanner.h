@@ -38,6 +38,9 @@ public:
     static std::optional<Scan> scanFrom(QStringView text, qsizetype from, const std::function<bool(qsizetype)>& stop);
     // What cmark-gfm's parse of the text holds.
     static std::vector<Lines> parsed(const QString& text);
+    // Where the code of a text is: the scan's answer, or where it is unsure the parse's. Every pass
+    // that must leave code alone takes it from here.
+    static std::vector<Lines> find(const QString& text);
 };
 
 }  // namespace vontel::markdown

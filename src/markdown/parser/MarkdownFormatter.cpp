@@ -188,30 +188,6 @@ void appendPadded(QString& out, QStringView text, int width) {
         out.resize(out.size() + width - text.size(), QLatin1Char(' '));
 }
 
-// The printed cells of a table, all in one text: a cell is a stretch of it, a row a run of cells.
-struct TableCells {
-    QString text;
-    std::vector<std::pair<qsizetype, qsizetype>> cells;  // start and length in text
-    std::vector<size_t> rowStarts;                        // first cell of each row, then the end
-
-    qsizetype rowCount() const { return qsizetype(rowStarts.size()) - 1; }
-    qsizetype cellCount(qsizetype row) const { return qsizetype(rowStarts[row + 1] - rowStarts[row]); }
-    QStringView cell(qsizetype row, qsizetype column) const {
-        const auto& [start, length] = cells[rowStarts[row] + size_t(column)];
-        return QStringView(text).sliced(start, length);
-    }
-};
-
-void appendRow(QString& out, const TableCells& table, qsizetype row, const std::vector<int>& widths) {
-    out += QLatin1Char('|');
-    for (size_t column = 0; column < widths.size(); ++column) {
-        out += QLatin1Char(' ');
-        const bool present = qsizetype(column) < table.cellCount(row);
-        appendPadded(out, present ? table.cell(row, qsizetype(column)) : QStringView(), widths[column]);
-        out += QStringLiteral(" |");
-    }
-}
-
 }  // namespace
 
 QString MarkdownFormatter::formatInline(const MarkdownNode& container) {
@@ -224,65 +200,118 @@ QString MarkdownFormatter::formatInline(const MarkdownNode& container) {
 QString MarkdownFormatter::formatTable(const MarkdownNode& table) {
     if (table.kind() != MarkdownNodeKind::table)
         return {};
-    // The head row first, then the body rows in order.
-    TableCells rows;
+    return PrintedTable::of(table).text();
+}
+
+MarkdownFormatter::PrintedTable MarkdownFormatter::PrintedTable::of(const MarkdownNode& table, qsizetype firstRow,
+                                                                    qsizetype endRow) {
+    PrintedTable out;
+    out.m_head = true;
+    out.m_alignments = table.tableAlignments();
+    out.m_columns = out.m_alignments.size();
+    out.appendRow(table, table.tableHead().raw());
+    out.appendRows(table, firstRow, endRow);
+    return out;
+}
+
+MarkdownFormatter::PrintedTable MarkdownFormatter::PrintedTable::bodyOf(const MarkdownNode& table,
+                                                                        qsizetype firstRow) {
+    PrintedTable out;
+    out.appendRows(table, firstRow, -1);
+    return out;
+}
+
+void MarkdownFormatter::PrintedTable::appendRows(const MarkdownNode& table, qsizetype firstRow, qsizetype endRow) {
+    qsizetype index = 0;
+    for (cmark_node* row = cmark_node_first_child(table.raw()); row != nullptr && (endRow < 0 || index < endRow);
+         row = cmark_node_next(row)) {
+        if (MarkdownNode::kindOf(row) != MarkdownNodeKind::tableRow)
+            continue;
+        if (index++ >= firstRow)
+            appendRow(table, row);
+    }
+}
+
+void MarkdownFormatter::PrintedTable::appendRow(const MarkdownNode& table, cmark_node* row) {
+    m_printed = QString();
+    m_rowStarts.push_back(m_cells.size());
     // Each cell is printed on its own, as what it prints may depend on its text so far.
     QString cellText;
-    const auto addRow = [&](cmark_node* row) {
-        rows.rowStarts.push_back(rows.cells.size());
-        for (cmark_node* cell = cmark_node_first_child(row); cell != nullptr; cell = cmark_node_next(cell)) {
-            cellText.resize(0);
-            formatChildren(table, cell, 0, cellText);
-            rows.cells.emplace_back(rows.text.size(), cellText.size());
-            rows.text += cellText;
-        }
-    };
-    const MarkdownNode head = table.tableHead();
-    addRow(head.raw());
-    for (cmark_node* row = cmark_node_first_child(table.raw()); row != nullptr; row = cmark_node_next(row)) {
-        if (MarkdownNode::kindOf(row) == MarkdownNodeKind::tableRow)
-            addRow(row);
+    for (cmark_node* cell = cmark_node_first_child(row); cell != nullptr; cell = cmark_node_next(cell)) {
+        cellText.resize(0);
+        formatChildren(table, cell, 0, cellText);
+        const size_t column = m_cells.size() - m_rowStarts.back();
+        if (m_widest.size() <= column)
+            m_widest.resize(column + 1, 0);
+        m_widest[column] = std::max(m_widest[column], int(cellText.size()));
+        m_cells.emplace_back(m_text.size(), cellText.size());
+        m_text += cellText;
     }
-    rows.rowStarts.push_back(rows.cells.size());
+    m_columns = std::max(m_columns, m_cells.size() - m_rowStarts.back());
+}
 
-    std::vector<TableColumnAlignment> alignments = table.tableAlignments();
-    size_t columns = alignments.size();
-    for (qsizetype row = 0; row < rows.rowCount(); ++row)
-        columns = std::max(columns, static_cast<size_t>(rows.cellCount(row)));
-    alignments.resize(columns, TableColumnAlignment::none);
+void MarkdownFormatter::PrintedTable::print(QString& out, qsizetype row, const std::vector<int>& widths) const {
+    const size_t first = m_rowStarts[size_t(row)];
+    const size_t end = size_t(row) + 1 < m_rowStarts.size() ? m_rowStarts[size_t(row) + 1] : m_cells.size();
+    out += QLatin1Char('|');
+    for (size_t column = 0; column < widths.size(); ++column) {
+        out += QLatin1Char(' ');
+        const bool present = first + column < end;
+        QStringView cell;
+        if (present)
+            cell = QStringView(m_text).sliced(m_cells[first + column].first, m_cells[first + column].second);
+        appendPadded(out, cell, widths[column]);
+        out += QStringLiteral(" |");
+    }
+}
 
+QString MarkdownFormatter::PrintedTable::text(const PrintedTable* more) const {
+    const size_t columns = std::max(m_columns, more != nullptr ? more->m_columns : 0);
     std::vector<int> widths(columns, kMinDelimiterWidth);
-    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        for (qsizetype column = 0; column < rows.cellCount(row); ++column)
-            widths[column] = std::max(widths[column], static_cast<int>(rows.cell(row, column).size()));
+    for (const PrintedTable* part : {this, more}) {
+        for (size_t column = 0; part != nullptr && column < part->m_widest.size(); ++column)
+            widths[column] = std::max(widths[column], part->m_widest[column]);
     }
-
+    const qsizetype rows = rowCount() + (more != nullptr ? more->rowCount() : 0);
     qsizetype lineLength = 1;
     for (const int width : widths)
         lineLength += width + 3;
-    qsizetype unpadded = 0;
-    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        unpadded += 1 + 3 * qsizetype(columns) + 1;
-        for (qsizetype column = 0; column < rows.cellCount(row); ++column)
-            unpadded += rows.cell(row, column).size();
-    }
-    qsizetype length = (lineLength + 1) * (rows.rowCount() + 1);
+    const qsizetype unpadded =
+        rows * (1 + 3 * qsizetype(columns) + 1) + m_text.size() + (more != nullptr ? more->m_text.size() : 0);
+    qsizetype length = (lineLength + 1) * (rows + 1);
     if (length > kMaxPaddingFactor * unpadded + kPaddingAllowance) {
         widths.assign(columns, 0);
         length = unpadded + (kMinDelimiterWidth + 3) * qsizetype(columns) + 2;
     }
+    if (m_printed.isNull() || m_printedWidths != widths) {
+        std::vector<TableColumnAlignment> alignments = m_alignments;
+        alignments.resize(columns, TableColumnAlignment::none);
+        QString out;
+        out.reserve(length);
+        for (qsizetype row = 0; row < rowCount(); ++row) {
+            if (row > 0)
+                out += QLatin1Char('\n');
+            print(out, row, widths);
+            if (row == 0 && m_head) {
+                out += QStringLiteral("\n|");
+                for (size_t column = 0; column < columns; ++column) {
+                    out += QLatin1Char(' ');
+                    appendDelimiter(out, alignments[column], widths[column]);
+                    out += QStringLiteral(" |");
+                }
+            }
+        }
+        m_printed = std::move(out);
+        m_printedWidths = widths;
+    }
+    if (more == nullptr || more->rowCount() == 0)
+        return m_printed;
     QString out;
     out.reserve(length);
-    appendRow(out, rows, 0, widths);
-    out += QStringLiteral("\n|");
-    for (size_t column = 0; column < columns; ++column) {
-        out += QLatin1Char(' ');
-        appendDelimiter(out, alignments[column], widths[column]);
-        out += QStringLiteral(" |");
-    }
-    for (qsizetype row = 1; row < rows.rowCount(); ++row) {
+    out += m_printed;
+    for (qsizetype row = 0; row < more->rowCount(); ++row) {
         out += QLatin1Char('\n');
-        appendRow(out, rows, row, widths);
+        more->print(out, row, widths);
     }
     return out;
 }

@@ -119,6 +119,29 @@ inline qsizetype findUnit(QByteArrayView text, qsizetype from, char c) {
     return found == nullptr ? -1 : static_cast<const char*>(found) - text.data();
 }
 
+// Whether `test(from, to)` holds for a stretch of the text between blank lines (whole lines, the
+// blank ones left out). No paragraph, heading or table row runs over a blank line, so a bound that
+// holds for every stretch holds for every block the inline parser reads.
+template <typename Test>
+bool anyStretch(QStringView text, Test test) {
+    qsizetype stretch = -1;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = MarkdownLines::lineEnd(text, start);
+        bool blank = true;
+        for (qsizetype i = start; i < end && blank; ++i)
+            blank = text[i] == u' ' || text[i] == u'\t';
+        if (blank && stretch >= 0) {
+            if (test(stretch, start))
+                return true;
+            stretch = -1;
+        } else if (!blank && stretch < 0) {
+            stretch = start;
+        }
+        start = MarkdownLines::nextLineStart(text, end);
+    }
+    return stretch >= 0 && test(stretch, text.size());
+}
+
 // Finds one character of a text in order, each kept until the caller's position passes it:
 // for scans that walk a text once from its start.
 template <typename View>

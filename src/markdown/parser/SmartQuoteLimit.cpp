@@ -505,17 +505,21 @@ bool readsTheSame(const Reading& neutral, const Container& neutralBlock, const R
     return quotesIn(neutral, neutralBlock) + taken == quotesIn(typed, typedBlock);
 }
 
-// Whether smart punctuation over the whole text can cost more than the budget: each closing
-// quote walks at most over all quotes and emphasis runs. Counted eight units a step: every text
-// passes here.
+// Whether smart punctuation may cost some block more than its budget: each closing quote walks at
+// most over the block's quotes and emphasis runs, and a block has an item for each of its quotes.
+// Judged stretch by stretch between blank lines, each by its own text, so that a block's fate
+// does not hang on the text around it; an entity may stand for a quote. Counted eight units a
+// step first over the whole text: every text passes here.
 bool mayPassBudget(const QString& text, const SmartQuoteLimit::Budget& budget) {
     const QStringView view(text);
-    const auto count = [&](char c) { return qint64(ForwardFinder<QStringView>(view, c).countIn(0, view.size())); };
-    const qint64 quotes = count('\'') + count('"');
-    const qint64 limit = budget.of(text.size());
-    if (quotes * (quotes + text.size()) <= limit)
-        return false;
-    return quotes * (quotes + count('*') + count('_') + count('~')) > limit;
+    const auto mayPass = [&](qsizetype from, qsizetype to) {
+        const auto count = [&](char c) { return qint64(ForwardFinder<QStringView>(view, c).countIn(from, to)); };
+        const qint64 quotes = count('\'') + count('"') + count('&');
+        if (quotes == 0)
+            return false;
+        return quotes * (quotes + count('*') + count('_') + count('~')) > budget.floor + budget.perCharacter * quotes;
+    };
+    return mayPass(0, text.size()) && anyStretch(view, mayPass);
 }
 
 // A parse without smart punctuation and its reading.

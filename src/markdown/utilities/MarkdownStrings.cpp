@@ -29,6 +29,8 @@ constexpr std::array kEntries{
     Entry{MarkdownStrings::kListKey, "List with %1 items"},
     Entry{MarkdownStrings::kTablePositionKey, "Row %1 of %2, Column %3 of %4"},
     Entry{MarkdownStrings::kListItemKey, "%1, item %2: %3"},
+    Entry{MarkdownStrings::kTableKey, "Table: %1"},
+    Entry{MarkdownStrings::kCodeBlockKey, "Code: %1"},
 };
 
 const Entry* findEntry(const char* key) {
@@ -105,6 +107,24 @@ QString MarkdownStrings::listItemDescription(const QString& list, int number, co
 QString MarkdownStrings::tablePositionDescription(int row, int rowCount, int column, int columnCount) {
     return format(kTablePositionKey, {QString::number(row), QString::number(rowCount), QString::number(column),
                                       QString::number(columnCount)});
+}
+
+QString MarkdownStrings::tableName(const QStringList& headings) {
+    return format(kTableKey, {headings.join(QStringLiteral(", "))});
+}
+
+QString MarkdownStrings::codeBlockName(const QString& code) {
+    // Long enough to tell blocks apart, short enough to be heard before the code itself.
+    constexpr qsizetype kLongest = 60;
+    QString first;
+    for (const QString& line : code.split(QLatin1Char('\n'))) {
+        first = line.simplified();
+        if (!first.isEmpty())
+            break;
+    }
+    if (first.size() > kLongest)
+        first = first.left(kLongest) + QChar(0x2026);
+    return format(kCodeBlockKey, {first});
 }
 
 }  // namespace vontel::markdown

@@ -18,6 +18,8 @@ public:
     static constexpr const char* kListKey = "markdown_list";
     static constexpr const char* kTablePositionKey = "a11y_item_position_in_table";
     static constexpr const char* kListItemKey = "a11y_list_item";
+    static constexpr const char* kTableKey = "a11y_table";
+    static constexpr const char* kCodeBlockKey = "a11y_code_block";
 
     // The text of a key in the table of the interface language in use now; the English default
     // when that table lacks it; the key itself for a key the package does not know.
@@ -43,6 +45,10 @@ public:
     // A list item as a screen reader reads it: the list's description, the item's number, its text.
     static QString listItemDescription(const QString& list, int number, const QString& text);
     static QString tablePositionDescription(int row, int rowCount, int column, int columnCount);
+    // A table as a screen reader names it: by its column headings.
+    static QString tableName(const QStringList& headings);
+    // A code block as a screen reader names it: by its first line with words.
+    static QString codeBlockName(const QString& code);
 };
 
 }  // namespace vontel::markdown

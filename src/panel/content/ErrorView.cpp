@@ -28,10 +28,14 @@ ErrorView::ErrorView(const QString& message, const QString& buttonTitle, std::fu
     m_message = new SpacedText(message, markdown::Typography::systemFont(kMessageFontSize, QFont::Normal),
                                widgets::Theme::Neutral::textLow(), 1, 0, this);
     m_message->setAlignment(Qt::AlignHCenter);
+    // The reason is reachable by Tab, and the button says what it answers.
+    m_message->setObjectName(QStringLiteral("errorMessage"));
+    m_message->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_message);
 
     m_button = new BorderedButton(buttonTitle, this);
     m_button->setObjectName(QStringLiteral("errorButton"));
+    m_button->setAccessibleDescription(message);
     connect(m_button, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

@@ -3,6 +3,7 @@
 #include "panel/content/AnswerDocument.h"
 
 #include "core/Localization.h"
+#include "kit/accessibility/Announcement.h"
 #include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "markdown/ui/StreamedMarkdownController.h"
@@ -36,6 +37,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -316,6 +318,10 @@ PopupResultArea::PopupResultArea(AppState& appState, ToolPanelModel& model, doub
             m_scanning->setText(m_model.input());
     });
     connect(&L10n::shared(), &L10n::changed, this, &PopupResultArea::refresh);
+    connect(&m_appState, &AppState::correctionResultChanged, this, &PopupResultArea::announceGrammar);
+    connect(&m_appState, &AppState::isLoadingChanged, this, &PopupResultArea::announceGrammar);
+    connect(&m_appState, &AppState::errorMessageChanged, this, &PopupResultArea::announceGrammar);
+    connect(&m_model, &ToolPanelModel::translationPhaseChanged, this, &PopupResultArea::announceTranslation);
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::reduceMotionChanged, this,
             [this](bool reduce) {
                 if (m_markdown)
@@ -343,6 +349,53 @@ void PopupResultArea::refresh() {
     else
         refreshTranslation();
     scheduleMeasure();
+}
+
+void PopupResultArea::announce(const QString& message) {
+    // The same outcome reported by more than one change is said once.
+    if (message == m_spoken)
+        return;
+    m_spoken = message;
+    kit::announce(this, message);
+}
+
+void PopupResultArea::announceGrammar() {
+    if (m_model.mode() != ToolPanelModel::Mode::grammar)
+        return;
+    if (m_appState.isLoading()) {
+        m_spoken.clear();
+    } else if (const std::optional<QString>& message = m_appState.errorMessage()) {
+        announce(*message);
+    } else if (const std::optional<CorrectionResult>& result = m_appState.correctionResult()) {
+        announce(L(QStringLiteral("popup.spokenResult"), L(QStringLiteral("popup.grammarResult")),
+                   result->hasCorrections ? result->correctedText : L(QStringLiteral("popup.noIssues"))));
+    }
+}
+
+void PopupResultArea::announceTranslation() {
+    if (m_model.mode() != ToolPanelModel::Mode::translation)
+        return;
+    const ToolPanelModel::TranslationPhase& phase = m_model.translationPhase();
+    if (phase.state() == Phase::translating) {
+        m_spoken.clear();
+    } else if (phase.state() == Phase::failed) {
+        announce(phase.message());
+    } else if (phase.state() == Phase::finished) {
+        // The answer's opening words: enough to know it came, the rest is read in the answer.
+        constexpr qsizetype kOpening = 120;
+        QString opening;
+        for (const QString& line : m_model.translationOutput().split(QLatin1Char('\n'))) {
+            static const QRegularExpression markup(QStringLiteral("^[#>*+\\-\\s]+|[*_`]"));
+            opening = QString(line).remove(markup).simplified();
+            if (!opening.isEmpty() && !line.trimmed().startsWith(QLatin1Char('|')) &&
+                !line.trimmed().startsWith(QLatin1String("```")))
+                break;
+            opening.clear();
+        }
+        if (opening.size() > kOpening)
+            opening = opening.left(kOpening) + QChar(0x2026);
+        announce(L(QStringLiteral("popup.spokenResult"), L(QStringLiteral("popup.translation")), opening));
+    }
 }
 
 void PopupResultArea::clearGrammar() {

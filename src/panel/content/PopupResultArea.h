@@ -72,6 +72,10 @@ protected:
 
 private:
     void refresh();
+    // Says what came back to a screen reader, where the user is: a result, or why there is none.
+    void announceGrammar();
+    void announceTranslation();
+    void announce(const QString& message);
     void refreshGrammar();
     void refreshTranslation();
     void ensureTranslationOutput();
@@ -94,6 +98,7 @@ private:
 
     AppState& m_appState;
     ToolPanelModel& m_model;
+    QString m_spoken;
     double m_translationHeaderHeight;
     std::function<void()> m_openSettings;
     widgets::MotionClock* m_clock;

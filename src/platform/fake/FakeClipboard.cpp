@@ -37,8 +37,11 @@ void FakeClipboard::setText(const QString& text) {
 void FakeClipboard::clear() {
     ++clearCalls;
     // As Qt's on X11: only what we own can be taken away.
-    if (m_ours)
-        m_data.reset();
+    if (!m_ours)
+        return;
+    m_data.reset();
+    if (keeper)
+        setTextFromOtherApplication(*keeper);
 }
 
 void FakeClipboard::readContent(QObject* context, std::function<void(ClipboardContent)> done,

@@ -40,6 +40,9 @@ public:
     // owner: the application that copies, as the server names it at once; unnamed where not given.
     void setTextFromOtherApplication(const QString& text, std::optional<quint64> owner = std::nullopt);
     int clearCalls = 0;
+    // A clipboard keeper, as desktops run: takes an emptied clipboard over with this text, on the event
+    // loop as another application's copy comes.
+    std::optional<QString> keeper;
     // The times the reads asked at, in order.
     std::vector<std::optional<ServerTime>> readTimes;
     // How often the text was read from the event loop.

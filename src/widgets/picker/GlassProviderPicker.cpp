@@ -94,10 +94,12 @@ void GlassProviderPicker::update(const QList<Kind>& providers, Kind selection, b
     setCursor(isEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!isEnabled)
         setHovered(false);
-    QAccessibleValueChangeEvent event(this, labelText());
-    QAccessible::updateAccessibility(&event);
-    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&described);
+    // The provider chosen is the description (the picker has no value): said when it changes.
+    if (labelText() != m_describedLabel) {
+        m_describedLabel = labelText();
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
     updateGeometry();
     update();
 }

@@ -77,6 +77,7 @@ private:
 
     QList<Kind> m_providers;
     Kind m_selection = Kind::gemini;
+    QString m_describedLabel;
     bool m_isEnabled = true;
     bool m_isHovered = false;
     QPointer<QMenu> m_menu;

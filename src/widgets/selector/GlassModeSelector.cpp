@@ -106,8 +106,6 @@ QAccessibleInterface* selectorAccessible(const QString&, QObject* object) {
 void announce(GlassModeSelector* selector) {
     if (!QAccessible::isActive())
         return;
-    QAccessibleValueChangeEvent value(selector, L(keyOf(selector->selection())));
-    QAccessible::updateAccessibility(&value);
     QAccessibleEvent description(selector, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&description);
 }

@@ -315,8 +315,9 @@ TEST(TableViewTest, TheCellsOfARowShareTheirFirstBaseline) {
     }
 }
 
-// To a screen reader the table is a table: its cells row by row, each body cell with its column's
-// header, an inline formula read as its source in the cell's text.
+// To a screen reader the table is a table named by its headings: its cells row by row, the header
+// row its row 0, each body cell with its column's header, an inline formula read as its source in
+// the cell's text.
 TEST(TableViewTest, AScreenReaderReadsATableWithItsHeadersAndFormulasAsTheirSource) {
     auto view = shown(QStringLiteral("| Name | Formula |\n|---|---|\n| energy | \\(E=mc^2\\) |\n| speed | fast |"));
     TableView* table = tableIn(*view);
@@ -326,14 +327,17 @@ TEST(TableViewTest, AScreenReaderReadsATableWithItsHeadersAndFormulasAsTheirSour
     EXPECT_EQ(accessible->role(), QAccessible::Table);
     QAccessibleTableInterface* grid = accessible->tableInterface();
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Table: Name, Formula"));
+    EXPECT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(grid->columnCount(), 2);
     EXPECT_EQ(grid->columnDescription(1), QStringLiteral("Formula"));
     ASSERT_EQ(accessible->childCount(), 6);
     EXPECT_EQ(accessible->child(0)->role(), QAccessible::ColumnHeader);
     EXPECT_EQ(accessible->child(0)->text(QAccessible::Name), QStringLiteral("Name"));
+    EXPECT_EQ(accessible->child(0)->tableCellInterface()->rowIndex(), 0);
+    EXPECT_EQ(grid->cellAt(0, 1), accessible->child(1));
 
-    QAccessibleInterface* formula = grid->cellAt(0, 1);
+    QAccessibleInterface* formula = grid->cellAt(1, 1);
     ASSERT_NE(formula, nullptr);
     EXPECT_EQ(formula->role(), QAccessible::Cell);
     EXPECT_EQ(formula->text(QAccessible::Name), QStringLiteral("E=mc^2"));
@@ -341,10 +345,43 @@ TEST(TableViewTest, AScreenReaderReadsATableWithItsHeadersAndFormulasAsTheirSour
     EXPECT_EQ(accessible->indexOfChild(formula), 3);
     QAccessibleTableCellInterface* cell = formula->tableCellInterface();
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->rowIndex(), 0);
+    EXPECT_EQ(cell->rowIndex(), 1);
     EXPECT_EQ(cell->columnIndex(), 1);
     const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
     ASSERT_EQ(headers.size(), 1);
     EXPECT_EQ(headers.front()->text(QAccessible::Name), QStringLiteral("Formula"));
-    EXPECT_EQ(grid->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("speed"));
+    EXPECT_EQ(grid->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("speed"));
+}
+
+// The table takes the keys itself, never an area inside it that it does not list: a screen reader
+// follows the cell they are on, which the arrows move, and which is one of the table's children.
+TEST(TableViewTest, TheKeysGoToTheTableAndTheArrowsMoveTheCellAScreenReaderFollows) {
+    auto view = shown(QStringLiteral("| Name | Formula |\n|---|---|\n| energy | mass |\n| speed | fast |"));
+    TableView* table = tableIn(*view);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->scrollArea()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(table->focusPolicy() & Qt::TabFocus);
+    table->setFocus(Qt::TabFocusReason);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(table);
+    const auto focusedCell = [&] {
+        QAccessibleInterface* cell = accessible->focusChild();
+        EXPECT_NE(cell, nullptr);
+        EXPECT_GE(accessible->indexOfChild(cell), 0) << "a cell the table does not list";
+        EXPECT_TRUE(cell->state().focused);
+        return cell != nullptr ? cell->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(focusedCell(), QStringLiteral("Name"));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* cell;
+    } moves[] = {
+        {Qt::Key_Down, {}, "energy"},  {Qt::Key_Right, {}, "mass"},  {Qt::Key_Right, {}, "mass"},
+        {Qt::Key_Down, {}, "fast"},    {Qt::Key_Down, {}, "fast"},   {Qt::Key_Home, {}, "speed"},
+        {Qt::Key_End, Qt::ControlModifier, "fast"}, {Qt::Key_Home, Qt::ControlModifier, "Name"}, {Qt::Key_Up, {}, "Name"},
+    };
+    for (const auto& move : moves) {
+        QTest::keyClick(table, move.key, move.modifiers);
+        EXPECT_EQ(focusedCell(), QString::fromLatin1(move.cell)) << QKeySequence(move.key | move.modifiers).toString().toStdString();
+    }
 }

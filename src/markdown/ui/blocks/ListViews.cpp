@@ -229,7 +229,7 @@ void ListBlockView::updateRow(Row& row, int index, const MarkdownListItem& item,
     }
 }
 
-void ListBlockView::setItems(const std::vector<MarkdownListItem>& items, int nestedLevel) {
+void ListBlockView::setItems(const ListItems& items, int nestedLevel) {
     if (m_kind == Kind::unordered) {
         m_nestedLevel = nestedLevel;
         m_layout->setContentsMargins(kIndentPerLevel * nestedLevel, 0, 0, 0);

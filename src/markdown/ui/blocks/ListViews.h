@@ -68,7 +68,7 @@ public:
     ListBlockView(Kind kind, const MarkdownContext& context, QWidget* parent);
     ~ListBlockView() override;
 
-    void setItems(const std::vector<MarkdownListItem>& items, int nestedLevel = 0);
+    void setItems(const ListItems& items, int nestedLevel = 0);
 
     int rowCount() const { return int(m_rows.size()); }
     ListMarkerView* markerAt(int row) const;

@@ -155,7 +155,7 @@ void CodeBlockView::updateAttributedString() {
 void CodeBlockView::copyCode() {
     setCopied(true);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
+    // Set over what is there: an emptied clipboard is a keeper's to fill, which may get in between.
     clipboard->setText(m_code);
     if (m_onCodeCopied)
         m_onCodeCopied();

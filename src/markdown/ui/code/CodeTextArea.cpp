@@ -1,10 +1,14 @@
 #include "markdown/ui/code/CodeTextArea.h"
 
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "markdown/ui/InsertionFade.h"
 #include "markdown/ui/layout/SidewaysWheel.h"
+#include "markdown/utilities/MarkdownStrings.h"
 #include "platform/Appearance.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -44,6 +48,65 @@ QTextCharFormat formatOf(const HighlightRun& run) {
     return format;
 }
 
+// The code to a screen reader: read-only text named by its first line, so each block is told
+// apart by more than its Copy button.
+class CodeAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit CodeAccessible(CodeTextArea* area) : QAccessibleWidget(area, QAccessible::EditableText) {}
+
+    CodeTextArea* area() const { return static_cast<CodeTextArea*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return MarkdownStrings::codeBlockName(area()->code());
+        if (t == QAccessible::Value)
+            return area()->shownText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.focusable = true;
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return area()->caretOffset(); }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = area()->shownText();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(area()->shownText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+};
+
+QAccessibleInterface* codeAccessible(const QString&, QObject* object) {
+    if (auto* area = qobject_cast<CodeTextArea*>(object))
+        return new CodeAccessible(area);
+    return nullptr;
+}
+
 }  // namespace
 
 CodeTextArea::CodeTextArea(const MarkdownContext& context, QWidget* parent)
@@ -52,19 +115,62 @@ CodeTextArea::CodeTextArea(const MarkdownContext& context, QWidget* parent)
       m_font(Typography::monospacedSystemFont(kPointSize, QFont::Normal)),
       m_scrollBar(new QScrollBar(Qt::Horizontal, this)),
       m_fade(new InsertionFade(this, context)) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(codeAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     m_font.setLetterSpacing(QFont::AbsoluteSpacing, kKerning);
     m_scrollBar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
     m_scrollBar->hide();
     connect(m_scrollBar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] { relayout(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    kit::FocusRingOverlay::setOutline(this, {.radius = 0, .inside = true, .onDark = true});
     relayout();
+}
+
+int CodeTextArea::caretOffset() const {
+    const QString text = shownText();
+    int offset = 0;
+    for (int line = 0; line < m_caretLine; ++line) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), offset);
+        if (end < 0)
+            break;
+        offset = int(end) + 1;
+    }
+    return offset;
+}
+
+void CodeTextArea::keyPressEvent(QKeyEvent* event) {
+    const int lines = int(shownText().count(QLatin1Char('\n'))) + 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int line = std::clamp(m_caretLine + (event->key() == Qt::Key_Up ? -1 : 1), 0, lines - 1);
+        if (line != m_caretLine) {
+            m_caretLine = line;
+            if (QAccessible::isActive()) {
+                QAccessibleTextCursorEvent moved(this, caretOffset());
+                QAccessible::updateAccessibility(&moved);
+            }
+        }
+        event->accept();
+        return;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        m_scrollBar->setValue(m_scrollBar->value() +
+                              (event->key() == Qt::Key_Left ? -1 : 1) * m_scrollBar->singleStep() * 4);
+        event->accept();
+        return;
+    default: QWidget::keyPressEvent(event);
+    }
 }
 
 void CodeTextArea::setCode(const QString& code) {
     if (code == m_code)
         return;
     m_code = code;
+    m_caretLine = std::min<int>(m_caretLine, int(shownText().count(QLatin1Char('\n'))));
     relayout();
 }
 

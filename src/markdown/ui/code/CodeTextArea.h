@@ -19,7 +19,9 @@ class InsertionFade;
 // The code area of a code block: the code in the monospaced font, one layout per line, never
 // wrapped, inside 16 points of padding. A line wider than the area scrolls sideways (wheel, or
 // the slim bar that shows in the bottom padding while something is out of view). The area is
-// exactly as tall as its lines plus the padding. Main thread.
+// exactly as tall as its lines plus the padding. It is a Tab stop, read by a screen reader as
+// read-only text named by its first line (CodeAccessible): Up and Down go from line to line,
+// Left and Right scroll sideways. Main thread.
 class CodeTextArea final : public QWidget {
     Q_OBJECT
 
@@ -38,6 +40,10 @@ public:
     void setHighlight(HighlightedCode highlight);
 
     const QString& code() const { return m_code; }
+    // The code as shown and read: without its final line break.
+    QString shownText() const;
+    // Where the keyboard is in the code: the start of a line, moved by Up and Down.
+    int caretOffset() const;
     const std::optional<HighlightedCode>& highlight() const { return m_highlight; }
     // The formats the code is drawn with, over the shown text (for tests and the gallery).
     QList<QTextLayout::FormatRange> formats() const;
@@ -54,10 +60,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString shownText() const;
     void relayout();
     void updateScrollBar();
     qreal lineStep() const;
@@ -70,6 +76,7 @@ private:
     qreal m_contentWidth = 0;
     QScrollBar* m_scrollBar;
     InsertionFade* m_fade;
+    int m_caretLine = 0;
 };
 
 }  // namespace vontel::markdown

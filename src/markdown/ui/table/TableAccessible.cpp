@@ -5,7 +5,6 @@
 #include "markdown/ui/table/TableView.h"
 
 #include <QAccessibleWidget>
-#include <QScrollArea>
 
 namespace vontel::markdown {
 
@@ -21,12 +20,14 @@ public:
 
     TableView* table() const { return static_cast<TableView*>(widget()); }
 
-    // The keys that scroll a wide table go to its area, which stands for the table.
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.focusable = true;
-        s.focused = s.focused || table()->scrollArea()->hasFocus();
-        return s;
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return table()->accessibleTitle();
+        return QAccessibleWidget::text(t);
+    }
+    // While the table has the keys, the cell they are on is the focus a screen reader follows.
+    QAccessibleInterface* focusChild() const override {
+        return table()->hasFocus() ? accessibleOf(table()->currentCell()) : nullptr;
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -62,8 +63,11 @@ public:
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
     int columnCount() const override { return table()->columnCount(); }
-    int rowCount() const override { return table()->bodyRowCount(); }
-    QAccessibleInterface* cellAt(int row, int column) const override { return accessibleOf(table()->cellAt(row, column)); }
+    // The header row is the table's first row.
+    int rowCount() const override { return table()->bodyRowCount() + 1; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        return accessibleOf(table()->cellAt(row - 1, column));
+    }
     QString columnDescription(int column) const override {
         TableCellView* header = table()->cellAt(-1, column);
         return header != nullptr ? header->accessibleName() : QString();
@@ -100,6 +104,13 @@ public:
             return accessibleOf(view);
         return QAccessibleWidget::parent();
     }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        TableView* view = tableView();
+        s.focusable = true;
+        s.focused = view != nullptr && view->hasFocus() && view->currentCell() == widget();
+        return s;
+    }
 
     bool isSelected() const override { return false; }
     QList<QAccessibleInterface*> columnHeaderCells() const override {
@@ -112,9 +123,9 @@ public:
         return {};
     }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-    // The header row is not one of the table's rows: body rows count from 0.
+    // The header row is the table's row 0, the body's rows follow it.
     int columnIndex() const override { return position().second; }
-    int rowIndex() const override { return std::max(0, position().first); }
+    int rowIndex() const override { return position().first + 1; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return accessibleOf(tableView()); }

@@ -15,6 +15,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -70,6 +71,10 @@ TableView::TableView(const MarkdownContext& context, QWidget* parent)
     static const bool accessibleInstalled = (QAccessible::installFactory(tableAccessible), true);
     Q_UNUSED(accessibleInstalled);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The table takes the keys, not its area: a screen reader meets the table and its cells, which
+    // it lists, never the area between them.
+    setFocusPolicy(Qt::StrongFocus);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -182,6 +187,8 @@ void TableView::setBlock(const MarkdownRenderable::Table& table) {
     for (auto& [key, cell] : m_cells)
         delete cell;
     m_cells = std::move(cells);
+    m_currentRow = std::min(m_currentRow, rows - 1);
+    m_currentColumn = std::clamp(m_currentColumn, 0, std::max(0, columns - 1));
     m_appliedMaxWidths.clear();
     applyColumnMaxWidths();
     m_downloadButton->setVisible(hasListener());
@@ -323,6 +330,58 @@ TableCellView* TableView::cellAt(int row, int column) const {
     return found != m_cells.end() ? found->second : nullptr;
 }
 
+TableCellView* TableView::currentCell() const { return cellAt(m_currentRow, m_currentColumn); }
+
+QString TableView::accessibleTitle() const {
+    QStringList headings;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (TableCellView* header = cellAt(-1, c))
+            headings.append(header->accessibleName());
+    }
+    return MarkdownStrings::tableName(headings);
+}
+
+void TableView::keyPressEvent(QKeyEvent* event) {
+    int row = m_currentRow;
+    int column = m_currentColumn;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Left: --column; break;
+    case Qt::Key_Right: ++column; break;
+    case Qt::Key_Up: --row; break;
+    case Qt::Key_Down: ++row; break;
+    case Qt::Key_Home:
+        column = 0;
+        row = control ? -1 : row;
+        break;
+    case Qt::Key_End:
+        column = columnCount() - 1;
+        row = control ? bodyRowCount() - 1 : row;
+        break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    row = std::clamp(row, -1, bodyRowCount() - 1);
+    column = std::clamp(column, 0, std::max(0, columnCount() - 1));
+    if (row == m_currentRow && column == m_currentColumn)
+        return;
+    m_currentRow = row;
+    m_currentColumn = column;
+    TableCellView* cell = currentCell();
+    if (cell == nullptr)
+        return;
+    m_scrollArea->ensureWidgetVisible(cell, 0, 0);
+    // The answer around scrolls the row into view as it does any control that takes the keys.
+    for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(cell, 0, 0);
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focused(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
 QSize TableView::sizeHint() const {
     const QSize grid = m_grid != nullptr ? m_grid->tableLayout()->sizeHint() : QSize();
     const int actions = m_expanded ? kActionRowSpacing + TableActionButton::kSize : 0;
@@ -341,11 +400,6 @@ void TableView::placeChildren() {
 }
 
 bool TableView::eventFilter(QObject* watched, QEvent* event) {
-    // The area that takes the keys is no element of its own to a screen reader: the table is.
-    if (watched == m_scrollArea && event->type() == QEvent::FocusIn && QAccessible::isActive()) {
-        QAccessibleEvent focused(this, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focused);
-    }
     // Clicks and wheel turns on the cells that no cell takes reach the area's viewport.
     if (watched == m_scrollArea->viewport()) {
         if (event->type() == QEvent::Wheel) {

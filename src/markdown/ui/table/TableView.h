@@ -74,12 +74,17 @@ public:
     TableActionButton* downloadButton() const { return m_downloadButton; }
     // The header cell of a column (row -1) or a body cell.
     TableCellView* cellAt(int row, int column) const;
+    // The cell the keyboard is on while the table has the focus: the arrows, Home and End move it.
+    TableCellView* currentCell() const;
+    // What a screen reader calls the table: its column headings.
+    QString accessibleTitle() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -98,6 +103,8 @@ private:
     std::vector<qreal> m_appliedMaxWidths;
     int m_widthRounds = 0;
     bool m_expanded = false;
+    int m_currentRow = -1;
+    int m_currentColumn = 0;
 
     QScrollArea* m_scrollArea;
     TableGrid* m_grid = nullptr;
