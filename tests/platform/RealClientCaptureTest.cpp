@@ -799,7 +799,7 @@ TEST_F(RealClientCaptureTest, AGtk4WindowIsAnchoredOnItsSelection) {
 
 TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken) {
     // The xterm keeps its selection in the primary selection while the user moves on to a window that
-    // is not accessible: the capture copies from that window instead.
+    // is an editor whose selection accessibility cannot read: the capture copies from that window instead.
     auto xterm = XtermClient::start(QStringLiteral("elsewhere selected"));
     ASSERT_TRUE(xterm->waitReady(*platform.windows));
     // On a busy machine the two clicks can arrive too far apart to count as one double click: click again.
@@ -815,7 +815,8 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
         eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
     }
     ASSERT_TRUE(selected);
-    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false);
+    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, true,
+                                          {QStringLiteral("--selection-unreadable")});
     ASSERT_TRUE(window->waitReady());
     ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
     ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
