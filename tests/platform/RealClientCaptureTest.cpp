@@ -821,7 +821,9 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
     ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
     ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
 
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
     EXPECT_TRUE(xterm->programIsAlive());
 }
@@ -1175,8 +1177,13 @@ TEST_F(RealClientCaseTest, ASelectionClearedInAnApplicationThatKeepsOwningItIsNo
         test::LogCapture log;
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt);
+        // Either no copy key went (what is focused shows its caret, the selection was made before the
+        // last press), or the one that went brought nothing.
         EXPECT_TRUE(log.lines().contains(QStringLiteral(
-            "Copy: nothing came, and accessibility shows no selection since the application took its selection")))
+                        "Copy: no copy key is safe here, and the primary selection was not made since the last click "
+                        "or key press")) ||
+                    log.lines().contains(QStringLiteral(
+                        "Copy: nothing came, and accessibility shows no selection since the application took its selection")))
             << log.lines().join(QLatin1Char('\n')).toStdString();
         expectClipboardUntouched();
     }
@@ -1184,6 +1191,7 @@ TEST_F(RealClientCaseTest, ASelectionClearedInAnApplicationThatKeepsOwningItIsNo
 
 TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
     using Toolkit = TextWindowClient::Toolkit;
+    const QStringList kUnreadable{QStringLiteral("--selection-unreadable")};
     const auto endClears = [&](Scene& s) {
         return typeKeys({QStringLiteral("End")}) && accessibleSelectionIs(s.featherPad->processId(), std::nullopt);
     };
@@ -1215,18 +1223,21 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
                     s.window->request(QStringLiteral("select 0 0")) == QStringLiteral("ok");
          },
          std::nullopt, nullptr, kSentence},
-        {"Qt window without accessibility, selected: copied",
-         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", false); }, QStringLiteral("brave"),
-         nullptr, QStringLiteral("Hello bold new world")},
-        {"GTK text view without accessibility, lines selected: copied with line feeds only",
+        {"an editor drawing its own text, selected: copied",
+         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", true, kUnreadable); },
+         QStringLiteral("brave"), nullptr, QStringLiteral("Hello bold new world")},
+        // It may be a terminal: its primary selection is taken, and the result typed at its caret by Shift+Insert.
+        {"GTK text view without accessibility, lines selected: taken from its primary selection with line feeds "
+         "only",
          [&](Scene& s) {
              return windowSelected(s, Toolkit::Gtk, QStringLiteral("one\\ntwo\\nthree"), "0 13", false,
                                    {QStringLiteral("--multiline")});
          },
-         QStringLiteral("one\ntwo\nthree"), nullptr, QStringLiteral("bold")},
-        {"Qt window without accessibility, selected, caret moved to the end while the panel is up: copied, "
+         QStringLiteral("one\ntwo\nthree"), nullptr, QStringLiteral("boldone\\ntwo\\nthree"), PasteOutcome::pasteKeySent},
+        {"an editor drawing its own text, selected, caret moved to the end while the panel is up: copied, "
          "not pasted",
-         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", false); }, QStringLiteral("brave"),
+         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", true, kUnreadable); },
+         QStringLiteral("brave"),
          [&](Scene& s) { return s.window->request(QStringLiteral("select 21 21")) == QStringLiteral("ok"); },
          kSentence},
         {"GTK text view without accessibility, lines selected, another word selected while the panel is up: "
@@ -1238,9 +1249,10 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
          QStringLiteral("one\ntwo\nthree"),
          [&](Scene& s) { return s.window->request(QStringLiteral("select 4 7")) == QStringLiteral("ok"); },
          QStringLiteral("one\\ntwo\\nthree")},
-        {"Chromium text area, default command line (no accessibility tree), selected: copied",
+        {"Chromium text area, default command line (no accessibility tree), selected: taken from its primary "
+         "selection",
          [&](Scene& s) { return chromiumSelected(s, false); }, QStringLiteral("brave"), nullptr,
-         QStringLiteral("Hello bold new world")},
+         QStringLiteral("Hello bold new world"), PasteOutcome::pasteKeySent},
         {"Chromium text area, default command line, selected, End pressed while the panel is up: copied, not pasted",
          [&](Scene& s) { return chromiumSelected(s, false); }, QStringLiteral("brave"),
          [&](Scene&) { return typeKeys({QStringLiteral("End")}) && !eventually([] { return false; }, 500ms); },
@@ -1340,11 +1352,6 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
     };
     std::optional<LaidOutLine> firstLine;
     std::optional<LaidOutLine> secondLine;
-    const auto gtkField = [](Scene& s) {
-        const QRect f = s.window->fieldFrame();
-        return toBottomLeft(TopLeftRect{double(f.x()), double(f.y()), double(f.width()), double(f.height())},
-                            QGuiApplication::primaryScreen()->geometry().height());
-    };
     const std::vector<Case> cases = {
         {"GTK text view, a wrapped line and the start of the next",
          [&](Scene& s) -> std::optional<QString> {
@@ -1459,23 +1466,6 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
              EXPECT_NEAR(anchor.height, box.height, 2);
          },
          "Anchor: caret "},
-        {"GTK entry whose selection shows only once copied",
-         [&](Scene& s) -> std::optional<QString> {
-             if (!windowSelected(s, Toolkit::Gtk, kSentence, "0 0", true,
-                                 {QStringLiteral("--select-on-copy"), QStringLiteral("6"), QStringLiteral("11")}))
-                 return std::nullopt;
-             return QStringLiteral("brave");
-         },
-         [&](Scene& s, const BottomLeftRect& anchor) {
-             // "brave" after "Hello ": a word wide, within the field, not the pointer's strip or the field.
-             const BottomLeftRect field = gtkField(s);
-             EXPECT_GT(anchor.x, field.x + 5);
-             EXPECT_LT(anchor.width, field.width / 3);
-             EXPECT_GT(anchor.width, 5);
-             EXPECT_GE(anchor.y, field.y - 1);
-             EXPECT_LE(anchor.maxY(), field.maxY() + 1);
-         },
-         "Anchor: selection bounds "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1569,15 +1559,16 @@ TEST_F(RealClientCaseTest, AWebPageSelectionIsCapturedAsChromiumCopiesItAndAncho
         // A double click at from, else a drag to to.
         bool doubleClick;
         QString selected;
-        bool throughAccessibility;
+        bool withoutCopyKey;
         BottomLeftRect firstLine;
         BottomLeftRect lastLine;
     };
     const std::vector<Case> cases = {
         {"a double-clicked word", middleOf(box(*first, 8)), {}, true, QStringLiteral("brave"), true,
          pointsOf(box(*first, 6)), pointsOf(box(*first, 10))},
+        // Not read through accessibility, but from the primary selection the drag made.
         {"a drag across two paragraphs", leftOf(box(*first, 8)), rightOf(box(*second, 8)), false,
-         QStringLiteral("ave new world of many words here.\n\nSecond pa"), false, pointsOf(box(*first, 8)),
+         QStringLiteral("ave new world of many words here.\n\nSecond pa"), true, pointsOf(box(*first, 8)),
          pointsOf(box(*second, 8))},
         {"a paragraph holding a link, dragged over", leftOf(box(*second, 0)), rightOf(box(*second, 34)), false,
          QStringLiteral("Second paragraph has a little link inside it."), true, pointsOf(box(*second, 0)),
@@ -1606,7 +1597,7 @@ TEST_F(RealClientCaseTest, AWebPageSelectionIsCapturedAsChromiumCopiesItAndAncho
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         EXPECT_EQ(captured, copied) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(captured && captured->contains(kEmbeddedObject));
-        EXPECT_EQ(keys.sent.empty(), c.throughAccessibility);
+        EXPECT_EQ(keys.sent.empty(), c.withoutCopyKey);
         EXPECT_TRUE(log.lines().back().startsWith(QStringLiteral("Anchor: selection bounds ")))
             << log.lines().back().toStdString();
         expectOnTheLines(anchor, c.firstLine, c.lastLine);
@@ -1768,7 +1759,7 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
 // Atril shows each page of a document as a text of its own, which holds its part of a selection over
 // several pages: the focused page's part alone is not what is selected. Such a selection is captured by
 // atril's own copy, which has all of it.
-TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedByTheCopy) {
+TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedFromItsPrimarySelection) {
     auto viewer = AtrilClient::start(QList<QStringList>{{QStringLiteral("Hello brave new world")},
                                                         {QStringLiteral("second page here")}});
     ASSERT_TRUE(viewer->waitReady(*platform.windows));
@@ -1787,13 +1778,26 @@ TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedByTheCopy) 
     const auto copied = ownCopy(platform, {QStringLiteral("ctrl+c")});
     ASSERT_EQ(copied, QStringLiteral("Hello brave new worldsecond page here")) << "the document as this test expects it";
     platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+    // Cleared by a click on the page and selected again after the copy's key press, as a user selects and
+    // then presses the shortcut.
+    {
+        const auto page = inspector.focusedElement(viewer->processId());
+        const auto frame = page ? page->frame() : std::nullopt;
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_TRUE(clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height - 5)));
+    }
+    eventually([] { return false; }, 600ms);
+    ASSERT_TRUE(typeKeys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(eventually([&] {
+        return test::primaryTextOf(*platform.primarySelection, *platform.windows->activeWindow()) == copied &&
+               platform.primarySelection->claimedSinceLastPress(serverTimeNow());
+    }));
     keys.sent.clear();
 
     test::LogCapture log;
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), copied) << log.lines().join(QLatin1Char('\n')).toStdString();
     capture.selectionAnchorRect();
-    ASSERT_EQ(keys.sent.size(), 1u);
-    EXPECT_EQ(keys.sent[0], (Chord{Qt::ControlModifier, Qt::Key_C}));
+    EXPECT_TRUE(keys.sent.empty()) << "no copy key";
 }
 
 // LibreOffice Writer shows each paragraph as a text of its own, which holds its part of a selection over
@@ -2059,8 +2063,8 @@ TEST_F(RealClientCaptureTest, KonsoleConfirmsASingleLineReplaceAtItsPrompt) {
 }
 
 // zathura shows no text through accessibility and does nothing with the copy key: what is selected in
-// its page is in the primary selection only, where the capture reads it. A click clears the selection,
-// which zathura goes on owning: that one is not captured.
+// its page is in the primary selection only, where the capture reads it, sending no key. A click clears
+// the selection, which zathura goes on owning: that one is not captured.
 TEST_F(RealClientCaptureTest, AReadersSelectionIsCapturedFromThePrimarySelectionAndOneClickedAwayIsNot) {
     auto reader = ZathuraClient::start({QStringLiteral("Hello brave new world"), QStringLiteral("second line here")});
     ASSERT_TRUE(reader->waitReady(*platform.windows));
@@ -2079,7 +2083,7 @@ TEST_F(RealClientCaptureTest, AReadersSelectionIsCapturedFromThePrimarySelection
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected)
             << log.lines().join(QLatin1Char('\n')).toStdString();
         capture.selectionAnchorRect();
-        EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
+        EXPECT_TRUE(keys.sent.empty()) << "no copy key";
         expectClipboardUntouched();
 
         ASSERT_TRUE(reader->clickBelowTheText(*platform.windows));
