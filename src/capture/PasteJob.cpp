@@ -201,6 +201,14 @@ void PasteJob::confirmWithoutAccessibility(std::function<void(Check)> next) {
             next(Check::notSelected);
             return;
         }
+        // An application goes on owning a selection it has cleared: only one made since the user's last
+        // press is still there.
+        if (!m_primarySelection.claimedSinceLastPress(std::nullopt)) {
+            VontelLog::log(QStringLiteral("Paste check: the window's primary selection was made before the last "
+                                          "click or key press"));
+            next(Check::notSelected);
+            return;
+        }
         const QString text = m_captured->text;
         readPrimarySelectionOf(*m_target, [text, next](std::optional<QString> selected) {
             next(selected == text ? Check::selected : Check::notSelected);

@@ -1471,12 +1471,16 @@ TEST_F(SelectionCaptureTest, AWindowThatMayBeATerminalIsPastedIntoOnlyWhileItOff
          PasteOutcome::noLongerSelected},
         {"the selection taken by another application", [this] { primary.owner = kOther; }, QStringLiteral("bold"),
          PasteOutcome::noLongerSelected},
+        // Cleared by a click or a key: the application goes on owning the text it had selected.
+        {"cleared, still owned", [this] { primary.current = false; }, QStringLiteral("bold"),
+         PasteOutcome::noLongerSelected},
         {"two lines", [] {}, QStringLiteral("echo one\ntouch created"), PasteOutcome::refusedByTerminal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         primary.owner = kEditor;
         primary.text = QStringLiteral("selected");
+        primary.current = true;
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("selected"));
         capture.selectionAnchorRect();
         c.meanwhile();

@@ -2,9 +2,11 @@
 
 #include "platform/x11/X11Connection.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/x11/XInputRawPresses.h"
 
@@ -12,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
+#include <xcb/xcb.h>
 
 
 namespace vontel::platform {
@@ -69,9 +72,13 @@ X11SelectionOwners::X11SelectionOwners(Display* display, int fixesEventBase, int
     XSync(display, False);
     m_notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(); });
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 X11SelectionOwners::~X11SelectionOwners() {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
     delete m_notifier;
     XCloseDisplay(m_display);
 }
@@ -109,13 +116,45 @@ bool X11SelectionOwners::primaryClaimedSinceLastPress(std::optional<ServerTime> 
     if (!m_primaryClaimed)
         return false;
     for (auto press = m_presses.rbegin(); press != m_presses.rend(); ++press) {
-        if (before && !serverTimeLater(*before, *press))
+        if ((before && !serverTimeLater(*before, *press)) || reachedUs(*press))
             continue;
         // An application claims its selection with the time of the press that made it, or a later one.
         return !serverTimeLater(*press, *m_primaryClaimed);
     }
     // No press remembered before it: the claim, seen since the watcher started, is the newer.
     return m_presses.size() < kPressesRemembered;
+}
+
+bool X11SelectionOwners::reachedUs(ServerTime press) const {
+    return std::find(m_ownPresses.begin(), m_ownPresses.end(), press) != m_ownPresses.end();
+}
+
+bool X11SelectionOwners::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    std::optional<ServerTime> at;
+    if (type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS) {
+        // A key press and a button press share their layout.
+        at = ServerTime(reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
+    } else if (type == XCB_GE_GENERIC && m_inputOpcode != 0) {
+        // Qt takes the pointer's presses through XInput 2: the device event's type, then its time, follow
+        // the generic header.
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        if (generic->extension == m_inputOpcode && (generic->event_type == XI_KeyPress ||
+                                                    generic->event_type == XI_ButtonPress)) {
+            quint32 time = 0;
+            std::memcpy(&time, reinterpret_cast<const char*>(event) + 12, sizeof time);
+            at = ServerTime(time);
+        }
+    }
+    if (at) {
+        if (m_ownPresses.size() >= kPressesRemembered)
+            m_ownPresses.pop_front();
+        m_ownPresses.push_back(*at);
+    }
+    return false;
 }
 
 void X11SelectionOwners::readEvents(bool catchUp) {
