@@ -1757,8 +1757,8 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
 }
 
 // Atril shows each page of a document as a text of its own, which holds its part of a selection over
-// several pages: the focused page's part alone is not what is selected. Such a selection is captured by
-// atril's own copy, which has all of it.
+// several pages: the focused page's part alone is not what is selected. Such a selection is captured from
+// atril's primary selection, which has all of it.
 TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedFromItsPrimarySelection) {
     auto viewer = AtrilClient::start(QList<QStringList>{{QStringLiteral("Hello brave new world")},
                                                         {QStringLiteral("second page here")}});
@@ -1787,7 +1787,15 @@ TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedFromItsPrim
         ASSERT_TRUE(clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height - 5)));
     }
     eventually([] { return false; }, 600ms);
-    ASSERT_TRUE(typeKeys({QStringLiteral("ctrl+a")}));
+    // Atril claims the primary selection for a selection made by the pointer, not for its select-all.
+    // The second page's frame as accessibility gives it is off; it lies right below the first.
+    {
+        const auto page = inspector.focusedElement(viewer->processId());
+        const auto first = page ? page->frame() : std::nullopt;
+        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(dragFromTo(int(first->x + 1), int(first->y + 1), int(first->x + first->width - 1),
+                               int(first->y + first->height * 3 / 2 + 8)));
+    }
     ASSERT_TRUE(eventually([&] {
         return test::primaryTextOf(*platform.primarySelection, *platform.windows->activeWindow()) == copied &&
                platform.primarySelection->claimedSinceLastPress(serverTimeNow());
