@@ -45,6 +45,7 @@ constexpr xcb_keysym_t kDown = 0xff54;
 constexpr xcb_keysym_t kUp = 0xff52;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kKeyA = 'a';
+constexpr xcb_keysym_t kKeyC = 'c';
 constexpr xcb_keysym_t kKeyG = 'g';
 constexpr xcb_keysym_t kKeyT = 't';
 constexpr xcb_keysym_t kKey2 = '2';
@@ -562,18 +563,24 @@ TEST_P(Spoken, AGrammarResultAndAnErrorsReasonAreSaid) {
     EXPECT_TRUE(vontel->isRunning());
 }
 
-TEST_P(Spoken, TheRecordersPressKeysIsSaid) {
+TEST_P(Spoken, TheRecordersPressKeysAndItsRefusalAreSaid) {
     startProgram();
     openSettings();
     ASSERT_TRUE(vontel->pressAccessible(text(QStringLiteral("settings.tab.shortcuts")))) << dump();
     Localization::apply(language());
     const QString plate =
         L(QStringLiteral("shortcut.plateName"), ShortcutNames::translateClipboard().title(), QStringLiteral("Ctrl+1"));
+    const QString refusal =
+        L(QStringLiteral("shortcut.inUse"), QStringLiteral("Ctrl+C"), L(QStringLiteral("shortcut.reserved.copy")));
     Localization::apply(AppLanguage::en);
     ASSERT_TRUE(tabTo(plate)) << dump();
-    const qsizetype from = orca.mark();
+    qsizetype from = orca.mark();
     keyboard.tapKeysym({}, kSpace);
     expectSaid(text(QStringLiteral("shortcut.pressKeys")), from, "recording");
+    // A chord applications keep for themselves: refused, and why is said while the keys stay here.
+    from = orca.mark();
+    keyboard.tapKeysym({XTestKeyboard::kControlL}, kKeyC);
+    expectSaid(refusal, from, "the refusal");
     keyboard.tapKeysym({}, kEscape);
     ASSERT_TRUE(waitForFocusNamed(plate)) << dump();
     EXPECT_TRUE(vontel->isRunning());
