@@ -30,8 +30,13 @@ protected:
         capture.setCopyWait(std::chrono::milliseconds(200));
     }
 
-    // The focused application answers the synthetic copy with this selection.
+    // The focused application is an editor that shows a selection accessibility cannot read, and answers
+    // the synthetic copy with it; without text it shows its caret alone.
     void selectInOtherApplication(std::optional<QString> text) {
+        accessibility.trusted = true;
+        accessibility.focused = std::make_shared<platform::FakeElementNode>();
+        accessibility.focused->editableText = true;
+        accessibility.focused->selectedRange = text ? platform::TextRange{0, int(text->size())} : platform::TextRange{0, 0};
         keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C && text)
                 clipboard.setTextFromOtherApplication(*text);
@@ -562,7 +567,10 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
          },
          corrected, "popup.notReplacedCaptureRunning", false, "Paste cancelled after the check's copy", true},
         {"a terminal, the result of two lines",
-         [&] { windows.classes.insert(11, {QStringLiteral("lxterminal"), QStringLiteral("Lxterminal")}); },
+         [&] {
+             windows.classes.insert(11, {QStringLiteral("lxterminal"), QStringLiteral("Lxterminal")});
+             accessibility.trusted = false;
+         },
          QStringLiteral("She goes home.\nShe goes home."), "popup.notReplacedTerminal", true,
          "Paste skipped: a terminal would run the line breaks"},
         {"the panel opened by its shortcut, the focus on a page tab",

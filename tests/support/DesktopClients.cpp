@@ -483,6 +483,26 @@ bool AtrilClient::waitReady(platform::WindowManager& windows, std::chrono::milli
                       limit);
 }
 
+namespace {
+
+struct ReadyStatus {
+    unsigned long long windowId = 0;
+    qint64 programPid = 0;
+};
+
+// The line "ready <window> <pid>" a terminal's start script writes once the program under it runs.
+std::optional<ReadyStatus> readyStatus(const QTemporaryDir& dir) {
+    QFile status(dir.filePath(QStringLiteral("status")));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList words = QString::fromUtf8(status.readLine()).trimmed().split(QLatin1Char(' '));
+    if (words.size() != 3 || words[0] != QLatin1String("ready"))
+        return std::nullopt;
+    return ReadyStatus{words[1].toULongLong(), words[2].toLongLong()};
+}
+
+} // namespace
+
 XtermClient::~XtermClient() {
     if (m_programPid > 0)
         ::kill(pid_t(m_programPid), SIGKILL);
@@ -492,14 +512,11 @@ XtermClient::~XtermClient() {
 bool XtermClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
     const bool started = eventually(
         [&] {
-            QFile status(m_dir.filePath(QStringLiteral("status")));
-            if (!status.open(QIODevice::ReadOnly))
+            const auto ready = readyStatus(m_dir);
+            if (!ready)
                 return false;
-            const QStringList words = QString::fromUtf8(status.readLine()).trimmed().split(QLatin1Char(' '));
-            if (words.size() != 3 || words[0] != QLatin1String("ready"))
-                return false;
-            m_windowId = words[1].toULongLong();
-            m_programPid = words[2].toLongLong();
+            m_windowId = ready->windowId;
+            m_programPid = ready->programPid;
             return true;
         },
         limit);
@@ -782,13 +799,8 @@ bool WebTerminalClient::waitReady(platform::WindowManager& windows, std::chrono:
                                          QStringLiteral("web terminal ready"), m_accessible);
     if (!m_browser->waitReady(windows, limit))
         return false;
-    QFile status(m_dir.filePath(QStringLiteral("status")));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    const QStringList words = QString::fromUtf8(status.readLine()).trimmed().split(QLatin1Char(' '));
-    if (words.size() != 3 || words[0] != QLatin1String("ready"))
-        return false;
-    m_programPid = words[2].toLongLong();
+    const auto ready = readyStatus(m_dir);
+    m_programPid = ready ? ready->programPid : 0;
     return m_programPid > 0;
 }
 
