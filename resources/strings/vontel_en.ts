@@ -305,7 +305,7 @@
     </message>
     <message id="popup.notReplacedKeysPressed">
         <source>popup.notReplacedKeysPressed</source>
-        <translation>Not replaced: a key was pressed before the paste could go in, and the paste would have mixed with it. %1</translation>
+        <translation>Not replaced: a key was pressed as the paste was about to go in. %1</translation>
     </message>
     <message id="popup.notReplacedNoTextOnClipboard">
         <source>popup.notReplacedNoTextOnClipboard</source>

@@ -305,7 +305,7 @@
     </message>
     <message id="popup.notReplacedKeysPressed">
         <source>popup.notReplacedKeysPressed</source>
-        <translation>未替换：粘贴之前有按键被按下，粘贴会与其混在一起。%1</translation>
+        <translation>未替换：粘贴前有按键被按下。%1</translation>
     </message>
     <message id="popup.notReplacedNoTextOnClipboard">
         <source>popup.notReplacedNoTextOnClipboard</source>

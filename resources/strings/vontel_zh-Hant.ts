@@ -305,7 +305,7 @@
     </message>
     <message id="popup.notReplacedKeysPressed">
         <source>popup.notReplacedKeysPressed</source>
-        <translation>未取代：貼上之前有按鍵被按下，貼上會與其混在一起。%1</translation>
+        <translation>未取代：貼上前有按鍵被按下。%1</translation>
     </message>
     <message id="popup.notReplacedNoTextOnClipboard">
         <source>popup.notReplacedNoTextOnClipboard</source>
