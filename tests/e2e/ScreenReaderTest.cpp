@@ -43,8 +43,11 @@ constexpr xcb_keysym_t kEscape = 0xff1b;
 constexpr xcb_keysym_t kSpace = 0x20;
 constexpr xcb_keysym_t kDown = 0xff54;
 constexpr xcb_keysym_t kUp = 0xff52;
+constexpr xcb_keysym_t kLeft = 0xff51;
+constexpr xcb_keysym_t kRight = 0xff53;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kKeyA = 'a';
+constexpr xcb_keysym_t kKeyC = 'c';
 constexpr xcb_keysym_t kKeyG = 'g';
 constexpr xcb_keysym_t kKeyT = 't';
 constexpr xcb_keysym_t kKey2 = '2';
@@ -178,9 +181,9 @@ protected:
             limit);
     }
 
-    // Opens the settings window from the tray item's menu, read over the bus: its items are there,
+    // Opens the tray item's menu with a click on the icon under trayer; its items are on the bus,
     // named in the interface language.
-    void openSettings() {
+    void openTrayMenu() {
         if (!trayer) {
             ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty());
             ASSERT_TRUE(desktop.isValid());
@@ -192,6 +195,12 @@ protected:
         const QString settings = text(QStringLiteral("menu.settings"));
         ASSERT_TRUE(shown([&](const AccessibleNode& node) { return isMenuItemRole(node.role) && node.name == settings; }))
             << "the tray's menu is not on the bus\n" << dump();
+    }
+
+    // Opens the settings window from the tray item's menu, read over the bus.
+    void openSettings() {
+        ASSERT_NO_FATAL_FAILURE(openTrayMenu());
+        const QString settings = text(QStringLiteral("menu.settings"));
         // The items from the bottom: Quit, then Settings…
         keyboard.tapKeysym({}, kUp);
         EXPECT_TRUE(waitForFocus([&](const AccessibleNode& node) {
@@ -562,20 +571,57 @@ TEST_P(Spoken, AGrammarResultAndAnErrorsReasonAreSaid) {
     EXPECT_TRUE(vontel->isRunning());
 }
 
-TEST_P(Spoken, TheRecordersPressKeysIsSaid) {
+TEST_P(Spoken, TheRecordersPressKeysAndItsRefusalAreSaid) {
     startProgram();
     openSettings();
     ASSERT_TRUE(vontel->pressAccessible(text(QStringLiteral("settings.tab.shortcuts")))) << dump();
     Localization::apply(language());
     const QString plate =
         L(QStringLiteral("shortcut.plateName"), ShortcutNames::translateClipboard().title(), QStringLiteral("Ctrl+1"));
+    const QString refusal =
+        L(QStringLiteral("shortcut.inUse"), QStringLiteral("Ctrl+C"), L(QStringLiteral("shortcut.reserved.copy")));
     Localization::apply(AppLanguage::en);
     ASSERT_TRUE(tabTo(plate)) << dump();
-    const qsizetype from = orca.mark();
+    qsizetype from = orca.mark();
     keyboard.tapKeysym({}, kSpace);
     expectSaid(text(QStringLiteral("shortcut.pressKeys")), from, "recording");
+    // A chord applications keep for themselves: refused, and why is said while the keys stay here.
+    from = orca.mark();
+    keyboard.tapKeysym({XTestKeyboard::kControlL}, kKeyC);
+    expectSaid(refusal, from, "the refusal");
     keyboard.tapKeysym({}, kEscape);
     ASSERT_TRUE(waitForFocusNamed(plate)) << dump();
+    EXPECT_TRUE(vontel->isRunning());
+}
+
+TEST_P(Spoken, LeavingTheTraysRecentSubmenuIsSaid) {
+    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kWritten);
+    ASSERT_TRUE(window->waitReady());
+    startProgram();
+    // A result, so Recent holds an entry.
+    server.enqueue(grammarAnswer());
+    selectInWindow(*window);
+    qsizetype from = orca.mark();
+    keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
+    ASSERT_FALSE(orca.waitToSay(QStringLiteral("She goes to school every day."), from).isEmpty())
+        << orca.spokenSince(from);
+    keyboard.tapKeysym({}, kEscape);
+    ASSERT_TRUE(eventually([&] { return !shown([](const AccessibleNode& node) { return node.depth == 1 && node.extents.height() > 100; }, 1s); }, 10s));
+
+    ASSERT_NO_FATAL_FAILURE(openTrayMenu());
+    const QString recent = text(QStringLiteral("menu.openRecent"));
+    const auto onRecent = [&](const AccessibleNode& node) { return isMenuItemRole(node.role) && node.name == recent; };
+    for (int i = 0; i < 8 && !waitForFocus(onRecent, 1s); ++i)
+        keyboard.tapKeysym({}, kUp);
+    ASSERT_TRUE(waitForFocus(onRecent)) << dump();
+    from = orca.mark();
+    keyboard.tapKeysym({}, kRight);
+    expectSaid(QStringLiteral("Yesterday I go"), from, "the entry in Recent");
+    // Back out to Recent: the keys are on it again, and Orca says so.
+    from = orca.mark();
+    keyboard.tapKeysym({}, kLeft);
+    expectSaid(recent, from, "back on Recent");
+    keyboard.tapKeysym({}, kEscape);
     EXPECT_TRUE(vontel->isRunning());
 }
 

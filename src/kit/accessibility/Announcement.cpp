@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -69,11 +70,45 @@ QAccessibleInterface* announcementAccessible(const QString&, QObject* object) {
     return nullptr;
 }
 
-// The last change said, so a repeated report of the same text is not said again.
-QPointer<QObject> lastObject;
-QString lastText;
+// The last name and the last description said, each apart: a report of the same text is not said
+// again, and an unchanged name reported beside a new description does not take its place.
+struct Said {
+    QPointer<QObject> object;
+    QString text;
+};
+Said lastName;
+Said lastDescription;
 // The element whose focus went out last.
 QPointer<QObject> lastFocus;
+
+// The name and the description last reported of each element. Qt reports a name set again to the
+// same words as a change, and a panel coming up sets dozens that way: a screen reader that falls
+// that far behind drops the reports it has not reached, the panel's announcement among them.
+struct Reported {
+    QString name;
+    QString description;
+};
+QHash<const QObject*, Reported> reported;
+
+// True for a change of name or description to the words last reported, which is not passed on.
+bool repeatsLastReport(QAccessibleEvent* event) {
+    QObject* object = event->object();
+    QAccessibleInterface* accessible = event->accessibleInterface();
+    if (object == nullptr || event->child() >= 0 || accessible == nullptr)
+        return false;
+    const bool name = event->type() == QAccessible::NameChanged;
+    const QString text = accessible->text(name ? QAccessible::Name : QAccessible::Description);
+    auto found = reported.find(object);
+    if (found == reported.end()) {
+        found = reported.insert(object, {});
+        QObject::connect(object, &QObject::destroyed, [object] { reported.remove(object); });
+    }
+    QString& last = name ? found->name : found->description;
+    if (last == text && !text.isEmpty())
+        return true;
+    last = text;
+    return false;
+}
 
 void spokenUpdate(QAccessibleEvent* event);
 
@@ -110,6 +145,8 @@ void spokenUpdate(QAccessibleEvent* event) {
         forward(event);
         return;
     }
+    if (repeatsLastReport(event))
+        return;
     auto* widget = qobject_cast<QWidget*>(event->object());
     // The window's focus, also while a keyboard grab (a recorder's) leaves no window active.
     const bool focused = widget != nullptr && event->child() < 0 && widget->hasFocus();
@@ -125,10 +162,10 @@ void spokenUpdate(QAccessibleEvent* event) {
     const QString text =
         accessible ? accessible->text(type == QAccessible::NameChanged ? QAccessible::Name : QAccessible::Description)
                    : QString();
-    if (text.isEmpty() || (lastObject == widget && lastText == text))
+    Said& last = type == QAccessible::NameChanged ? lastName : lastDescription;
+    if (text.isEmpty() || (last.object == widget && last.text == text))
         return;
-    lastObject = widget;
-    lastText = text;
+    last = {widget, text};
     announce(widget, text);
 }
 
