@@ -199,12 +199,12 @@ TEST(BlockConversionTest, TablesKeepUniformRowsAndTheirMarkdown) {
     const TextFonts& fonts = config().tableStyle.textFonts;
     EXPECT_EQ(table->headers[0].attributesAt(0).font, fonts.bold.value_or(fonts.normal));
     EXPECT_EQ(table->headers[0].attributesAt(0).foregroundColor, std::nullopt);
-    ASSERT_EQ(table->rows.size(), 2);
+    ASSERT_EQ(table->rows.size(), 2U);
     EXPECT_EQ(table->rows[0][1].string(), QStringLiteral("2"));
     EXPECT_EQ(table->rows[0][0].attributesAt(0).font, fonts.normal);
     EXPECT_EQ(table->rows[0][1].attributesAt(0).font, fonts.bold);
     EXPECT_FALSE(table->rawMarkdown.isEmpty());
-    EXPECT_TRUE(table->rawMarkdown.contains(QStringLiteral("--:")));
+    EXPECT_TRUE(table->rawMarkdown.toString().contains(QStringLiteral("--:")));
 
     // cmark-gfm pads short rows itself, so an uneven row only exists in a tree built by hand.
     const MarkdownNode document = MarkdownTree::parse(QStringLiteral("| A | B | C |\n|---|---|---|\n| 1 | 2 | 3 |\n| 4 | 5 | 6 |"));
@@ -213,7 +213,7 @@ TEST(BlockConversionTest, TablesKeepUniformRowsAndTheirMarkdown) {
     const auto uneven = BlockConversion::convert(document, config());
     const auto* cut = uneven.at(0).as<Block::Table>();
     ASSERT_TRUE(cut);
-    ASSERT_EQ(cut->rows.size(), 1);
+    ASSERT_EQ(cut->rows.size(), 1U);
     EXPECT_EQ(cut->rows[0][0].string(), QStringLiteral("4"));
     EXPECT_TRUE(cut->rawMarkdown.isEmpty());
 }
@@ -239,7 +239,7 @@ TEST(BlockConversionTest, CopiesHoldFormulasAsTypesetUnlessTheyDoNotParse) {
         const QByteArray table = "| a | b |\n|---|---|\n| " + formula.toUtf8() + " | x |\n";
         const auto converted = first<Block::Table>(table.constData());
         ASSERT_TRUE(converted);
-        EXPECT_TRUE(converted->rawMarkdown.contains(copied)) << converted->rawMarkdown.toStdString();
+        EXPECT_TRUE(converted->rawMarkdown.toString().contains(copied)) << converted->rawMarkdown.toString().toStdString();
         const QByteArray quoted = "> see " + formula.toUtf8() + " here";
         const auto quote = first<Block::BlockQuote>(quoted.constData());
         ASSERT_TRUE(quote);

@@ -55,7 +55,7 @@ void collect(const std::vector<MarkdownRenderable>& blocks, QString& text, Outco
             text += latex->content;
             ++outcome.latexBlocks;
         } else if (const auto* code = block.as<MarkdownRenderable::CodeBlock>()) {
-            text += code->code;
+            text += code->code.toString();
             ++outcome.codeBlocks;
         } else if (const auto* table = block.as<MarkdownRenderable::Table>()) {
             for (const AttributedString& header : table->headers)
@@ -64,7 +64,7 @@ void collect(const std::vector<MarkdownRenderable>& blocks, QString& text, Outco
                 for (const AttributedString& cell : row)
                     collect(cell, text, outcome);
             }
-            outcome.tableCells += table->headers.size() * (table->rows.size() + 1);
+            outcome.tableCells += table->headers.size() * (qsizetype(table->rows.size()) + 1);
         } else if (const auto* ordered = block.as<MarkdownRenderable::OrderedList>()) {
             collect(ordered->items, text, outcome);
         } else if (const auto* unordered = block.as<MarkdownRenderable::UnorderedList>()) {

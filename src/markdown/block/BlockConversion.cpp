@@ -217,7 +217,7 @@ private:
                 uniform = false;
                 continue;
             }
-            result.rows.append(rowContent(row, bodyStyle, columns));
+            result.rows.push_back(rowContent(row, bodyStyle, columns));
         }
         if (uniform)
             result.rawMarkdown = MarkdownFormatter::formatTable(table);

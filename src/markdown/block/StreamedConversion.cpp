@@ -466,7 +466,8 @@ std::optional<MarkdownRenderable> StreamedConversion::joined(const Partial& part
         const R::CodeBlock& more = *rest.as<R::CodeBlock>();
         if (more.language != head->language)
             return std::nullopt;
-        return R::CodeBlock{head->id, head->language, head->code + more.code};
+        // The kept code is shared as it is: only the code after it is new.
+        return R::CodeBlock{head->id, head->language, JoinedText(head->code.toString(), more.code.toString())};
     }
     if (const auto* head = kept.as<R::Table>(); head && rest.as<R::Table>() && partial.printed) {
         const R::Table& more = *rest.as<R::Table>();
@@ -474,7 +475,7 @@ std::optional<MarkdownRenderable> StreamedConversion::joined(const Partial& part
         if (more.headers != head->headers || more.rawMarkdown.isEmpty() || head->rawMarkdown.isEmpty())
             return std::nullopt;
         R::Table table{head->id, head->headers, head->rows, {}};
-        table.rows.append(more.rows);
+        table.rows.append(more.rows.begin(), more.rows.end());
         const MarkdownFormatter::PrintedTable body = MarkdownFormatter::PrintedTable::bodyOf(restNode);
         table.rawMarkdown = partial.printed->text(&body);
         return table;
@@ -616,12 +617,13 @@ void StreamedConversion::keepWithin(QStringView live, qsizetype liveStart, const
             return;
         kept = R::UnorderedList{whole->id, whole->items.first(whole->items.size() - count), whole->nestedLevel};
     } else if (const auto* whole = block.as<R::CodeBlock>(); whole && more.as<R::CodeBlock>()) {
-        const QString& code = more.as<R::CodeBlock>()->code;
-        if (!whole->code.endsWith(code))
+        const QString code = more.as<R::CodeBlock>()->code.toString();
+        const QString wholeCode = whole->code.toString();
+        if (!wholeCode.endsWith(code))
             return;
-        kept = R::CodeBlock{whole->id, whole->language, whole->code.chopped(code.size())};
+        kept = R::CodeBlock{whole->id, whole->language, wholeCode.chopped(code.size())};
     } else if (const auto* whole = block.as<R::Table>(); whole && more.as<R::Table>()) {
-        const qsizetype count = more.as<R::Table>()->rows.size();
+        const size_t count = more.as<R::Table>()->rows.size();
         if (count > whole->rows.size())
             return;
         kept = R::Table{whole->id, whole->headers, whole->rows.first(whole->rows.size() - count), whole->rawMarkdown};

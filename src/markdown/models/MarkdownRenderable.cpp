@@ -4,6 +4,36 @@
 
 namespace vontel::markdown {
 
+namespace {
+
+// Whether `piece` is the stretch of `other` from `at`: the same characters, and where both are
+// the same shared text, known without reading them.
+bool sameStretch(QStringView piece, QStringView other, qsizetype at) {
+    const QStringView stretch = other.sliced(at, piece.size());
+    return stretch.data() == piece.data() || stretch == piece;
+}
+
+}  // namespace
+
+bool JoinedText::operator==(const JoinedText& other) const {
+    if (size() != other.size())
+        return false;
+    if (m_head.size() == other.m_head.size())
+        return sameStretch(m_head, other.m_head, 0) && sameStretch(m_tail, other.m_tail, 0);
+    // Parted elsewhere: the shorter head, then the part of the other's head and tail past it.
+    const JoinedText& shorter = m_head.size() < other.m_head.size() ? *this : other;
+    const JoinedText& longer = &shorter == this ? other : *this;
+    const qsizetype at = shorter.m_head.size();
+    const qsizetype inHead = longer.m_head.size() - at;
+    return sameStretch(shorter.m_head, longer.m_head, 0) &&
+           sameStretch(QStringView(shorter.m_tail).first(inHead), longer.m_head, at) &&
+           sameStretch(QStringView(shorter.m_tail).sliced(inHead), longer.m_tail, 0);
+}
+
+bool JoinedText::operator==(QStringView other) const {
+    return size() == other.size() && sameStretch(m_head, other, 0) && sameStretch(m_tail, other, m_head.size());
+}
+
 BlockQuoteType BlockQuoteType::text(const QString& text) {
     BlockQuoteType type;
     type.m_case = Case::text;

@@ -150,6 +150,31 @@ private:
 };
 
 
+// A text held as a head and a tail, equal to another by its characters wherever the two are
+// parted: a streamed block's long kept part is the head, shared from snapshot to snapshot, and
+// only the text after it is made anew.
+class JoinedText {
+public:
+    JoinedText() = default;
+    JoinedText(QString text) : m_head(std::move(text)) {}  // NOLINT: a whole text is a joined one
+    JoinedText(QString head, QString tail) : m_head(std::move(head)), m_tail(std::move(tail)) {}
+
+    qsizetype size() const { return m_head.size() + m_tail.size(); }
+    bool isEmpty() const { return size() == 0; }
+    const QString& head() const { return m_head; }
+    const QString& tail() const { return m_tail; }
+    // The whole text: the head itself, shared, where the tail is empty.
+    QString toString() const { return m_tail.isEmpty() ? m_head : m_head + m_tail; }
+
+    bool operator==(const JoinedText& other) const;
+    bool operator==(QStringView other) const;
+    bool operator==(const QString& other) const { return *this == QStringView(other); }
+
+private:
+    QString m_head;
+    QString m_tail;
+};
+
 // One level of a block quote: its children in order, each a plain-text leaf or a deeper level.
 class BlockQuoteType {
 public:
@@ -196,6 +221,9 @@ inline size_t qHash(MarkdownListItem::Checkbox checkbox, size_t seed = 0) {
     return ::qHash(static_cast<int>(checkbox), seed);
 }
 
+// A table's body rows: a long one streamed shares the rows it keeps, snapshot after snapshot.
+using TableRows = SharedRuns<QList<AttributedString>>;
+
 // One block of a parsed document, with its positional identifier. Equality compares the case
 // and every field; identity (the id) survives while a growing block's content changes.
 struct MarkdownRenderable {
@@ -232,15 +260,15 @@ struct MarkdownRenderable {
     struct CodeBlock {
         QString id;
         std::optional<QString> language;
-        QString code;
+        JoinedText code;
         bool operator==(const CodeBlock&) const = default;
     };
     struct Table {
         QString id;
         QList<AttributedString> headers;
-        QList<QList<AttributedString>> rows;
+        TableRows rows;
         // The table printed back as Markdown, what copy and download hand out.
-        QString rawMarkdown;
+        JoinedText rawMarkdown;
         bool operator==(const Table&) const = default;
     };
     struct ThematicBreak {

@@ -200,7 +200,7 @@ QString MarkdownFormatter::formatInline(const MarkdownNode& container) {
 QString MarkdownFormatter::formatTable(const MarkdownNode& table) {
     if (table.kind() != MarkdownNodeKind::table)
         return {};
-    return PrintedTable::of(table).text();
+    return PrintedTable::of(table).text().toString();
 }
 
 MarkdownFormatter::PrintedTable MarkdownFormatter::PrintedTable::of(const MarkdownNode& table, qsizetype firstRow,
@@ -265,7 +265,7 @@ void MarkdownFormatter::PrintedTable::print(QString& out, qsizetype row, const s
     }
 }
 
-QString MarkdownFormatter::PrintedTable::text(const PrintedTable* more) const {
+JoinedText MarkdownFormatter::PrintedTable::text(const PrintedTable* more) const {
     const size_t columns = std::max(m_columns, more != nullptr ? more->m_columns : 0);
     std::vector<int> widths(columns, kMinDelimiterWidth);
     for (const PrintedTable* part : {this, more}) {
@@ -306,14 +306,12 @@ QString MarkdownFormatter::PrintedTable::text(const PrintedTable* more) const {
     }
     if (more == nullptr || more->rowCount() == 0)
         return m_printed;
-    QString out;
-    out.reserve(length);
-    out += m_printed;
+    QString rest;
     for (qsizetype row = 0; row < more->rowCount(); ++row) {
-        out += QLatin1Char('\n');
-        more->print(out, row, widths);
+        rest += QLatin1Char('\n');
+        more->print(rest, row, widths);
     }
-    return out;
+    return JoinedText(m_printed, rest);
 }
 
 }  // namespace vontel::markdown

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "markdown/models/MarkdownRenderable.h"
 #include "markdown/parser/MarkdownNode.h"
 
 #include <QString>
@@ -33,8 +34,9 @@ public:
         static PrintedTable bodyOf(const MarkdownNode& table, qsizetype firstRow = 0);
         void appendRows(const MarkdownNode& table, qsizetype firstRow, qsizetype endRow);
 
-        // The table with the body rows of `more` after its own.
-        QString text(const PrintedTable* more = nullptr) const;
+        // The table with the body rows of `more` after its own: its own rows, printed once while
+        // the widths hold, are the head and shared.
+        JoinedText text(const PrintedTable* more = nullptr) const;
 
     private:
         void appendRow(const MarkdownNode& table, cmark_node* row);

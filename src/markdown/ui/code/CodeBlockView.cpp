@@ -122,7 +122,7 @@ CodeBlockView::CodeBlockView(const MarkdownContext& context, QWidget* parent, Sy
 
 void CodeBlockView::setBlock(const MarkdownRenderable::CodeBlock& block) {
     setLanguage(block.language.value_or(QString()));
-    setCode(block.code);
+    setCode(block.code.toString());
 }
 
 void CodeBlockView::setLanguage(const QString& language) {

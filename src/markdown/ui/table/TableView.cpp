@@ -183,7 +183,7 @@ void TableView::setBlock(const MarkdownRenderable::Table& table) {
     for (int r = 0; r < rows; ++r) {
         // A row shorter than the header shows empty cells where it has none.
         for (int c = 0; c < columns; ++c)
-            place(r, c, c < table.rows.at(r).size() ? table.rows.at(r).at(c) : AttributedString());
+            place(r, c, c < table.rows.at(size_t(r)).size() ? table.rows.at(size_t(r)).at(c) : AttributedString());
     }
     for (auto& [key, cell] : m_cells)
         delete cell;
@@ -239,7 +239,7 @@ void TableView::applyColumnMaxWidths() {
 
 QString TableView::markdownForActions() const {
     if (!m_table.rawMarkdown.isEmpty())
-        return m_table.rawMarkdown;
+        return m_table.rawMarkdown.toString();
     const int columns = columnCount();
     if (columns < 1)
         return {};
