@@ -307,6 +307,14 @@
         <source>popup.notReplacedPasswordField</source>
         <translation>Not replaced: the focus is on a password field. %1</translation>
     </message>
+    <message id="popup.notReplacedKeysPressed">
+        <source>popup.notReplacedKeysPressed</source>
+        <translation>Not replaced: a key was pressed as the paste was about to go in. %1</translation>
+    </message>
+    <message id="popup.notReplacedNoTextOnClipboard">
+        <source>popup.notReplacedNoTextOnClipboard</source>
+        <translation>Not replaced: the clipboard held no text to paste. %1</translation>
+    </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>
         <translation>Not replaced: the focus is not in a text field. %1</translation>

@@ -307,6 +307,14 @@
         <source>popup.notReplacedPasswordField</source>
         <translation>未替换：焦点在密码框中。%1</translation>
     </message>
+    <message id="popup.notReplacedKeysPressed">
+        <source>popup.notReplacedKeysPressed</source>
+        <translation>未替换：粘贴前有按键被按下。%1</translation>
+    </message>
+    <message id="popup.notReplacedNoTextOnClipboard">
+        <source>popup.notReplacedNoTextOnClipboard</source>
+        <translation>未替换：剪贴板中没有可粘贴的文本。%1</translation>
+    </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>
         <translation>未替换：焦点不在文本框中。%1</translation>

@@ -307,6 +307,14 @@
         <source>popup.notReplacedPasswordField</source>
         <translation>未取代：焦點在密碼欄位中。%1</translation>
     </message>
+    <message id="popup.notReplacedKeysPressed">
+        <source>popup.notReplacedKeysPressed</source>
+        <translation>未取代：貼上前有按鍵被按下。%1</translation>
+    </message>
+    <message id="popup.notReplacedNoTextOnClipboard">
+        <source>popup.notReplacedNoTextOnClipboard</source>
+        <translation>未取代：剪貼簿中沒有可貼上的文字。%1</translation>
+    </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>
         <translation>未取代：焦點不在文字欄位中。%1</translation>

@@ -361,4 +361,9 @@ bool DesktopJob::clipboardSetElsewhere() const {
     return m_clipboard.foreignChanges() != m_takeoversAtTheCopy || m_clipboard.takenOverAfterTheCopy();
 }
 
+void DesktopJob::clipboardSeenAsTheCopy() {
+    m_clipboard.markCopy();
+    m_takeoversAtTheCopy = m_clipboard.foreignChanges();
+}
+
 } // namespace vontel

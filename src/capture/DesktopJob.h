@@ -125,6 +125,8 @@ protected:
                        std::function<void(bool)> next);
     // Whether another application has set the clipboard since the copy.
     bool clipboardSetElsewhere() const;
+    // Takes the clipboard as it is now as the copy's: only a later owner is another application's.
+    void clipboardSeenAsTheCopy();
 
     AccessibilityReaderClient& m_accessibility;
     platform::Clipboard& m_clipboard;

@@ -39,6 +39,14 @@ namespace {
 constexpr WindowId kEditor{11};
 constexpr WindowId kOther{22};
 
+// The reason a paste gave for its end: the line before the one naming its outcome, which comes last.
+QString reasonBeforeTheOutcome(const test::LogCapture& log) {
+    const QStringList lines = log.lines();
+    if (lines.size() < 2 || !lines.back().startsWith(QStringLiteral("Paste outcome: ")))
+        return QStringLiteral("(no outcome logged last)");
+    return lines[lines.size() - 2];
+}
+
 class SelectionCaptureTest : public ::testing::Test, protected test::FakeCaptureDesktop {
 protected:
     SelectionCaptureTest() {
@@ -72,6 +80,47 @@ protected:
         focus(std::nullopt);
         accessibility.focused->editableText = true;
         accessibility.focused->selectedRange = TextRange{0, 5};
+    }
+
+    // Where a Replace pastes, each with a paste of its own: an editor whose selection accessibility shows
+    // (Ctrl+V), an xterm pasting its selection (Shift+Insert), and a terminal whose selection is checked
+    // by its copy key (Ctrl+Shift+V); "brave" selected in each.
+    enum class Target { editor, xterm, copyCheckedTerminal };
+    void selectIn(Target target) {
+        windows.classes.clear();
+        windows.active = kEditor;
+        windows.onActivate = nullptr;
+        primary.owner.reset();
+        keys.onKey = nullptr;
+        switch (target) {
+        case Target::xterm:
+            accessibility.trusted = false;
+            accessibility.focused.reset();
+            windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
+            primary.owner = kEditor;
+            primary.text = QStringLiteral("brave");
+            return;
+        case Target::copyCheckedTerminal:
+            accessibility.trusted = true;
+            focus(std::nullopt);
+            accessibility.focused->terminal = true;
+            windows.classes.insert(kEditor.value, {QStringLiteral("xfce4-terminal"), QStringLiteral("Xfce4-terminal")});
+            keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
+                if (key == Qt::Key_C)
+                    clipboard.setTextFromOtherApplication(QStringLiteral("brave"), kEditor.value);
+            };
+            return;
+        case Target::editor:
+            accessibility.trusted = true;
+            focus(QStringLiteral("brave"));
+            accessibility.focused->selectedRange = TextRange{6, 11};
+            accessibility.focused->editableText = true;
+            return;
+        }
+    }
+    bool pasteKeySent() const {
+        return std::any_of(keys.sent.begin(), keys.sent.end(),
+                           [](const auto& key) { return key.key == Qt::Key_V || key.key == Qt::Key_Insert; });
     }
 
     SelectionCapture capture{service, clipboard, primary, keys, windows, screens, proc.path()};
@@ -625,7 +674,7 @@ TEST_F(SelectionCaptureTest, NothingToPasteIntoATerminalOfTheXtermFamilySendsNot
     pasteNow(capture);
     EXPECT_TRUE(keys.sent.empty()) << "Shift+Insert would paste the terminal's own selection";
     EXPECT_TRUE(primary.offered.empty());
-    EXPECT_EQ(log.lines().back(), "Paste skipped: the clipboard holds no text for the terminal");
+    EXPECT_EQ(reasonBeforeTheOutcome(log), "Paste skipped: the clipboard holds no text for the terminal");
 }
 
 TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
@@ -702,7 +751,7 @@ TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
     keys.sent.clear();
     EXPECT_EQ(pasteNow(capture), PasteOutcome::windowUnreachable);
     EXPECT_TRUE(keys.sent.empty());
-    EXPECT_EQ(log.lines().back(), "Paste skipped: the window of the captured selection could not be made active "
+    EXPECT_EQ(reasonBeforeTheOutcome(log), "Paste skipped: the window of the captured selection could not be made active "
                                   "again; the text stays on the clipboard");
 }
 
@@ -789,59 +838,139 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
         EXPECT_EQ(sent, c.keys);
         if (std::find(sent.begin(), sent.end(), Qt::Key_V) == sent.end() &&
             std::find(sent.begin(), sent.end(), Qt::Key_Insert) == sent.end()) {
-            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
+            EXPECT_EQ(reasonBeforeTheOutcome(caseLog), "Paste skipped: the captured text is no longer selected; the text stays "
                                               "on the clipboard");
         }
     }
 }
 
 // A clipboard manager that takes every copy over, offering the same text, keeps the result rather than
-// replacing it: the paste goes on, in an editor whose selection accessibility shows and in a terminal
-// pasting its selection; another text set since is still another application's.
+// replacing it: the paste goes on, in an editor whose selection accessibility shows, in a terminal
+// pasting its selection and in a terminal whose selection is checked by its copy key, whose copy the
+// manager takes over too. One that copies the selection over to the clipboard as the window claims it
+// again offers the text about to be replaced: the result goes back over it. Another text set since is
+// still another application's, and is neither pasted nor overwritten.
 TEST_F(SelectionCaptureTest, AKeeperThatTakesTheResultOverKeepsItForThePaste) {
+    static constexpr quint64 kManager = 77;
     struct Case {
         const char* name;
-        // What the keeper offers once it has taken the clipboard over.
-        QString kept;
-        bool xterm;
+        Target target;
+        // What the clipboard manager does.
+        std::function<void()> manager;
         PasteOutcome outcome;
+        // What the clipboard holds afterwards.
+        QString left;
+    };
+    const auto keepsEveryCopy = [this] { clipboard.keepsEveryCopyAs = kManager; };
+    const auto setsOnce = [this](QString text) {
+        return [this, text] {
+            clipboard.setTextFromOtherApplication(text, kManager);
+            clipboard.synchronize();
+        };
+    };
+    const auto copiesTheSelectionOnActivation = [this] {
+        windows.active = kOther;
+        windows.onActivate = [this](WindowId) { clipboard.setTextFromOtherApplication(QStringLiteral("brave"), kManager); };
     };
     const std::vector<Case> cases = {
-        {"an editor, the result kept", QStringLiteral("bold"), false, PasteOutcome::pasted},
-        {"an xterm, the result kept", QStringLiteral("bold"), true, PasteOutcome::pasted},
-        {"an editor, another text set", QStringLiteral("other"), false, PasteOutcome::clipboardTaken},
-        {"an xterm, another text set", QStringLiteral("other"), true, PasteOutcome::clipboardTaken},
+        {"an editor, the result kept", Target::editor, setsOnce(QStringLiteral("bold")), PasteOutcome::pasted,
+         QStringLiteral("bold")},
+        {"an xterm, the result kept", Target::xterm, setsOnce(QStringLiteral("bold")), PasteOutcome::pasted,
+         QStringLiteral("bold")},
+        {"a copy-checked terminal, the result kept", Target::copyCheckedTerminal, setsOnce(QStringLiteral("bold")),
+         PasteOutcome::pasted, QStringLiteral("bold")},
+        {"an editor, every copy kept", Target::editor, keepsEveryCopy, PasteOutcome::pasted, QStringLiteral("bold")},
+        {"a copy-checked terminal, every copy kept, the check's too", Target::copyCheckedTerminal, keepsEveryCopy,
+         PasteOutcome::pasted, QStringLiteral("bold")},
+        {"an editor, the selection copied over as the window is made active", Target::editor,
+         copiesTheSelectionOnActivation, PasteOutcome::pasted, QStringLiteral("bold")},
+        {"a copy-checked terminal, the selection copied over as the window is made active",
+         Target::copyCheckedTerminal, copiesTheSelectionOnActivation, PasteOutcome::pasted, QStringLiteral("bold")},
+        {"an editor, another text set", Target::editor, setsOnce(QStringLiteral("other")), PasteOutcome::clipboardTaken,
+         QStringLiteral("other")},
+        {"an xterm, another text set", Target::xterm, setsOnce(QStringLiteral("other")), PasteOutcome::clipboardTaken,
+         QStringLiteral("other")},
+        {"a copy-checked terminal, another text set", Target::copyCheckedTerminal, setsOnce(QStringLiteral("other")),
+         PasteOutcome::clipboardTaken, QStringLiteral("other")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        windows.classes.clear();
-        primary.owner.reset();
-        if (c.xterm) {
-            accessibility.trusted = false;
-            accessibility.focused.reset();
-            windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
-            primary.owner = kEditor;
-            primary.text = QStringLiteral("brave");
-        } else {
-            accessibility.trusted = true;
-            focus(QStringLiteral("brave"));
-            accessibility.focused->selectedRange = TextRange{6, 11};
-            accessibility.focused->editableText = true;
-        }
+        clipboard.keepsEveryCopyAs.reset();
+        selectIn(c.target);
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         capture.selectionAnchorRect();
         clipboard.setText(QStringLiteral("bold"));
-        clipboard.setTextFromOtherApplication(c.kept);
-        clipboard.synchronize();
+        c.manager();
         keys.sent.clear();
+        test::LogCapture log;
 
-        EXPECT_EQ(pasteNow(capture, QStringLiteral("bold")), c.outcome);
-        const bool pasteKey = std::any_of(keys.sent.begin(), keys.sent.end(), [](const auto& key) {
-            return key.key == Qt::Key_V || key.key == Qt::Key_Insert;
-        });
-        EXPECT_EQ(pasteKey, c.outcome == PasteOutcome::pasted);
-        EXPECT_EQ(clipboard.text(), c.kept) << "the keeper's copy is left as it is";
+        EXPECT_EQ(pasteNow(capture, QStringLiteral("bold")), c.outcome) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pasteKeySent(), c.outcome == PasteOutcome::pasted);
+        turnUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(clipboard.text(), c.left);
     }
+    clipboard.keepsEveryCopyAs.reset();
+    windows.onActivate = nullptr;
+}
+
+// A key the user presses once the Replace is asked for reaches the window before the paste key would
+// (an Escape right after the click: a shell then takes the bracketed paste that follows as keys of its
+// own): nothing is pasted, and the result stays on the clipboard. A key still held when the paste is
+// due is waited for, within a bound.
+TEST_F(SelectionCaptureTest, APasteNeverGoesInAmongTheUsersKeys) {
+    struct Case {
+        const char* name;
+        // What the user does with the keyboard once the Replace is asked for.
+        std::function<void(QObject&)> user;
+        PasteOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"no key", [](QObject&) {}, PasteOutcome::pasted},
+        {"a key pressed before the paste starts", [this](QObject&) { keys.user.presses = 1; },
+         PasteOutcome::keysPressed},
+        {"a key pressed as the window is made active",
+         [this](QObject&) {
+             windows.active = kOther;
+             windows.onActivate = [this](WindowId) { keys.user.presses = 1; };
+         },
+         PasteOutcome::keysPressed},
+        {"a key held that comes up soon",
+         [this](QObject& context) {
+             keys.user.down = true;
+             QTimer::singleShot(150, &context, [this] { keys.user.down = false; });
+         },
+         PasteOutcome::pasted},
+        {"a key held on and on", [this](QObject&) { keys.user.down = true; }, PasteOutcome::keysPressed},
+    };
+    for (const Target target : {Target::editor, Target::xterm, Target::copyCheckedTerminal}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", target " + std::to_string(int(target)));
+            keys.user = {};
+            selectIn(target);
+            ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+            capture.selectionAnchorRect();
+            clipboard.setText(QStringLiteral("bold"));
+            keys.sent.clear();
+            bool pasteKeyWhileDown = false;
+            keys.onKey = [this, &pasteKeyWhileDown, copy = keys.onKey](Qt::KeyboardModifiers modifiers, Qt::Key key) {
+                if ((key == Qt::Key_V || key == Qt::Key_Insert) && keys.user.down)
+                    pasteKeyWhileDown = true;
+                if (copy)
+                    copy(modifiers, key);
+            };
+            QObject context;
+            c.user(context);
+
+            const PasteOutcome outcome = runToEnd<PasteOutcome>(
+                capture, [&](auto done) { capture.simulatePaste(std::move(done), QStringLiteral("bold"), 0); });
+            EXPECT_EQ(outcome, c.outcome);
+            EXPECT_EQ(pasteKeySent(), c.outcome == PasteOutcome::pasted);
+            EXPECT_EQ(clipboard.text(), QStringLiteral("bold")) << "the result stays on the clipboard";
+            EXPECT_FALSE(pasteKeyWhileDown) << "the paste key went in while the user's key was down";
+            keys.user = {};
+        }
+    }
+    windows.onActivate = nullptr;
 }
 
 // A word processor that shows each paragraph as a text of its own (LibreOffice) holds a selection over
@@ -949,7 +1078,7 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
         if (c.outcome == PasteOutcome::clipboardKept) {
             EXPECT_EQ(clipboard.text(), c.copiedAtPaste);
             EXPECT_FALSE(clipboard.ownsContent());
-            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the clipboard could not be taken back after the check");
+            EXPECT_EQ(reasonBeforeTheOutcome(caseLog), "Paste skipped: the clipboard could not be taken back after the check");
             continue;
         }
         // The replacement is back on the clipboard, every format of it, for the paste or for the user.
@@ -958,7 +1087,7 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
         EXPECT_EQ(clipboard.mimeData()->data(QStringLiteral("text/html")), QByteArray("<b>bold</b>"));
         EXPECT_TRUE(clipboard.ownsContent());
         if (c.outcome != PasteOutcome::pasted) {
-            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
+            EXPECT_EQ(reasonBeforeTheOutcome(caseLog), "Paste skipped: the captured text is no longer selected; the text stays "
                                               "on the clipboard");
         }
     }
@@ -1362,7 +1491,7 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
             if (!r.typed) {
                 EXPECT_TRUE(primary.offered.empty());
                 ASSERT_FALSE(caseLog.lines().isEmpty());
-                EXPECT_EQ(caseLog.lines().back(), "Paste skipped: a terminal would run the line breaks or control "
+                EXPECT_EQ(reasonBeforeTheOutcome(caseLog), "Paste skipped: a terminal would run the line breaks or control "
                                                   "characters of the text, or hide some of it; the text stays on "
                                                   "the clipboard");
             }

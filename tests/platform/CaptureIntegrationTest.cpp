@@ -649,7 +649,8 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
         test::LogCapture log;
         pasteNow(capture);
         EXPECT_EQ(log.lines(), QStringList({"Paste skipped: the window of the captured selection could not be made "
-                                            "active again; the text stays on the clipboard"}));
+                                            "active again; the text stays on the clipboard",
+                                            "Paste outcome: windowUnreachable"}));
         if (stillNamedActive)
             nameActiveWindow(static_cast<xcb_window_t>(other->windowId()));
         QThread::msleep(200);

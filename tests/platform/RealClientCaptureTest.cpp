@@ -270,6 +270,71 @@ TEST_F(RealClientCaptureTest, ReplaceIntoAShellInXtermRunsNothing) {
     EXPECT_TRUE(xterm->programIsAlive());
 }
 
+// A key pressed right after the Replace (Escape, to close what is already closed) reaches the terminal
+// before the paste key would: bash then takes the bracketed paste as keys of its own, however long
+// after, and shows "[200~" at its prompt. The paste does not go in among the user's keys; the result stays
+// on the clipboard. Without a key, the line is typed at the prompt whole and runs on Return.
+TEST_F(RealClientCaptureTest, AKeyPressedRightAfterReplaceKeepsThePasteOutOfBash) {
+    auto xterm = XtermClient::startBash(kSentence);
+    ASSERT_TRUE(xterm->waitReady(*platform.windows));
+    // The paste took the primary selection: each case selects the word again.
+    const auto selectBrave = [&] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!xterm->doubleClickColumn(8))
+                return false;
+            const bool selected = eventually(
+                [&] {
+                    return test::primaryTextOf(*platform.primarySelection, WindowId{xterm->windowId()}) ==
+                           QStringLiteral("brave");
+                },
+                std::chrono::seconds(3));
+            eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
+            if (selected)
+                return true;
+        }
+        return false;
+    };
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        // What the user presses right after the Replace.
+        QStringList keys;
+        PasteOutcome outcome;
+    };
+    // The Escape last: bash holds it as the start of a key until the next one comes.
+    const Case cases[] = {
+        {"no key", {}, PasteOutcome::pasted},
+        {"Escape", {QStringLiteral("Escape")}, PasteOutcome::keysPressed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ran = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QString result = QStringLiteral("touch ") + ran;
+        ASSERT_TRUE(selectBrave());
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        ASSERT_TRUE(putOnClipboard(result));
+        keys.sent.clear();
+        const std::uint64_t before = capture.userKeyPresses();
+        if (!c.keys.isEmpty()) {
+            ASSERT_TRUE(typeKeys(c.keys));
+        }
+
+        const PasteOutcome outcome = runToEnd<PasteOutcome>(
+            capture, [&](auto done) { capture.simulatePaste(std::move(done), result, before); });
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(keys.sent.empty(), c.outcome != PasteOutcome::pasted);
+        platform.clipboard->synchronize();
+        EXPECT_EQ(platform.clipboard->text(), result) << "the result stays on the clipboard";
+        if (c.outcome == PasteOutcome::pasted) {
+            eventually([] { return false; }, 500ms); // xterm has asked for the selection and typed it by now
+            ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+            EXPECT_TRUE(eventually([&] { return QFile::exists(ran); })) << "the line typed at the prompt ran";
+        }
+    }
+    EXPECT_TRUE(xterm->programIsAlive());
+}
+
 // A line wider than the terminal wraps onto the next row as it is typed at the prompt, and a trailing
 // blank shows as nothing: the paste is still seen to arrive, and the user is not told it did not.
 TEST_F(RealClientCaptureTest, ALineWiderThanLxterminalIsSeenToArrive) {

@@ -588,6 +588,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
              accessibility.focused->password = true;
          },
          corrected, "popup.notReplacedPasswordField", true, "Paste skipped: the focus is on a password field"},
+        {"a key held down through the paste", [&] { keys.user.down = true; }, corrected,
+         "popup.notReplacedKeysPressed", true, "Paste skipped: a key stayed down"},
         {"another capture still running, which copies a new selection",
          [&] {
              selectInOtherApplication(QStringLiteral("new"));
@@ -617,6 +619,7 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         turnUntil([&] { return !notices.isEmpty(); }, std::chrono::seconds(5));
         ASSERT_TRUE(settle(capture));
         keys.onKey = nullptr;
+        keys.user = {};
         clipboard.refusedClaims = 0;
         EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+V")));
         EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+Shift+V")));
@@ -660,7 +663,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         for (const char* key : {"popup.notReplacedWindowGone", "popup.notReplacedTerminal",
                                 "popup.notReplacedCaptureRunning", "popup.notReplacedTerminalSelection",
                                 "popup.notReplacedPasswordField", "popup.replaceUnconfirmed",
-                                "popup.notReplacedClipboardTaken"}) {
+                                "popup.notReplacedClipboardTaken", "popup.notReplacedKeysPressed",
+                                "popup.notReplacedNoTextOnClipboard"}) {
             const QString message = L(QString::fromLatin1(key), QStringLiteral("<where>"));
             EXPECT_FALSE(message.startsWith(QStringLiteral("popup."))) << key;
             EXPECT_TRUE(message.endsWith(QStringLiteral("<where>"))) << key;

@@ -157,6 +157,17 @@ std::unique_ptr<XtermClient> XtermClient::startShell(const QString& text, Termin
     return client;
 }
 
+std::unique_ptr<XtermClient> XtermClient::startBash(const QString& text) {
+    auto client = std::unique_ptr<XtermClient>(new XtermClient);
+    client->m_process.setWorkingDirectory(client->m_dir.path());
+    client->run(Terminal::xterm,
+                {QStringLiteral("/bin/bash"), QStringLiteral("-c"),
+                 QStringLiteral("printf '%s\n' \"$2\"; printf 'ready %s %s\n' \"$WINDOWID\" \"$$\" > \"$1\"; "
+                                "PS1='$ ' exec /bin/bash --noprofile --norc -i"),
+                 QStringLiteral("bash"), client->m_dir.filePath(QStringLiteral("status")), text});
+    return client;
+}
+
 void XtermClient::run(Terminal terminal, const QStringList& command) {
     QProcessEnvironment env = clientEnvironment();
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);

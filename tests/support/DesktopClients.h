@@ -47,6 +47,9 @@ public:
     static std::unique_ptr<XtermClient> start(const QString& text, Terminal terminal = Terminal::xterm);
     // The terminal running dash at its prompt, below text: what a paste types runs once it holds a line break.
     static std::unique_ptr<XtermClient> startShell(const QString& text, Terminal terminal = Terminal::xterm);
+    // The same with bash, as a user's terminal has it: its line editor takes a paste as one bracketed
+    // paste, and an Escape as the start of a key of its own.
+    static std::unique_ptr<XtermClient> startBash(const QString& text);
     ~XtermClient();
 
     // Waits until the program runs and its window is the active one.

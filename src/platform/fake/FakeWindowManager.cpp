@@ -39,6 +39,8 @@ bool FakeWindowManager::activate(WindowId window, std::chrono::milliseconds) {
     if (!activatable.contains(window.value) || activatesLater)
         return false;
     active = window;
+    if (onActivate)
+        onActivate(window);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 namespace vontel::platform {
@@ -35,6 +36,8 @@ public:
     std::vector<WindowId> activations;
     // The window manager takes its time: an activation is asked for, and the test makes it happen.
     bool activatesLater = false;
+    // What the window's application does as it is made active (a text view claims its selection again).
+    std::function<void(WindowId)> onActivate;
 };
 
 } // namespace vontel::platform

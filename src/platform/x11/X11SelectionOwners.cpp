@@ -61,7 +61,7 @@ X11SelectionOwners::X11SelectionOwners(Display* display, int fixesEventBase, int
                                    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
     if (m_inputOpcode != 0)
-        selectRawButtonPresses(display, root, true, true);
+        selectRawEvents(display, root, {XI_RawButtonPress, XI_RawKeyPress});
     if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
         for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
             if (modifiers->modifiermap[i] != 0)
