@@ -973,6 +973,79 @@ TEST_F(SelectionCaptureTest, APasteNeverGoesInAmongTheUsersKeys) {
     windows.onActivate = nullptr;
 }
 
+// Every way a paste can end delivers one outcome, once, and the log names it once, last: a notice is
+// told from it, and a Replace that ends without one leaves the user guessing.
+TEST_F(SelectionCaptureTest, EveryEndOfAPasteIsDeliveredOnceAndLoggedAsItsOutcome) {
+    struct Case {
+        const char* name;
+        Target target;
+        // What happens between the capture and the paste.
+        std::function<void()> meanwhile;
+        PasteOutcome outcome;
+        QString result = QStringLiteral("bold");
+    };
+    const std::vector<Case> cases = {
+        {"pasted", Target::editor, [] {}, PasteOutcome::pasted},
+        {"the window gone", Target::editor,
+         [this] {
+             windows.active = kOther;
+             windows.activatable.remove(kEditor.value);
+         },
+         PasteOutcome::windowUnreachable},
+        {"the selection gone", Target::editor, [this] { accessibility.focused->selectedText.reset(); },
+         PasteOutcome::noLongerSelected},
+        {"a line break for a terminal", Target::xterm, [] {}, PasteOutcome::refusedByTerminal,
+         QStringLiteral("bold\nbold")},
+        {"the clipboard set by another application", Target::copyCheckedTerminal,
+         [this] {
+             clipboard.setTextFromOtherApplication(QStringLiteral("other"));
+             clipboard.synchronize();
+         },
+         PasteOutcome::clipboardTaken},
+        {"the check's copy kept", Target::copyCheckedTerminal, [this] { clipboard.refusedClaims = 1000; },
+         PasteOutcome::clipboardKept},
+        {"the terminal keeps its selection", Target::xterm, [this] { primary.refusedClaims = 1000; },
+         PasteOutcome::selectionKept},
+        {"no text on the clipboard for a terminal", Target::xterm,
+         [this] {
+             clipboard.setTextFromOtherApplication(QStringLiteral("other"));
+             clipboard.synchronize();
+             clipboard.ownerSilent = true;
+         },
+         PasteOutcome::nothingToPaste},
+        {"a password field in the focus", Target::editor, [this] { accessibility.focused->password = true; },
+         PasteOutcome::passwordField},
+        {"a key held down", Target::editor, [this] { keys.user.down = true; }, PasteOutcome::keysPressed},
+        {"the panel closed under it", Target::editor,
+         [this] { windows.onActivate = [this](WindowId) { QTimer::singleShot(0, &capture, [this] { capture.cancel(); }); }; },
+         PasteOutcome::interrupted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectIn(c.target);
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        clipboard.setText(c.result);
+        if (c.outcome == PasteOutcome::interrupted)
+            windows.active = kOther;
+        c.meanwhile();
+        test::LogCapture log;
+
+        EXPECT_EQ(pasteNow(capture, c.result), c.outcome);
+        turnUntil([] { return false; }, std::chrono::milliseconds(50));
+        const QStringList outcomes = log.lines().filter(QStringLiteral("Paste outcome: "));
+        EXPECT_EQ(outcomes, QStringList{QStringLiteral("Paste outcome: ") + describe(c.outcome)})
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.lines().back(), QStringLiteral("Paste outcome: ") + describe(c.outcome));
+        keys.user = {};
+        clipboard.refusedClaims = 0;
+        clipboard.ownerSilent = false;
+        primary.refusedClaims = 0;
+        windows.activatable.insert(kEditor.value);
+    }
+    windows.onActivate = nullptr;
+}
+
 // A word processor that shows each paragraph as a text of its own (LibreOffice) holds a selection over
 // two paragraphs as a part in each, the focused one its own: the capture and the check before a Replace
 // go by the copy, which has the whole selection. A selection within a paragraph is read as it stands.

@@ -325,6 +325,44 @@ TEST_F(EndToEnd, AReplaceBesideAClipboardKeeperPastesAndLeavesTheResultOnTheClip
     }
 }
 
+// Keys pressed right after the click on Replace reach the window before the paste key would: the paste
+// does not go in among the user's keys, the notice says why, and the result waits on the clipboard.
+TEST_F(EndToEnd, AKeyPressedRightAfterReplaceKeepsThePasteOut) {
+    const auto replaceShown = [] {
+        for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+            if (node.showing && node.name == QStringLiteral("Replace"))
+                return true;
+        }
+        return false;
+    };
+    s->server.enqueue(pacedChatStream(kTranslationPieces, 0ms));
+    selectInWindow(kSourceText);
+    const QString before = s->window->request(QStringLiteral("text"));
+    s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+    ASSERT_TRUE(eventually(replaceShown, 20s)) << describeTree(s->vontel->accessibleTree()).toStdString();
+
+    // The button clicks a moment after it is pressed, and a key before that is the panel's: the user taps
+    // Shift on and on, which neither the panel nor the window does anything with.
+    ASSERT_TRUE(s->vontel->pressAccessible(QStringLiteral("Replace")));
+    for (int tap = 0; tap < 12; ++tap) {
+        s->keyboard->tapKeysym({}, XTestKeyboard::kShiftL);
+        eventually([] { return false; }, 50ms);
+    }
+    EXPECT_TRUE(eventually(
+        [] {
+            return s->vontel->logText().contains(
+                QStringLiteral("Replace notice: popup.notReplacedKeysPressed; the result is on the clipboard"));
+        },
+        10s))
+        << s->vontel->logText().toStdString();
+    EXPECT_EQ(s->window->request(QStringLiteral("text")), before);
+    EXPECT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kTranslation; }, 5s))
+        << "the translation stays on the clipboard";
+    EXPECT_TRUE(s->vontel->isRunning());
+    if (panelShown())
+        dismissPanel();
+}
+
 TEST_F(EndToEnd, GrammarShortcutShowsTheCorrectionsAsChips) {
     s->server.enqueue(grammarAnswer());
     const qsizetype before = s->server.requests().size();

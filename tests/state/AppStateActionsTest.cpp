@@ -510,6 +510,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         // The paste's log line that gives the same reason as the notice.
         const char* logged;
         bool panelShown = false;
+        // A key pressed once the Replace is asked for, before its paste starts.
+        bool keyAfterReplace = false;
     };
     const char* const kNoLongerSelected = "Paste skipped: the captured text is no longer selected";
     bool captureAsked = false;
@@ -590,6 +592,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
          corrected, "popup.notReplacedPasswordField", true, "Paste skipped: the focus is on a password field"},
         {"a key held down through the paste", [&] { keys.user.down = true; }, corrected,
          "popup.notReplacedKeysPressed", true, "Paste skipped: a key stayed down"},
+        {"a key pressed right after the Replace", [] {}, corrected, "popup.notReplacedKeysPressed", true,
+         "Paste skipped: a key was pressed after the Replace", false, true},
         {"another capture still running, which copies a new selection",
          [&] {
              selectInOtherApplication(QStringLiteral("new"));
@@ -615,6 +619,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         test::LogCapture log;
 
         state().replaceSelection(c.result);
+        if (c.keyAfterReplace)
+            ++keys.user.presses;
         pasteIsDue();
         turnUntil([&] { return !notices.isEmpty(); }, std::chrono::seconds(5));
         ASSERT_TRUE(settle(capture));
