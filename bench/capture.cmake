@@ -19,4 +19,6 @@ target_compile_definitions(capture_bench PRIVATE
   VONTEL_TEST_GTK_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk_text_window.py"
   VONTEL_TEST_GTK4_TEXT_WINDOW="${PROJECT_SOURCE_DIR}/tests/support/gtk4_text_window.py"
   VONTEL_TEST_TERMINAL_PROGRAM="${PROJECT_SOURCE_DIR}/tests/support/terminal_program.py"
+  VONTEL_TEST_XEMBED_HOST="${PROJECT_SOURCE_DIR}/tests/support/xembed_host.py"
+  VONTEL_TEST_WEB_TERMINAL="${PROJECT_SOURCE_DIR}/tests/support/web_terminal.py"
   VONTEL_TEST_QT6_DESIGNER="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/designer")

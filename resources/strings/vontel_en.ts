@@ -291,6 +291,10 @@
         <source>popup.notReplacedClipboardTaken</source>
         <translation>Not replaced: another application set the clipboard meanwhile, and it is left as it is. %1</translation>
     </message>
+    <message id="popup.nothingSelectedNow">
+        <source>popup.nothingSelectedNow</source>
+        <translation>Nothing taken: this window does not show what is selected in it, and nothing was selected there since the last click or key press. Select the text again, then press the shortcut.</translation>
+    </message>
     <message id="popup.nothingFromPasswordField">
         <source>popup.nothingFromPasswordField</source>
         <translation>Nothing is taken from a password field.</translation>
@@ -302,6 +306,14 @@
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
         <translation>Not replaced: the focus is on a password field. %1</translation>
+    </message>
+    <message id="popup.notReplacedKeysPressed">
+        <source>popup.notReplacedKeysPressed</source>
+        <translation>Not replaced: a key was pressed as the paste was about to go in. %1</translation>
+    </message>
+    <message id="popup.notReplacedNoTextOnClipboard">
+        <source>popup.notReplacedNoTextOnClipboard</source>
+        <translation>Not replaced: the clipboard held no text to paste. %1</translation>
     </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>

@@ -291,6 +291,10 @@
         <source>popup.notReplacedClipboardTaken</source>
         <translation>未替换：其他应用程序在此期间设置了剪贴板，剪贴板保持不变。%1</translation>
     </message>
+    <message id="popup.nothingSelectedNow">
+        <source>popup.nothingSelectedNow</source>
+        <translation>未读取任何内容：此窗口不显示其中选中的内容，且自上次点击或按键以来未在其中选中任何内容。请重新选中文本，然后按快捷键。</translation>
+    </message>
     <message id="popup.nothingFromPasswordField">
         <source>popup.nothingFromPasswordField</source>
         <translation>不会从密码框中读取任何内容。</translation>
@@ -302,6 +306,14 @@
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
         <translation>未替换：焦点在密码框中。%1</translation>
+    </message>
+    <message id="popup.notReplacedKeysPressed">
+        <source>popup.notReplacedKeysPressed</source>
+        <translation>未替换：粘贴前有按键被按下。%1</translation>
+    </message>
+    <message id="popup.notReplacedNoTextOnClipboard">
+        <source>popup.notReplacedNoTextOnClipboard</source>
+        <translation>未替换：剪贴板中没有可粘贴的文本。%1</translation>
     </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>

@@ -291,6 +291,10 @@
         <source>popup.notReplacedClipboardTaken</source>
         <translation>未取代：其他應用程式在此期間設定了剪貼簿，剪貼簿保持不變。%1</translation>
     </message>
+    <message id="popup.nothingSelectedNow">
+        <source>popup.nothingSelectedNow</source>
+        <translation>未讀取任何內容：此視窗不顯示其中選取的內容，且自上次點按或按鍵以來未在其中選取任何內容。請重新選取文字，然後按快速鍵。</translation>
+    </message>
     <message id="popup.nothingFromPasswordField">
         <source>popup.nothingFromPasswordField</source>
         <translation>不會從密碼欄位中讀取任何內容。</translation>
@@ -302,6 +306,14 @@
     <message id="popup.notReplacedPasswordField">
         <source>popup.notReplacedPasswordField</source>
         <translation>未取代：焦點在密碼欄位中。%1</translation>
+    </message>
+    <message id="popup.notReplacedKeysPressed">
+        <source>popup.notReplacedKeysPressed</source>
+        <translation>未取代：貼上前有按鍵被按下。%1</translation>
+    </message>
+    <message id="popup.notReplacedNoTextOnClipboard">
+        <source>popup.notReplacedNoTextOnClipboard</source>
+        <translation>未取代：剪貼簿中沒有可貼上的文字。%1</translation>
     </message>
     <message id="popup.notReplacedNoTextField">
         <source>popup.notReplacedNoTextField</source>

@@ -29,8 +29,15 @@ namespace {
 constexpr std::chrono::milliseconds kAccessibilityBusProbe{500};
 
 // Qt aborts with several lines of advice without a usable display; say so plainly instead.
-// Returns the one-line reason, or nothing when the display can be used.
-QByteArray displayProblem() {
+struct DisplayCheck {
+    // The one-line reason, or nothing when the display can be used.
+    QByteArray problem;
+    // The X connection the check opened, kept for the start's other questions to the display; null
+    // on Wayland. The caller closes it.
+    xcb_connection_t* connection = nullptr;
+};
+
+DisplayCheck checkDisplay() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "xcb" && platform != "wayland")
         return {};
@@ -38,16 +45,15 @@ QByteArray displayProblem() {
     if (display.isEmpty()) {
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform != "xcb")
             return {};
-        return "no display found (DISPLAY is not set)";
+        return {"no display found (DISPLAY is not set)"};
     }
     if (platform == "wayland")
         return {};
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
+    if (xcb_connection_has_error(connection) == 0)
+        return {{}, connection};
     xcb_disconnect(connection);
-    if (reachable)
-        return {};
-    return "cannot open the X display \"" + display + "\"";
+    return {"cannot open the X display \"" + display + "\""};
 }
 
 // The display the program's windows and shortcuts are on.
@@ -59,10 +65,16 @@ QByteArray displayName() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
-        std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", problem.constData());
+    const DisplayCheck display = checkDisplay();
+    if (!display.problem.isEmpty()) {
+        std::fprintf(stderr, "vontel: %s; start Vontel inside a desktop session.\n", display.problem.constData());
         return EXIT_FAILURE;
     }
+    // Asked before the application object, which brings GTK's bridge up with the desktop's theme. The
+    // bus answers while the lines below run.
+    vontel::platform::AccessibilityBusProbe accessibilityBusProbe(display.connection, kAccessibilityBusProbe);
+    if (display.connection)
+        xcb_disconnect(display.connection);
     // Before anything touches the log: the first line of a run begins it afresh.
     const vontel::InstanceLock instance(QFileInfo(vontel::VontelLog::logFilePath()).absolutePath(), displayName());
     if (!instance.held()) {
@@ -73,8 +85,7 @@ int main(int argc, char* argv[]) {
         return EXIT_FAILURE;
     }
     vontel::FatalSignalLog::install(QStringLiteral(VONTEL_VERSION " (" VONTEL_BUILD ")"));
-    // Asked before the application object, which brings GTK's bridge up with the desktop's theme.
-    const bool accessibilityBus = vontel::platform::accessibilityBusAnswers(kAccessibilityBusProbe);
+    const bool accessibilityBus = accessibilityBusProbe.answers();
     if (!accessibilityBus)
         vontel::platform::keepGtkOffTheAccessibilityBus();
     QApplication app(argc, argv);

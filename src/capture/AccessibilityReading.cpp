@@ -1,6 +1,7 @@
 #include "AccessibilityReading.h"
 
 #include "capture/LineEnds.h"
+#include "capture/MaskedText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +40,8 @@ constexpr char32_t kEmbeddedObject = 0xFFFC;
 constexpr int kMaxEmbeddingDepth = 16;
 // Past this many embedded objects in one selection the copy is quicker than asking for each.
 constexpr int kMaxEmbeddedObjects = 256;
+// A hidden field holds a password or a key: a text much longer is no mask.
+constexpr int kMaxMaskedLength = 1024;
 // Elements looked at on either side of the focused one for the rest of a selection over several: empty
 // paragraphs between are passed over.
 constexpr int kMaxNeighboursLooked = 4;
@@ -210,7 +213,7 @@ public:
 
     bool isPassword() {
         const auto* focused = element();
-        return focused && focused->isPassword();
+        return focused && (focused->isPassword() || (focused->isEditableText() && showsOnlyAMask(*focused)));
     }
 
     std::optional<platform::WindowText> windowText() {
@@ -337,6 +340,16 @@ private:
             }
         }
         return m_element.get();
+    }
+
+    // A field that draws its text hidden shows only its mask, whatever role it says it has (GTK 3's
+    // entry whose role the application set to plain text).
+    static bool showsOnlyAMask(const platform::AccessibleElement& element) {
+        const auto count = element.characterCount();
+        if (!count || *count < 1 || *count > kMaxMaskedLength)
+            return false;
+        const auto text = element.text({0, *count});
+        return text && isMask(*text);
     }
 
     // The selection of element, each embedded-object character in it read as what is selected in the

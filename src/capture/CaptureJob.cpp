@@ -95,6 +95,21 @@ bool CaptureJob::refusedAsPassword() {
 }
 
 void CaptureJob::takeAccessibleText(const QString& text) {
+    // A field that draws its text hidden offers its mask as the selection, whatever accessibility reads
+    // of it and whatever role it says it has (GTK 4's entry with its text not visible).
+    whetherHidden(m_window, text, [this, text](bool hidden) {
+        if (!hidden) {
+            anchorAccessibleText(text);
+            return;
+        }
+        m_passwordField = true;
+        VontelLog::log(QStringLiteral("The focus is on a field that hides its text: nothing is read from it"));
+        m_accessibility.endCapture();
+        deliver(std::nullopt);
+    });
+}
+
+void CaptureJob::anchorAccessibleText(const QString& text) {
     // Where the selection is, read before the text is handed on, so that the anchor is at hand.
     m_accessibility.setCapturedText(text);
     readAccessibility(Reading::anchor, [this, text] { deliver(text, true); });
@@ -110,15 +125,31 @@ void CaptureJob::fallBackToCopy() {
 void CaptureJob::readThroughPlan() {
     m_copyWindow = m_windows.activeWindow();
     const CapturePlan steps = plan(m_copyWindow);
+    // Where accessibility shows the caret alone, nothing is selected, and nothing needs saying.
+    const bool untold = m_withoutAccessibility || !m_accessibility.isTrusted() ||
+                        m_accessibility.getSelectedText() || !m_accessibility.focusedElementShowsOnlyItsCaret();
     switch (steps.copy) {
-    case CapturePlan::Copy::nothing: copied(std::nullopt); return;
+    case CapturePlan::Copy::nothing:
+        if (steps.paste != CapturePlan::Paste::nothing) {
+            VontelLog::log(QStringLiteral("Copy: no copy key is safe here, and the primary selection was not made "
+                                          "since the last click or key press"));
+            m_notSelectedNow = untold;
+        }
+        copied(std::nullopt);
+        return;
     case CapturePlan::Copy::primarySelection:
         if (!m_copyWindow) {
             VontelLog::log(QStringLiteral("Copy: no active window, whose selection it would be"));
             copied(std::nullopt);
             return;
         }
-        readPrimarySelectionOf(*m_copyWindow, [this](std::optional<QString> text) { copied(std::move(text)); });
+        readPrimarySelectionOf(*m_copyWindow, [this, untold](std::optional<QString> text) {
+            if (!text || text->isEmpty()) {
+                VontelLog::log(QStringLiteral("Copy: the window's application holds no primary selection"));
+                m_notSelectedNow = untold;
+            }
+            copied(std::move(text));
+        });
         return;
     case CapturePlan::Copy::copyKey:
     case CapturePlan::Copy::shiftCopyKey: break;

@@ -26,6 +26,9 @@ public:
     const std::optional<QString>& text() const { return m_text; }
     const std::optional<Captured>& captured() const { return m_captured; }
     bool foundAPasswordField() const { return m_passwordField; }
+    // Nothing was taken from a window that does not show what is selected in it, where no copy key is
+    // safe: its primary selection was none, another application's, or older than the last press.
+    bool foundNothingSelectedNow() const { return m_notSelectedNow; }
     // The capture asked accessibility nothing; nor does the anchor.
     bool withoutAccessibility() const { return m_withoutAccessibility; }
 
@@ -39,6 +42,7 @@ private:
     // Ends a capture whose focus is a password field.
     bool refusedAsPassword();
     void takeAccessibleText(const QString& text);
+    void anchorAccessibleText(const QString& text);
     // The copy steps of a capture that accessibility gave nothing, with their log lines.
     void fallBackToCopy();
     // What the window's plan allows: its copy key, its primary selection, or nothing; line ends come as LF
@@ -58,6 +62,7 @@ private:
     std::optional<QString> m_text;
     std::optional<Captured> m_captured;
     bool m_passwordField = false;
+    bool m_notSelectedNow = false;
 };
 
 } // namespace vontel

@@ -13,6 +13,9 @@ TerminalKind kindOf(const WindowFacts& facts) {
         return TerminalKind::terminalWithoutCopyKey;
     const bool known = facts.processKnown();
     const bool pseudoTerminal = known && *facts.pseudoTerminal;
+    // The keys land in another client (an embedded terminal), which nothing here has looked at.
+    if (facts.anotherClientInside && facts.focused != FocusedElement::terminal)
+        return TerminalKind::unknown;
     switch (facts.focused) {
     // One known by name binds its own Shift chords; a terminal view inside another application may not,
     // unless its process runs the one terminal part known to.
@@ -37,7 +40,18 @@ TerminalKind kindOf(const WindowFacts& facts) {
     // either.
     if (facts.focused == FocusedElement::text)
         return pseudoTerminal ? TerminalKind::unknown : TerminalKind::none;
-    return pseudoTerminal ? TerminalKind::terminalWithoutCopyKey : TerminalKind::none;
+    // A window that tells nothing may show a terminal whose pseudo-terminal another process holds (a web
+    // terminal's server).
+    return pseudoTerminal ? TerminalKind::terminalWithoutCopyKey : TerminalKind::unknown;
+}
+
+// The copy key goes only to an editor whose selection accessibility shows and cannot read; anywhere
+// else the primary selection is taken, and only one made since the user's last press.
+CapturePlan::Copy copyFor(const WindowFacts& facts, TerminalKind kind, CapturePlan::Copy key) {
+    if (kind == TerminalKind::shiftChords || (kind == TerminalKind::none && facts.focused == FocusedElement::editableText &&
+                                              !facts.caretOnly))
+        return key;
+    return facts.selectionCurrent ? CapturePlan::Copy::primarySelection : CapturePlan::Copy::nothing;
 }
 
 } // namespace
@@ -48,20 +62,23 @@ CapturePlan planFor(const WindowFacts& facts) {
     if (facts.password)
         return CapturePlan{TerminalKind::none, Copy::nothing, Paste::nothing, false};
     const TerminalKind kind = kindOf(facts);
+    const auto steps = [&](Copy key, Paste paste, bool singleVisibleLine) {
+        return CapturePlan{kind, copyFor(facts, kind, key), paste, singleVisibleLine};
+    };
     switch (kind) {
-    case TerminalKind::none: return {kind, Copy::copyKey, Paste::pasteKey, false};
-    case TerminalKind::shiftChords: return {kind, Copy::shiftCopyKey, Paste::shiftPasteKey, true};
-    case TerminalKind::terminalWithoutCopyKey: return {kind, Copy::primarySelection, Paste::selectionShiftInsert, true};
-    case TerminalKind::terminalPart: return {kind, Copy::primarySelection, Paste::shiftPasteKey, true};
+    case TerminalKind::none: return steps(Copy::copyKey, Paste::pasteKey, false);
+    case TerminalKind::shiftChords: return steps(Copy::shiftCopyKey, Paste::shiftPasteKey, true);
+    case TerminalKind::terminalWithoutCopyKey: return steps(Copy::primarySelection, Paste::selectionShiftInsert, true);
+    case TerminalKind::terminalPart: return steps(Copy::primarySelection, Paste::shiftPasteKey, true);
     // A terminal's input field holds no selection of what the terminal shows: text selected in it is an
     // editor's.
     case TerminalKind::editorOrTerminal:
         if (facts.selectionShown)
-            return {kind, Copy::primarySelection, Paste::pasteKey, false};
-        return {kind, Copy::primarySelection, Paste::bothShiftInsert, true};
+            return steps(Copy::primarySelection, Paste::pasteKey, false);
+        return steps(Copy::primarySelection, Paste::bothShiftInsert, true);
     case TerminalKind::unknown: break;
     }
-    return {kind, Copy::primarySelection, Paste::bothShiftInsert, true};
+    return steps(Copy::primarySelection, Paste::bothShiftInsert, true);
 }
 
 QString describe(const WindowFacts& facts) {
@@ -89,6 +106,12 @@ QString describe(const WindowFacts& facts) {
         parts << QStringLiteral("a password field");
     if (facts.selectionShown)
         parts << QStringLiteral("the selection shown");
+    if (facts.caretOnly)
+        parts << QStringLiteral("only the caret shown");
+    if (facts.anotherClientInside)
+        parts << QStringLiteral("another client inside");
+    parts << (facts.selectionCurrent ? QStringLiteral("the primary selection made since the last press")
+                                     : QStringLiteral("no primary selection made since the last press"));
     return parts.join(QStringLiteral(", "));
 }
 

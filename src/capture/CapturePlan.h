@@ -73,6 +73,14 @@ struct WindowFacts {
     bool password = false;
     // For a paste: accessibility shows the captured text selected in the focused element.
     bool selectionShown = false;
+    // Accessibility shows the focused element's caret and no selection: nothing is selected there.
+    bool caretOnly = false;
+    // The keyboard's focus, or a window inside this one, belongs to another client (XEmbed: a terminal
+    // held in another application's window), where the keys land and nothing else was looked at.
+    bool anotherClientInside = false;
+    // The primary selection was claimed after the user's last click or key press before the capture: it
+    // is what is selected now, not what its owner has kept since.
+    bool selectionCurrent = false;
 
     // The process behind the window is known: the server, the window and the machine agree on it, and
     // it was looked at.
@@ -89,11 +97,12 @@ struct WindowFacts {
 struct CapturePlan {
     // How the capture takes what accessibility did not give.
     enum class Copy {
-        // Nothing is read nor typed: a password field.
+        // Nothing is read nor typed: a password field, or a primary selection older than the user's last
+        // press where the facts allow no copy key.
         nothing,
         copyKey,
         shiftCopyKey,
-        // No key: the primary selection the window's application owns.
+        // No key: the primary selection the window's application owns, claimed since the user's last press.
         primarySelection,
     };
     // How a Replace types the result.

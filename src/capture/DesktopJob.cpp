@@ -1,6 +1,7 @@
 #include "DesktopJob.h"
 
 #include "capture/LineEnds.h"
+#include "capture/MaskedText.h"
 #include "core/VontelLog.h"
 
 #include <QTimer>
@@ -13,6 +14,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A hidden field holds a password or a key: a selection much longer is no mask.
+constexpr qsizetype kMaxMaskedLength = 1024;
 // How often the clipboard's owner changes are looked at while the target answers the synthetic copy.
 constexpr std::chrono::milliseconds kCopyPoll = 5ms;
 // The shortcut fires on key release while its modifiers may still be down; a key sent meanwhile
@@ -157,6 +160,11 @@ CapturePlan DesktopJob::plan(std::optional<platform::WindowId> window, bool sele
     WindowFacts facts = m_terminals.factsOf(window, [this] { return focusedElement(); });
     facts.password = !m_withoutAccessibility && m_accessibility.isTrusted() && m_accessibility.focusedElementIsPassword();
     facts.selectionShown = selectionShown;
+    facts.caretOnly = !m_withoutAccessibility && m_accessibility.isTrusted() && !m_accessibility.getSelectedText() &&
+                      m_accessibility.focusedElementShowsOnlyItsCaret();
+    facts.anotherClientInside = window && m_windows.holdsAnotherClient(*window);
+    // The presses before the shortcut's own: a capture's keys come after it.
+    facts.selectionCurrent = m_primarySelection.claimedSinceLastPress(m_pressedAt);
     return planFor(facts);
 }
 
@@ -332,10 +340,30 @@ void DesktopJob::readPrimarySelectionOf(platform::WindowId window, TextDelivery 
     }, m_pressedAt);
 }
 
+void DesktopJob::whetherHidden(std::optional<platform::WindowId> window, const std::optional<QString>& shown,
+                               std::function<void(bool)> next) {
+    if (!window || m_withoutAccessibility || !m_accessibility.isTrusted() ||
+        !m_accessibility.focusedElementIsEditableText() || (shown && shown->size() > kMaxMaskedLength)) {
+        next(false);
+        return;
+    }
+    const qsizetype length = shown ? shown->toUcs4().size() : 0;
+    m_primarySelection.readTextOwnedBy(*window, this, [this, length, next](std::optional<QString> offered) {
+        if (isFinished())
+            return;
+        next(offered && isMask(*offered) && (length == 0 || offered->toUcs4().size() == length));
+    }, m_pressedAt);
+}
+
 bool DesktopJob::clipboardSetElsewhere() const {
     // The event loop may bring another application's copy right behind the target's only once we have
     // acted on both: the server's order of owners tells it at once.
     return m_clipboard.foreignChanges() != m_takeoversAtTheCopy || m_clipboard.takenOverAfterTheCopy();
+}
+
+void DesktopJob::clipboardSeenAsTheCopy() {
+    m_clipboard.markCopy();
+    m_takeoversAtTheCopy = m_clipboard.foreignChanges();
 }
 
 } // namespace vontel

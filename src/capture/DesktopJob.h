@@ -118,8 +118,15 @@ protected:
     // The primary selection the window's application owns, line ends as LF; nothing when another
     // application owns it or it is empty.
     void readPrimarySelectionOf(platform::WindowId window, TextDelivery done);
+    // Calls next with whether the window's focused field draws its text hidden: accessibility may read its
+    // text (GTK 4's entry, whatever its role), but the field offers only its mask as its selection. shown:
+    // what accessibility shows selected there, which the mask stands for.
+    void whetherHidden(std::optional<platform::WindowId> window, const std::optional<QString>& shown,
+                       std::function<void(bool)> next);
     // Whether another application has set the clipboard since the copy.
     bool clipboardSetElsewhere() const;
+    // Takes the clipboard as it is now as the copy's: only a later owner is another application's.
+    void clipboardSeenAsTheCopy();
 
     AccessibilityReaderClient& m_accessibility;
     platform::Clipboard& m_clipboard;

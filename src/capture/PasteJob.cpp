@@ -25,6 +25,11 @@ constexpr std::chrono::milliseconds kCopierCatchesUpLimit = 1500ms;
 // How long a terminal gets to show what its paste key typed.
 constexpr std::chrono::milliseconds kPasteShowsWithin = 1500ms;
 constexpr std::chrono::milliseconds kPasteShowsPoll = 50ms;
+// How long a key the user still holds gets to come up before the paste key.
+constexpr std::chrono::milliseconds kUserKeysUpLimit = 1000ms;
+constexpr std::chrono::milliseconds kUserKeysPoll = 10ms;
+// How often the result goes back over a clipboard manager's copy of the text about to be replaced.
+constexpr int kReclaimLimit = 3;
 
 void logRefusedByTerminal() {
     VontelLog::log(QStringLiteral("Paste skipped: a terminal would run the line breaks or control characters of "
@@ -34,29 +39,63 @@ void logRefusedByTerminal() {
 } // namespace
 
 PasteJob::PasteJob(const CaptureEnvironment& environment, std::optional<CaptureJob::Captured> captured,
-                   std::optional<QString> result)
-    : DesktopJob(environment), m_captured(std::move(captured)), m_result(std::move(result)) {}
+                   std::optional<QString> result, std::optional<std::uint64_t> keysBefore)
+    : DesktopJob(environment), m_captured(std::move(captured)), m_result(std::move(result)),
+      m_keysBefore(keysBefore) {}
 
 void PasteJob::start() {
     if (!enter("start"))
         return;
-    lookForKeeper([this] { begin(); });
+    if (!m_keysBefore)
+        m_keysBefore = m_keys.userKeys().presses;
+    holdResult(nullptr, std::nullopt, [this](bool) { begin(); });
 }
 
-void PasteJob::lookForKeeper(std::function<void()> next) {
-    if (!m_result || m_clipboard.ownsContent()) {
-        next();
+void PasteJob::holdResult(std::shared_ptr<QMimeData> replacement, std::optional<QString> copied,
+                          std::function<void(bool)> next) {
+    if (resultHeld() || (!m_result && !replacement)) {
+        next(resultHeld());
         return;
     }
-    m_clipboard.readText(this, [this, next = std::move(next)](platform::ClipboardText read) {
+    m_clipboard.readText(this, [this, replacement, copied, next = std::move(next)](platform::ClipboardText read) {
         if (!enter("read the clipboard's new owner"))
             return;
-        if (read.text == m_result) {
+        if (m_result && read.text == m_result) {
             m_keptAt = m_clipboard.foreignChanges();
             VontelLog::log(QStringLiteral("Paste: another application has taken the clipboard over with the result "
                                           "itself, as a clipboard keeper does; the paste goes on"));
+            next(true);
+            return;
         }
-        next();
+        const std::optional<QString> offered = read.text ? std::optional(withLineFeeds(*read.text)) : std::nullopt;
+        const bool toBeReplaced =
+            offered && ((copied && *offered == *copied) || (m_captured && *offered == m_captured->text));
+        if (!toBeReplaced || m_reclaims >= kReclaimLimit) {
+            next(false);
+            return;
+        }
+        std::shared_ptr<QMimeData> putBack = replacement;
+        if (!putBack) {
+            putBack = std::make_shared<QMimeData>();
+            putBack->setText(*m_result);
+        }
+        ++m_reclaims;
+        VontelLog::log(QStringLiteral("Paste: another application has taken the clipboard over with the text about "
+                                      "to be replaced, as a clipboard manager does; the result goes back over it"));
+        // What it set stands as the copy: only an owner after it is another application's.
+        clipboardSeenAsTheCopy();
+        m_reclaiming = true;
+        takeBackClipboard(putBack, [this, next](bool owned) {
+            m_reclaiming = false;
+            if (wasKilled()) {
+                VontelLog::log(owned ? QStringLiteral("Paste cancelled: the text is back on the clipboard")
+                                     : QStringLiteral("Paste cancelled: the clipboard holds another application's "
+                                                      "copy"));
+                end(PasteOutcome::interrupted);
+                return;
+            }
+            next(owned);
+        });
     }, std::nullopt);
 }
 
@@ -103,8 +142,14 @@ void PasteJob::pasteInto(std::optional<platform::WindowId> target) {
 void PasteJob::focusRead() {
     if (!enter("read the focus"))
         return;
+    whetherHidden(m_target, std::nullopt, [this](bool hidden) { focusLookedAt(hidden); });
+}
+
+void PasteJob::focusLookedAt(bool hidden) {
+    if (!enter("look at the focus"))
+        return;
     const CapturePlan steps = plan(m_target);
-    if (steps.paste == CapturePlan::Paste::nothing) {
+    if (steps.paste == CapturePlan::Paste::nothing || hidden) {
         VontelLog::log(QStringLiteral("Paste skipped: the focus is on a password field; the text stays on the "
                                       "clipboard"));
         end(PasteOutcome::passwordField);
@@ -195,6 +240,14 @@ void PasteJob::confirmWithoutAccessibility(std::function<void(Check)> next) {
             next(Check::notSelected);
             return;
         }
+        // An application goes on owning a selection it has cleared: only one made since the user's last
+        // press is still there.
+        if (!m_primarySelection.claimedSinceLastPress(std::nullopt)) {
+            VontelLog::log(QStringLiteral("Paste check: the window's primary selection was made before the last "
+                                          "click or key press"));
+            next(Check::notSelected);
+            return;
+        }
         const QString text = m_captured->text;
         readPrimarySelectionOf(*m_target, [text, next](std::optional<QString> selected) {
             next(selected == text ? Check::selected : Check::notSelected);
@@ -210,10 +263,6 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
                                       "left as it is"));
         next(Check::clipboardTaken);
     };
-    if (!resultHeld()) {
-        kept();
-        return;
-    }
     const QString text = m_captured->text;
     const auto compare = [this, text, next](std::shared_ptr<QMimeData> replacement, std::optional<QString> copied) {
         const Check found = copied && withLineFeeds(*copied) == text ? Check::selected : Check::notSelected;
@@ -223,44 +272,65 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
         }
         const std::optional<quint64> asked = m_target ? m_clipboard.lastRequestFrom(*m_target) : std::nullopt;
         // Whatever the check found: the text goes back for the paste, or for the user to paste.
-        takeBackClipboard(replacement, [this, next, found, asked](bool owned) {
-            m_resultToPutBack.reset();
-            if (wasKilled()) {
-                VontelLog::log(owned ? QStringLiteral("Paste cancelled after the check's copy: the text is back on "
-                                                      "the clipboard")
-                                     : QStringLiteral("Paste cancelled after the check's copy: the clipboard holds "
-                                                      "another application's copy"));
-                end(PasteOutcome::interrupted);
+        takeBackClipboard(replacement, [this, next, found, asked, replacement, copied](bool owned) {
+            if (owned || !clipboardSetElsewhere()) {
+                m_resultToPutBack.reset();
+                tookBack(owned, found, asked, next);
                 return;
             }
-            if (owned) {
-                if (found != Check::selected || !asked || *asked == 0) {
-                    next(found);
-                    return;
-                }
-                awaitCopierCatchingUp(*asked, [next, found] { next(found); });
-                return;
-            }
-            if (clipboardSetElsewhere()) {
-                VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard after the check; "
-                                              "it is left as it is"));
-                next(Check::clipboardTaken);
-                return;
-            }
-            VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
-            next(Check::clipboardKept);
+            // Set after the check's copy: a clipboard manager keeping that copy is not the user's.
+            holdResult(replacement, copied ? std::optional(withLineFeeds(*copied)) : std::nullopt,
+                       [this, next, found, asked](bool held) {
+                           m_resultToPutBack.reset();
+                           tookBack(held, found, asked, next);
+                       });
         });
     };
     // A second copy says what is selected now; the result, ours on the clipboard, goes back after it.
-    m_clipboard.readContent(this, [this, compare, kept](platform::ClipboardContent ours) {
-        if (isFinished())
+    const auto copyAndCompare = [this, compare, kept] {
+        m_clipboard.readContent(this, [this, compare, kept](platform::ClipboardContent ours) {
+            if (isFinished())
+                return;
+            std::shared_ptr<QMimeData> replacement(std::move(ours.data));
+            m_resultToPutBack = replacement;
+            copySelectionOf(m_target, false, [compare, replacement](std::optional<QString> copied) {
+                compare(replacement, std::move(copied));
+            }, kept);
+        }, std::nullopt);
+    };
+    holdResult(nullptr, std::nullopt, [copyAndCompare, kept](bool held) {
+        if (held)
+            copyAndCompare();
+        else
+            kept();
+    });
+}
+
+void PasteJob::tookBack(bool owned, Check found, std::optional<quint64> asked, std::function<void(Check)> next) {
+    if (wasKilled()) {
+        VontelLog::log(owned ? QStringLiteral("Paste cancelled after the check's copy: the text is back on the "
+                                              "clipboard")
+                             : QStringLiteral("Paste cancelled after the check's copy: the clipboard holds another "
+                                              "application's copy"));
+        end(PasteOutcome::interrupted);
+        return;
+    }
+    if (owned) {
+        if (found != Check::selected || !asked || *asked == 0) {
+            next(found);
             return;
-        std::shared_ptr<QMimeData> replacement(std::move(ours.data));
-        m_resultToPutBack = replacement;
-        copySelectionOf(m_target, false, [compare, replacement](std::optional<QString> copied) {
-            compare(replacement, std::move(copied));
-        }, kept);
-    }, std::nullopt);
+        }
+        awaitCopierCatchingUp(*asked, [next, found] { next(found); });
+        return;
+    }
+    if (clipboardSetElsewhere()) {
+        VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard after the check; it is "
+                                      "left as it is"));
+        next(Check::clipboardTaken);
+        return;
+    }
+    VontelLog::log(QStringLiteral("Paste skipped: the clipboard could not be taken back after the check"));
+    next(Check::clipboardKept);
 }
 
 void PasteJob::awaitCopierCatchingUp(quint64 asked, std::function<void()> next) {
@@ -302,8 +372,14 @@ void PasteJob::sendPaste(bool selectionShown) {
     switch (plan(m_target, selectionShown).paste) {
     case Paste::nothing: end(PasteOutcome::passwordField); return;
     case Paste::pasteKey:
-        sendChord(Qt::ControlModifier, Qt::Key_V, [this] { end(PasteOutcome::pasted); },
-                  [this] { return stillFocused() && stillOurs(); });
+        whenModifiersReleased([this] {
+            whenUserKeysUp([this] {
+                holdResult(nullptr, std::nullopt, [this](bool) {
+                    sendChord(Qt::ControlModifier, Qt::Key_V, [this] { end(PasteOutcome::pasted); },
+                              [this] { return stillFocused() && stillOurs() && keysLeftAlone(); });
+                });
+            });
+        });
         return;
     case Paste::selectionShiftInsert: pasteSelection(false); return;
     case Paste::shiftPasteKey: pasteChecked(Qt::ControlModifier | Qt::ShiftModifier); return;
@@ -316,14 +392,14 @@ void PasteJob::pasteChecked(Qt::KeyboardModifiers modifiers) {
     // The text was checked before the waits of the selection's check and the user's modifier keys; the
     // clipboard may hold another since, and the paste key types whatever it holds.
     whenModifiersReleased([this, modifiers] {
-        readTextForTerminal([this, modifiers](const QString& text) {
-            if (!enter("send the key") || !stillFocused())
+        whenUserKeysUp([this, modifiers] { readTextForTerminal([this, modifiers](const QString& text) {
+            if (!enter("send the key") || !stillFocused() || !keysLeftAlone())
                 return;
             m_shownBefore = m_accessibility.terminalText();
             m_pasted = text;
             sendKey(modifiers, Qt::Key_V);
             confirmInTerminal();
-        });
+        }); });
     });
 }
 
@@ -333,6 +409,32 @@ bool PasteJob::stillOurs() {
     VontelLog::log(QStringLiteral("Paste skipped: another application set the clipboard before the paste key; it "
                                   "is neither pasted nor overwritten"));
     end(PasteOutcome::clipboardTaken);
+    return false;
+}
+
+void PasteJob::whenUserKeysUp(std::function<void()> next) {
+    poll(
+        Clock::now() + kUserKeysUpLimit, kUserKeysPoll,
+        [this] {
+            const platform::KeyInjector::UserKeys keys = m_keys.userKeys();
+            return keys.presses != m_keysBefore || !keys.down;
+        },
+        [this, next = std::move(next)](bool) {
+            if (enter("the user's keys up") && keysLeftAlone())
+                next();
+        });
+}
+
+bool PasteJob::keysLeftAlone() {
+    const platform::KeyInjector::UserKeys keys = m_keys.userKeys();
+    if (keys.presses == m_keysBefore && !keys.down)
+        return true;
+    VontelLog::log(keys.presses != m_keysBefore
+                       ? QStringLiteral("Paste skipped: a key was pressed after the Replace; the paste key would go in "
+                                        "among the user's keys, and the text stays on the clipboard")
+                       : QStringLiteral("Paste skipped: a key stayed down; the paste key would go in among the user's "
+                                        "keys, and the text stays on the clipboard"));
+    end(PasteOutcome::keysPressed);
     return false;
 }
 
@@ -346,6 +448,10 @@ bool PasteJob::stillFocused() {
 }
 
 void PasteJob::readTextForTerminal(std::function<void(const QString&)> fit) {
+    holdResult(nullptr, std::nullopt, [this, fit = std::move(fit)](bool) { readClipboardForTerminal(fit); });
+}
+
+void PasteJob::readClipboardForTerminal(std::function<void(const QString&)> fit) {
     m_clipboard.readText(this, [this, fit = std::move(fit)](platform::ClipboardText read) {
         if (!enter("check the text for a terminal"))
             return;
@@ -397,17 +503,19 @@ void PasteJob::selectionOffered(bool ours, bool alsoClipboard) {
         return;
     }
     whenModifiersReleased([this, alsoClipboard] {
-        if (!alsoClipboard) {
-            sendShiftInsert(false);
-            return;
-        }
-        // A toolkit pastes the clipboard with it, which may have changed during the waits.
-        readTextForTerminal([this](const QString&) { sendShiftInsert(true); });
+        whenUserKeysUp([this, alsoClipboard] {
+            if (!alsoClipboard) {
+                sendShiftInsert(false);
+                return;
+            }
+            // A toolkit pastes the clipboard with it, which may have changed during the waits.
+            readTextForTerminal([this](const QString&) { sendShiftInsert(true); });
+        });
     });
 }
 
 void PasteJob::sendShiftInsert(bool alsoClipboard) {
-    if (!enter("send the key") || !stillFocused())
+    if (!enter("send the key") || !stillFocused() || !keysLeftAlone())
         return;
     // Another application may have taken the selection during the waits.
     if (!m_primarySelection.offersText()) {

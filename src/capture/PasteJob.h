@@ -15,8 +15,10 @@ class PasteJob : public DesktopJob {
 public:
     // result: the text the Replace put on the clipboard, where known: another application offering
     // exactly that text (a clipboard keeper that takes every copy over) keeps it, and the paste goes on.
+    // keysBefore: how many keys the user had pressed when the Replace was asked; by default, when the
+    // job starts.
     PasteJob(const CaptureEnvironment& environment, std::optional<CaptureJob::Captured> captured,
-             std::optional<QString> result = std::nullopt);
+             std::optional<QString> result = std::nullopt, std::optional<std::uint64_t> keysBefore = std::nullopt);
 
     void start() override;
 
@@ -25,8 +27,9 @@ public:
 
 protected:
     void cancelled() override;
-    // Once the check's copy key has gone out, the result it took from the clipboard goes back first.
-    bool mustWindDown() const override { return m_resultToPutBack && m_copyKeySent; }
+    // Once the check's copy key has gone out, the result it took from the clipboard goes back first, as
+    // it does while it goes back over a clipboard manager's copy of the text about to be replaced.
+    bool mustWindDown() const override { return (m_resultToPutBack && m_copyKeySent) || m_reclaiming; }
 
 private:
     // What a check of the selection before a paste found.
@@ -34,14 +37,23 @@ private:
 
     void begin();
     void activated(bool active);
-    // Reads the clipboard another application has taken over, and where it offers the result, takes it
-    // for the result's keeper.
-    void lookForKeeper(std::function<void()> next);
+    // Where another application has taken the clipboard over: one that offers the result keeps it for
+    // the paste (a clipboard manager that takes every copy over); one that offers the text about to be
+    // replaced (the check's copy, given as copied, or the captured selection: such a manager keeping the
+    // check's copy, or copying the selection over as the window claims it again) holds nothing the user
+    // set, and replacement (by default the result) goes back over it as over the check's copy. next:
+    // whether the clipboard holds the result, or replacement, for the paste.
+    void holdResult(std::shared_ptr<QMimeData> replacement, std::optional<QString> copied,
+                    std::function<void(bool)> next);
+    // After the check's copy has been taken back, or could not be.
+    void tookBack(bool owned, Check found, std::optional<quint64> asked, std::function<void(Check)> next);
     // Whether the clipboard holds the result: ours, or its keeper's and taken over by nobody since.
     bool resultHeld();
     bool clipboardStillOurs() override { return resultHeld(); }
     void pasteInto(std::optional<platform::WindowId> target);
     void focusRead();
+    // hidden: the focused field draws its text hidden, and is written no more than a password field.
+    void focusLookedAt(bool hidden);
     void checked(Check check);
     void confirmSelection(std::function<void(Check)> next);
     // The check of a selection that came through the copy: what the window is says how.
@@ -68,9 +80,16 @@ private:
     bool stillOurs();
     // Whether the target still has the focus; else the job ends saying so.
     bool stillFocused();
+    // Calls next once the user holds no key down, within a bound; the job ends instead where a key of the
+    // user's has been pressed since the Replace was asked, or stays down.
+    void whenUserKeysUp(std::function<void()> next);
+    // Whether no key of the user's has been pressed since the Replace was asked and none is down; else the
+    // job ends saying so.
+    bool keysLeftAlone();
     // The clipboard's text, when a terminal may be given it and the clipboard is still ours; else the job
     // ends saying why not.
     void readTextForTerminal(std::function<void(const QString&)> fit);
+    void readClipboardForTerminal(std::function<void(const QString&)> fit);
     // Where the focused terminal showed its text through accessibility before the paste key, waits within
     // a bound for the pasted text to show there; else, or where it never shows, says so.
     void confirmInTerminal();
@@ -78,6 +97,7 @@ private:
 
     std::optional<CaptureJob::Captured> m_captured;
     std::optional<QString> m_result;
+    std::optional<std::uint64_t> m_keysBefore;
     // How often other applications had taken the clipboard over when one was found offering the result.
     std::optional<quint64> m_keptAt;
     std::optional<platform::WindowId> m_target;
@@ -87,6 +107,10 @@ private:
     QString m_pasted;
     // The result on the clipboard while the check's copy may have taken it.
     std::shared_ptr<QMimeData> m_resultToPutBack;
+    // The result goes back over a clipboard manager's copy of the text about to be replaced, and how often
+    // it has: a manager that copied it over each time would otherwise be answered for ever.
+    bool m_reclaiming = false;
+    int m_reclaims = 0;
 };
 
 } // namespace vontel

@@ -97,9 +97,11 @@ void SelectionCapture::startCapture(const QString& modeName, TextDelivery done,
                                     std::optional<platform::ServerTime> pressedAt) {
     m_withoutAccessibility = false;
     m_passwordField = false;
+    m_notSelectedNow = false;
     run<CaptureJob>(new CaptureJob(environment(), modeName, pressedAt), [this, done = std::move(done)](CaptureJob& job) {
         m_withoutAccessibility = job.withoutAccessibility();
         m_passwordField = job.foundAPasswordField();
+        m_notSelectedNow = job.foundNothingSelectedNow();
         // Nothing captured leaves the panel, and with it the target of its paste, as it was.
         if (job.captured())
             m_captured = job.captured();
@@ -109,26 +111,32 @@ void SelectionCapture::startCapture(const QString& modeName, TextDelivery done,
     });
 }
 
-void SelectionCapture::simulatePaste(PasteDelivery done, std::optional<QString> result) {
+void SelectionCapture::simulatePaste(PasteDelivery done, std::optional<QString> result,
+                                     std::optional<std::uint64_t> keysBefore) {
     if (!done)
         done = [](PasteOutcome) {};
     if (isRunning()) {
         // Told once the capture has ended, which may leave a newly copied selection on the clipboard.
         VontelLog::log(QStringLiteral("Paste skipped: a capture or another paste is still running"));
-        m_waiting.push_back([done] { done(PasteOutcome::interrupted); });
+        m_waiting.push_back([done] { tellPaste(done, PasteOutcome::interrupted); });
         return;
     }
     m_withoutAccessibility = false;
-    auto* job = new PasteJob(environment(), m_captured, std::move(result));
+    auto* job = new PasteJob(environment(), m_captured, std::move(result), keysBefore);
     run<PasteJob>(job, [this, done = std::move(done)](PasteJob& job) {
         m_accessibility.endCapture();
         // The capture that ended it may copy over the clipboard: what it holds is told after that.
         if (job.wasKilled() && m_endedForCapture == &job) {
-            m_waiting.push_back([done, outcome = job.outcome()] { done(outcome); });
+            m_waiting.push_back([done, outcome = job.outcome()] { tellPaste(done, outcome); });
             return;
         }
-        done(job.outcome());
+        tellPaste(done, job.outcome());
     });
+}
+
+void SelectionCapture::tellPaste(const PasteDelivery& done, PasteOutcome outcome) {
+    VontelLog::log(QStringLiteral("Paste outcome: ") + describe(outcome));
+    done(outcome);
 }
 
 void SelectionCapture::forgetCapture() {

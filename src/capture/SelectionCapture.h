@@ -102,7 +102,12 @@ public:
     // A paste waiting on the desktop when the program shuts down or is cancelled types nothing more.
     // Delivers the outcome exactly once. result: the text put on the clipboard to paste, where known;
     // another application that has taken the clipboard over with exactly that text is keeping it.
-    void simulatePaste(PasteDelivery done = {}, std::optional<QString> result = std::nullopt);
+    // keysBefore: userKeyPresses() when the paste was asked for; a key the user presses after it, or
+    // holds down, ends the paste before its key. By default, when the paste starts.
+    void simulatePaste(PasteDelivery done = {}, std::optional<QString> result = std::nullopt,
+                       std::optional<std::uint64_t> keysBefore = std::nullopt);
+    // How many keys the user has pressed, to compare with a later count.
+    std::uint64_t userKeyPresses() { return m_keys.userKeys().presses; }
     // The panel now shows something no capture brought (the clipboard, an empty tool, a history entry):
     // its paste goes to whatever is frontmost by then. A capture still running is abandoned, the
     // clipboard put back, and delivers nothing.
@@ -115,6 +120,9 @@ public:
     bool isRunning() const { return m_job || !m_waiting.empty() || m_waitingCapture; }
     // The last capture found the focus in a password field, and took nothing.
     bool lastCaptureFoundAPasswordField() const { return m_passwordField; }
+    // The last capture took nothing from a window that does not show what is selected in it: nothing
+    // was selected there since the last click or key press that a copy key could safely bring.
+    bool lastCaptureFoundNothingSelectedNow() const { return m_notSelectedNow; }
 
 private:
     CaptureEnvironment environment();
@@ -126,6 +134,8 @@ private:
     void startCapture(const QString& modeName, TextDelivery done, std::optional<platform::ServerTime> pressedAt);
     // Drops the capture waiting for a paste to wind down; told: it delivers nullopt, else nothing.
     void dropWaitingCapture(bool told);
+    // Every paste ends here, once, with its outcome in the log.
+    static void tellPaste(const PasteDelivery& done, PasteOutcome outcome);
     // Kills the running job; tellCapture: a capture so ended delivers nullopt rather than nothing.
     void end(bool tellCapture);
     platform::BottomLeftRect anchorRect();
@@ -142,6 +152,7 @@ private:
     // does the anchor.
     bool m_withoutAccessibility = false;
     bool m_passwordField = false;
+    bool m_notSelectedNow = false;
     std::chrono::milliseconds m_copyWait = kCopyWait;
     std::chrono::milliseconds m_nothingSelectedWait = kNothingSelectedWait;
     QPointer<DesktopJob> m_job;

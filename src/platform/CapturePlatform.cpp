@@ -28,6 +28,7 @@ public:
     QStringList windowClass(WindowId) override { return {}; }
     QString clientMachine(WindowId) override { return {}; }
     std::optional<DeviceRect> geometry(WindowId) override { return std::nullopt; }
+    bool holdsAnotherClient(WindowId) override { return true; }
     bool activate(WindowId, std::chrono::milliseconds) override { return false; }
 };
 
@@ -44,6 +45,7 @@ public:
         return std::chrono::steady_clock::now();
     }
     bool clickedSinceTaken() override { return true; }
+    bool claimedSinceLastPress(std::optional<ServerTime>) override { return false; }
     void setText(const QString&) override {}
     bool offersText() override { return false; }
 };

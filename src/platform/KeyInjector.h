@@ -3,6 +3,7 @@
 #include <QtCore/qnamespace.h>
 
 #include <chrono>
+#include <cstdint>
 
 namespace vontel::platform {
 
@@ -18,6 +19,16 @@ public:
     virtual void releaseHeldModifiers() = 0;
     // Presses and releases key with exactly these modifiers; false when the key cannot be typed.
     virtual bool sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key) = 0;
+
+    // The user's own keys as far as the server has told, the keys sent here aside.
+    struct UserKeys {
+        // A key is down now.
+        bool down = false;
+        // How many keys the user has pressed since the injector began: a count to compare with a later one.
+        std::uint64_t presses = 0;
+    };
+    // Where that cannot be told: nothing down, nothing pressed.
+    virtual UserKeys userKeys() { return {}; }
 };
 
 } // namespace vontel::platform

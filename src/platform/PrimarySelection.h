@@ -40,6 +40,12 @@ public:
     // server has told until now: a click clears the selection of most applications, and some go on
     // owning it (a PDF reader). True when that cannot be told.
     virtual bool clickedSinceTaken() = 0;
+    // Whether the selection's owner claimed it at or after the user's last click or key press (a modifier
+    // key's aside) that came before the server time `before` (until now where none is given), as the
+    // server's order tells: a selection still owned since is not one made now, as applications keep
+    // owning theirs once it is cleared. False when that cannot be told (no claim seen since this program
+    // started, no raw input to watch).
+    virtual bool claimedSinceLastPress(std::optional<ServerTime> before) = 0;
     // Offers text as the selection, for a terminal that pastes the selection rather than the clipboard.
     // Served from the event loop. The server refuses the claim while another owner's is newer than the
     // last time this program has seen; a later claim, once the event loop has brought a later time,

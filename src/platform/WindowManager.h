@@ -36,6 +36,9 @@ public:
     virtual QString clientMachine(WindowId window) = 0;
     // Where the window's own area is on the root window, without the window manager's frame.
     virtual std::optional<DeviceRect> geometry(WindowId window) = 0;
+    // Whether the keyboard's focus, or a window inside this one, belongs to another client than the
+    // window's (XEmbed: a terminal held in another application's window); true where that cannot be told.
+    virtual bool holdsAnotherClient(WindowId window) = 0;
     // Asks for the window to become active and waits for it, at most limit; true when it is active.
     virtual bool activate(WindowId window, std::chrono::milliseconds limit) = 0;
 };

@@ -93,8 +93,12 @@ void AppState::handleSelectionHotkey(Mode mode, std::optional<platform::ServerTi
             return;
         }
         // Otherwise the shortcut would seem to do nothing at all.
-        if (self->m_services.capture->lastCaptureFoundAPasswordField() && self->m_services.notify)
+        if (!self->m_services.notify)
+            return;
+        if (self->m_services.capture->lastCaptureFoundAPasswordField())
             self->m_services.notify(L(QStringLiteral("popup.nothingFromPasswordField")));
+        else if (self->m_services.capture->lastCaptureFoundNothingSelectedNow())
+            self->m_services.notify(L(QStringLiteral("popup.nothingSelectedNow")));
     }, pressedAt);
 }
 
@@ -210,17 +214,20 @@ void AppState::replaceSelection(const QString& text) {
     // Never emptied first: a keeper would fill an emptied clipboard in between, and the paste be skipped.
     if (m_services.clipboard)
         m_services.clipboard->setText(text);
+    // A key the user presses from now on may reach the window before the paste key does.
+    const std::optional<std::uint64_t> keysBefore =
+        m_services.capture ? std::optional(m_services.capture->userKeyPresses()) : std::nullopt;
     // A capture still running is not ended: the paste that follows tells the user it ran.
     closePopup();
     // The paste waits until the panel has gone and the captured window can take the focus back.
-    m_services.schedule(kPasteDelay, [self = QPointer<AppState>(this), text] {
+    m_services.schedule(kPasteDelay, [self = QPointer<AppState>(this), text, keysBefore] {
         if (self && self->m_services.capture)
             self->m_services.capture->simulatePaste(
                 [self, text](PasteOutcome outcome) {
                     if (self)
                         self->tellPasteRefused(outcome, text);
                 },
-                text);
+                text, keysBefore);
     });
 }
 
@@ -232,8 +239,9 @@ void AppState::tellPasteRefused(PasteOutcome outcome, const QString& result) {
     switch (outcome) {
     case Outcome::pasted:
     // Nothing is known to tell: the result is on the clipboard whether or not it arrived.
-    case Outcome::pasteKeySent:
-    case Outcome::nothingToPaste: return;
+    case Outcome::pasteKeySent: return;
+    case Outcome::nothingToPaste: reason = QStringLiteral("popup.notReplacedNoTextOnClipboard"); break;
+    case Outcome::keysPressed: reason = QStringLiteral("popup.notReplacedKeysPressed"); break;
     case Outcome::windowUnreachable: reason = QStringLiteral("popup.notReplacedWindowGone"); break;
     case Outcome::noLongerSelected: reason = QStringLiteral("popup.notReplacedSelectionChanged"); break;
     case Outcome::noTextField: reason = QStringLiteral("popup.notReplacedNoTextField"); break;

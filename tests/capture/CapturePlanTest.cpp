@@ -14,9 +14,11 @@ using Shows = FocusedElement;
 constexpr qint64 kProcess = 4242;
 constexpr qint64 kProxy = 777;
 
-// A window of this machine whose process the server and the window agree on.
+// A window of this machine whose process the server and the window agree on, its primary selection
+// made since the user's last press.
 WindowFacts agreed(bool pseudoTerminal, Shows focused, Named named = Named::other) {
     WindowFacts facts;
+    facts.selectionCurrent = true;
     facts.named = named;
     facts.serverProcess = kProcess;
     facts.claimedProcess = kProcess;
@@ -28,6 +30,7 @@ WindowFacts agreed(bool pseudoTerminal, Shows focused, Named named = Named::othe
 // The server names another process than the window does (an X proxy, ssh -X): nothing was looked at.
 WindowFacts proxied(Shows focused, Named named = Named::other) {
     WindowFacts facts;
+    facts.selectionCurrent = true;
     facts.named = named;
     facts.serverProcess = kProxy;
     facts.claimedProcess = kProcess;
@@ -61,14 +64,56 @@ TEST(CapturePlanTest, TheStepsFollowFromTheFactsAndDoubtTakesTheHarmlessWay) {
                                                false};
     const CapturePlan password{TerminalKind::none, Copy::nothing, Paste::nothing, false};
     const CapturePlan terminalPart{TerminalKind::terminalPart, Copy::primarySelection, Paste::shiftPasteKey, true};
+    const CapturePlan editorsSelection{TerminalKind::none, Copy::primarySelection, Paste::pasteKey, false};
+    const CapturePlan editorWithNothing{TerminalKind::none, Copy::nothing, Paste::pasteKey, false};
+    const auto withNothing = [](CapturePlan plan) {
+        plan.copy = Copy::nothing;
+        return plan;
+    };
+    const auto old = [](WindowFacts facts) {
+        facts.selectionCurrent = false;
+        return facts;
+    };
+    const auto caretOnly = [](WindowFacts facts) {
+        facts.caretOnly = true;
+        return facts;
+    };
+    const auto embedding = [](WindowFacts facts) {
+        facts.anotherClientInside = true;
+        return facts;
+    };
     const auto withKonsolePart = [](WindowFacts facts) {
         facts.konsolePart = true;
         return facts;
     };
     const std::vector<Row> rows = {
         {"an editor: no master, the focus in its text", agreed(false, Shows::editableText), editor},
-        {"an application showing nothing that tells, no master", agreed(false, Shows::untold), editor},
-        {"a reader showing its text, no master", agreed(false, Shows::text), editor},
+        // It may show a terminal whose master a server process holds (a browser showing a web terminal).
+        {"an application showing nothing that tells, no master", agreed(false, Shows::untold), doubt},
+        {"the same, its primary selection older than the last press", old(agreed(false, Shows::untold)),
+         withNothing(doubt)},
+        {"no facts at all", WindowFacts{}, withNothing(doubt)},
+        {"a reader showing its text, no master", agreed(false, Shows::text), editorsSelection},
+        // An editor that copies the line at its caret when nothing is selected.
+        {"an editor showing only its caret", caretOnly(agreed(false, Shows::editableText)), editorsSelection},
+        {"an editor showing only its caret, its selection older than the last press",
+         old(caretOnly(agreed(false, Shows::editableText))), editorWithNothing},
+        {"an editor whose selection is older than the last press, its selection not readable",
+         old(agreed(false, Shows::editableText)), editor},
+        // XEmbed: the keys go to the client held inside, which may be a terminal.
+        {"editable text with another client inside", embedding(agreed(false, Shows::editableText)), doubt},
+        {"nothing that tells with another client inside", old(embedding(agreed(false, Shows::untold))),
+         withNothing(doubt)},
+        {"a terminal role in the focus with another client inside", embedding(agreed(false, Shows::terminal)),
+         selectionTerminal},
+        {"a terminal's selection older than the last press", old(agreed(true, Shows::untold)),
+         withNothing(selectionTerminal)},
+        {"the xterm family's selection older than the last press", old(proxied(Shows::untold, Named::xtermFamily)),
+         withNothing(selectionTerminal)},
+        {"editable text beside a master, its selection older than the last press",
+         old(agreed(true, Shows::editableText)), withNothing(fieldOrTerminal)},
+        {"a listed Shift-chord terminal with its master, its selection older than the last press",
+         old(agreed(true, Shows::untold, Named::shiftChordTerminal)), shiftTerminal},
         {"an unlisted terminal: a master, nothing shown", agreed(true, Shows::untold), selectionTerminal},
         {"a terminal by its role, whatever its process", proxied(Shows::terminal), selectionTerminal},
         {"a terminal beside the focus", agreed(false, Shows::besideTerminal), selectionTerminal},
@@ -93,7 +138,7 @@ TEST(CapturePlanTest, TheStepsFollowFromTheFactsAndDoubtTakesTheHarmlessWay) {
          with(agreed(false, Shows::untold), [](WindowFacts& f) { f.thisMachine = false; }), doubt},
         {"a process of another pid namespace",
          with(agreed(false, Shows::untold), [](WindowFacts& f) { f.pseudoTerminal.reset(); }), doubt},
-        {"no active window", with(WindowFacts{}, [](WindowFacts& f) { f.window = false; }), doubt},
+        {"no active window", with(WindowFacts{}, [](WindowFacts& f) { f.window = false; }), withNothing(doubt)},
         {"text shown beside a master", agreed(true, Shows::text), doubt},
         {"text shown through an X proxy", proxied(Shows::text), doubt},
         // A web terminal's or an IDE terminal's input is a text field.

@@ -52,6 +52,12 @@ public:
         accessibility.focused->selectedText = std::move(selected);
         accessibility.focused->terminal = terminal;
     }
+    // An editor whose selection accessibility shows and cannot read: where a copy key goes.
+    void editorHoldingASelection() {
+        focusOn(std::nullopt);
+        accessibility.focused->editableText = true;
+        accessibility.focused->selectedRange = TextRange{0, 5};
+    }
     // Applications as a scenario finds them.
     void reset() {
         windows.active = kWindow;
@@ -121,6 +127,7 @@ std::vector<Scenario> scenarios() {
          captured, capturedNothing},
         {"a capture through the copy key",
          [](DesktopJobTest& t) {
+             t.editorHoldingASelection();
              t.copyGives(QStringLiteral("brave"));
              return capture(t);
          },
@@ -143,6 +150,7 @@ std::vector<Scenario> scenarios() {
          captured, capturedNothing},
         {"a paste after a second copy confirms the selection",
          [](DesktopJobTest& t) {
+             t.editorHoldingASelection();
              t.copyGives(QStringLiteral("brave"));
              t.clipboard.setText(QStringLiteral("bold"));
              return paste(t, {kWindow, QStringLiteral("brave"), false});
@@ -361,6 +369,7 @@ TEST_F(DesktopJobTest, AShortcutAfterThePastesCheckCopyPutsTheResultBackBeforeTh
 // tells nothing, and sends no key.
 TEST_F(DesktopJobTest, ACancelledCaptureDeliversNothingAndSendsNoKey) {
     SelectionCapture selection{service, clipboard, primary, keys, windows, screens, proc.path()};
+    editorHoldingASelection();
     copyGives(QStringLiteral("brave"));
     keys.modifiersHeld = true;
     int deliveries = 0;

@@ -39,6 +39,14 @@ namespace {
 constexpr WindowId kEditor{11};
 constexpr WindowId kOther{22};
 
+// The reason a paste gave for its end: the line before the one naming its outcome, which comes last.
+QString reasonBeforeTheOutcome(const test::LogCapture& log) {
+    const QStringList lines = log.lines();
+    if (lines.size() < 2 || !lines.back().startsWith(QStringLiteral("Paste outcome: ")))
+        return QStringLiteral("(no outcome logged last)");
+    return lines[lines.size() - 2];
+}
+
 class SelectionCaptureTest : public ::testing::Test, protected test::FakeCaptureDesktop {
 protected:
     SelectionCaptureTest() {
@@ -66,20 +74,78 @@ protected:
         accessibility.focused = std::make_shared<FakeElementNode>();
         accessibility.focused->selectedText = std::move(selected);
     }
+    // An editor whose selection accessibility shows and cannot read: where a copy key goes.
+    void editorHoldingASelection() {
+        accessibility.trusted = true;
+        focus(std::nullopt);
+        accessibility.focused->editableText = true;
+        accessibility.focused->selectedRange = TextRange{0, 5};
+    }
+
+    // Where a Replace pastes, each with a paste of its own: an editor whose selection accessibility shows
+    // (Ctrl+V), an xterm pasting its selection (Shift+Insert), and a terminal whose selection is checked
+    // by its copy key (Ctrl+Shift+V); "brave" selected in each.
+    enum class Target { editor, xterm, copyCheckedTerminal };
+    void selectIn(Target target) {
+        windows.classes.clear();
+        windows.active = kEditor;
+        windows.onActivate = nullptr;
+        primary.owner.reset();
+        keys.onKey = nullptr;
+        switch (target) {
+        case Target::xterm:
+            accessibility.trusted = false;
+            accessibility.focused.reset();
+            windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
+            primary.owner = kEditor;
+            primary.text = QStringLiteral("brave");
+            return;
+        case Target::copyCheckedTerminal:
+            accessibility.trusted = true;
+            focus(std::nullopt);
+            accessibility.focused->terminal = true;
+            windows.classes.insert(kEditor.value, {QStringLiteral("xfce4-terminal"), QStringLiteral("Xfce4-terminal")});
+            keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
+                if (key == Qt::Key_C)
+                    clipboard.setTextFromOtherApplication(QStringLiteral("brave"), kEditor.value);
+            };
+            return;
+        case Target::editor:
+            accessibility.trusted = true;
+            focus(QStringLiteral("brave"));
+            accessibility.focused->selectedRange = TextRange{6, 11};
+            accessibility.focused->editableText = true;
+            return;
+        }
+    }
+    bool pasteKeySent() const {
+        return std::any_of(keys.sent.begin(), keys.sent.end(),
+                           [](const auto& key) { return key.key == Qt::Key_V || key.key == Qt::Key_Insert; });
+    }
 
     SelectionCapture capture{service, clipboard, primary, keys, windows, screens, proc.path()};
 };
 
-TEST_F(SelectionCaptureTest, UntrustedCopiesWithoutAskingAccessibility) {
+// Without accessibility nothing shows the window is no terminal: no copy key, and its primary selection.
+TEST_F(SelectionCaptureTest, UntrustedTakesThePrimarySelectionWithoutAskingAccessibility) {
     focus(QStringLiteral("never read"));
     copyGives(QStringLiteral("copied"));
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("copied"));
+    primary.owner = kEditor;
+    primary.text = QStringLiteral("selected");
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("selected"));
     EXPECT_EQ(capture.selectionAnchorRect(), (BottomLeftRect{639, 488, 2, 24}));
 
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: false",
-                                        "Falling back to clipboard...", "Clipboard text: copied",
+                                        "Falling back to clipboard...", "Clipboard text: selected",
                                         "Anchor: pointer (640.0, 500.0)"}));
     EXPECT_EQ(accessibility.focusedElementCalls, 0);
+    EXPECT_TRUE(keys.sent.empty());
+}
+
+TEST_F(SelectionCaptureTest, AnEditorHoldingASelectionAccessibilityCannotReadGetsTheCopyKey) {
+    editorHoldingASelection();
+    copyGives(QStringLiteral("copied"));
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("copied"));
     ASSERT_EQ(keys.sent.size(), 1u);
     EXPECT_EQ(keys.sent[0].modifiers, Qt::ControlModifier);
     EXPECT_EQ(keys.sent[0].key, Qt::Key_C);
@@ -99,8 +165,7 @@ TEST_F(SelectionCaptureTest, TrustedTakesTheAccessibleTextUntrimmed) {
 }
 
 TEST_F(SelectionCaptureTest, TrustedWithoutAccessibleTextFallsBackToTheCopy) {
-    accessibility.trusted = true;
-    focus(std::nullopt);
+    editorHoldingASelection();
     copyGives(QStringLiteral("from copy"));
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("from copy"));
     EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
@@ -127,21 +192,23 @@ TEST_F(SelectionCaptureTest, AnEmptyAccessibleReadIsAskedAgainOnceBeforeTheCopy)
     const std::vector<Case> cases = {
         {"the application catches up", true, QStringLiteral("brave"), std::nullopt,
          {"AX selected text, asked again: brave"}, 0, 2},
-        {"still nothing: copied", true, std::nullopt, QStringLiteral("brave"),
+        {"still nothing readable in an editor: copied", true, std::nullopt, QStringLiteral("brave"),
          {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1, 4},
         // A GTK editor just clicked in may not be found at once.
         {"no focused element at first, then one with the selection", false, QStringLiteral("brave"), std::nullopt,
          {"AX selected text: nil", "AX selected text, asked again: brave"}, 0, 2, true},
-        {"no focused element at all: copied, and looked for again for the anchor", false, std::nullopt,
-         QStringLiteral("brave"),
-         {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 1, 4},
+        // Nothing shows the window is no terminal: its primary selection, looked for again for the anchor.
+        {"no focused element at all: the primary selection", false, std::nullopt, std::nullopt,
+         {"AX selected text, asked again: nil", "Falling back to clipboard...", "Clipboard text: brave"}, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.element)
-            focus(std::nullopt);
+            editorHoldingASelection();
         else
             accessibility.focused.reset();
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("brave");
         accessibility.focusedElementCalls = 0;
         accessibility.onFocusedElement = [&](int calls) {
             if (calls != 2)
@@ -192,7 +259,10 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
         std::optional<QString> captured;
         std::vector<Qt::Key> keys;
         const char* lastLine;
+        PasteOutcome outcome = PasteOutcome::pasted;
     };
+    // Nothing shows a window without a text element is no terminal: its primary selection is taken, and
+    // the paste is Shift+Insert, whose arrival is not known.
     const std::vector<Case> cases = {
         {"a page tab at the capture", Focus::tab, Focus::none, std::nullopt, std::nullopt, {},
          "AX focus on a tab or a menu: no copy"},
@@ -202,9 +272,9 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
         {"a text element at both", Focus::text, Focus::text, std::nullopt, QStringLiteral("brave"),
          {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
         {"no element at the capture, none at Replace", Focus::none, Focus::none, std::nullopt,
-         QStringLiteral("brave"), {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
+         QStringLiteral("selected"), {Qt::Key_Insert}, nullptr, PasteOutcome::pasteKeySent},
         {"a container without text and nothing selected below it at both", Focus::container, Focus::container,
-         std::nullopt, QStringLiteral("brave"), {Qt::Key_C, Qt::Key_C, Qt::Key_V}, nullptr},
+         std::nullopt, QStringLiteral("selected"), {Qt::Key_Insert}, nullptr, PasteOutcome::pasteKeySent},
         {"a container whose page below it holds the selection", Focus::container, Focus::container,
          QStringLiteral("page words"), QStringLiteral("page words"), {Qt::Key_V}, nullptr},
     };
@@ -213,7 +283,10 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
             accessibility.focused.reset();
             return;
         }
-        this->focus(std::nullopt);
+        if (focus == Focus::text)
+            editorHoldingASelection();
+        else
+            this->focus(std::nullopt);
         accessibility.focused->tabOrMenu = focus == Focus::tab;
         if (focus == Focus::container)
             accessibility.focused->selectedRange.reset();
@@ -229,6 +302,8 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
         focusOn(c.atCapture, c.selectedBelow);
         // The copy key reaches the hidden tab's editor, whose selection it copies.
         copyGives(QStringLiteral("brave"));
+        primary.owner = kEditor;
+        primary.text = c.captured;
         keys.sent.clear();
         test::LogCapture caseLog;
 
@@ -237,7 +312,7 @@ TEST_F(SelectionCaptureTest, AFocusOnATabOrMenuIsNeitherCopiedFromNorPastedIntoA
         if (c.captured) {
             focusOn(c.atPaste, c.selectedBelow);
             clipboard.setText(QStringLiteral("bold"));
-            EXPECT_EQ(pasteNow(capture), c.lastLine ? PasteOutcome::noLongerSelected : PasteOutcome::pasted);
+            EXPECT_EQ(pasteNow(capture), c.lastLine ? PasteOutcome::noLongerSelected : c.outcome);
         }
         std::vector<Qt::Key> sent;
         for (const auto& chord : keys.sent)
@@ -290,7 +365,9 @@ TEST_F(SelectionCaptureTest, ACopiedSelectionIsAnchoredAtTheFocusedElementsCaret
         accessibility.focused->selectedRange = TextRange{c.caret, c.caret};
         accessibility.focused->boundsOf = {{{c.caret - 1, c.caret}, ApplicationRect{236, 372, 8, 18}}};
         accessibility.focused->frame = ApplicationRect{200, 300, 600, 400};
-        copyGives(QStringLiteral("brave"));
+        // Its caret alone shows: no copy key, and the primary selection made since the last press.
+        primary.owner = kEditor;
+        primary.text = QStringLiteral("brave");
 
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         test::LogCapture anchorLog;
@@ -302,8 +379,7 @@ TEST_F(SelectionCaptureTest, ACopiedSelectionIsAnchoredAtTheFocusedElementsCaret
 // The selected text may be long (200 KB take an application milliseconds to hand over): the reads for the
 // anchor, once the text is known, ask where the selection is and not for its text again.
 TEST_F(SelectionCaptureTest, TheAnchorIsReadWithoutTheSelectedText) {
-    accessibility.trusted = true;
-    focus(std::nullopt);
+    editorHoldingASelection();
     // Accessibility shows the selection only once the copy has brought it.
     keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
         if (key != Qt::Key_C)
@@ -331,6 +407,7 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingLeavesEveryFormat) {
                           {"empty text copied", QString(""), "Clipboard text: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        editorHoldingASelection();
         auto earlier = std::make_unique<QMimeData>();
         earlier->setText(QStringLiteral("earlier text"));
         earlier->setImageData(QImage(4, 3, QImage::Format_ARGB32));
@@ -367,6 +444,7 @@ TEST_F(SelectionCaptureTest, AClipboardWhoseOwnerDoesNotHandItOverIsLeftToIt) {
     // the selection takes it over.
     for (const std::optional<QString>& copied : {std::optional<QString>(), std::optional<QString>("brave")}) {
         SCOPED_TRACE(copied ? "a copy of a word" : "a copy of nothing");
+        editorHoldingASelection();
         clipboard.setTextFromOtherApplication(QStringLiteral("earlier text"));
         clipboard.synchronize();
         clipboard.ownerSilent = true;
@@ -424,8 +502,9 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
         {"known terminal class, its process holding no master", {"gnome-terminal-server", "Gnome-terminal"}, 4242,
          false, false, false, QStringLiteral("selected"), selectionPaste, std::nullopt, PasteOutcome::pasteKeySent},
         {"terminal role", {"myterm", "MyTerm"}, 4242, true, true, false, QStringLiteral("selected"), selectionPaste},
+        // Nothing shows it is no terminal.
         {"terminal role unasked without trust", {"myterm", "MyTerm"}, 4242, false, true, false,
-         QStringLiteral("copied"), copyKeys},
+         QStringLiteral("selected"), selectionPaste, std::nullopt, PasteOutcome::pasteKeySent},
         {"editor", {"gedit", "Gedit"}, 4242, true, false, true, QStringLiteral("copied"), copyKeys},
         // Editable text beside a master may be a terminal's input: no copy key, and the paste only of a single
         // line, unless the text shows the captured selection itself.
@@ -478,36 +557,48 @@ TEST_F(SelectionCaptureTest, EachWindowGetsTheKeysOfWhatItsFocusedElementIs) {
     }
 }
 
-TEST_F(SelectionCaptureTest, OutsideTheXtermFamilyThePrimarySelectionIsNeverTaken) {
+TEST_F(SelectionCaptureTest, APrimarySelectionIsTakenOnlyWhereNoCopyKeyGoesAndOnlyWhenMadeSinceTheLastPress) {
     // Qt, Chromium and VTE keep owning the primary selection after the selection is cleared, for
-    // every window and tab: only the copy says what is selected now.
+    // every window and tab: the copy says what is selected now where it may go, and elsewhere the
+    // server's order of the last press and the selection's claim.
     struct Case {
         const char* name;
-        bool trusted;
+        bool editor;
+        bool current;
         std::optional<QString> copied;
         std::optional<QString> expected;
+        std::size_t keysSent;
+        int reads;
     };
     const Case cases[] = {
-        {"accessible, nothing selected any more", true, std::nullopt, std::nullopt},
-        {"not accessible, nothing selected any more", false, std::nullopt, std::nullopt},
-        {"not accessible, selected now", false, QStringLiteral("new"), QStringLiteral("new")},
+        {"an editor holding a selection, nothing copied", true, true, std::nullopt, std::nullopt, 1, 0},
+        {"an editor holding a selection, copied", true, false, QStringLiteral("new"), QStringLiteral("new"), 1, 0},
+        {"nothing tells, the selection kept since before the last press", false, false, std::nullopt, std::nullopt,
+         0, 0},
+        {"nothing tells, the selection made since the last press", false, true, std::nullopt, QStringLiteral("brave"),
+         0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accessibility.trusted = c.trusted;
-        focus(std::nullopt);
+        if (c.editor)
+            editorHoldingASelection();
+        else
+            accessibility.trusted = false;
         primary.owner = kEditor;
         primary.text = QStringLiteral("brave");
+        primary.current = c.current;
+        primary.reads = 0;
         keys.sent.clear();
         copyGives(c.copied);
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.expected);
-        EXPECT_EQ(keys.sent.size(), 1u);
-        EXPECT_EQ(primary.reads, 0);
+        EXPECT_EQ(keys.sent.size(), c.keysSent);
+        EXPECT_EQ(primary.reads, c.reads);
     }
 }
 
 TEST_F(SelectionCaptureTest, CopiedLineEndsComeAsLineFeeds) {
+    editorHoldingASelection();
     copyGives(QStringLiteral("one\r\ntwo\r\n\rthree\n"));
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("one\ntwo\n\rthree\n"));
 }
@@ -583,7 +674,7 @@ TEST_F(SelectionCaptureTest, NothingToPasteIntoATerminalOfTheXtermFamilySendsNot
     pasteNow(capture);
     EXPECT_TRUE(keys.sent.empty()) << "Shift+Insert would paste the terminal's own selection";
     EXPECT_TRUE(primary.offered.empty());
-    EXPECT_EQ(log.lines().back(), "Paste skipped: the clipboard holds no text for the terminal");
+    EXPECT_EQ(reasonBeforeTheOutcome(log), "Paste skipped: the clipboard holds no text for the terminal");
 }
 
 TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
@@ -617,6 +708,7 @@ TEST_F(SelectionCaptureTest, OneCaptureAsksEachAccessibilityQuestionOnce) {
 }
 
 TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
+    editorHoldingASelection();
     copyGives(QStringLiteral("x"));
     captureNow(capture, QStringLiteral("grammar"));
     ASSERT_FALSE(keys.waits.empty());
@@ -641,6 +733,7 @@ TEST_F(SelectionCaptureTest, SyntheticKeysWaitForTheShortcutsModifiers) {
 }
 
 TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
+    editorHoldingASelection();
     copyGives(QStringLiteral("x"));
     captureNow(capture, QStringLiteral("grammar"));
     clipboard.setText(QStringLiteral("bold"));
@@ -658,11 +751,12 @@ TEST_F(SelectionCaptureTest, PasteGoesBackToTheWindowOfTheCapture) {
     keys.sent.clear();
     EXPECT_EQ(pasteNow(capture), PasteOutcome::windowUnreachable);
     EXPECT_TRUE(keys.sent.empty());
-    EXPECT_EQ(log.lines().back(), "Paste skipped: the window of the captured selection could not be made active "
+    EXPECT_EQ(reasonBeforeTheOutcome(log), "Paste skipped: the window of the captured selection could not be made active "
                                   "again; the text stays on the clipboard");
 }
 
 TEST_F(SelectionCaptureTest, PasteWithoutACaptureGoesToTheActiveWindow) {
+    editorHoldingASelection();
     clipboard.setText(QStringLiteral("bold"));
     pasteNow(capture);
     EXPECT_TRUE(windows.activations.empty());
@@ -705,10 +799,10 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
          std::nullopt, {}},
         {"another text selected", [this] { accessibility.focused->selectedText = QStringLiteral("new"); },
          std::nullopt, {}},
-        {"no text shown in the focus, a copy brings the text", [this] { focus(std::nullopt); },
-         QStringLiteral("brave"), {Qt::Key_C, Qt::Key_V}},
-        {"no text shown in the focus, a copy brings another", [this] { focus(std::nullopt); },
-         QStringLiteral("new"), {Qt::Key_C}},
+        // Nothing shows it is no terminal: no copy key; its primary selection tells.
+        {"no text shown in the focus, its selection still the text", [this] { focus(std::nullopt); },
+         QStringLiteral("brave"), {Qt::Key_Insert}},
+        {"no text shown in the focus, another selected", [this] { focus(std::nullopt); }, QStringLiteral("new"), {}},
         {"a tab in the focus", [this] {
              focus(std::nullopt);
              accessibility.focused->tabOrMenu = true;
@@ -729,6 +823,8 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
         capture.selectionAnchorRect();
         c.atPaste();
         copyGives(c.copied);
+        primary.owner = kEditor;
+        primary.text = c.copied;
         clipboard.setText(QStringLiteral("bold"));
         windows.active = kOther;
         keys.sent.clear();
@@ -742,59 +838,212 @@ TEST_F(SelectionCaptureTest, PasteOnlyWhileTheAccessibleSelectionIsStillThere) {
         EXPECT_EQ(sent, c.keys);
         if (std::find(sent.begin(), sent.end(), Qt::Key_V) == sent.end() &&
             std::find(sent.begin(), sent.end(), Qt::Key_Insert) == sent.end()) {
-            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
+            EXPECT_EQ(reasonBeforeTheOutcome(caseLog), "Paste skipped: the captured text is no longer selected; the text stays "
                                               "on the clipboard");
         }
     }
 }
 
 // A clipboard manager that takes every copy over, offering the same text, keeps the result rather than
-// replacing it: the paste goes on, in an editor whose selection accessibility shows and in a terminal
-// pasting its selection; another text set since is still another application's.
+// replacing it: the paste goes on, in an editor whose selection accessibility shows, in a terminal
+// pasting its selection and in a terminal whose selection is checked by its copy key, whose copy the
+// manager takes over too. One that copies the selection over to the clipboard as the window claims it
+// again offers the text about to be replaced: the result goes back over it. Another text set since is
+// still another application's, and is neither pasted nor overwritten.
 TEST_F(SelectionCaptureTest, AKeeperThatTakesTheResultOverKeepsItForThePaste) {
+    static constexpr quint64 kManager = 77;
     struct Case {
         const char* name;
-        // What the keeper offers once it has taken the clipboard over.
-        QString kept;
-        bool xterm;
+        Target target;
+        // What the clipboard manager does.
+        std::function<void()> manager;
         PasteOutcome outcome;
+        // What the clipboard holds afterwards.
+        QString left;
+    };
+    const auto keepsEveryCopy = [this] { clipboard.keepsEveryCopyAs = kManager; };
+    const auto setsOnce = [this](QString text) {
+        return [this, text] {
+            clipboard.setTextFromOtherApplication(text, kManager);
+            clipboard.synchronize();
+        };
+    };
+    const auto copiesTheSelectionOnActivation = [this] {
+        windows.active = kOther;
+        windows.onActivate = [this](WindowId) { clipboard.setTextFromOtherApplication(QStringLiteral("brave"), kManager); };
     };
     const std::vector<Case> cases = {
-        {"an editor, the result kept", QStringLiteral("bold"), false, PasteOutcome::pasted},
-        {"an xterm, the result kept", QStringLiteral("bold"), true, PasteOutcome::pasted},
-        {"an editor, another text set", QStringLiteral("other"), false, PasteOutcome::clipboardTaken},
-        {"an xterm, another text set", QStringLiteral("other"), true, PasteOutcome::clipboardTaken},
+        {"an editor, the result kept", Target::editor, setsOnce(QStringLiteral("bold")), PasteOutcome::pasted,
+         QStringLiteral("bold")},
+        {"an xterm, the result kept", Target::xterm, setsOnce(QStringLiteral("bold")), PasteOutcome::pasted,
+         QStringLiteral("bold")},
+        {"a copy-checked terminal, the result kept", Target::copyCheckedTerminal, setsOnce(QStringLiteral("bold")),
+         PasteOutcome::pasted, QStringLiteral("bold")},
+        {"an editor, every copy kept", Target::editor, keepsEveryCopy, PasteOutcome::pasted, QStringLiteral("bold")},
+        {"a copy-checked terminal, every copy kept, the check's too", Target::copyCheckedTerminal, keepsEveryCopy,
+         PasteOutcome::pasted, QStringLiteral("bold")},
+        {"an editor, the selection copied over as the window is made active", Target::editor,
+         copiesTheSelectionOnActivation, PasteOutcome::pasted, QStringLiteral("bold")},
+        {"a copy-checked terminal, the selection copied over as the window is made active",
+         Target::copyCheckedTerminal, copiesTheSelectionOnActivation, PasteOutcome::pasted, QStringLiteral("bold")},
+        {"an editor, another text set", Target::editor, setsOnce(QStringLiteral("other")), PasteOutcome::clipboardTaken,
+         QStringLiteral("other")},
+        {"an xterm, another text set", Target::xterm, setsOnce(QStringLiteral("other")), PasteOutcome::clipboardTaken,
+         QStringLiteral("other")},
+        {"a copy-checked terminal, another text set", Target::copyCheckedTerminal, setsOnce(QStringLiteral("other")),
+         PasteOutcome::clipboardTaken, QStringLiteral("other")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        windows.classes.clear();
-        primary.owner.reset();
-        if (c.xterm) {
-            accessibility.trusted = false;
-            accessibility.focused.reset();
-            windows.classes.insert(kEditor.value, {QStringLiteral("xterm"), QStringLiteral("XTerm")});
-            primary.owner = kEditor;
-            primary.text = QStringLiteral("brave");
-        } else {
-            accessibility.trusted = true;
-            focus(QStringLiteral("brave"));
-            accessibility.focused->selectedRange = TextRange{6, 11};
-            accessibility.focused->editableText = true;
-        }
+        clipboard.keepsEveryCopyAs.reset();
+        selectIn(c.target);
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
         capture.selectionAnchorRect();
         clipboard.setText(QStringLiteral("bold"));
-        clipboard.setTextFromOtherApplication(c.kept);
-        clipboard.synchronize();
+        c.manager();
         keys.sent.clear();
+        test::LogCapture log;
 
-        EXPECT_EQ(pasteNow(capture, QStringLiteral("bold")), c.outcome);
-        const bool pasteKey = std::any_of(keys.sent.begin(), keys.sent.end(), [](const auto& key) {
-            return key.key == Qt::Key_V || key.key == Qt::Key_Insert;
-        });
-        EXPECT_EQ(pasteKey, c.outcome == PasteOutcome::pasted);
-        EXPECT_EQ(clipboard.text(), c.kept) << "the keeper's copy is left as it is";
+        EXPECT_EQ(pasteNow(capture, QStringLiteral("bold")), c.outcome) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pasteKeySent(), c.outcome == PasteOutcome::pasted);
+        turnUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(clipboard.text(), c.left);
     }
+    clipboard.keepsEveryCopyAs.reset();
+    windows.onActivate = nullptr;
+}
+
+// A key the user presses once the Replace is asked for reaches the window before the paste key would
+// (an Escape right after the click: a shell then takes the bracketed paste that follows as keys of its
+// own): nothing is pasted, and the result stays on the clipboard. A key still held when the paste is
+// due is waited for, within a bound.
+TEST_F(SelectionCaptureTest, APasteNeverGoesInAmongTheUsersKeys) {
+    struct Case {
+        const char* name;
+        // What the user does with the keyboard once the Replace is asked for.
+        std::function<void(QObject&)> user;
+        PasteOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"no key", [](QObject&) {}, PasteOutcome::pasted},
+        {"a key pressed before the paste starts", [this](QObject&) { keys.user.presses = 1; },
+         PasteOutcome::keysPressed},
+        {"a key pressed as the window is made active",
+         [this](QObject&) {
+             windows.active = kOther;
+             windows.onActivate = [this](WindowId) { keys.user.presses = 1; };
+         },
+         PasteOutcome::keysPressed},
+        {"a key held that comes up soon",
+         [this](QObject& context) {
+             keys.user.down = true;
+             QTimer::singleShot(150, &context, [this] { keys.user.down = false; });
+         },
+         PasteOutcome::pasted},
+        {"a key held on and on", [this](QObject&) { keys.user.down = true; }, PasteOutcome::keysPressed},
+    };
+    for (const Target target : {Target::editor, Target::xterm, Target::copyCheckedTerminal}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", target " + std::to_string(int(target)));
+            keys.user = {};
+            selectIn(target);
+            ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+            capture.selectionAnchorRect();
+            clipboard.setText(QStringLiteral("bold"));
+            keys.sent.clear();
+            bool pasteKeyWhileDown = false;
+            keys.onKey = [this, &pasteKeyWhileDown, copy = keys.onKey](Qt::KeyboardModifiers modifiers, Qt::Key key) {
+                if ((key == Qt::Key_V || key == Qt::Key_Insert) && keys.user.down)
+                    pasteKeyWhileDown = true;
+                if (copy)
+                    copy(modifiers, key);
+            };
+            QObject context;
+            c.user(context);
+
+            const PasteOutcome outcome = runToEnd<PasteOutcome>(
+                capture, [&](auto done) { capture.simulatePaste(std::move(done), QStringLiteral("bold"), 0); });
+            EXPECT_EQ(outcome, c.outcome);
+            EXPECT_EQ(pasteKeySent(), c.outcome == PasteOutcome::pasted);
+            EXPECT_EQ(clipboard.text(), QStringLiteral("bold")) << "the result stays on the clipboard";
+            EXPECT_FALSE(pasteKeyWhileDown) << "the paste key went in while the user's key was down";
+            keys.user = {};
+        }
+    }
+    windows.onActivate = nullptr;
+}
+
+// Every way a paste can end delivers one outcome, once, and the log names it once, last: a notice is
+// told from it, and a Replace that ends without one leaves the user guessing.
+TEST_F(SelectionCaptureTest, EveryEndOfAPasteIsDeliveredOnceAndLoggedAsItsOutcome) {
+    struct Case {
+        const char* name;
+        Target target;
+        // What happens between the capture and the paste.
+        std::function<void()> meanwhile;
+        PasteOutcome outcome;
+        QString result = QStringLiteral("bold");
+    };
+    const std::vector<Case> cases = {
+        {"pasted", Target::editor, [] {}, PasteOutcome::pasted},
+        {"the window gone", Target::editor,
+         [this] {
+             windows.active = kOther;
+             windows.activatable.remove(kEditor.value);
+         },
+         PasteOutcome::windowUnreachable},
+        {"the selection gone", Target::editor, [this] { accessibility.focused->selectedText.reset(); },
+         PasteOutcome::noLongerSelected},
+        {"a line break for a terminal", Target::xterm, [] {}, PasteOutcome::refusedByTerminal,
+         QStringLiteral("bold\nbold")},
+        {"the clipboard set by another application", Target::copyCheckedTerminal,
+         [this] {
+             clipboard.setTextFromOtherApplication(QStringLiteral("other"));
+             clipboard.synchronize();
+         },
+         PasteOutcome::clipboardTaken},
+        {"the check's copy kept", Target::copyCheckedTerminal, [this] { clipboard.refusedClaims = 1000; },
+         PasteOutcome::clipboardKept},
+        {"the terminal keeps its selection", Target::xterm, [this] { primary.refusedClaims = 1000; },
+         PasteOutcome::selectionKept},
+        {"no text on the clipboard for a terminal", Target::xterm,
+         [this] {
+             clipboard.setTextFromOtherApplication(QStringLiteral("other"));
+             clipboard.synchronize();
+             clipboard.ownerSilent = true;
+         },
+         PasteOutcome::nothingToPaste},
+        {"a password field in the focus", Target::editor, [this] { accessibility.focused->password = true; },
+         PasteOutcome::passwordField},
+        {"a key held down", Target::editor, [this] { keys.user.down = true; }, PasteOutcome::keysPressed},
+        {"the panel closed under it", Target::editor,
+         [this] { windows.onActivate = [this](WindowId) { QTimer::singleShot(0, &capture, [this] { capture.cancel(); }); }; },
+         PasteOutcome::interrupted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectIn(c.target);
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        clipboard.setText(c.result);
+        if (c.outcome == PasteOutcome::interrupted)
+            windows.active = kOther;
+        c.meanwhile();
+        test::LogCapture log;
+
+        EXPECT_EQ(pasteNow(capture, c.result), c.outcome);
+        turnUntil([] { return false; }, std::chrono::milliseconds(50));
+        const QStringList outcomes = log.lines().filter(QStringLiteral("Paste outcome: "));
+        EXPECT_EQ(outcomes, QStringList{QStringLiteral("Paste outcome: ") + describe(c.outcome)})
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.lines().back(), QStringLiteral("Paste outcome: ") + describe(c.outcome));
+        keys.user = {};
+        clipboard.refusedClaims = 0;
+        clipboard.ownerSilent = false;
+        primary.refusedClaims = 0;
+        windows.activatable.insert(kEditor.value);
+    }
+    windows.onActivate = nullptr;
 }
 
 // A word processor that shows each paragraph as a text of its own (LibreOffice) holds a selection over
@@ -876,6 +1125,7 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        editorHoldingASelection();
         copyGives(c.captured);
         ASSERT_TRUE(captureNow(capture, QStringLiteral("grammar")).has_value());
         keys.onKey = [this, c](Qt::KeyboardModifiers, Qt::Key key) {
@@ -901,7 +1151,7 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
         if (c.outcome == PasteOutcome::clipboardKept) {
             EXPECT_EQ(clipboard.text(), c.copiedAtPaste);
             EXPECT_FALSE(clipboard.ownsContent());
-            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the clipboard could not be taken back after the check");
+            EXPECT_EQ(reasonBeforeTheOutcome(caseLog), "Paste skipped: the clipboard could not be taken back after the check");
             continue;
         }
         // The replacement is back on the clipboard, every format of it, for the paste or for the user.
@@ -910,7 +1160,7 @@ TEST_F(SelectionCaptureTest, PasteAfterACopyOnlyWhileASecondCopyBringsTheCapture
         EXPECT_EQ(clipboard.mimeData()->data(QStringLiteral("text/html")), QByteArray("<b>bold</b>"));
         EXPECT_TRUE(clipboard.ownsContent());
         if (c.outcome != PasteOutcome::pasted) {
-            EXPECT_EQ(caseLog.lines().back(), "Paste skipped: the captured text is no longer selected; the text stays "
+            EXPECT_EQ(reasonBeforeTheOutcome(caseLog), "Paste skipped: the captured text is no longer selected; the text stays "
                                               "on the clipboard");
         }
     }
@@ -949,22 +1199,9 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
          std::nullopt, false},
         {"never took a selection, another application owns one, copies late", kOther, 600ms, QStringLiteral("brave"),
          nullptr, std::nullopt, std::nullopt, false},
-        {"never took a selection, text shown without one, copies nothing", std::nullopt, std::nullopt, std::nullopt,
-         noSelection, true, std::nullopt, false},
         {"owns a selection, copies nothing", kEditor, std::nullopt, std::nullopt, nullptr},
         {"owns a selection, copies late", kEditor, 600ms, QStringLiteral("brave"), nullptr},
         {"owns no selection, copies at once", std::nullopt, 0ms, QStringLiteral("brave"), nullptr},
-        {"owns a selection from before we started, text shown without one", kEditor, std::nullopt, std::nullopt,
-         stale, true},
-        {"owns a selection taken 5 s ago, text shown without one", kEditor, std::nullopt, std::nullopt, stale, true,
-         5000ms},
-        {"owns a selection taken 5 s ago, text shown without one, copies at once", kEditor, 0ms,
-         QStringLiteral("brave"), nullptr, true, 5000ms},
-        // Accessibility may not have caught up with a selection just made; the copy brings it.
-        {"owns a selection taken just now, text shown without one, copies late", kEditor, 600ms,
-         QStringLiteral("brave"), nullptr, true, 50ms},
-        {"owns a selection from before we started, no element found, copies late", kEditor, 600ms,
-         QStringLiteral("brave"), nullptr, std::nullopt},
         // A large selection may not be read in time: that is no answer.
         {"owns a selection taken 5 s ago, text shown without a readable selection, copies late", kEditor, 600ms,
          QStringLiteral("brave"), nullptr, false, 5000ms},
@@ -973,14 +1210,9 @@ TEST_F(SelectionCaptureTest, ACopyThatBringsNothingIsWaitedForOnlyWhileTheApplic
     QObject copies;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accessibility.trusted = c.caretShown.has_value();
-        if (c.caretShown) {
-            focus(std::nullopt);
-            if (*c.caretShown)
-                accessibility.focused->selectedRange = TextRange{3, 3};
-        } else {
-            accessibility.focused.reset();
-        }
+        // The copy key goes only to an editor holding a selection: one accessibility cannot read, or one
+        // it shows no more of than a range (a large one, not read in time).
+        editorHoldingASelection();
         primary.owner = c.selectionOwner;
         primary.takers.clear();
         if (c.tookItBefore)
@@ -1074,6 +1306,10 @@ TEST_F(SelectionCaptureTest, AClipboardAnotherApplicationSetMeanwhileIsNeverOver
 // in the primary selection only, which it goes on owning once a click has cleared its selection. Its
 // selection is read there once its copy has brought nothing, unless a click came since it was taken;
 // the clipboard goes back as it was.
+// A window that shows no selection through accessibility (a reader such as zathura, which offers its
+// selection as the primary selection only and binds no copy key, or a browser without its tree) gets no
+// copy key: its primary selection is taken where made since the last press, which a click that cleared it
+// is not. Only an editor holding a selection gets the copy key.
 TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnlessClickedAway) {
     using namespace std::chrono_literals;
     enum class Focus { noText, noElement, caret, editable, tab };
@@ -1086,15 +1322,19 @@ TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnles
         std::optional<QString> captured;
     };
     const QString selected = QStringLiteral("Hello brave\r\nnew world");
+    const QString read = QStringLiteral("Hello brave\nnew world");
     const std::vector<Case> cases = {
-        {"a reader's selection", Focus::noText, kEditor, false, std::nullopt, QStringLiteral("Hello brave\nnew world")},
+        {"a reader's selection", Focus::noText, kEditor, false, std::nullopt, read},
         {"a reader's selection, clicked away", Focus::noText, kEditor, true, std::nullopt, std::nullopt},
-        {"a reader's copy", Focus::noText, kEditor, false, QStringLiteral("copied"), QStringLiteral("copied")},
         {"another application's selection", Focus::noText, kOther, false, std::nullopt, std::nullopt},
-        // Without an element, a copy key not answered says nothing (Chromium without its tree, cleared).
-        {"no element found", Focus::noElement, kEditor, false, std::nullopt, std::nullopt},
-        {"text with its caret", Focus::caret, kEditor, false, std::nullopt, std::nullopt},
-        {"a text field", Focus::editable, kEditor, false, std::nullopt, std::nullopt},
+        {"no element found", Focus::noElement, kEditor, false, std::nullopt, read},
+        {"no element found, clicked away", Focus::noElement, kEditor, true, std::nullopt, std::nullopt},
+        {"text with its caret", Focus::caret, kEditor, false, std::nullopt, read},
+        {"text with its caret, clicked away", Focus::caret, kEditor, true, std::nullopt, std::nullopt},
+        {"an editor holding a selection, its copy", Focus::editable, kEditor, false, QStringLiteral("copied"),
+         QStringLiteral("copied")},
+        {"an editor holding a selection, copying nothing", Focus::editable, kEditor, false, std::nullopt,
+         std::nullopt},
         {"a tab", Focus::tab, kEditor, false, std::nullopt, std::nullopt},
     };
     capture.setCopyWait(1000ms);
@@ -1106,13 +1346,13 @@ TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnles
         case Focus::noText: break;
         case Focus::noElement: accessibility.focused.reset(); break;
         case Focus::caret: accessibility.focused->selectedRange = TextRange{3, 3}; break;
-        case Focus::editable: accessibility.focused->editableText = true; break;
+        case Focus::editable: editorHoldingASelection(); break;
         case Focus::tab: accessibility.focused->tabOrMenu = true; break;
         }
         primary.owner = c.owner;
         primary.text = selected;
         primary.takenOver = std::chrono::steady_clock::now() - 5s;
-        primary.clicked = c.clicked;
+        primary.current = !c.clicked;
         clipboard.setTextFromOtherApplication(QStringLiteral("the user's clipboard"));
         clipboard.synchronize();
         copyGives(c.copied);
@@ -1120,8 +1360,121 @@ TEST_F(SelectionCaptureTest, AReadersSelectionIsReadFromThePrimarySelectionUnles
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
         capture.selectionAnchorRect();
-        EXPECT_EQ(keys.sent.size(), c.focus == Focus::tab ? 0u : 1u) << "the copy key first";
+        EXPECT_EQ(keys.sent.size(), c.focus == Focus::editable ? 1u : 0u) << "the copy key to an editor alone";
         EXPECT_EQ(clipboard.text(), c.copied ? *c.copied : QStringLiteral("the user's clipboard"));
+    }
+}
+
+// A copy key goes only where accessibility shows an editor holding a selection it cannot read; anywhere
+// else the primary selection is taken, and only one made since the user's last press: a window that
+// shows nothing may be a web terminal, whose pseudo-terminal a server process holds, an editor copies
+// its caret's line when nothing is selected, and applications keep owning a selection once cleared.
+TEST_F(SelectionCaptureTest, WithoutFactsThatShowACopyKeySafeOnlyASelectionMadeSinceTheLastPressIsTaken) {
+    enum class Focus { untrusted, noElement, caretOnly, unreadableSelection };
+    struct Case {
+        const char* name;
+        Focus focus;
+        bool embedding;
+        bool current;
+        std::optional<QString> captured;
+        bool copyKey;
+        // The user is told why nothing was taken.
+        bool told;
+    };
+    const QString brave = QStringLiteral("brave");
+    const Case cases[] = {
+        {"no accessibility, a selection made now", Focus::untrusted, false, true, brave, false, false},
+        {"no accessibility, a selection older than the last press", Focus::untrusted, false, false, std::nullopt,
+         false, true},
+        {"a browser showing nothing, a selection made now", Focus::noElement, false, true, brave, false, false},
+        {"a browser showing nothing, a selection older than the last press", Focus::noElement, false, false,
+         std::nullopt, false, true},
+        {"an editor showing its caret alone, its selection cleared by a click", Focus::caretOnly, false, false,
+         std::nullopt, false, false},
+        {"an editor showing its caret alone, a selection made now", Focus::caretOnly, false, true, brave, false,
+         false},
+        {"an editor showing a selection it cannot read", Focus::unreadableSelection, false, false,
+         QStringLiteral("copied"), true, false},
+        {"the same, another client held inside the window", Focus::unreadableSelection, true, true, brave, false,
+         false},
+        {"the same, its selection older than the last press", Focus::unreadableSelection, true, false, std::nullopt,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accessibility.trusted = c.focus != Focus::untrusted;
+        focus(std::nullopt);
+        switch (c.focus) {
+        case Focus::untrusted: break;
+        case Focus::noElement: accessibility.focused.reset(); break;
+        case Focus::caretOnly:
+            accessibility.focused->editableText = true;
+            accessibility.focused->selectedRange = TextRange{3, 3};
+            break;
+        case Focus::unreadableSelection:
+            accessibility.focused->editableText = true;
+            accessibility.focused->selectedRange = TextRange{0, 5};
+            break;
+        }
+        windows.holdingAnotherClient.clear();
+        if (c.embedding)
+            windows.holdingAnotherClient.insert(kEditor.value);
+        primary.owner = kEditor;
+        primary.text = brave;
+        primary.current = c.current;
+        primary.pressesBefore.clear();
+        copyGives(QStringLiteral("copied"));
+        keys.sent.clear();
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), ServerTime(777)), c.captured);
+        capture.selectionAnchorRect();
+        EXPECT_EQ(!keys.sent.empty(), c.copyKey);
+        EXPECT_EQ(capture.lastCaptureFoundNothingSelectedNow(), c.told);
+        EXPECT_FALSE(capture.lastCaptureFoundAPasswordField());
+        if (!c.copyKey) {
+            EXPECT_EQ(primary.pressesBefore.back(), ServerTime(777)) << "the presses before the shortcut's own";
+        }
+    }
+}
+
+// A field that draws its text hidden is never read, whatever role it says it has: GTK 3 shows its
+// mask through accessibility, GTK 4 its text, and each offers only the mask as its selection.
+TEST_F(SelectionCaptureTest, AFieldThatHidesItsTextIsNeverReadWhateverItsRole) {
+    const QString mask = QString(7, QChar(0x25CF));
+    struct Case {
+        const char* name;
+        QString shown;
+        std::optional<QString> offered;
+        std::optional<QString> captured;
+    };
+    const Case cases[] = {
+        {"its mask shown", mask, mask, std::nullopt},
+        {"its mask shown, no selection offered", mask, std::nullopt, std::nullopt},
+        {"its text shown, its mask offered", QStringLiteral("hunter2"), mask, std::nullopt},
+        {"its text shown and offered", QStringLiteral("hunter2"), QStringLiteral("hunter2"), QStringLiteral("hunter2")},
+        {"a mask of another length offered", QStringLiteral("hunter2"), QString(3, QChar(0x25CF)),
+         QStringLiteral("hunter2")},
+    };
+    accessibility.trusted = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(c.shown);
+        accessibility.focused->text = c.shown;
+        accessibility.focused->selectedRange = TextRange{0, int(c.shown.size())};
+        accessibility.focused->editableText = true;
+        primary.owner = kEditor;
+        primary.text = c.offered;
+        keys.sent.clear();
+
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), c.captured);
+        capture.selectionAnchorRect();
+        EXPECT_EQ(capture.lastCaptureFoundAPasswordField(), !c.captured);
+        EXPECT_TRUE(keys.sent.empty());
+        if (!c.captured) {
+            clipboard.setText(QStringLiteral("written"));
+            EXPECT_EQ(pasteNow(capture), PasteOutcome::passwordField);
+            EXPECT_TRUE(keys.sent.empty()) << "nothing typed into it";
+        }
     }
 }
 
@@ -1211,7 +1564,7 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
             if (!r.typed) {
                 EXPECT_TRUE(primary.offered.empty());
                 ASSERT_FALSE(caseLog.lines().isEmpty());
-                EXPECT_EQ(caseLog.lines().back(), "Paste skipped: a terminal would run the line breaks or control "
+                EXPECT_EQ(reasonBeforeTheOutcome(caseLog), "Paste skipped: a terminal would run the line breaks or control "
                                                   "characters of the text, or hide some of it; the text stays on "
                                                   "the clipboard");
             }
@@ -1220,9 +1573,11 @@ TEST_F(SelectionCaptureTest, ATerminalIsNeverSentALineBreakNorAnyOtherControlCha
     // An editor takes the lines as they are.
     windows.classes.insert(kEditor.value, {QStringLiteral("gedit"), QStringLiteral("Gedit")});
     windows.processIds.insert(kEditor.value, 4242);
-    focus(std::nullopt);
+    editorHoldingASelection();
     copyGives(QStringLiteral("brave"));
-    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
+    test::LogCapture editorLog;
+    ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"))
+        << editorLog.lines().join(QLatin1Char('\n')).toStdString();
     capture.selectionAnchorRect();
     clipboard.setText(QStringLiteral("one\ntwo\tthree"));
     keys.sent.clear();
@@ -1253,7 +1608,8 @@ TEST_F(SelectionCaptureTest, AWindowNotKnownNotToBeATerminalGetsNoCopyKey) {
         {"a process that is gone", 6161, here, Is::maybeTerminal},
         {"no process named", std::nullopt, here, Is::maybeTerminal},
         {"a client of another machine", 4242, QStringLiteral("elsewhere.invalid"), Is::maybeTerminal},
-        {"a process of this machine without a terminal", 4242, here, Is::notTerminal},
+        // Nothing shows its focus: a browser showing a web terminal, whose master a server holds.
+        {"a process of this machine without a terminal, its focus telling nothing", 4242, here, Is::maybeTerminal},
     };
     for (const bool trusted : {false, true}) {
         for (const Case& c : cases) {
@@ -1317,12 +1673,16 @@ TEST_F(SelectionCaptureTest, AWindowThatMayBeATerminalIsPastedIntoOnlyWhileItOff
          PasteOutcome::noLongerSelected},
         {"the selection taken by another application", [this] { primary.owner = kOther; }, QStringLiteral("bold"),
          PasteOutcome::noLongerSelected},
+        // Cleared by a click or a key: the application goes on owning the text it had selected.
+        {"cleared, still owned", [this] { primary.current = false; }, QStringLiteral("bold"),
+         PasteOutcome::noLongerSelected},
         {"two lines", [] {}, QStringLiteral("echo one\ntouch created"), PasteOutcome::refusedByTerminal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         primary.owner = kEditor;
         primary.text = QStringLiteral("selected");
+        primary.current = true;
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("selected"));
         capture.selectionAnchorRect();
         c.meanwhile();
@@ -1475,8 +1835,9 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
     // Its process holds a pseudo-terminal master for its terminal panel.
     const QStringList geany{QStringLiteral("geany"), QStringLiteral("Geany")};
     const std::vector<Case> cases = {
-        {"a text field", kEditor, editor, false, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
-        {"no element found", kEditor, editor, std::nullopt, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}},
+        {"a text field", kEditor, editor, false, false, twoLines, PasteOutcome::pasted, {Qt::Key_V}, true},
+        // Nothing shows it is no terminal: a web terminal's window tells no more.
+        {"no element found", kEditor, editor, std::nullopt, false, twoLines, PasteOutcome::refusedByTerminal, {}},
         {"a page tab", kEditor, editor, true, false, oneLine, PasteOutcome::noTextField, {}},
         {"a menu, without a window", std::nullopt, {}, true, false, oneLine, PasteOutcome::noTextField, {}},
         {"xterm, two lines", kEditor, {"xterm", "XTerm"}, std::nullopt, false, twoLines,
@@ -1536,6 +1897,7 @@ TEST_F(SelectionCaptureTest, AReplaceWithoutACaptureChecksTheFrontmostWindowAsAC
 TEST_F(SelectionCaptureTest, AShortcutDuringACaptureOrACheckCapturesAfreshAndAReplaceIsToldWhenItEnds) {
     QObject copies;
     const auto slowCopy = [this, &copies](const QString& text) {
+        editorHoldingASelection();
         primary.owner = kEditor; // with its selection
         keys.onKey = [this, &copies, text](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C)
@@ -1554,6 +1916,7 @@ TEST_F(SelectionCaptureTest, AShortcutDuringACaptureOrACheckCapturesAfreshAndARe
          }},
         {"the copy that checks the selection before Replace pastes",
          [&] {
+             editorHoldingASelection();
              copyGives(QStringLiteral("brave"));
              ASSERT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave"));
              capture.selectionAnchorRect();
@@ -1595,7 +1958,7 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
     const std::vector<Case> cases = {
         {"the user's modifier keys",
          [&] {
-             focus(std::nullopt);
+             editorHoldingASelection();
              copyGives(QStringLiteral("brave"));
              keys.modifiersHeld = true;
              endsAfter([this] { keys.modifiersHeld = false; });
@@ -1603,7 +1966,7 @@ TEST_F(SelectionCaptureTest, EveryWaitKeepsTheEventLoopTurning) {
          [&] { EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), QStringLiteral("brave")); }},
         {"a slow copy",
          [&] {
-             focus(std::nullopt);
+             editorHoldingASelection();
              capture.setCopyWait(SelectionCapture::kCopyWait);
              primary.owner = kEditor; // with its selection
              keys.onKey = [&](Qt::KeyboardModifiers, Qt::Key) {
@@ -1685,13 +2048,14 @@ TEST(SelectionCaptureThreads, AccessibilityQuestionsLeaveTheEventLoopTurning) {
     };
     const std::vector<Case> cases = {
         {"the selection read through accessibility", QStringLiteral("brave"), QStringLiteral("brave")},
-        {"a text element without a selection, then the copy", std::nullopt, QStringLiteral("copied")},
+        {"an editor holding a selection it does not show, then the copy", std::nullopt, QStringLiteral("copied")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SlowThreadedAccessibility accessibility;
         accessibility.trusted = true;
         accessibility.focused = std::make_shared<FakeElementNode>();
+        accessibility.focused->editableText = true;
         accessibility.focused->selectedText = c.selected;
         accessibility.focused->selectedRange = TextRange{6, 11};
         accessibility.focused->rangeBounds = ApplicationRect{100, 100, 40, 18};

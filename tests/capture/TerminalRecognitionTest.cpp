@@ -45,9 +45,11 @@ TEST(TerminalRecognitionTest, KnowsATerminalByItsFocusedElementItsClassOrItsProc
     const QStringList geany{QStringLiteral("geany"), QStringLiteral("Geany")};
     using Shows = FocusedElement;
     const std::vector<Case> cases = {
-        {"an editor", {"gedit", "Gedit"}, plain, ours, true, "thishost", Shows::untold, TerminalKind::none},
+        // A window that shows nothing may show a web terminal, whose master a server process holds.
+        {"an editor showing nothing", {"gedit", "Gedit"}, plain, ours, true, "thishost", Shows::untold,
+         TerminalKind::unknown},
         {"an editor on this machine, its name in full", {"gedit", "Gedit"}, plain, ours, true,
-         "thishost.example.org", Shows::untold, TerminalKind::none},
+         "thishost.example.org", Shows::editableText, TerminalKind::none},
         {"xterm by its class", {"xterm", "XTerm"}, plain, ours, true, "thishost", Shows::untold,
          TerminalKind::terminalWithoutCopyKey},
         {"VTE by its class and its process", {"xfce4-terminal", "Xfce4-terminal"}, terminal, ours, true, "thishost",
@@ -230,7 +232,7 @@ TEST(TerminalRecognitionTest, WhatAWindowIsIsLookedAtOnceUntilForgotten) {
     windows.processIds.insert(kWindow.value, kProcess);
     TerminalRecognition terminals(windows, proc.path());
     test::LogCapture log;
-    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::untold; }), TerminalKind::none);
+    EXPECT_EQ(terminals.kindOf(kWindow, [] { return FocusedElement::editableText; }), TerminalKind::none);
 
     // The same window id, now another window's: its terminal is seen once the earlier answer is forgotten.
     test::ProcFolder terminalProc;

@@ -26,6 +26,7 @@
 
 #include <memory>
 
+#include <csignal>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -251,11 +252,19 @@ TEST_F(EndToEnd, AReplaceBesideAClipboardKeeperPastesAndLeavesTheResultOnTheClip
         const char* name;
         QString program;
         QStringList arguments;
+        // Its settings, read from a configuration home of its own over a session bus of its own.
+        QString settings;
     };
+    // Clipman takes a clipboard left without an owner over with what it last held; with "Sync
+    // selections" on, it also takes the clipboard over with the primary selection each time an
+    // application claims it (a terminal's paste of its selection is given the result so).
+    const QString clipmanSyncing = QStringLiteral(
+        "xfconf-query -c xfce4-panel -p /plugins/clipman/settings/add-primary-clipboard -n -t bool -s true");
     const Keeper keepers[] = {
         {"a keeper that fills an emptied clipboard", QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
-         {QStringLiteral("--keep"), QStringLiteral("--text"), QStringLiteral("the keeper's text")}},
-        {"xfce4-clipman", QStringLiteral("xfce4-clipman"), {}},
+         {QStringLiteral("--keep"), QStringLiteral("--text"), QStringLiteral("the keeper's text")}, {}},
+        {"xfce4-clipman", QStringLiteral("xfce4-clipman"), {}, QStringLiteral("true")},
+        {"xfce4-clipman syncing the selections", QStringLiteral("xfce4-clipman"), {}, clipmanSyncing},
     };
     const auto replaceShown = [] {
         for (const AccessibleNode& node : s->vontel->accessibleTree()) {
@@ -273,7 +282,20 @@ TEST_F(EndToEnd, AReplaceBesideAClipboardKeeperPastesAndLeavesTheResultOnTheClip
         QProcess keeper;
         keeper.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         keeper.setStandardErrorFile(QProcess::nullDevice());
-        keeper.start(k.program, k.arguments);
+        QTemporaryDir configuration;
+        if (k.settings.isEmpty()) {
+            keeper.start(k.program, k.arguments);
+        } else {
+            // Never the user's own settings, nor those of another run; its bus, settings daemon and all
+            // in a process group of their own, which ends with the row.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.path());
+            keeper.setProcessEnvironment(environment);
+            keeper.setStandardOutputFile(QProcess::nullDevice());
+            keeper.start(QStringLiteral("setsid"),
+                         {QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"),
+                          QStringLiteral("-c"), k.settings + QStringLiteral(" && exec ") + k.program});
+        }
         ASSERT_TRUE(keeper.waitForStarted());
         // Once it watches the clipboard.
         eventually([] { return false; }, 1s);
@@ -294,11 +316,51 @@ TEST_F(EndToEnd, AReplaceBesideAClipboardKeeperPastesAndLeavesTheResultOnTheClip
         EXPECT_TRUE(s->vontel->isRunning());
         if (panelShown())
             dismissPanel();
+        if (!k.settings.isEmpty() && keeper.processId() > 0)
+            ::kill(-pid_t(keeper.processId()), SIGTERM);
         keeper.terminate();
         if (!keeper.waitForFinished(3000))
             keeper.kill();
         keeper.waitForFinished(3000);
     }
+}
+
+// Keys pressed right after the click on Replace reach the window before the paste key would: the paste
+// does not go in among the user's keys, the notice says why, and the result waits on the clipboard.
+TEST_F(EndToEnd, AKeyPressedRightAfterReplaceKeepsThePasteOut) {
+    const auto replaceShown = [] {
+        for (const AccessibleNode& node : s->vontel->accessibleTree()) {
+            if (node.showing && node.name == QStringLiteral("Replace"))
+                return true;
+        }
+        return false;
+    };
+    s->server.enqueue(pacedChatStream(kTranslationPieces, 0ms));
+    selectInWindow(kSourceText);
+    const QString before = s->window->request(QStringLiteral("text"));
+    s->keyboard->tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kAltL}, kKeyT);
+    ASSERT_TRUE(eventually(replaceShown, 20s)) << describeTree(s->vontel->accessibleTree()).toStdString();
+
+    // The button clicks a moment after it is pressed, and a key before that is the panel's: the user taps
+    // Shift on and on, which neither the panel nor the window does anything with.
+    ASSERT_TRUE(s->vontel->pressAccessible(QStringLiteral("Replace")));
+    for (int tap = 0; tap < 12; ++tap) {
+        s->keyboard->tapKeysym({}, XTestKeyboard::kShiftL);
+        eventually([] { return false; }, 50ms);
+    }
+    EXPECT_TRUE(eventually(
+        [] {
+            return s->vontel->logText().contains(
+                QStringLiteral("Replace notice: popup.notReplacedKeysPressed; the result is on the clipboard"));
+        },
+        10s))
+        << s->vontel->logText().toStdString();
+    EXPECT_EQ(s->window->request(QStringLiteral("text")), before);
+    EXPECT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kTranslation; }, 5s))
+        << "the translation stays on the clipboard";
+    EXPECT_TRUE(s->vontel->isRunning());
+    if (panelShown())
+        dismissPanel();
 }
 
 TEST_F(EndToEnd, GrammarShortcutShowsTheCorrectionsAsChips) {

@@ -7,6 +7,9 @@
 
 #include "kit/style/FocusRing.h"
 #include "kit/style/FocusRingOverlay.h"
+#include "markdown/ui/code/CodeBlockView.h"
+#include "markdown/ui/table/TableGrid.h"
+#include "panel/content/SpacedText.h"
 #include "panel/content/SubmitButton.h"
 #include "widgets/editor/QuickTranslationTextEditor.h"
 #include "widgets/picker/GlassProviderPicker.h"
@@ -420,6 +423,87 @@ TEST_F(PopupViewKeyboardTest, ACodeBlocksCopyShowsItsRingOnTheDarkBlockInBothApp
     }
     platform::AppearanceValue::shared().setForced(std::nullopt);
 }
+
+namespace {
+
+// Stops whose drawn shape is not their row.
+enum class Shaped { table, code, errorReason };
+
+class PopupViewRingShapeTest : public PopupViewKeyboardTest, public ::testing::WithParamInterface<Shaped> {
+protected:
+    void answer(const QString& text) {
+        const size_t stream = startTranslating();
+        piece(stream, text);
+        end(stream);
+        view();
+        ASSERT_TRUE(waitForDocument(text));
+    }
+    QRect inView(const QWidget* widget, const QRect& rect) { return rect.translated(widget->mapTo(&view(), QPoint())); }
+};
+
+const char* const kShapedNames[] = {"TableGrid", "WholeCodeBlock", "ErrorReasonWords"};
+void PrintTo(Shaped shaped, std::ostream* out) { *out << kShapedNames[int(shaped)]; }
+std::string shapedName(const ::testing::TestParamInfo<Shaped>& info) { return kShapedNames[int(info.param)]; }
+
+} // namespace
+
+// The ring goes round the table's grid, the whole code block when its code has the keys, and the
+// words of an error's reason: not round the row each stands in.
+TEST_P(PopupViewRingShapeTest, TheRingGoesRoundTheShapeDrawnNotTheRow) {
+    QRect shape;
+    switch (GetParam()) {
+    case Shaped::table: {
+        ASSERT_NO_FATAL_FAILURE(answer(QStringLiteral("Rates:\n\n| a | b |\n|---|---|\n| 1 | 2 |\n")));
+        open();
+        ASSERT_TRUE(tabTo("translationAnswer"));
+        press(Qt::Key_Return);
+        const auto* grid = view().findChild<markdown::TableGrid*>();
+        ASSERT_TRUE(grid);
+        shape = inView(grid, grid->rect());
+        break;
+    }
+    case Shaped::code: {
+        ASSERT_NO_FATAL_FAILURE(answer(QStringLiteral("Run it:\n\n```python\nprint('hello')\n```\n")));
+        open();
+        ASSERT_TRUE(tabTo("translationAnswer"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(nameOf(focused()), "codeCopy");
+        press(Qt::Key_Tab);
+        const auto* block = view().findChild<markdown::CodeBlockView*>();
+        ASSERT_TRUE(block);
+        ASSERT_TRUE(block->isAncestorOf(focused())) << nameOf(focused());
+        shape = inView(block, block->rect());
+        break;
+    }
+    case Shaped::errorReason: {
+        submitGrammar();
+        answerGrammar(providers::LLMError::timedOut());
+        open();
+        ASSERT_TRUE(tabTo("errorMessage"));
+        const auto* message = view().findChild<panel::SpacedText*>(QStringLiteral("errorMessage"));
+        ASSERT_TRUE(message);
+        const int words = QFontMetrics(message->font()).horizontalAdvance(message->text());
+        const QRect row = inView(message, message->rect());
+        ASSERT_LT(words, row.width() - 40) << "the reason fills its row: nothing to tell apart";
+        shape = QRect(row.center().x() - words / 2, row.top(), words, row.height());
+        break;
+    }
+    }
+    const kit::FocusRingOverlay* ring = view().focusRing();
+    ASSERT_EQ(ring->target(), focused());
+    ASSERT_TRUE(ring->isVisible());
+    // Just outside the shape on every side: no farther than the ring's reach and a little room.
+    const QRect drawn = ring->geometry();
+    const int slack = int(std::ceil(kit::FocusRingOverlay::reach(kit::FocusRingOverlay::outline(focused())))) + 6;
+    EXPECT_TRUE(drawn.contains(shape));
+    EXPECT_LE(shape.left() - drawn.left(), slack);
+    EXPECT_LE(drawn.right() - shape.right(), slack);
+    EXPECT_LE(shape.top() - drawn.top(), slack);
+    EXPECT_LE(drawn.bottom() - shape.bottom(), slack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, PopupViewRingShapeTest,
+                         ::testing::Values(Shaped::table, Shaped::code, Shaped::errorReason), shapedName);
 
 // In a long grammar result the keys that page scroll it from the correction chip that has the
 // keyboard, which keeps it.

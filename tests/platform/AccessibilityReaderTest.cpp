@@ -288,13 +288,14 @@ TEST_F(AccessibilityReaderTest, AnApplicationKilledMidQuestionLeavesTheReaderWor
     }
 }
 
-// The reader crashes (libatspi failing on one application): the log says so with its signal.
-TEST_F(AccessibilityReaderTest, AReaderThatCrashesMidReadLeavesTheCaptureToTheCopyAndTheNextReadsThroughANewOne) {
+// The reader crashes (libatspi failing on one application): the log says so with its signal. Nothing
+// then shows the window safe for a copy key: its primary selection is taken, once it answers again.
+TEST_F(AccessibilityReaderTest, AReaderThatCrashesMidReadLeavesTheCaptureToThePrimarySelectionAndTheNextReadsThroughANewOne) {
     auto client = startWithSelection(TextWindowClient::Toolkit::Gtk);
     ASSERT_TRUE(program->readsTheWord());
     const qint64 reader = *program->reader();
-    // The application answers nothing for a while, accessibility or keys: the read waits on it.
-    ASSERT_EQ(client->request(QStringLiteral("freeze 2")), QStringLiteral("ok"));
+    // The application answers nothing for a while, accessibility or selection requests: the read waits on it.
+    ASSERT_EQ(client->request(QStringLiteral("freeze 1")), QStringLiteral("ok"));
     std::optional<QString> captured;
     bool delivered = false;
     {
@@ -307,7 +308,7 @@ TEST_F(AccessibilityReaderTest, AReaderThatCrashesMidReadLeavesTheCaptureToTheCo
         ASSERT_FALSE(delivered);
         ASSERT_EQ(::kill(pid_t(reader), SIGSEGV), 0);
         ASSERT_TRUE(test::turnUntil([&delivered] { return delivered; }, 20s));
-        EXPECT_EQ(captured, kWord);
+        EXPECT_EQ(captured, kWord) << log.lines().join(QLatin1Char('\n')).toStdString();
 #ifdef VONTEL_SANITIZED_BUILD
         // The sanitizer's own handler reports the fault and exits with its status instead.
         const QString crashed = QStringLiteral("Accessibility reader %1 ended with exit status 1").arg(reader);

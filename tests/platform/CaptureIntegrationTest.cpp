@@ -87,12 +87,19 @@ protected:
     bool becomesActive(const TextWindowClient& client) {
         return eventually([&] { return platform.windows->activeWindow() == WindowId{client.windowId()}; });
     }
-    std::unique_ptr<TextWindowClient> startWithSelection(TextWindowClient::Toolkit toolkit, bool accessible = true) {
-        auto client = TextWindowClient::start(toolkit, kSentence, accessible);
+    std::unique_ptr<TextWindowClient> startWithSelection(TextWindowClient::Toolkit toolkit, bool accessible = true,
+                                                         const QStringList& options = {}) {
+        auto client = TextWindowClient::start(toolkit, kSentence, accessible, options);
         EXPECT_TRUE(client->waitReady());
         EXPECT_TRUE(becomesActive(*client));
         EXPECT_EQ(client->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
         return client;
+    }
+    // An editor that draws its own text: the one window the copy key goes to, its selection made by
+    // command and so not the primary selection.
+    std::unique_ptr<TextWindowClient> startUnreadableEditorWithSelection(const QStringList& options = {}) {
+        return startWithSelection(TextWindowClient::Toolkit::Qt, true,
+                                  QStringList{QStringLiteral("--selection-unreadable")} + options);
     }
 
     // The selected text as a capture's first read finds it now.
@@ -241,20 +248,41 @@ TEST_F(CaptureIntegrationTest, AListThatManagesItsDescendantsIsNeverGoneThroughR
         << "the application is still making rows";
 }
 
-TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
-    // GTK puts its selection into the primary selection at once, our Qt window's selection by command
-    // does not: either way the copy says what is selected now, and stays on the clipboard.
-    for (const TextWindowClient::Toolkit toolkit : {TextWindowClient::Toolkit::Gtk, TextWindowClient::Toolkit::Qt}) {
-        SCOPED_TRACE(toolkit == TextWindowClient::Toolkit::Gtk ? "GTK" : "Qt");
-        auto client = startWithSelection(toolkit, false);
+// A window off the accessibility bus may show a terminal: it gets no copy key, and gives only a primary
+// selection made since the last press (GTK claims it as it selects; our Qt window's selection by command
+// does not). An editor whose accessibility shows its focused text but cannot read it gets the copy, which
+// stays on the clipboard.
+TEST_F(CaptureIntegrationTest, OnlyAnEditorWhoseSelectionAccessibilityCannotReadGivesACopy) {
+    struct Case {
+        const char* name;
+        TextWindowClient::Toolkit toolkit;
+        bool accessible;
+        QStringList options;
+        std::optional<QString> captured;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"GTK without accessibility", TextWindowClient::Toolkit::Gtk, false, {}, QStringLiteral("brave"), false},
+        {"Qt without accessibility", TextWindowClient::Toolkit::Qt, false, {}, std::nullopt, false},
+        {"an editor drawing its own text", TextWindowClient::Toolkit::Qt, true, {QStringLiteral("--selection-unreadable")},
+         QStringLiteral("brave"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = startWithSelection(c.toolkit, c.accessible, c.options);
         // We own the clipboard beforehand, as after copying a result from the panel.
         platform.clipboard->setText(QStringLiteral("our earlier result"));
+        test::RecordingKeyInjector keys{*platform.keys};
+        SelectionCapture watched{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
+                                 *platform.screens};
+        watched.setCopyWait(kLoadedCopyWait);
+        watched.setNothingSelectedWait(kLoadedCopyWait);
         test::LogCapture log;
-        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
-        EXPECT_EQ(log.lines(), QStringList({"handleSelectionHotkey(grammar) called", "Accessibility enabled: true",
-                                            "AX selected text: nil", "AX selected text, asked again: nil",
-                                            "Falling back to clipboard...", "Clipboard text: brave"}));
-        EXPECT_EQ(platform.clipboard->text(), QStringLiteral("brave"));
+        EXPECT_EQ(captureNow(watched, QStringLiteral("grammar"), test::serverTimeNow()), c.captured)
+            << log.lines().join('\n').toStdString();
+        EXPECT_EQ(keys.sent.empty(), !c.copied) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(watched.lastCaptureFoundNothingSelectedNow(), !c.captured);
+        EXPECT_EQ(platform.clipboard->text(), c.copied ? QStringLiteral("brave") : QStringLiteral("our earlier result"));
         EXPECT_EQ(client->request(QStringLiteral("text")), QStringLiteral("text ") + kSentence) << "nothing typed into it";
     }
 }
@@ -262,7 +290,7 @@ TEST_F(CaptureIntegrationTest, AWindowWithoutAccessibilityGivesACopy) {
 // Another capture over the same desktop objects, as one made again with a fresh accessibility
 // connection: neither its life nor its end may keep the copy from the first one.
 TEST_F(CaptureIntegrationTest, ACopyArrivesWhileAndAfterAnotherCaptureUsesTheSameClipboard) {
-    auto client = startWithSelection(TextWindowClient::Toolkit::Qt, false);
+    auto client = startUnreadableEditorWithSelection();
     auto accessibility = std::make_unique<AtspiAccessibility>();
     auto otherService = std::make_unique<AccessibilityReaderClient>(*accessibility, *platform.windows, *platform.screens);
     auto other = std::make_unique<SelectionCapture>(*otherService, *platform.clipboard, *platform.primarySelection,
@@ -287,15 +315,15 @@ TEST_F(CaptureIntegrationTest, ACopyArrivesWhileAndAfterAnotherCaptureUsesTheSam
 TEST_F(CaptureIntegrationTest, ACopyIsWaitedForUntilItsOwnerTakesTheClipboardOver) {
     // A large selection of a busy application: the copy arrives well after the 100 ms a small one
     // takes, and is read whole once the application owns the clipboard.
-    // About 200 KB of lines, set through the window's input: too long for its command line.
-    const QString line = QStringLiteral("Hello brave new world, once more.");
+    // About 200 KB, set through the window's input: too long for its command line.
+    const QString line = QStringLiteral("Hello brave new world, once more. ");
     constexpr int kLines = 6000;
-    auto client = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, line, false, {QStringLiteral("--multiline")});
+    auto client = TextWindowClient::start(TextWindowClient::Toolkit::Qt, line, true,
+                                          {QStringLiteral("--selection-unreadable")});
     ASSERT_TRUE(client->waitReady());
     ASSERT_TRUE(becomesActive(*client));
-    ASSERT_EQ(client->request(QStringLiteral("set ") + (line + QStringLiteral("\\n")).repeated(kLines)),
-              QStringLiteral("ok"));
-    const qsizetype length = (line.size() + 1) * kLines;
+    ASSERT_EQ(client->request(QStringLiteral("set ") + line.repeated(kLines)), QStringLiteral("ok"));
+    const qsizetype length = line.size() * kLines;
     ASSERT_EQ(client->request(QStringLiteral("select 0 %1").arg(length)), QStringLiteral("ok"));
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
@@ -621,7 +649,8 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
         test::LogCapture log;
         pasteNow(capture);
         EXPECT_EQ(log.lines(), QStringList({"Paste skipped: the window of the captured selection could not be made "
-                                            "active again; the text stays on the clipboard"}));
+                                            "active again; the text stays on the clipboard",
+                                            "Paste outcome: windowUnreachable"}));
         if (stillNamedActive)
             nameActiveWindow(static_cast<xcb_window_t>(other->windowId()));
         QThread::msleep(200);
@@ -635,9 +664,10 @@ TEST_F(CaptureIntegrationTest, DoesNotPasteWhenTheWindowOfTheCaptureIsGone) {
 // copy just before the paste: its paste waits until it has asked, or it would put the selection back
 // over itself and the Replace would be reported done.
 TEST_F(CaptureIntegrationTest, AnApplicationThatLearnsLateItLostTheClipboardPastesTheResultNotItsCheckCopy) {
-    // Off the accessibility bus, so the selection comes through the copy and is checked by another.
-    auto editor = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false,
-                                          {QStringLiteral("--own-copy-until-asked"), QStringLiteral("300")});
+    // Its selection unreadable, so it comes through the copy and is checked by another.
+    auto editor = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, true,
+                                          {QStringLiteral("--selection-unreadable"),
+                                           QStringLiteral("--own-copy-until-asked"), QStringLiteral("300")});
     ASSERT_TRUE(editor->waitReady());
     ASSERT_TRUE(becomesActive(*editor));
     ASSERT_EQ(editor->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
@@ -1011,7 +1041,7 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
         {"hands its text over in pieces without end", {"--misbehave", "incr-forever", "--in", "UTF8_STRING"}, true},
         {"dies halfway through its HTML, after its text", {"--misbehave", "die", "--in", "text/html"}, false},
     };
-    auto selected = startWithSelection(TextWindowClient::Toolkit::Qt, false);
+    auto selected = startUnreadableEditorWithSelection();
     auto unselected = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("no selection here"), false);
     ASSERT_TRUE(unselected->waitReady());
     for (const Case& c : cases) {
@@ -1036,7 +1066,7 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
             }
             platform.windows->activate(WindowId{window->windowId()}, 2s);
             ASSERT_TRUE(becomesActive(*window));
-            // Nothing selected in a window without accessibility gets the copy's whole wait.
+            // A window without accessibility gets no copy key at all.
             capture.setCopyWait(nothingSelected ? SelectionCapture::kCopyWait : kLoadedCopyWait);
 
             EventLoopGap gap;
@@ -1056,8 +1086,9 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatDoesNotAnswerHoldsNeitherTheEv
 }
 
 // A busy application answers for its clipboard after 600 ms, well within the two seconds the README
-// promises: Translate Clipboard's read and a capture's copy both bring its text.
-TEST_F(CaptureIntegrationTest, AClipboardOwnerThatAnswersAfter600MsIsReadByTranslateClipboardAndByTheCopy) {
+// promises: Translate Clipboard's read brings its text, and a capture's copy from an editor is not held up
+// by it.
+TEST_F(CaptureIntegrationTest, AClipboardOwnerThatAnswersAfter600MsIsReadByTranslateClipboardAndLetsTheCopyThrough) {
     auto owner = startClipboardOwner({"--text", "earlier text", "--answer-after", "600"});
     ASSERT_TRUE(owner);
     ASSERT_TRUE(eventually([&] { return clipboardOwner() == owner->windowId(); }));
@@ -1068,9 +1099,7 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatAnswersAfter600MsIsReadByTrans
     EXPECT_FALSE(read->unanswered);
     EXPECT_EQ(read->text, QStringLiteral("earlier text"));
 
-    auto viewer = startClipboardOwner({"--window", "--answer-after", "600", "--text", "brave"});
-    ASSERT_TRUE(viewer);
-    ASSERT_TRUE(becomesActive(*viewer));
+    auto editor = startUnreadableEditorWithSelection();
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
     test::LogCapture log;
@@ -1079,31 +1108,48 @@ TEST_F(CaptureIntegrationTest, AClipboardOwnerThatAnswersAfter600MsIsReadByTrans
 }
 
 // A password field is never read, not even its mask, and never typed into: the shortcut says why it
-// brings nothing, and a Replace leaves the password as it is.
+// brings nothing, and a Replace leaves the password as it is. So is any field that draws its text hidden,
+// whatever role it reports: GTK 3's with its role set to plain text shows its mask, GTK 4's entry its text.
 TEST_F(CaptureIntegrationTest, APasswordFieldIsNeitherCapturedNorWritten) {
-    auto field = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, QStringLiteral("hunter2secret"), true,
-                                         {QStringLiteral("--password")});
-    ASSERT_TRUE(field->waitReady());
-    ASSERT_TRUE(becomesActive(*field));
-    ASSERT_EQ(field->request(QStringLiteral("select 0 13")), QStringLiteral("ok"));
-    ASSERT_TRUE(eventually([&] {
-        const auto focused = inspector.focusedElement(field->processId());
-        return focused && focused->isPassword();
-    }));
-    test::RecordingKeyInjector keys{*platform.keys};
-    SelectionCapture watched{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
-                             *platform.screens};
-    test::LogCapture log;
+    struct Case {
+        const char* name;
+        TextWindowClient::Toolkit toolkit;
+        const char* option;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"GTK 3's password entry", TextWindowClient::Toolkit::Gtk, "--password",
+         "The focus is on a password field: nothing is read from it"},
+        {"GTK 3's entry with its text hidden, its role plain text", TextWindowClient::Toolkit::Gtk, "--hidden-as-text",
+         "The focus is on a password field: nothing is read from it"},
+        {"GTK 4's entry with its text hidden", TextWindowClient::Toolkit::Gtk4, "--hidden",
+         "The focus is on a field that hides its text: nothing is read from it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = TextWindowClient::start(c.toolkit, QStringLiteral("hunter2secret"), true,
+                                             {QString::fromLatin1(c.option)});
+        ASSERT_TRUE(field->waitReady());
+        ASSERT_TRUE(becomesActive(*field));
+        ASSERT_EQ(field->request(QStringLiteral("select 0 13")), QStringLiteral("ok"));
+        ASSERT_TRUE(eventually([&] {
+            const auto focused = inspector.focusedElement(field->processId());
+            return focused && (focused->isPassword() || focused->isEditableText());
+        }));
+        test::RecordingKeyInjector keys{*platform.keys};
+        SelectionCapture watched{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
+                                 *platform.screens};
+        test::LogCapture log;
 
-    EXPECT_EQ(captureNow(watched, QStringLiteral("translation"), test::serverTimeNow()), std::nullopt);
-    EXPECT_TRUE(watched.lastCaptureFoundAPasswordField());
-    EXPECT_TRUE(keys.sent.empty()) << "no copy key";
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("The focus is on a password field: nothing is read from it")))
-        << log.lines().join('\n').toStdString();
-    platform.clipboard->setText(QStringLiteral("replaced"));
-    EXPECT_EQ(pasteNow(watched), PasteOutcome::passwordField);
-    EXPECT_TRUE(keys.sent.empty()) << "no paste key";
-    EXPECT_EQ(field->request(QStringLiteral("text")), QStringLiteral("text hunter2secret"));
+        EXPECT_EQ(captureNow(watched, QStringLiteral("translation"), test::serverTimeNow()), std::nullopt);
+        EXPECT_TRUE(watched.lastCaptureFoundAPasswordField());
+        EXPECT_TRUE(keys.sent.empty()) << "no copy key";
+        EXPECT_TRUE(log.lines().contains(QString::fromLatin1(c.logged))) << log.lines().join('\n').toStdString();
+        platform.clipboard->setText(QStringLiteral("replaced"));
+        EXPECT_EQ(pasteNow(watched), PasteOutcome::passwordField);
+        EXPECT_TRUE(keys.sent.empty()) << "no paste key";
+        EXPECT_EQ(field->request(QStringLiteral("text")), QStringLiteral("text hunter2secret"));
+    }
 }
 
 // Desktops run clipboard keepers that take an emptied clipboard back with what they kept: their refill is
@@ -1127,22 +1173,26 @@ TEST_F(CaptureIntegrationTest, AClipboardKeepersRefillIsNeverTheCopy) {
         EXPECT_EQ(empty->request(QStringLiteral("clipboard")), QStringLiteral("clipboard earlier text|7x5"));
     }
 
-    auto selected = startWithSelection(TextWindowClient::Toolkit::Qt, false);
+    auto selected = startUnreadableEditorWithSelection();
     capture.setCopyWait(kLoadedCopyWait);
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
 }
 
-// Remote desktops, virtual machines and Wine never take the primary selection, and take the clipboard
-// well after the copy key: their copy is waited for, not taken for "nothing selected".
-TEST_F(CaptureIntegrationTest, ACopyTakenLateByAnApplicationThatNeverTakesThePrimarySelectionIsCaptured) {
+// Remote desktops, virtual machines and Wine never take the primary selection, show no accessibility and
+// may show a terminal: they get no copy key, and nothing is captured, with the reason said.
+TEST_F(CaptureIntegrationTest, AnApplicationThatNeverTakesThePrimarySelectionAndShowsNoAccessibilityGetsNoCopyKey) {
     auto viewer = startClipboardOwner({"--window", "--copy-after", "600", "--text", "brave"});
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(becomesActive(*viewer));
-    capture.setCopyWait(SelectionCapture::kCopyWait);
-    capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
+    test::RecordingKeyInjector keys{*platform.keys};
+    SelectionCapture watched{service, *platform.clipboard, *platform.primarySelection, keys, *platform.windows,
+                             *platform.screens};
+    test::LogCapture log;
 
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), test::serverTimeNow()), QStringLiteral("brave"));
+    EXPECT_EQ(captureNow(watched, QStringLiteral("grammar"), test::serverTimeNow()), std::nullopt);
+    EXPECT_TRUE(keys.sent.empty()) << "no copy key";
     EXPECT_FALSE(platform.primarySelection->isOwnedBy(WindowId{viewer->windowId()}));
+    EXPECT_TRUE(watched.lastCaptureFoundNothingSelectedNow()) << "the user is told why";
 }
 
 } // namespace

@@ -174,13 +174,13 @@ TEST_F(RealClientCaptureTest, XtermKeepsItsProgramAndGivesItsSelectionAndThePast
     EXPECT_TRUE(keys.sent.empty());
     expectClipboardUntouched();
 
-    // A click clears the highlight but not the selection, which Shift+Insert and the middle button still
-    // paste: nothing tells more, so the capture takes it as the terminal's selection.
+    // A click clears the highlight but not the ownership: a selection older than the user's last press is
+    // not what is selected now, and the Replace still goes where the word was taken from.
     eventually([] { return false; }, 600ms); // not a third click of the double click
     ASSERT_TRUE(xterm->clickColumn(30));
     eventually([] { return false; }, 300ms);
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
-    capture.selectionAnchorRect();
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt);
+    EXPECT_TRUE(capture.lastCaptureFoundNothingSelectedNow());
 
     ASSERT_TRUE(putOnClipboard(QStringLiteral("bold")));
     pasteNow(capture);
@@ -267,6 +267,71 @@ TEST_F(RealClientCaptureTest, ReplaceIntoAShellInXtermRunsNothing) {
     ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
     EXPECT_TRUE(eventually([&] { return QFile::exists(typed); }));
     EXPECT_FALSE(QFile::exists(created));
+    EXPECT_TRUE(xterm->programIsAlive());
+}
+
+// A key pressed right after the Replace (Escape, to close what is already closed) reaches the terminal
+// before the paste key would: bash then takes the bracketed paste as keys of its own, however long
+// after, and shows "[200~" at its prompt. The paste does not go in among the user's keys; the result stays
+// on the clipboard. Without a key, the line is typed at the prompt whole and runs on Return.
+TEST_F(RealClientCaptureTest, AKeyPressedRightAfterReplaceKeepsThePasteOutOfBash) {
+    auto xterm = XtermClient::startBash(kSentence);
+    ASSERT_TRUE(xterm->waitReady(*platform.windows));
+    // The paste took the primary selection: each case selects the word again.
+    const auto selectBrave = [&] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!xterm->doubleClickColumn(8))
+                return false;
+            const bool selected = eventually(
+                [&] {
+                    return test::primaryTextOf(*platform.primarySelection, WindowId{xterm->windowId()}) ==
+                           QStringLiteral("brave");
+                },
+                std::chrono::seconds(3));
+            eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
+            if (selected)
+                return true;
+        }
+        return false;
+    };
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        // What the user presses right after the Replace.
+        QStringList keys;
+        PasteOutcome outcome;
+    };
+    // The Escape last: bash holds it as the start of a key until the next one comes.
+    const Case cases[] = {
+        {"no key", {}, PasteOutcome::pasted},
+        {"Escape", {QStringLiteral("Escape")}, PasteOutcome::keysPressed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ran = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QString result = QStringLiteral("touch ") + ran;
+        ASSERT_TRUE(selectBrave());
+        ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        ASSERT_TRUE(putOnClipboard(result));
+        keys.sent.clear();
+        const std::uint64_t before = capture.userKeyPresses();
+        if (!c.keys.isEmpty()) {
+            ASSERT_TRUE(typeKeys(c.keys));
+        }
+
+        const PasteOutcome outcome = runToEnd<PasteOutcome>(
+            capture, [&](auto done) { capture.simulatePaste(std::move(done), result, before); });
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(keys.sent.empty(), c.outcome != PasteOutcome::pasted);
+        platform.clipboard->synchronize();
+        EXPECT_EQ(platform.clipboard->text(), result) << "the result stays on the clipboard";
+        if (c.outcome == PasteOutcome::pasted) {
+            eventually([] { return false; }, 500ms); // xterm has asked for the selection and typed it by now
+            ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
+            EXPECT_TRUE(eventually([&] { return QFile::exists(ran); })) << "the line typed at the prompt ran";
+        }
+    }
     EXPECT_TRUE(xterm->programIsAlive());
 }
 
@@ -409,9 +474,55 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, UnlistedTerminalTest,
                              case Terminal::kittyOwnClass: return std::string("KittyWithItsOwnClass");
                              case Terminal::alacrittyOwnClass: return std::string("AlacrittyWithItsOwnClass");
                              case Terminal::xtermThroughXtrace: return std::string("XtermThroughXtrace");
+                             case Terminal::stInGtkSocket: return std::string("StInAGtkSocket");
                              }
                              return std::string();
                          });
+
+// A web terminal in Chromium: its pseudo-terminal is the server's, not the browser's, and its keys go to
+// cat. As Debian starts Chromium, without its accessibility, the window shows nothing; with it, the focus
+// is the page's text area that takes the keys. Either way no key goes out, and the user is told why
+// nothing was taken where nothing showed what is selected.
+TEST_F(RealClientCaptureTest, AWebTerminalInABrowserKeepsItsProgram) {
+    for (const bool accessible : {false, true}) {
+        SCOPED_TRACE(accessible ? "with Chromium's accessibility" : "as Debian starts Chromium");
+        auto terminal = WebTerminalClient::start(kFirstWordSentence, accessible);
+        ASSERT_TRUE(terminal->waitReady(*platform.windows));
+        keys.sent.clear();
+        for (int press = 0; press < 3; ++press) {
+            test::LogCapture log;
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt)
+                << log.lines().join(QLatin1Char('\n')).toStdString();
+            capture.selectionAnchorRect();
+            if (!accessible)
+                EXPECT_TRUE(capture.lastCaptureFoundNothingSelectedNow()) << "the user is told why";
+        }
+        EXPECT_TRUE(keys.sent.empty()) << "a copy key would reach cat as its interrupt";
+        eventually([] { return false; }, 300ms); // an interrupt takes a moment to end the program
+        EXPECT_TRUE(terminal->programIsAlive());
+        EXPECT_FALSE(terminal->received().contains(QChar(3)));
+        expectClipboardUntouched();
+    }
+}
+
+// st held in a GTK 3 window through XEmbed: the keys go to the host's window, which hands them on to st,
+// and the host's process holds no pseudo-terminal. Nothing that another client inside the window may read
+// as its interrupt goes out, whatever the host's accessibility says.
+TEST_F(RealClientCaptureTest, ATerminalHeldInAnotherApplicationsWindowKeepsItsProgram) {
+    auto terminal = XtermClient::start(kFirstWordSentence, Terminal::stInGtkSocket);
+    ASSERT_TRUE(terminal->waitReady(*platform.windows));
+    ASSERT_TRUE(selectFirstWord(*terminal, kFirstWord));
+
+    for (int press = 0; press < 3; ++press) {
+        const std::optional<QString> captured = captureNow(capture, QStringLiteral("grammar"), serverTimeNow());
+        capture.selectionAnchorRect();
+        EXPECT_TRUE(captured || capture.lastCaptureFoundNothingSelectedNow()) << "nothing taken, and said why";
+    }
+    EXPECT_TRUE(keys.sent.empty()) << "no copy key: it would reach the terminal";
+    eventually([] { return false; }, 300ms); // an interrupt takes a moment to end the program
+    EXPECT_TRUE(terminal->programIsAlive());
+    expectClipboardUntouched();
+}
 
 // Through an X proxy the server names the proxy's process, which holds no pseudo-terminal master, and
 // not the one the window says made it (ssh -X is the same): what the window is cannot be told, so it
@@ -498,6 +609,61 @@ TEST_F(RealClientCaptureTest, AnEditorWithATerminalPanelIsAnEditorInItsTextAndAT
     ASSERT_TRUE(typeKeys({QStringLiteral("Return")}));
     EXPECT_TRUE(eventually([&] { return QFile::exists(typed); }));
     EXPECT_FALSE(QFile::exists(created));
+}
+
+// A click into an editor clears its selection, which Scintilla and Qt go on owning: nothing is taken
+// then, and no key goes out, whether or not the editor's process holds a pseudo-terminal master (Geany's
+// terminal panel). Kate copies the line at its caret when nothing is selected: it gets no copy key.
+TEST_F(RealClientCaptureTest, AnEditorWhoseSelectionWasClearedByAClickGivesNothingAndGetsNoKey) {
+    // Into the middle of the focused text, below its one line.
+    const auto clickIntoTheText = [&](qint64 processId) {
+        const auto element = inspector.focusedElement(processId);
+        const auto frame = element ? element->frame() : std::nullopt;
+        return frame && QProcess::execute(QStringLiteral("xdotool"),
+                                          {QStringLiteral("mousemove"), QString::number(int(frame->x + frame->width / 2)),
+                                           QString::number(int(frame->y + frame->height / 2)), QStringLiteral("click"),
+                                           QStringLiteral("1")}) == 0;
+    };
+    const auto nothingShownSelected = [&](qint64 processId) {
+        return eventually([&] {
+            const auto element = inspector.focusedElement(processId);
+            return element && !element->selectedText() && element->selectedTextRange();
+        });
+    };
+    const auto selectedThenCleared = [&](auto& editor) {
+        ASSERT_TRUE(selectOnFirstLineUntilShown(editor, 6, 11, QStringLiteral("brave")));
+        EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
+        capture.selectionAnchorRect();
+        ASSERT_TRUE(clickIntoTheText(editor.processId()));
+        ASSERT_TRUE(nothingShownSelected(editor.processId())) << focusSeen(editor.processId()).toStdString();
+        for (int press = 0; press < 3; ++press) {
+            test::LogCapture log;
+            EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt)
+                << log.lines().join(QLatin1Char('\n')).toStdString();
+            capture.selectionAnchorRect();
+        }
+        EXPECT_TRUE(keys.sent.empty());
+        expectClipboardUntouched();
+    };
+    {
+        SCOPED_TRACE("Geany");
+        auto geany = GeanyClient::start(kSentence);
+        ASSERT_TRUE(geany->waitReady(*platform.windows, inspector));
+        selectedThenCleared(*geany);
+        EXPECT_EQ(geany->savedDocument(), kSentence);
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("kate")).isEmpty())
+        GTEST_SKIP() << "Kate is not installed";
+    SCOPED_TRACE("Kate");
+    auto kate = QtApplicationClient::start(QtApplicationClient::Application::Kate, kSentence);
+    ASSERT_TRUE(kate->waitReady(*platform.windows, inspector, 60s));
+    ASSERT_TRUE(nothingShownSelected(kate->processId()));
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    capture.selectionAnchorRect();
+    EXPECT_TRUE(keys.sent.empty()) << "Kate's copy of nothing copies the line at its caret";
+    selectedThenCleared(*kate);
 }
 
 // A window whose process cannot be looked at may be a terminal: the single line goes in as the selection
@@ -698,7 +864,7 @@ TEST_F(RealClientCaptureTest, AGtk4WindowIsAnchoredOnItsSelection) {
 
 TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken) {
     // The xterm keeps its selection in the primary selection while the user moves on to a window that
-    // is not accessible: the capture copies from that window instead.
+    // is an editor whose selection accessibility cannot read: the capture copies from that window instead.
     auto xterm = XtermClient::start(QStringLiteral("elsewhere selected"));
     ASSERT_TRUE(xterm->waitReady(*platform.windows));
     // On a busy machine the two clicks can arrive too far apart to count as one double click: click again.
@@ -714,12 +880,15 @@ TEST_F(RealClientCaptureTest, APrimarySelectionOfAnotherApplicationIsNeverTaken)
         eventually([] { return false; }, 600ms); // the next double click is not a third click of this one
     }
     ASSERT_TRUE(selected);
-    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, false);
+    auto window = TextWindowClient::start(TextWindowClient::Toolkit::Qt, kSentence, true,
+                                          {QStringLiteral("--selection-unreadable")});
     ASSERT_TRUE(window->waitReady());
     ASSERT_EQ(window->request(QStringLiteral("select 6 11")), QStringLiteral("ok"));
     ASSERT_TRUE(eventually([&] { return platform.windows->activeWindow() == WindowId{window->windowId()}; }));
 
-    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"));
+    test::LogCapture log;
+    EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), QStringLiteral("brave"))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
     EXPECT_TRUE(xterm->programIsAlive());
 }
@@ -1073,8 +1242,13 @@ TEST_F(RealClientCaseTest, ASelectionClearedInAnApplicationThatKeepsOwningItIsNo
         test::LogCapture log;
 
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt);
+        // Either no copy key went (what is focused shows its caret, the selection was made before the
+        // last press), or the one that went brought nothing.
         EXPECT_TRUE(log.lines().contains(QStringLiteral(
-            "Copy: nothing came, and accessibility shows no selection since the application took its selection")))
+                        "Copy: no copy key is safe here, and the primary selection was not made since the last click "
+                        "or key press")) ||
+                    log.lines().contains(QStringLiteral(
+                        "Copy: nothing came, and accessibility shows no selection since the application took its selection")))
             << log.lines().join(QLatin1Char('\n')).toStdString();
         expectClipboardUntouched();
     }
@@ -1082,6 +1256,7 @@ TEST_F(RealClientCaseTest, ASelectionClearedInAnApplicationThatKeepsOwningItIsNo
 
 TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
     using Toolkit = TextWindowClient::Toolkit;
+    const QStringList kUnreadable{QStringLiteral("--selection-unreadable")};
     const auto endClears = [&](Scene& s) {
         return typeKeys({QStringLiteral("End")}) && accessibleSelectionIs(s.featherPad->processId(), std::nullopt);
     };
@@ -1113,18 +1288,21 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
                     s.window->request(QStringLiteral("select 0 0")) == QStringLiteral("ok");
          },
          std::nullopt, nullptr, kSentence},
-        {"Qt window without accessibility, selected: copied",
-         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", false); }, QStringLiteral("brave"),
-         nullptr, QStringLiteral("Hello bold new world")},
-        {"GTK text view without accessibility, lines selected: copied with line feeds only",
+        {"an editor drawing its own text, selected: copied",
+         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", true, kUnreadable); },
+         QStringLiteral("brave"), nullptr, QStringLiteral("Hello bold new world")},
+        // It may be a terminal: its primary selection is taken, and the result typed at its caret by Shift+Insert.
+        {"GTK text view without accessibility, lines selected: taken from its primary selection with line feeds "
+         "only",
          [&](Scene& s) {
              return windowSelected(s, Toolkit::Gtk, QStringLiteral("one\\ntwo\\nthree"), "0 13", false,
                                    {QStringLiteral("--multiline")});
          },
-         QStringLiteral("one\ntwo\nthree"), nullptr, QStringLiteral("bold")},
-        {"Qt window without accessibility, selected, caret moved to the end while the panel is up: copied, "
+         QStringLiteral("one\ntwo\nthree"), nullptr, QStringLiteral("boldone\\ntwo\\nthree"), PasteOutcome::pasteKeySent},
+        {"an editor drawing its own text, selected, caret moved to the end while the panel is up: copied, "
          "not pasted",
-         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", false); }, QStringLiteral("brave"),
+         [&](Scene& s) { return windowSelected(s, Toolkit::Qt, kSentence, "6 11", true, kUnreadable); },
+         QStringLiteral("brave"),
          [&](Scene& s) { return s.window->request(QStringLiteral("select 21 21")) == QStringLiteral("ok"); },
          kSentence},
         {"GTK text view without accessibility, lines selected, another word selected while the panel is up: "
@@ -1136,9 +1314,10 @@ TEST_F(RealClientCaseTest, CapturesOnlyWhatIsSelectedNowAndReplacesOnlyThat) {
          QStringLiteral("one\ntwo\nthree"),
          [&](Scene& s) { return s.window->request(QStringLiteral("select 4 7")) == QStringLiteral("ok"); },
          QStringLiteral("one\\ntwo\\nthree")},
-        {"Chromium text area, default command line (no accessibility tree), selected: copied",
+        {"Chromium text area, default command line (no accessibility tree), selected: taken from its primary "
+         "selection",
          [&](Scene& s) { return chromiumSelected(s, false); }, QStringLiteral("brave"), nullptr,
-         QStringLiteral("Hello bold new world")},
+         QStringLiteral("Hello bold new world"), PasteOutcome::pasteKeySent},
         {"Chromium text area, default command line, selected, End pressed while the panel is up: copied, not pasted",
          [&](Scene& s) { return chromiumSelected(s, false); }, QStringLiteral("brave"),
          [&](Scene&) { return typeKeys({QStringLiteral("End")}) && !eventually([] { return false; }, 500ms); },
@@ -1238,11 +1417,6 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
     };
     std::optional<LaidOutLine> firstLine;
     std::optional<LaidOutLine> secondLine;
-    const auto gtkField = [](Scene& s) {
-        const QRect f = s.window->fieldFrame();
-        return toBottomLeft(TopLeftRect{double(f.x()), double(f.y()), double(f.width()), double(f.height())},
-                            QGuiApplication::primaryScreen()->geometry().height());
-    };
     const std::vector<Case> cases = {
         {"GTK text view, a wrapped line and the start of the next",
          [&](Scene& s) -> std::optional<QString> {
@@ -1357,23 +1531,6 @@ TEST_F(RealClientCaseTest, AnchorsAtTheSelectionItself) {
              EXPECT_NEAR(anchor.height, box.height, 2);
          },
          "Anchor: caret "},
-        {"GTK entry whose selection shows only once copied",
-         [&](Scene& s) -> std::optional<QString> {
-             if (!windowSelected(s, Toolkit::Gtk, kSentence, "0 0", true,
-                                 {QStringLiteral("--select-on-copy"), QStringLiteral("6"), QStringLiteral("11")}))
-                 return std::nullopt;
-             return QStringLiteral("brave");
-         },
-         [&](Scene& s, const BottomLeftRect& anchor) {
-             // "brave" after "Hello ": a word wide, within the field, not the pointer's strip or the field.
-             const BottomLeftRect field = gtkField(s);
-             EXPECT_GT(anchor.x, field.x + 5);
-             EXPECT_LT(anchor.width, field.width / 3);
-             EXPECT_GT(anchor.width, 5);
-             EXPECT_GE(anchor.y, field.y - 1);
-             EXPECT_LE(anchor.maxY(), field.maxY() + 1);
-         },
-         "Anchor: selection bounds "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1467,15 +1624,16 @@ TEST_F(RealClientCaseTest, AWebPageSelectionIsCapturedAsChromiumCopiesItAndAncho
         // A double click at from, else a drag to to.
         bool doubleClick;
         QString selected;
-        bool throughAccessibility;
+        bool withoutCopyKey;
         BottomLeftRect firstLine;
         BottomLeftRect lastLine;
     };
     const std::vector<Case> cases = {
         {"a double-clicked word", middleOf(box(*first, 8)), {}, true, QStringLiteral("brave"), true,
          pointsOf(box(*first, 6)), pointsOf(box(*first, 10))},
+        // Not read through accessibility, but from the primary selection the drag made.
         {"a drag across two paragraphs", leftOf(box(*first, 8)), rightOf(box(*second, 8)), false,
-         QStringLiteral("ave new world of many words here.\n\nSecond pa"), false, pointsOf(box(*first, 8)),
+         QStringLiteral("ave new world of many words here.\n\nSecond pa"), true, pointsOf(box(*first, 8)),
          pointsOf(box(*second, 8))},
         {"a paragraph holding a link, dragged over", leftOf(box(*second, 0)), rightOf(box(*second, 34)), false,
          QStringLiteral("Second paragraph has a little link inside it."), true, pointsOf(box(*second, 0)),
@@ -1504,7 +1662,7 @@ TEST_F(RealClientCaseTest, AWebPageSelectionIsCapturedAsChromiumCopiesItAndAncho
         const BottomLeftRect anchor = capture.selectionAnchorRect();
         EXPECT_EQ(captured, copied) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(captured && captured->contains(kEmbeddedObject));
-        EXPECT_EQ(keys.sent.empty(), c.throughAccessibility);
+        EXPECT_EQ(keys.sent.empty(), c.withoutCopyKey);
         EXPECT_TRUE(log.lines().back().startsWith(QStringLiteral("Anchor: selection bounds ")))
             << log.lines().back().toStdString();
         expectOnTheLines(anchor, c.firstLine, c.lastLine);
@@ -1664,9 +1822,9 @@ TEST_F(RealClientCaseTest, APdfSelectionInAtrilIsCapturedFromThePageBelowItsFocu
 }
 
 // Atril shows each page of a document as a text of its own, which holds its part of a selection over
-// several pages: the focused page's part alone is not what is selected. Such a selection is captured by
-// atril's own copy, which has all of it.
-TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedByTheCopy) {
+// several pages: the focused page's part alone is not what is selected. Such a selection is captured from
+// atril's primary selection, which has all of it.
+TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedFromItsPrimarySelection) {
     auto viewer = AtrilClient::start(QList<QStringList>{{QStringLiteral("Hello brave new world")},
                                                         {QStringLiteral("second page here")}});
     ASSERT_TRUE(viewer->waitReady(*platform.windows));
@@ -1685,13 +1843,34 @@ TEST_F(RealClientCaseTest, APdfSelectionOverTwoPagesInAtrilIsCapturedByTheCopy) 
     const auto copied = ownCopy(platform, {QStringLiteral("ctrl+c")});
     ASSERT_EQ(copied, QStringLiteral("Hello brave new worldsecond page here")) << "the document as this test expects it";
     platform.clipboard->setText(QStringLiteral("the user's clipboard"));
+    // Cleared by a click on the page and selected again after the copy's key press, as a user selects and
+    // then presses the shortcut.
+    {
+        const auto page = inspector.focusedElement(viewer->processId());
+        const auto frame = page ? page->frame() : std::nullopt;
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_TRUE(clickAt(int(frame->x + frame->width / 2), int(frame->y + frame->height - 5)));
+    }
+    eventually([] { return false; }, 600ms);
+    // Atril claims the primary selection for a selection made by the pointer, not for its select-all.
+    // The second page's frame as accessibility gives it is off; it lies right below the first.
+    {
+        const auto page = inspector.focusedElement(viewer->processId());
+        const auto first = page ? page->frame() : std::nullopt;
+        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(dragFromTo(int(first->x + 1), int(first->y + 1), int(first->x + first->width - 1),
+                               int(first->y + first->height * 3 / 2 + 8)));
+    }
+    ASSERT_TRUE(eventually([&] {
+        return test::primaryTextOf(*platform.primarySelection, *platform.windows->activeWindow()) == copied &&
+               platform.primarySelection->claimedSinceLastPress(serverTimeNow());
+    }));
     keys.sent.clear();
 
     test::LogCapture log;
     EXPECT_EQ(captureNow(capture, QStringLiteral("grammar")), copied) << log.lines().join(QLatin1Char('\n')).toStdString();
     capture.selectionAnchorRect();
-    ASSERT_EQ(keys.sent.size(), 1u);
-    EXPECT_EQ(keys.sent[0], (Chord{Qt::ControlModifier, Qt::Key_C}));
+    EXPECT_TRUE(keys.sent.empty()) << "no copy key";
 }
 
 // LibreOffice Writer shows each paragraph as a text of its own, which holds its part of a selection over
@@ -1957,8 +2136,8 @@ TEST_F(RealClientCaptureTest, KonsoleConfirmsASingleLineReplaceAtItsPrompt) {
 }
 
 // zathura shows no text through accessibility and does nothing with the copy key: what is selected in
-// its page is in the primary selection only, where the capture reads it. A click clears the selection,
-// which zathura goes on owning: that one is not captured.
+// its page is in the primary selection only, where the capture reads it, sending no key. A click clears
+// the selection, which zathura goes on owning: that one is not captured.
 TEST_F(RealClientCaptureTest, AReadersSelectionIsCapturedFromThePrimarySelectionAndOneClickedAwayIsNot) {
     auto reader = ZathuraClient::start({QStringLiteral("Hello brave new world"), QStringLiteral("second line here")});
     ASSERT_TRUE(reader->waitReady(*platform.windows));
@@ -1977,7 +2156,7 @@ TEST_F(RealClientCaptureTest, AReadersSelectionIsCapturedFromThePrimarySelection
         EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected)
             << log.lines().join(QLatin1Char('\n')).toStdString();
         capture.selectionAnchorRect();
-        EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier, Qt::Key_C}}));
+        EXPECT_TRUE(keys.sent.empty()) << "no copy key";
         expectClipboardUntouched();
 
         ASSERT_TRUE(reader->clickBelowTheText(*platform.windows));

@@ -13,3 +13,9 @@ vontel_add_test(desktop_settings_tests
     ${PROJECT_SOURCE_DIR}/tests/support/XSettingsOwner.cpp
   LIBS vontel_platform Qt6::DBus PkgConfig::VONTEL_DESKTOP_SETTINGS_TEST_XCB
   LABELS xvfb)
+
+# The start-up's question to the accessibility bus, against fake buses and the test session's display.
+vontel_add_test(accessibility_bus_probe_tests
+  SOURCES AccessibilityBusProbeTest.cpp
+  LIBS vontel_platform PkgConfig::VONTEL_DESKTOP_SETTINGS_TEST_XCB
+  LABELS xvfb)

@@ -30,8 +30,13 @@ protected:
         capture.setCopyWait(std::chrono::milliseconds(200));
     }
 
-    // The focused application answers the synthetic copy with this selection.
+    // The focused application is an editor that shows a selection accessibility cannot read, and answers
+    // the synthetic copy with it; without text it shows its caret alone.
     void selectInOtherApplication(std::optional<QString> text) {
+        accessibility.trusted = true;
+        accessibility.focused = std::make_shared<platform::FakeElementNode>();
+        accessibility.focused->editableText = true;
+        accessibility.focused->selectedRange = text ? platform::TextRange{0, int(text->size())} : platform::TextRange{0, 0};
         keys.onKey = [this, text](Qt::KeyboardModifiers, Qt::Key key) {
             if (key == Qt::Key_C && text)
                 clipboard.setTextFromOtherApplication(*text);
@@ -505,6 +510,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         // The paste's log line that gives the same reason as the notice.
         const char* logged;
         bool panelShown = false;
+        // A key pressed once the Replace is asked for, before its paste starts.
+        bool keyAfterReplace = false;
     };
     const char* const kNoLongerSelected = "Paste skipped: the captured text is no longer selected";
     bool captureAsked = false;
@@ -562,7 +569,10 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
          },
          corrected, "popup.notReplacedCaptureRunning", false, "Paste cancelled after the check's copy", true},
         {"a terminal, the result of two lines",
-         [&] { windows.classes.insert(11, {QStringLiteral("lxterminal"), QStringLiteral("Lxterminal")}); },
+         [&] {
+             windows.classes.insert(11, {QStringLiteral("lxterminal"), QStringLiteral("Lxterminal")});
+             accessibility.trusted = false;
+         },
          QStringLiteral("She goes home.\nShe goes home."), "popup.notReplacedTerminal", true,
          "Paste skipped: a terminal would run the line breaks"},
         {"the panel opened by its shortcut, the focus on a page tab",
@@ -580,6 +590,10 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
              accessibility.focused->password = true;
          },
          corrected, "popup.notReplacedPasswordField", true, "Paste skipped: the focus is on a password field"},
+        {"a key held down through the paste", [&] { keys.user.down = true; }, corrected,
+         "popup.notReplacedKeysPressed", true, "Paste skipped: a key stayed down"},
+        {"a key pressed right after the Replace", [] {}, corrected, "popup.notReplacedKeysPressed", true,
+         "Paste skipped: a key was pressed after the Replace", false, true},
         {"another capture still running, which copies a new selection",
          [&] {
              selectInOtherApplication(QStringLiteral("new"));
@@ -605,10 +619,13 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         test::LogCapture log;
 
         state().replaceSelection(c.result);
+        if (c.keyAfterReplace)
+            ++keys.user.presses;
         pasteIsDue();
         turnUntil([&] { return !notices.isEmpty(); }, std::chrono::seconds(5));
         ASSERT_TRUE(settle(capture));
         keys.onKey = nullptr;
+        keys.user = {};
         clipboard.refusedClaims = 0;
         EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+V")));
         EXPECT_FALSE(sentKeys().contains(QStringLiteral("Ctrl+Shift+V")));
@@ -652,7 +669,8 @@ TEST_F(AppStateActionsTest, AReplaceThatCannotPasteTellsTheUserWhyAndWhetherTheR
         for (const char* key : {"popup.notReplacedWindowGone", "popup.notReplacedTerminal",
                                 "popup.notReplacedCaptureRunning", "popup.notReplacedTerminalSelection",
                                 "popup.notReplacedPasswordField", "popup.replaceUnconfirmed",
-                                "popup.notReplacedClipboardTaken"}) {
+                                "popup.notReplacedClipboardTaken", "popup.notReplacedKeysPressed",
+                                "popup.notReplacedNoTextOnClipboard"}) {
             const QString message = L(QString::fromLatin1(key), QStringLiteral("<where>"));
             EXPECT_FALSE(message.startsWith(QStringLiteral("popup."))) << key;
             EXPECT_TRUE(message.endsWith(QStringLiteral("<where>"))) << key;

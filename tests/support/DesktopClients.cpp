@@ -113,6 +113,28 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
+namespace {
+
+// Whether the process runs: a killed child stays a zombie until its parent reaps it, which a terminal
+// does late and a web terminal's server not at all.
+bool runsUnreaped(qint64 pid) {
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+}
+
+// What a status file holds below its ready line: what reached the program.
+QString afterTheReadyLine(const QString& path) {
+    QFile status(path);
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    status.readLine();
+    return QString::fromUtf8(status.readAll());
+}
+
+} // namespace
+
 bool typeKeys(const QStringList& keys) {
     return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys) == 0;
 }
@@ -132,6 +154,17 @@ std::unique_ptr<XtermClient> XtermClient::startShell(const QString& text, Termin
                  QStringLiteral("printf '%s\n' \"$2\"; printf 'ready %s %s\n' \"$WINDOWID\" \"$$\" > \"$1\"; "
                                 "PS1='$ ' exec /bin/dash -i"),
                  QStringLiteral("dash"), client->m_dir.filePath(QStringLiteral("status")), text});
+    return client;
+}
+
+std::unique_ptr<XtermClient> XtermClient::startBash(const QString& text) {
+    auto client = std::unique_ptr<XtermClient>(new XtermClient);
+    client->m_process.setWorkingDirectory(client->m_dir.path());
+    client->run(Terminal::xterm,
+                {QStringLiteral("/bin/bash"), QStringLiteral("-c"),
+                 QStringLiteral("printf '%s\n' \"$2\"; printf 'ready %s %s\n' \"$WINDOWID\" \"$$\" > \"$1\"; "
+                                "PS1='$ ' exec /bin/bash --noprofile --norc -i"),
+                 QStringLiteral("bash"), client->m_dir.filePath(QStringLiteral("status")), text});
     return client;
 }
 
@@ -189,6 +222,10 @@ void XtermClient::run(Terminal terminal, const QStringList& command) {
                                                              QStringLiteral("-o"),
                                                              QStringLiteral("confirm_os_window_close=0")} +
                                                      command);
+        return;
+    case Terminal::stInGtkSocket:
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(VONTEL_TEST_XEMBED_HOST)} + command);
         return;
     case Terminal::alacrittyOwnClass:
         env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
@@ -457,6 +494,26 @@ bool AtrilClient::waitReady(platform::WindowManager& windows, std::chrono::milli
                       limit);
 }
 
+namespace {
+
+struct ReadyStatus {
+    unsigned long long windowId = 0;
+    qint64 programPid = 0;
+};
+
+// The line "ready <window> <pid>" a terminal's start script writes once the program under it runs.
+std::optional<ReadyStatus> readyStatus(const QTemporaryDir& dir) {
+    QFile status(dir.filePath(QStringLiteral("status")));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList words = QString::fromUtf8(status.readLine()).trimmed().split(QLatin1Char(' '));
+    if (words.size() != 3 || words[0] != QLatin1String("ready"))
+        return std::nullopt;
+    return ReadyStatus{words[1].toULongLong(), words[2].toLongLong()};
+}
+
+} // namespace
+
 XtermClient::~XtermClient() {
     if (m_programPid > 0)
         ::kill(pid_t(m_programPid), SIGKILL);
@@ -466,14 +523,11 @@ XtermClient::~XtermClient() {
 bool XtermClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
     const bool started = eventually(
         [&] {
-            QFile status(m_dir.filePath(QStringLiteral("status")));
-            if (!status.open(QIODevice::ReadOnly))
+            const auto ready = readyStatus(m_dir);
+            if (!ready)
                 return false;
-            const QStringList words = QString::fromUtf8(status.readLine()).trimmed().split(QLatin1Char(' '));
-            if (words.size() != 3 || words[0] != QLatin1String("ready"))
-                return false;
-            m_windowId = words[1].toULongLong();
-            m_programPid = words[2].toLongLong();
+            m_windowId = ready->windowId;
+            m_programPid = ready->programPid;
             return true;
         },
         limit);
@@ -504,21 +558,9 @@ bool XtermClient::doubleClickFirstWord() {
                               QStringLiteral("60"), QStringLiteral("1")}) == 0;
 }
 
-bool XtermClient::programIsAlive() const {
-    if (m_programPid <= 0 || ::kill(pid_t(m_programPid), 0) != 0)
-        return false;
-    // A killed child stays a zombie until xterm reaps it.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_programPid));
-    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
-}
+bool XtermClient::programIsAlive() const { return runsUnreaped(m_programPid); }
 
-QString XtermClient::received() const {
-    QFile status(m_dir.filePath(QStringLiteral("status")));
-    if (!status.open(QIODevice::ReadOnly))
-        return {};
-    status.readLine();
-    return QString::fromUtf8(status.readAll());
-}
+QString XtermClient::received() const { return afterTheReadyLine(m_dir.filePath(QStringLiteral("status"))); }
 
 std::unique_ptr<QtApplicationClient> QtApplicationClient::start(Application application, const QString& text) {
     if (application == Application::FeatherPad)
@@ -662,6 +704,13 @@ std::unique_ptr<ChromiumClient> ChromiumClient::startPage(const QString& body) {
     return client;
 }
 
+std::unique_ptr<ChromiumClient> ChromiumClient::startUrl(const QString& url, const QString& title, bool accessible) {
+    auto client = std::unique_ptr<ChromiumClient>(new ChromiumClient);
+    client->m_text = title;
+    client->launchUrl(url, accessible);
+    return client;
+}
+
 void ChromiumClient::launch(const QString& page, bool accessible) {
     const QString file = m_dir.filePath(QStringLiteral("page.html"));
     QFile out(file);
@@ -669,6 +718,10 @@ void ChromiumClient::launch(const QString& page, bool accessible) {
         return;
     out.write(page.toUtf8());
     out.close();
+    launchUrl(QStringLiteral("file://") + file, accessible);
+}
+
+void ChromiumClient::launchUrl(const QString& url, bool accessible) {
     // As root in a container Chromium needs its sandbox off; everything that would reach the network
     // is off too, as this machine has none.
     QStringList arguments{QStringLiteral("--no-sandbox"),
@@ -683,7 +736,7 @@ void ChromiumClient::launch(const QString& page, bool accessible) {
                           QStringLiteral("--window-size=640,300")};
     if (accessible)
         arguments << QStringLiteral("--force-renderer-accessibility");
-    arguments << QStringLiteral("--app=file://") + file;
+    arguments << QStringLiteral("--app=") + url;
     m_process.setProcessEnvironment(clientEnvironment());
     m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("chromium.log")));
@@ -725,6 +778,46 @@ QString ChromiumClient::document() const {
         return {};
     return QString::fromUtf8(name.readAllStandardOutput()).chopped(1);
 }
+
+std::unique_ptr<WebTerminalClient> WebTerminalClient::start(const QString& text, bool accessible) {
+    auto client = std::unique_ptr<WebTerminalClient>(new WebTerminalClient);
+    client->m_accessible = accessible;
+    client->m_server.setProcessEnvironment(clientEnvironment());
+    client->m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+    client->m_server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VONTEL_TEST_WEB_TERMINAL),
+                                                                client->m_dir.filePath(QStringLiteral("status")), text});
+    return client;
+}
+
+WebTerminalClient::~WebTerminalClient() {
+    m_browser.reset();
+    if (m_programPid > 0)
+        ::kill(pid_t(m_programPid), SIGKILL);
+    stop(m_server);
+}
+
+bool WebTerminalClient::waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit) {
+    QString port;
+    if (!eventually(
+            [&] {
+                QFile file(m_dir.filePath(QStringLiteral("status.port")));
+                port = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+                return !port.isEmpty();
+            },
+            limit))
+        return false;
+    m_browser = ChromiumClient::startUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port),
+                                         QStringLiteral("web terminal ready"), m_accessible);
+    if (!m_browser->waitReady(windows, limit))
+        return false;
+    const auto ready = readyStatus(m_dir);
+    m_programPid = ready ? ready->programPid : 0;
+    return m_programPid > 0;
+}
+
+bool WebTerminalClient::programIsAlive() const { return runsUnreaped(m_programPid); }
+
+QString WebTerminalClient::received() const { return afterTheReadyLine(m_dir.filePath(QStringLiteral("status"))); }
 
 std::unique_ptr<MousepadClient> MousepadClient::start(const QString& text, const QStringList& environment) {
     auto client = std::unique_ptr<MousepadClient>(new MousepadClient);

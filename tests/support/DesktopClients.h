@@ -34,6 +34,9 @@ enum class Terminal {
     kittyOwnClass,
     alacrittyOwnClass,
     xtermThroughXtrace,
+    // st held inside a GTK 3 window through XEmbed (Gtk.Socket): the keys reach it through the window of
+    // another process, which holds no pseudo-terminal.
+    stInGtkSocket,
 };
 
 // A real terminal from the distribution, xterm unless said otherwise, running a program that shows text
@@ -44,6 +47,9 @@ public:
     static std::unique_ptr<XtermClient> start(const QString& text, Terminal terminal = Terminal::xterm);
     // The terminal running dash at its prompt, below text: what a paste types runs once it holds a line break.
     static std::unique_ptr<XtermClient> startShell(const QString& text, Terminal terminal = Terminal::xterm);
+    // The same with bash, as a user's terminal has it: its line editor takes a paste as one bracketed
+    // paste, and an Escape as the start of a key of its own.
+    static std::unique_ptr<XtermClient> startBash(const QString& text);
     ~XtermClient();
 
     // Waits until the program runs and its window is the active one.
@@ -214,6 +220,8 @@ public:
     static std::unique_ptr<ChromiumClient> start(const QString& text, bool accessible);
     // A static page of the body given (no field), with the accessibility tree; ready once loaded.
     static std::unique_ptr<ChromiumClient> startPage(const QString& body);
+    // The page at url, ready once its title reads title.
+    static std::unique_ptr<ChromiumClient> startUrl(const QString& url, const QString& title, bool accessible);
     ~ChromiumClient();
 
     bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(30));
@@ -224,11 +232,35 @@ public:
 
 private:
     void launch(const QString& page, bool accessible);
+    void launchUrl(const QString& url, bool accessible);
 
     QTemporaryDir m_dir;
     ChildProcess m_process;
     QString m_text;
     quint64 m_windowId = 0;
+};
+
+// A web terminal as a user runs one (web_terminal.py): a server on the loopback interface holding a
+// pseudo-terminal that runs cat, and its page in Debian's Chromium, with or without Chromium's
+// accessibility. The page shows text on its first line; what the browser sends goes to cat.
+class WebTerminalClient {
+public:
+    static std::unique_ptr<WebTerminalClient> start(const QString& text, bool accessible);
+    ~WebTerminalClient();
+
+    // Waits until the page is attached to the terminal and its window is the active one.
+    bool waitReady(platform::WindowManager& windows, std::chrono::milliseconds limit = std::chrono::seconds(40));
+    bool programIsAlive() const;
+    // Everything the browser sent the terminal so far.
+    QString received() const;
+    qint64 browserProcessId() const { return m_browser ? m_browser->processId() : 0; }
+
+private:
+    QTemporaryDir m_dir;
+    ChildProcess m_server;
+    std::unique_ptr<ChromiumClient> m_browser;
+    bool m_accessible = false;
+    qint64 m_programPid = 0;
 };
 
 // Mousepad, the GTK 3 editor of the distribution, showing a document, with throwaway settings;

@@ -31,6 +31,8 @@ public:
         return delivered;
     }
 
+    UserKeys userKeys() override { return m_keys.userKeys(); }
+
     std::vector<Chord> sent;
     // Runs once a key has gone out, before the caller goes on: what another application does at that
     // moment.

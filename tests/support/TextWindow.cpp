@@ -1,6 +1,8 @@
 // A small Qt text window that tests drive over stdin and stdout, one command per line:
 //   select <start> <end>   selects characters of the line edit     -> "ok"
 //   text                   reports the line edit's text             -> "text <text>"
+//   set <text>             sets the line edit's text                -> "ok"
+//   freeze <seconds>       stops answering anything for that long   -> "ok" first
 //   own-clipboard          puts text, HTML and an image on the clipboard -> "ok"
 //   own-primary <n> <word> offers the word repeated n times as the primary selection -> "ok"
 //   clipboard              reports what the clipboard holds         -> "clipboard <text>|<image width>x<height>"
@@ -13,7 +15,9 @@
 // counting Ctrl+C as an interrupt; --read-only lets the line edit be selected but not changed. Selecting by
 // command leaves the primary selection alone. --document-list hidden|shown adds what an editor with a
 // terminal panel and a document list has (below). --own-copy-until-asked <ms> makes it an application
-// that learns late that it lost the clipboard (below).
+// that learns late that it lost the clipboard (below). --selection-unreadable makes it an editor that
+// draws its own text: its accessibility shows a focused editable element but no text nor selection.
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -29,6 +33,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <cstdio>
 #include <cstring>
@@ -128,6 +133,23 @@ private:
     quint64 m_copies = 0;
 };
 
+// An editor that draws its own text: editable and focused, with nothing of its text to read.
+class UnreadableEditor : public QAccessibleWidget {
+public:
+    explicit UnreadableEditor(QWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* unreadableEditor(const QString& key, QObject* object) {
+    if (key == QLatin1String("QLineEdit") && object && object->isWidgetType())
+        return new UnreadableEditor(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +162,8 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("Gnome-terminal"));
     QString text;
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--selection-unreadable")))
+        QAccessible::installFactory(unreadableEditor);
     if (const qsizetype i = args.indexOf(QStringLiteral("--text")); i >= 0 && i + 1 < args.size())
         text = args.at(i + 1);
 
@@ -215,6 +239,13 @@ int main(int argc, char** argv) {
             const int start = words[1].toInt();
             edit->setSelection(start, words[2].toInt() - start);
             reply(QStringLiteral("ok"));
+        } else if (words.value(0) == QLatin1String("set") && words.size() >= 2) {
+            edit->setMaxLength(std::numeric_limits<int>::max());
+            edit->setText(line.mid(4));
+            reply(QStringLiteral("ok"));
+        } else if (words.value(0) == QLatin1String("freeze") && words.size() == 2) {
+            reply(QStringLiteral("ok"));
+            ::usleep(useconds_t(words[1].toDouble() * 1e6));
         } else if (words.value(0) == QLatin1String("text")) {
             reply(QStringLiteral("text ") + edit->text());
         } else if (words.value(0) == QLatin1String("own-clipboard")) {

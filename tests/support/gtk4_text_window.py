@@ -1,5 +1,5 @@
-"""A small GTK 4 window that tests drive over stdin and stdout: a read-only text view, or with --label a
-selectable label, showing --text (in which "\\n" stands for a line break). GTK 4 knows nothing of where
+"""A small GTK 4 window that tests drive over stdin and stdout: a read-only text view, with --label a
+selectable label, or with --hidden an entry that draws its text hidden (its visibility off), showing --text (in which "\\n" stands for a line break). GTK 4 knows nothing of where
 its window is on the screen, so its ready line names the window only:
   ready <window id>      once the window is active and the text holds the focus
   select <start> <end>   selects characters [start, end) -> "ok"
@@ -47,7 +47,17 @@ def main():
     Gtk.StyleContext.add_provider_for_display(Gdk.Display.get_default(), style,
                                               Gtk.STYLE_PROVIDER_PRIORITY_USER)
 
-    if "--label" in sys.argv:
+    if "--hidden" in sys.argv:
+        widget = Gtk.Entry()
+        widget.set_text(text)
+        widget.set_visibility(False)
+
+        def select(start, end):
+            widget.select_region(start, end)
+
+        def get_text():
+            return widget.get_text()
+    elif "--label" in sys.argv:
         widget = Gtk.Label(label=text)
         widget.set_selectable(True)
         widget.set_xalign(0)
@@ -76,7 +86,9 @@ def main():
     select(0, 0)
 
     def check_ready():
-        if not window.is_active() or not widget.has_focus():
+        # An entry's focus is in the text inside it.
+        focused = window.get_focus()
+        if not window.is_active() or focused is None or not (focused == widget or focused.is_ancestor(widget)):
             return True
         reply("ready %d" % window.get_surface().get_xid())
         return False

@@ -12,7 +12,7 @@ selects that range when a copy finds nothing selected and copies it, as an appli
 shows through accessibility only once it has been copied; --no-pid takes away the window's _NET_WM_PID,
 as Xt, Motif and remote clients have none;
 --read-only lets the one-line field be selected but not changed; --password makes it a password entry, its
-text shown masked;
+text shown masked; --hidden-as-text masks it too, its accessible role set to plain text as some applications do;
 --large-list <rows> shows a list of that many rows below the one-line field, which says it manages its
 descendants: its rows are made as they are asked for;
 --move <x> <y> asks for the window there (in its own pixels); --scale <n> runs it at GTK's scale n, as GDK_SCALE does, so it reports every position divided by n.
@@ -27,10 +27,11 @@ if "--scale" in sys.argv:
 
 import gi
 
+gi.require_version("Atk", "1.0")
 gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 gi.require_version("GdkX11", "3.0")
-from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
+from gi.repository import Atk, Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
 
 
 def reply(line):
@@ -86,8 +87,10 @@ def main():
     if not view:
         entry.set_text(text)
         entry.set_editable("--read-only" not in sys.argv)
-        if "--password" in sys.argv:
+        if "--password" in sys.argv or "--hidden-as-text" in sys.argv:
             entry.set_visibility(False)
+        if "--hidden-as-text" in sys.argv:
+            entry.get_accessible().set_role(Atk.Role.TEXT)
     widget = view.widget if view else entry
     if view:
         # Scrolled, so that no text makes the window taller than X allows (32,767 pixels) or than a

@@ -445,7 +445,8 @@ VONTEL_GALLERY_SCENES(kit) {
     scenes.add({.name = QStringLiteral("toast"),
                 .variants = {QStringLiteral("symbol"), QStringLiteral("plain"), QStringLiteral("not-replaced"),
                              QStringLiteral("not-replaced-terminal"), QStringLiteral("not-replaced-no-text-field"),
-                             QStringLiteral("not-replaced-clipboard-taken"), QStringLiteral("replace-unconfirmed"),
+                             QStringLiteral("not-replaced-clipboard-taken"), QStringLiteral("not-replaced-keys-pressed"),
+                             QStringLiteral("not-replaced-no-text"), QStringLiteral("replace-unconfirmed"),
                              QStringLiteral("clipboard-unreadable")},
                 .build = [](const SceneState& state) {
                     // What Translate Clipboard says when the clipboard's owner does not answer.
@@ -463,11 +464,15 @@ VONTEL_GALLERY_SCENES(kit) {
                                                  ? "popup.replaceUnconfirmed"
                                              : state.variant == QLatin1String("not-replaced-clipboard-taken")
                                                  ? "popup.notReplacedClipboardTaken"
+                                             : state.variant == QLatin1String("not-replaced-keys-pressed")
+                                                 ? "popup.notReplacedKeysPressed"
+                                             : state.variant == QLatin1String("not-replaced-no-text")
+                                                 ? "popup.notReplacedNoTextOnClipboard"
                                                  : "popup.notReplacedNoTextField";
                         // Another application's clipboard is left as it is: the result is not there.
-                        const char* where = state.variant == QLatin1String("not-replaced-clipboard-taken")
-                                                ? "popup.resultNotOnClipboard"
-                                                : "popup.resultOnClipboard";
+                        const bool elsewhere = state.variant == QLatin1String("not-replaced-clipboard-taken") ||
+                                               state.variant == QLatin1String("not-replaced-no-text");
+                        const char* where = elsewhere ? "popup.resultNotOnClipboard" : "popup.resultOnClipboard";
                         return new ToastView(L(reason, L(where)),
                                              QStringLiteral("doc.on.clipboard"),
                                              widgets::Theme::Amber::solid().dark());

@@ -102,6 +102,14 @@ theta = theta - learning_rate * gradient(theta)
 ```
 )md";
 
+const char* const kTableMarkdown = R"md(Learning rates tried:
+
+| Rate | Loss |
+|---|---|
+| 0.1 | 0.42 |
+| 0.01 | 0.37 |
+)md";
+
 // The state, the panel model and the panel, kept alive and torn down in that order's reverse.
 class PanelScene final : public QWidget {
 public:
@@ -217,10 +225,12 @@ private:
                 m_provider.streams.back().yield(QString::fromUtf8(kTranslationMarkdown).left(240));
                 m_provider.streams.back().fail(providers::LLMError::networkError(QNetworkReply::RemoteHostClosedError));
             } else {
-                const QString text = QString::fromUtf8(variant == QLatin1String("finished-code") ? kCodeMarkdown
-                                                                                                  : kTranslationMarkdown);
+                const QString text = QString::fromUtf8(variant == QLatin1String("finished-code")    ? kCodeMarkdown
+                                                       : variant == QLatin1String("finished-table") ? kTableMarkdown
+                                                                                                    : kTranslationMarkdown);
                 m_provider.streams.back().yield(variant == QLatin1String("streaming") ? text.left(150) : text);
-                if (variant == QLatin1String("finished") || variant == QLatin1String("finished-code"))
+                if (variant == QLatin1String("finished") || variant == QLatin1String("finished-code") ||
+                    variant == QLatin1String("finished-table"))
                     m_provider.streams.back().finish();
             }
             QCoreApplication::sendPostedEvents();
@@ -242,7 +252,7 @@ public:
 };
 
 // Each control with the keyboard, in the panel state that shows it: the variant names the control
-// (its object name in the panel) and the state.
+// (its object name in the panel, or its class) and the state.
 struct FocusVariant {
     const char* variant;
     const char* state;
@@ -266,6 +276,9 @@ constexpr FocusVariant kFocusVariants[] = {
     {"translation-replace", "finished", "replaceTranslation"},
     {"answer", "finished", "translationAnswer"},
     {"code-copy", "finished-code", "codeCopy"},
+    {"code", "finished-code", "vontel::markdown::CodeTextArea"},
+    {"table", "finished-table", "vontel::markdown::TableView"},
+    {"error-reason", "error", "errorMessage"},
 };
 
 const FocusVariant& focusVariant(const QString& variant) {
@@ -303,7 +316,12 @@ VONTEL_GALLERY_SCENES(panelcontent) {
                         auto* scene = static_cast<PanelScene*>(view);
                         scene->settle();
                         const char* name = focusVariant(state.variant).control;
-                        if (auto* control = scene->view()->findChild<QWidget*>(QString::fromLatin1(name))) {
+                        QWidget* control = scene->view()->findChild<QWidget*>(QString::fromLatin1(name));
+                        for (QWidget* each : scene->view()->findChildren<QWidget*>()) {
+                            if (control == nullptr && each->inherits(name))
+                                control = each;
+                        }
+                        if (control != nullptr) {
                             // The editor holds the keyboard from the start, without a ring: Tab
                             // brings it back from elsewhere.
                             scene->view()->widthButton()->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QFocusEvent>
 #include <QPainter>
 
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kRadiusProperty = "vontelFocusRingRadius";
 constexpr const char* kInsideProperty = "vontelFocusRingInside";
 constexpr const char* kOnDarkProperty = "vontelFocusRingOnDark";
+constexpr const char* kBoundsProperty = "vontelFocusRingBounds";
 // Room for the antialiased edge of the ring.
 constexpr qreal kAntialiasing = 1;
 
@@ -35,6 +37,7 @@ void FocusRingOverlay::setOutline(QWidget* control, Outline outline) {
     control->setProperty(kRadiusProperty, outline.radius);
     control->setProperty(kInsideProperty, outline.inside);
     control->setProperty(kOnDarkProperty, outline.onDark);
+    control->setProperty(kBoundsProperty, outline.bounds);
 }
 
 FocusRingOverlay::Outline FocusRingOverlay::outline(const QWidget* control) {
@@ -44,6 +47,7 @@ FocusRingOverlay::Outline FocusRingOverlay::outline(const QWidget* control) {
         outline.radius = radius.toReal();
     outline.inside = control->property(kInsideProperty).toBool();
     outline.onDark = control->property(kOnDarkProperty).toBool();
+    outline.bounds = control->property(kBoundsProperty).toRectF();
     return outline;
 }
 
@@ -117,6 +121,10 @@ bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
+    case QEvent::DynamicPropertyChange:
+        if (watched == m_target && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kBoundsProperty)
+            scheduleFollow();
+        break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
@@ -166,7 +174,8 @@ void FocusRingOverlay::follow() {
         return;
     }
     m_outline = outline(target);
-    const QRectF bounds(QPointF(target->mapTo(m_host, QPoint(0, 0))), QSizeF(target->size()));
+    const QRectF own = m_outline.bounds.isEmpty() ? QRectF(QPointF(0, 0), QSizeF(target->size())) : m_outline.bounds;
+    const QRectF bounds = own.translated(QPointF(target->mapTo(m_host, QPoint(0, 0))));
     const qreal reach = FocusRingOverlay::reach(m_outline);
     QRectF area = bounds.adjusted(-reach, -reach, reach, reach) & QRectF(m_host->rect());
     for (QWidget* widget = target->parentWidget(); widget && widget != m_host; widget = widget->parentWidget()) {

@@ -32,9 +32,13 @@ public:
         // The control stands on a dark fill in either appearance (a code block): the ring takes the
         // dark appearance's accent, which shows on it.
         bool onDark = false;
+        // The shape ringed, in the control's coordinates, where it is not the control's rectangle: a
+        // table narrower than its row, the code of a block ringed as the whole block. Empty: the control.
+        QRectF bounds;
     };
 
     // What a control tells the ring about its outline; a control that says nothing has the default.
+    // A ring showing follows a new outline.
     static void setOutline(QWidget* control, Outline outline);
     static Outline outline(const QWidget* control);
     // The ring's centre line around a control standing at `bounds`.

@@ -1,5 +1,7 @@
 #include "panel/content/SpacedText.h"
 
+#include "kit/style/FocusRingOverlay.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -12,6 +14,8 @@ namespace {
 // What the text asks for before it knows its width.
 constexpr int kPreferredWidth = 360;
 constexpr int kMinimumWidth = 40;
+// Room beside the words inside a focus ring.
+constexpr qreal kRingPadding = 4;
 
 QString withLineSeparators(QString text) {
     text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
@@ -77,6 +81,24 @@ void SpacedText::paintEvent(QPaintEvent*) {
     QTextLayout layout;
     layOut(layout, width());
     layout.draw(&painter, QPointF(0, 0));
+}
+
+void SpacedText::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if ((focusPolicy() & Qt::TabFocus) == 0)
+        return;
+    // Text that takes the keys is ringed round its words, not round the whole row.
+    QTextLayout layout;
+    layOut(layout, width());
+    QRectF words;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        words |= QRectF(line.position(), QSizeF(line.naturalTextWidth(), line.height()));
+    }
+    if (words.isEmpty())
+        return;
+    words = words.adjusted(-kRingPadding, 0, kRingPadding, 0) & QRectF(rect());
+    kit::FocusRingOverlay::setOutline(this, {.radius = kit::FocusRingOverlay::Outline().radius, .bounds = words});
 }
 
 } // namespace vontel::panel

@@ -29,24 +29,27 @@ constexpr char kQtBridgeConnection[] = "a11y";
 constexpr char kNowhere[] = "unix:path=/nonexistent/vontel-accessibility-bus";
 
 // The bus's address as at-spi-bus-launcher leaves it on the root window; empty without one.
+QByteArray addressOnTheDisplay(xcb_connection_t* connection) {
+    QByteArray address;
+    const char name[] = "AT_SPI_BUS";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr);
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
+        if (property)
+            address = QByteArray(static_cast<const char*>(xcb_get_property_value(property)),
+                                 xcb_get_property_value_length(property));
+        std::free(property);
+    }
+    std::free(atom);
+    return address;
+}
+
 QByteArray addressOnTheDisplay() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    QByteArray address;
-    if (!xcb_connection_has_error(connection)) {
-        const char name[] = "AT_SPI_BUS";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            xcb_get_property_reply_t* property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
-            if (property)
-                address = QByteArray(static_cast<const char*>(xcb_get_property_value(property)),
-                                     xcb_get_property_value_length(property));
-            std::free(property);
-        }
-        std::free(atom);
-    }
+    const QByteArray address = xcb_connection_has_error(connection) ? QByteArray() : addressOnTheDisplay(connection);
     xcb_disconnect(connection);
     return address;
 }
@@ -89,38 +92,51 @@ bool ready(int descriptor, short events, Clock::time_point deadline) {
     }
 }
 
-// Whether the daemon at address answers the first words of a connection (the authentication's) by the
-// deadline. One that cannot be reached at all answers as well as a working one for the bridges: they
-// give up at once.
-bool answers(const QByteArray& address, Clock::time_point deadline) {
-    sockaddr_un socket{};
-    socklen_t length = 0;
-    if (!socketOf(address, socket, length))
-        return true;
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (descriptor < 0)
-        return true;
-    bool answered = true;
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&socket), length) == 0 ||
-        errno == EINPROGRESS || errno == EAGAIN) {
-        const QByteArray uid = QByteArray::number(qulonglong(::getuid())).toHex();
-        const QByteArray hello = QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n";
-        answered = ready(descriptor, POLLOUT, deadline) &&
-                   ::send(descriptor, hello.constData(), std::size_t(hello.size()), MSG_NOSIGNAL) == hello.size() &&
-                   ready(descriptor, POLLIN, deadline);
-    }
-    ::close(descriptor);
-    return answered;
+// The first words of a connection: the authentication's. False where they cannot go by the deadline.
+bool greet(int descriptor, Clock::time_point deadline) {
+    const QByteArray uid = QByteArray::number(qulonglong(::getuid())).toHex();
+    const QByteArray hello = QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n";
+    return ready(descriptor, POLLOUT, deadline) &&
+           ::send(descriptor, hello.constData(), std::size_t(hello.size()), MSG_NOSIGNAL) == hello.size();
 }
 
 } // namespace
 
-bool accessibilityBusAnswers(std::chrono::milliseconds bound) {
-    const Clock::time_point deadline = Clock::now() + bound;
+AccessibilityBusProbe::AccessibilityBusProbe(xcb_connection_t* display, std::chrono::milliseconds bound)
+    : m_deadline(Clock::now() + bound) {
     QByteArray address = qgetenv("AT_SPI_BUS_ADDRESS");
     if (address.isEmpty())
-        address = addressOnTheDisplay();
-    return address.isEmpty() || answers(address, deadline);
+        address = display ? addressOnTheDisplay(display) : addressOnTheDisplay();
+    sockaddr_un socket{};
+    socklen_t length = 0;
+    if (address.isEmpty() || !socketOf(address, socket, length))
+        return;
+    m_descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_descriptor < 0)
+        return;
+    if (::connect(m_descriptor, reinterpret_cast<const sockaddr*>(&socket), length) == 0) {
+        m_greeting = greet(m_descriptor, m_deadline) ? Greeting::sent : Greeting::failed;
+    } else if (errno != EINPROGRESS && errno != EAGAIN) {
+        // Nothing there to wait for.
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+}
+
+AccessibilityBusProbe::~AccessibilityBusProbe() {
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+bool AccessibilityBusProbe::answers() {
+    if (m_descriptor < 0)
+        return true;
+    if (m_greeting == Greeting::notSent)
+        m_greeting = greet(m_descriptor, m_deadline) ? Greeting::sent : Greeting::failed;
+    const bool answered = m_greeting == Greeting::sent && ready(m_descriptor, POLLIN, m_deadline);
+    ::close(m_descriptor);
+    m_descriptor = -1;
+    return answered;
 }
 
 void keepGtkOffTheAccessibilityBus() { setForThisProcessOnly("NO_AT_BRIDGE", "1"); }

@@ -32,6 +32,7 @@ void FakeClipboard::setText(const QString& text) {
     m_data->setText(text);
     m_ours = true;
     ++m_claims;
+    keepTheCopy();
 }
 
 void FakeClipboard::clear() {
@@ -61,6 +62,7 @@ void FakeClipboard::setContent(std::unique_ptr<QMimeData> content) {
     m_data = std::move(content);
     m_ours = true;
     ++m_claims;
+    keepTheCopy();
 }
 
 bool FakeClipboard::takenOverAfterTheCopy() {
@@ -94,6 +96,17 @@ void FakeClipboard::synchronize() {
     // The silent owner has lost the clipboard to this copy.
     ownerSilent = false;
     ++m_foreignChanges;
+    if (m_copiesSinceMark.back() != keepsEveryCopyAs)
+        keepTheCopy();
+}
+
+void FakeClipboard::keepTheCopy() {
+    if (!keepsEveryCopyAs)
+        return;
+    QTimer::singleShot(0, &m_deliveries, [this] {
+        if (keepsEveryCopyAs && m_data && m_data->hasText())
+            setTextFromOtherApplication(m_data->text(), *keepsEveryCopyAs);
+    });
 }
 
 } // namespace vontel::platform

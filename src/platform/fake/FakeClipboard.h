@@ -43,6 +43,9 @@ public:
     // A clipboard keeper, as desktops run: takes an emptied clipboard over with this text, on the event
     // loop as another application's copy comes.
     std::optional<QString> keeper;
+    // A clipboard manager that keeps every copy: takes the clipboard over as this application, on the event
+    // loop, with the same text each time another application or this program sets it.
+    std::optional<quint64> keepsEveryCopyAs;
     // The times the reads asked at, in order.
     std::vector<std::optional<ServerTime>> readTimes;
     // How often the text was read from the event loop.
@@ -55,6 +58,8 @@ public:
     int refusedClaims = 0;
 
 private:
+    void keepTheCopy();
+
     std::unique_ptr<QMimeData> m_data;
     std::unique_ptr<QMimeData> m_pending;
     std::vector<quint64> m_ownersSinceMark;

@@ -19,11 +19,14 @@ public:
     bool waitForModifiersReleased(std::chrono::milliseconds limit) override;
     void releaseHeldModifiers() override;
     bool sendKey(Qt::KeyboardModifiers modifiers, Qt::Key key) override;
+    UserKeys userKeys() override { return user; }
 
     bool modifiersHeld = false;
     std::vector<std::chrono::milliseconds> waits;
     std::vector<SentKey> sent;
     std::function<void(Qt::KeyboardModifiers, Qt::Key)> onKey;
+    // The user's keys, as the test plays them.
+    UserKeys user;
 };
 
 } // namespace vontel::platform

@@ -24,6 +24,10 @@ public:
     bool offersText() override { return !owner && !offered.empty(); }
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override { return takenOver; }
     bool clickedSinceTaken() override { return clicked; }
+    bool claimedSinceLastPress(std::optional<ServerTime> before) override {
+        pressesBefore.push_back(before);
+        return current;
+    }
     bool isOwnedBy(WindowId window) override {
         ++ownerQuestions;
         return owner && *owner == window;
@@ -46,6 +50,10 @@ public:
     std::optional<std::chrono::steady_clock::time_point> takenOver;
     // Whether a click came after the selection was taken; nothing tells unless a test says.
     bool clicked = true;
+    // Whether the selection was made since the user's last press.
+    bool current = true;
+    // The times asked about, in order.
+    std::vector<std::optional<ServerTime>> pressesBefore;
     std::vector<QString> offered;
     // Windows whose applications have owned the selection before.
     std::vector<WindowId> takers;

@@ -32,11 +32,15 @@ std::optional<DeviceRect> FakeWindowManager::geometry(WindowId window) {
     return *it;
 }
 
+bool FakeWindowManager::holdsAnotherClient(WindowId window) { return holdingAnotherClient.contains(window.value); }
+
 bool FakeWindowManager::activate(WindowId window, std::chrono::milliseconds) {
     activations.push_back(window);
     if (!activatable.contains(window.value) || activatesLater)
         return false;
     active = window;
+    if (onActivate)
+        onActivate(window);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 namespace vontel::platform {
@@ -18,6 +19,7 @@ public:
     QStringList windowClass(WindowId window) override;
     QString clientMachine(WindowId window) override;
     std::optional<DeviceRect> geometry(WindowId window) override;
+    bool holdsAnotherClient(WindowId window) override;
     bool activate(WindowId window, std::chrono::milliseconds limit) override;
 
     std::optional<WindowId> active;
@@ -29,9 +31,13 @@ public:
     QHash<quint64, QString> clientMachines;
     QHash<quint64, DeviceRect> geometries;
     QSet<quint64> activatable;
+    // Windows that hold another client's window, or whose keyboard focus is another client's.
+    QSet<quint64> holdingAnotherClient;
     std::vector<WindowId> activations;
     // The window manager takes its time: an activation is asked for, and the test makes it happen.
     bool activatesLater = false;
+    // What the window's application does as it is made active (a text view claims its selection again).
+    std::function<void(WindowId)> onActivate;
 };
 
 } // namespace vontel::platform

@@ -17,9 +17,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The owner is another process; one that answers at all answers within milliseconds, and a large text
-// in pieces each within as long.
-constexpr std::chrono::milliseconds kConversionQuiet = 250ms;
+// The owner is another process, which may be busy: it gets as long to answer as it would to copy, and a
+// large text in pieces each within as long.
+constexpr std::chrono::milliseconds kConversionQuiet = 1500ms;
 
 } // namespace
 

@@ -27,6 +27,9 @@ public:
     bool isKnownToTake(WindowId window) override;
     std::optional<std::chrono::steady_clock::time_point> takenOverAt() const override { return m_takenOver; }
     bool clickedSinceTaken() override { return !m_selectionOwners || m_selectionOwners->clickedSincePrimaryTaken(); }
+    bool claimedSinceLastPress(std::optional<ServerTime> before) override {
+        return m_selectionOwners && m_selectionOwners->primaryClaimedSinceLastPress(before);
+    }
     void setText(const QString& text) override;
     bool offersText() override;
 

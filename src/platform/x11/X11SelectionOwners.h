@@ -2,9 +2,12 @@
 
 #include "platform/ServerTime.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -16,7 +19,7 @@ namespace vontel::platform {
 // (XFixes) in its own order, with the pointer's button presses (XInput 2) in between, over one
 // connection of its own: what came before a question is known by its answer, however late Qt's event
 // loop brings the news. One per process, shared by whoever watches a selection. Main thread.
-class X11SelectionOwners : public QObject {
+class X11SelectionOwners : public QObject, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     enum class Selection { primary, clipboard };
@@ -48,6 +51,12 @@ public:
     // Whether a pointer button has been pressed since the primary selection last changed hands, as far as
     // the server has told until now. True as well until a change has been seen, or without XInput 2.
     bool clickedSincePrimaryTaken();
+    // Whether the primary selection's owner claimed it at or after the last press of a pointer button or
+    // of a key other than a modifier that came before the server time `before` (until now where none is
+    // given). Presses that went to this program's own windows count not: they change no other
+    // application's selection. False where the last change seen was no claim by another client, or
+    // without XInput 2.
+    bool primaryClaimedSinceLastPress(std::optional<ServerTime> before);
 
 signals:
     // Each change, as the event loop or a question brings it.
@@ -57,6 +66,8 @@ private:
     X11SelectionOwners(_XDisplay* display, int fixesEventBase, int inputOpcode);
     // Reads whatever the server has sent; with catchUp, once it has answered a question asked now.
     void readEvents(bool catchUp = false);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool reachedUs(ServerTime press) const;
 
     struct Watched {
         unsigned long atom = 0;
@@ -74,6 +85,15 @@ private:
     Watched m_primary;
     Watched m_clipboard;
     bool m_clicked = true;
+    // When the owner of the primary selection claimed it; none where it was let go, taken by us, or no
+    // change has been seen.
+    std::optional<ServerTime> m_primaryClaimed;
+    // The latest presses' server times, the last last.
+    std::deque<ServerTime> m_presses;
+    // The server times of the latest presses Qt brought to this program's windows, the shortcut's too.
+    std::deque<ServerTime> m_ownPresses;
+    // The keycodes of the modifier keys, whose presses change no selection (the shortcut's own).
+    std::vector<unsigned char> m_modifierKeys;
 };
 
 } // namespace vontel::platform

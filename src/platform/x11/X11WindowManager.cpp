@@ -10,6 +10,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A window holds a few dozen windows at most; a walk through far more is cut short, and tells nothing.
+constexpr int kMaxWindowsWalked = 2048;
+// The keyboard's focus set to no window, or to whichever the pointer is in.
+constexpr xcb_window_t kPointerRoot = 1;
+
 // EWMH source indication for a request on the user's behalf, which focus-stealing prevention lets through.
 constexpr quint32 kSourcePager = 2;
 constexpr std::chrono::milliseconds kActivationPoll = 10ms;
@@ -91,6 +96,48 @@ std::optional<DeviceRect> X11WindowManager::geometry(WindowId window) {
     std::free(sizeReply);
     std::free(placeReply);
     return result;
+}
+
+bool X11WindowManager::holdsAnotherClient(WindowId window) {
+    if (!m_display.isValid())
+        return true;
+    xcb_connection_t* connection = m_display.connection();
+    // The server hands each client one block of resource ids; the bits above the mask name the client.
+    const uint32_t mask = xcb_get_setup(connection)->resource_id_mask;
+    const auto top = static_cast<xcb_window_t>(window.value);
+    const auto another = [&](xcb_window_t id) { return (id & ~mask) != (top & ~mask); };
+    // Synthetic keys go where the keyboard's focus is.
+    {
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const bool elsewhere = !focus || focus->focus == XCB_WINDOW_NONE || focus->focus == kPointerRoot ||
+                               (another(focus->focus) && focus->focus != m_display.root());
+        std::free(focus);
+        if (elsewhere)
+            return true;
+    }
+    // An embedder keeps the focus and hands the keys on to the client inside (GtkSocket, tabbed).
+    std::vector<xcb_window_t> pending{top};
+    int walked = 0;
+    while (!pending.empty()) {
+        const xcb_window_t parent = pending.back();
+        pending.pop_back();
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
+        if (!tree)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i) {
+            found = another(children[i]);
+            pending.push_back(children[i]);
+        }
+        std::free(tree);
+        walked += count;
+        if (found || walked > kMaxWindowsWalked)
+            return true;
+    }
+    return false;
 }
 
 bool X11WindowManager::exists(WindowId window) {

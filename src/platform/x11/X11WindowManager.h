@@ -18,6 +18,7 @@ public:
     QStringList windowClass(WindowId window) override;
     QString clientMachine(WindowId window) override;
     std::optional<DeviceRect> geometry(WindowId window) override;
+    bool holdsAnotherClient(WindowId window) override;
     bool activate(WindowId window, std::chrono::milliseconds limit) override;
 
 private:

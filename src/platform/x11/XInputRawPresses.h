@@ -4,6 +4,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <array>
+#include <initializer_list>
 
 namespace vontel::platform {
 
@@ -20,17 +21,28 @@ inline int xinput2Opcode(Display* display) {
     return opcode;
 }
 
-// Raw presses reach a root-window listener whichever client has grabbed the pointer, which plain
-// button events do not.
-inline void selectRawButtonPresses(Display* display, Window root, bool on) {
+// Raw events of the master devices, selected on the root window: none where events is empty.
+inline void selectRawEvents(Display* display, Window root, std::initializer_list<int> events) {
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-    if (on)
-        XISetMask(bits.data(), XI_RawButtonPress);
+    for (const int event : events)
+        XISetMask(bits.data(), event);
     XIEventMask mask;
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = int(bits.size());
     mask.mask = bits.data();
     XISelectEvents(display, root, &mask, 1);
 }
+
+// Raw presses reach a root-window listener whichever client has grabbed the pointer, which plain
+// button events do not.
+inline void selectRawButtonPresses(Display* display, Window root, bool on) {
+    if (on)
+        selectRawEvents(display, root, {XI_RawButtonPress});
+    else
+        selectRawEvents(display, root, {});
+}
+
+// Every key press, whichever window it goes to; only the presses, never what they type.
+inline void selectRawKeyPresses(Display* display, Window root) { selectRawEvents(display, root, {XI_RawKeyPress}); }
 
 } // namespace vontel::platform

@@ -1,10 +1,15 @@
 #include "XTestKeyInjector.h"
 
+#include <QSocketNotifier>
+
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+#include "platform/x11/XInputRawPresses.h"
 
 namespace vontel::platform {
 
@@ -23,6 +28,10 @@ constexpr xcb_keysym_t kAltL = 0xffe9;
 constexpr xcb_keysym_t kSuperL = 0xffeb;
 
 constexpr xcb_keysym_t kInsert = 0xff63;
+
+// Far longer than the server takes to report a key sent here; a press of ours not reported by then is
+// forgotten, so it cannot hide a later press of the user's on the same key.
+constexpr std::chrono::milliseconds kSentPressReported = 2000ms;
 
 // Letters and digits (their keysyms are their lower-case Latin-1 codes), and Insert for terminals that
 // paste the selection with Shift+Insert.
@@ -45,11 +54,70 @@ XTestKeyInjector::XTestKeyInjector() {
     // A request of a missing extension would close the connection.
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_display.connection(), &xcb_test_id);
     m_hasXTest = xtest && xtest->present;
+
+    m_rawPresses = XOpenDisplay(nullptr);
+    if (m_rawPresses)
+        m_inputOpcode = xinput2Opcode(m_rawPresses);
+    if (m_inputOpcode == 0) {
+        if (m_rawPresses)
+            XCloseDisplay(m_rawPresses);
+        m_rawPresses = nullptr;
+        return;
+    }
+    selectRawKeyPresses(m_rawPresses, DefaultRootWindow(m_rawPresses));
+    XSync(m_rawPresses, False);
+    m_rawPressNotifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_rawPresses), QSocketNotifier::Read);
+    QObject::connect(m_rawPressNotifier.get(), &QSocketNotifier::activated, m_rawPressNotifier.get(),
+                     [this] { readRawPresses(false); });
 }
 
 XTestKeyInjector::~XTestKeyInjector() {
+    m_rawPressNotifier.reset();
+    if (m_rawPresses)
+        XCloseDisplay(m_rawPresses);
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
+}
+
+KeyInjector::UserKeys XTestKeyInjector::userKeys() {
+    UserKeys keys;
+    readRawPresses(true);
+    keys.presses = m_userPresses;
+    if (!m_display.isValid())
+        return keys;
+    xcb_query_keymap_reply_t* keymap =
+        xcb_query_keymap_reply(m_display.connection(), xcb_query_keymap(m_display.connection()), nullptr);
+    if (keymap)
+        keys.down = std::any_of(std::begin(keymap->keys), std::end(keymap->keys), [](uint8_t bits) { return bits != 0; });
+    std::free(keymap);
+    return keys;
+}
+
+void XTestKeyInjector::readRawPresses(bool catchUp) {
+    if (!m_rawPresses)
+        return;
+    if (catchUp)
+        XSync(m_rawPresses, False);
+    const auto now = std::chrono::steady_clock::now();
+    while (!m_sentPresses.empty() && now - m_sentPresses.front().at > kSentPressReported)
+        m_sentPresses.pop_front();
+    while (XPending(m_rawPresses) > 0) {
+        XEvent event;
+        XNextEvent(m_rawPresses, &event);
+        XGenericEventCookie* cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != m_inputOpcode || !XGetEventData(m_rawPresses, cookie))
+            continue;
+        if (cookie->evtype == XI_RawKeyPress) {
+            const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+            const auto ours = std::find_if(m_sentPresses.begin(), m_sentPresses.end(),
+                                           [raw](const SentPress& sent) { return sent.code == raw->detail; });
+            if (ours != m_sentPresses.end())
+                m_sentPresses.erase(ours);
+            else
+                ++m_userPresses;
+        }
+        XFreeEventData(m_rawPresses, cookie);
+    }
 }
 
 std::vector<xcb_keycode_t> XTestKeyInjector::heldModifierKeys() {
@@ -110,6 +178,8 @@ xcb_keycode_t XTestKeyInjector::keycodeFor(xcb_keysym_t keysym) {
 }
 
 void XTestKeyInjector::fake(uint8_t type, xcb_keycode_t keycode) {
+    if (type == XCB_KEY_PRESS && m_rawPresses)
+        m_sentPresses.push_back({keycode, std::chrono::steady_clock::now()});
     xcb_test_fake_input(m_display.connection(), type, keycode, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
 }
 

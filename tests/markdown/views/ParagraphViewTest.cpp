@@ -385,8 +385,8 @@ TEST_F(ParagraphViewTest, FadeFramesRepaintOnlyTheLinesOfFadingWordsAndEndWhenAl
     place();
     window.show();
     m_clock.advance(1);
-    QTest::qWait(50);
-    ASSERT_FALSE(view->isAnimating());
+    // The fade ends at its next frame, which a loaded machine may bring late.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isAnimating(); }, 5000));
 
     view->setContents(plain(first + QStringLiteral(" Then more words arrive")), 5);
     place();
@@ -405,8 +405,9 @@ TEST_F(ParagraphViewTest, FadeFramesRepaintOnlyTheLinesOfFadingWordsAndEndWhenAl
         EXPECT_GE(area.top(), fadingLine - 8) << "a frame repainted the lines above the fading words";
 
     m_clock.advance(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isAnimating(); }, 5000));
+    // The last frame's repaint.
     QTest::qWait(50);
-    EXPECT_FALSE(view->isAnimating());
     recorder.areas.clear();
     QTest::qWait(50);
     EXPECT_TRUE(recorder.areas.isEmpty()) << "nothing repaints once every word is opaque";

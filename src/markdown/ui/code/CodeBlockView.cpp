@@ -208,6 +208,9 @@ void CodeBlockView::placeChildren() {
     m_copyButton->setGeometry(width() - kHeaderHorizontalPadding - button.width(), kHeaderVerticalPadding,
                               button.width(), button.height());
     m_codeArea->setGeometry(0, headerHeight(), width(), m_codeArea->sizeHint().height());
+    // The code with the keys is ringed as the whole block, outside its rounded card.
+    kit::FocusRingOverlay::setOutline(
+        m_codeArea, {.radius = kCornerRadius, .bounds = QRectF(QPointF(0, -headerHeight()), QSizeF(size()))});
 }
 
 void CodeBlockView::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,5 @@
 #include "markdown/ui/code/CodeTextArea.h"
 
-#include "kit/style/FocusRingOverlay.h"
 #include "markdown/style/Typography.h"
 #include "markdown/ui/InsertionFade.h"
 #include "markdown/ui/layout/SidewaysWheel.h"
@@ -124,7 +123,6 @@ CodeTextArea::CodeTextArea(const MarkdownContext& context, QWidget* parent)
     connect(&platform::AppearanceValue::shared(), &platform::AppearanceValue::changed, this, [this] { relayout(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    kit::FocusRingOverlay::setOutline(this, {.radius = 0, .inside = true, .onDark = true});
     relayout();
 }
 

@@ -2,6 +2,7 @@
 
 #include "markdown/ui/table/TableAccessible.h"
 
+#include "kit/style/FocusRingOverlay.h"
 #include "markdown/ui/layout/SidewaysWheel.h"
 #include "markdown/ui/layout/SizeTracker.h"
 #include "markdown/ui/table/TableActionButton.h"
@@ -396,6 +397,9 @@ void TableView::resizeEvent(QResizeEvent* event) {
 void TableView::placeChildren() {
     const int gridHeight = m_grid != nullptr ? m_grid->tableLayout()->sizeHint().height() : 0;
     m_scrollArea->setGeometry(0, 0, width(), gridHeight);
+    // The ring goes round the grid as drawn, which may be narrower than the row.
+    const int gridWidth = m_grid != nullptr ? std::min(m_grid->width(), width()) : width();
+    kit::FocusRingOverlay::setOutline(this, {.radius = TableGrid::kCornerRadius, .bounds = QRectF(0, 0, gridWidth, gridHeight)});
     m_actionRow->setGeometry(0, gridHeight + kActionRowSpacing, width(), TableActionButton::kSize);
 }
 
