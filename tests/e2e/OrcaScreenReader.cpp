@@ -1,5 +1,7 @@
 #include "OrcaScreenReader.h"
 
+#include <algorithm>
+
 #include "DesktopClients.h"
 
 #include <QDir>
@@ -53,21 +55,26 @@ bool OrcaScreenReader::start(std::chrono::milliseconds limit) {
         m_process.start(QStringLiteral("orca"), {QStringLiteral("-u"), m_preferences.path()});
         if (!m_process.waitForStarted(10000))
             return false;
-        // Listening once the registry is set up and its start-up message is out.
+        // Listening once the registry is set up and its start-up message is out; a loaded machine may
+        // take long. An Orca that ends by itself found another that came first: that one is waited for.
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                      std::chrono::steady_clock::now());
         const bool listening = eventually(
             [&] {
                 return m_process.state() != QProcess::Running ||
                        (logText().contains(QLatin1String("ATSPI registry initialized")) &&
                         logText().contains(QLatin1String("SPEECH OUTPUT:")));
             },
-            std::chrono::seconds(30));
+            std::max(remaining, std::chrono::milliseconds(1)));
         if (listening && m_process.state() == QProcess::Running) {
             QTest::qWait(500);
             return true;
         }
-        // Another Orca came first: wait for it to end.
+        if (m_process.state() == QProcess::Running)
+            break;
         m_process.waitForFinished(5000);
     }
+    stop();
     return false;
 }
 

@@ -20,18 +20,20 @@ public:
     OrcaScreenReader();
     ~OrcaScreenReader();
 
-    // Starts Orca and waits until it listens to the bus.
+    // Starts Orca and waits until it listens to the bus. One Orca runs per user: the tests of the
+    // other desktop sessions that hold one are waited for, within the test's own time limit.
     // VONTEL_TEST_KEEP_ORCA_LOG keeps its folder, with the whole log, for a look after the test.
-    bool start(std::chrono::milliseconds limit = std::chrono::seconds(90));
+    bool start(std::chrono::milliseconds limit = std::chrono::seconds(200));
     void stop();
 
     // Everything said so far, in order.
     QStringList utterances() const;
     // How many utterances there are now: a mark to look after.
     qsizetype mark() const { return utterances().size(); }
-    // Waits until an utterance after `from` contains `words`; gives it, or an empty text.
+    // Waits until an utterance after `from` contains `words`; gives it, or an empty text. Orca on a
+    // loaded machine falls seconds behind.
     QString waitToSay(const QString& words, qsizetype from = 0,
-                      std::chrono::milliseconds limit = std::chrono::seconds(15)) const;
+                      std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
     bool said(const QString& words, qsizetype from = 0) const;
     // The log's lines that contain `words` (case ignored): "zombie", "bad content".
     QStringList logLinesWith(const QString& words) const;

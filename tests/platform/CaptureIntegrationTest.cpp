@@ -732,11 +732,13 @@ TEST(XTestKeyInjector, ADisplayWithoutXTestTypesNothingAndSaysSo) {
     const QByteArray display = ':' + server.readLine().trimmed();
     const QByteArray ours = qgetenv("DISPLAY");
     qputenv("DISPLAY", display);
-    XTestKeyInjector keys;
+    auto keys = std::make_unique<XTestKeyInjector>();
     qputenv("DISPLAY", ours);
 
-    EXPECT_FALSE(keys.sendKey(Qt::ControlModifier, Qt::Key_C));
-    keys.releaseHeldModifiers();
+    EXPECT_FALSE(keys->sendKey(Qt::ControlModifier, Qt::Key_C));
+    keys->releaseHeldModifiers();
+    // Its connections go before their server does.
+    keys.reset();
     server.terminate();
     server.waitForFinished();
 }
