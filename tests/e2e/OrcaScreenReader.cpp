@@ -139,6 +139,24 @@ QStringList OrcaScreenReader::logLinesWith(const QString& words) const {
     return lines;
 }
 
+QStringList OrcaScreenReader::zombiesOf(const QString& application) const {
+    // A zombie line names only the element ("[text | name]"); Orca meets it while handling an event,
+    // whose line, the nearest before it that names an application, tells whose it is.
+    const QStringList lines = logText().split(QLatin1Char('\n'));
+    const QString ours = QStringLiteral("[application | %1]").arg(application);
+    QStringList found;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].contains(QLatin1String("ZOMBIE")))
+            continue;
+        qsizetype event = i - 1;
+        while (event >= 0 && !lines[event].contains(QLatin1String("[application | ")))
+            --event;
+        if (event < 0 || lines[event].contains(ours))
+            found.append(lines[i]);
+    }
+    return found;
+}
+
 std::string OrcaScreenReader::spokenSince(qsizetype from) const {
     return utterances().mid(from).join(QStringLiteral("\n")).toStdString();
 }

@@ -37,6 +37,9 @@ public:
     bool said(const QString& words, qsizetype from = 0) const;
     // The log's lines that contain `words` (case ignored): "zombie", "bad content".
     QStringList logLinesWith(const QString& words) const;
+    // The log's lines of elements Orca gave up as gone, of the application named so or of none that
+    // the log names.
+    QStringList zombiesOf(const QString& application) const;
     // What was said after `from`, for a failure message.
     std::string spokenSince(qsizetype from) const;
 

@@ -452,9 +452,9 @@ protected:
         ASSERT_TRUE(orca.start()) << "Orca did not start on the session's accessibility bus";
     }
     void TearDown() override {
-        // Whatever Orca met, it met whole: no element it had to give up as gone, no change it
-        // was handed in place of words.
-        EXPECT_EQ(orca.logLinesWith(QStringLiteral("zombie")), QStringList());
+        // Whatever Orca met of the program, it met whole: no element it had to give up as gone, no
+        // change it was handed in place of words. The test's own GTK window is not the program's.
+        EXPECT_EQ(orca.zombiesOf(QStringLiteral("Vontel")), QStringList());
         EXPECT_EQ(orca.logLinesWith(QStringLiteral("bad content")), QStringList());
         ScreenReader::TearDown();
         orca.stop();
