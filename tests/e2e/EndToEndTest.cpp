@@ -116,6 +116,16 @@ protected:
         ASSERT_EQ(s->window->request(QStringLiteral("select 0 %1").arg(text.size())), QStringLiteral("ok"));
     }
 
+    // A Replace that did not paste: the window's text as it was, the translation left on the clipboard.
+    static void expectNotReplaced(const QString& before) {
+        EXPECT_EQ(s->window->request(QStringLiteral("text")), before);
+        EXPECT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kTranslation; }, 5s))
+            << "the translation stays on the clipboard";
+        EXPECT_TRUE(s->vontel->isRunning());
+        if (panelShown())
+            dismissPanel();
+    }
+
     static void dismissPanel() {
         s->keyboard->tapKeysym({}, kEscape);
         ASSERT_TRUE(eventually([] { return !panelShown(); }, 10s)) << describeTree(s->vontel->accessibleTree()).toStdString();
@@ -236,12 +246,7 @@ TEST_F(EndToEnd, ReplaceAfterTheWindowOfTheSelectionClosedTypesNowhere) {
         },
         15s))
         << s->vontel->logText().toStdString();
-    EXPECT_EQ(s->window->request(QStringLiteral("text")), before);
-    EXPECT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kTranslation; }, 5s))
-        << "the translation stays on the clipboard";
-    EXPECT_TRUE(s->vontel->isRunning());
-    if (panelShown())
-        dismissPanel();
+    expectNotReplaced(before);
 }
 
 // Desktops run clipboard keepers that take an emptied clipboard over with what they kept, and clipboard
@@ -355,12 +360,7 @@ TEST_F(EndToEnd, AKeyPressedRightAfterReplaceKeepsThePasteOut) {
         },
         10s))
         << s->vontel->logText().toStdString();
-    EXPECT_EQ(s->window->request(QStringLiteral("text")), before);
-    EXPECT_TRUE(eventually([] { return QGuiApplication::clipboard()->text() == kTranslation; }, 5s))
-        << "the translation stays on the clipboard";
-    EXPECT_TRUE(s->vontel->isRunning());
-    if (panelShown())
-        dismissPanel();
+    expectNotReplaced(before);
 }
 
 TEST_F(EndToEnd, GrammarShortcutShowsTheCorrectionsAsChips) {

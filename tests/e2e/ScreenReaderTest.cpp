@@ -466,6 +466,15 @@ protected:
             << what << ": \"" << words.toStdString() << "\" never said; said:\n" << orca.spokenSince(from);
     }
 
+    // The window's text selected and its grammar asked for, with an answer queued; from marks what Orca
+    // says after the shortcut.
+    void askForGrammar(TextWindowClient& window, qsizetype& from) {
+        server.enqueue(grammarAnswer());
+        selectInWindow(window);
+        from = orca.mark();
+        keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
+    }
+
     void selectInWindow(TextWindowClient& window) {
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                                                 QString::number(window.windowId())}),
@@ -538,10 +547,8 @@ TEST_P(Spoken, AGrammarResultAndAnErrorsReasonAreSaid) {
     auto window = TextWindowClient::start(TextWindowClient::Toolkit::Gtk, kWritten);
     ASSERT_TRUE(window->waitReady());
     startProgram();
-    server.enqueue(grammarAnswer());
-    selectInWindow(*window);
-    qsizetype from = orca.mark();
-    keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
+    qsizetype from = 0;
+    askForGrammar(*window, from);
     expectSaid(text(QStringLiteral("popup.spokenResult"), text(QStringLiteral("popup.grammarResult")),
                     QStringLiteral("She goes to school every day.")),
                from, "the grammar result");
@@ -599,10 +606,8 @@ TEST_P(Spoken, LeavingTheTraysRecentSubmenuIsSaid) {
     ASSERT_TRUE(window->waitReady());
     startProgram();
     // A result, so Recent holds an entry.
-    server.enqueue(grammarAnswer());
-    selectInWindow(*window);
-    qsizetype from = orca.mark();
-    keyboard.tapKeysym({XTestKeyboard::kControlL, XTestKeyboard::kShiftL}, kKeyG);
+    qsizetype from = 0;
+    askForGrammar(*window, from);
     ASSERT_FALSE(orca.waitToSay(QStringLiteral("She goes to school every day."), from).isEmpty())
         << orca.spokenSince(from);
     keyboard.tapKeysym({}, kEscape);
