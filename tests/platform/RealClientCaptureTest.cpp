@@ -72,6 +72,17 @@ protected:
 
     // A row of qterminal captured and the result put on the clipboard for its Replace, with another
     // application ready to take the clipboard ("own") with its text "newer".
+    // A row dragged over in the terminal, as its primary selection holds it. A terminal that has just
+    // come up may not take the pointer yet on a loaded machine: dragged again.
+    std::optional<QString> selectARow(QterminalClient& terminal) {
+        const WindowId window = *terminal.window();
+        std::optional<QString> selected;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt)
+            selected = terminal.selectARow(*platform.windows,
+                                           [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+        return selected;
+    }
+
     void captureATerminalRowBesideAnotherClipboardOwner(std::unique_ptr<QterminalClient>& terminal,
                                                         std::unique_ptr<TextWindowClient>& other) {
         terminal = QterminalClient::start(kSentence);
@@ -79,11 +90,7 @@ protected:
         other = TextWindowClient::startProgram(QStringLiteral(VONTEL_TEST_CLIPBOARD_OWNER),
                                                {QStringLiteral("--text"), QStringLiteral("newer")});
         ASSERT_TRUE(other->waitReady());
-        const WindowId window = *terminal->window();
-        std::optional<QString> selected;
-        for (int attempt = 0; attempt < 3 && !selected; ++attempt)
-            selected = terminal->selectARow(*platform.windows,
-                                            [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+        const std::optional<QString> selected = selectARow(*terminal);
         ASSERT_TRUE(selected.has_value());
         ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
         capture.selectionAnchorRect();
@@ -2117,11 +2124,7 @@ TEST_F(RealClientCaptureTest, KonsoleConfirmsASingleLineReplaceAtItsPrompt) {
         GTEST_SKIP() << "Konsole is not installed";
     auto terminal = QterminalClient::startKonsole(kSentence);
     ASSERT_TRUE(terminal->waitReady(*platform.windows, 40s));
-    const WindowId window = *terminal->window();
-    std::optional<QString> selected;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
-        selected = terminal->selectARow(*platform.windows,
-                                        [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+    const std::optional<QString> selected = selectARow(*terminal);
     ASSERT_TRUE(selected.has_value());
     ASSERT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), selected);
     capture.selectionAnchorRect();
@@ -2174,12 +2177,7 @@ TEST_F(RealClientCaptureTest, AReadersSelectionIsCapturedFromThePrimarySelection
 TEST_F(RealClientCaptureTest, QterminalGivesALineSelectedInItThroughItsCopyKey) {
     auto terminal = QterminalClient::start(kSentence);
     ASSERT_TRUE(terminal->waitReady(*platform.windows));
-    const WindowId window = *terminal->window();
-    // A terminal that has just come up may not take the pointer yet on a loaded machine: drag again.
-    std::optional<QString> selected;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt)
-        selected = terminal->selectARow(*platform.windows,
-                                        [&] { return test::primaryTextOf(*platform.primarySelection, window); });
+    const std::optional<QString> selected = selectARow(*terminal);
     ASSERT_TRUE(selected.has_value());
     capture.setCopyWait(SelectionCapture::kCopyWait);
     capture.setNothingSelectedWait(SelectionCapture::kNothingSelectedWait);
