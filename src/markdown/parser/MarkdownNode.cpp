@@ -2,6 +2,7 @@
 
 #include "markdown/parser/BracketLimit.h"
 #include "markdown/parser/ParseArena.h"
+#include "markdown/parser/QuoteDepthLimit.h"
 #include "markdown/parser/SmartQuoteLimit.h"
 #include "markdown/parser/TableCellLimit.h"
 
@@ -158,11 +159,11 @@ MarkdownTree::~MarkdownTree() {
 }
 
 MarkdownNode MarkdownTree::parse(const QString& text, TreeMemory memory) {
-    return SmartQuoteLimit::parse(BracketLimit::apply(TableCellLimit::apply(text)), memory);
+    return parseWithinCellBudget(TableCellLimit::apply(text), memory);
 }
 
 MarkdownNode MarkdownTree::parseWithinCellBudget(const QString& text, TreeMemory memory) {
-    return SmartQuoteLimit::parse(BracketLimit::apply(text), memory);
+    return SmartQuoteLimit::parse(BracketLimit::apply(QuoteDepthLimit::apply(text)), memory);
 }
 
 MarkdownNode MarkdownTree::parseAsIs(const QByteArray& utf8, TreeMemory memory, Punctuation punctuation,

@@ -142,7 +142,8 @@ public:
     // Parses with smart punctuation and source positions on, footnotes off, and the "table",
     // "strikethrough" and "tasklist" extensions attached in that order, on the text with its
     // table cells held to their budget (TableCellLimit), link and image matching and smart
-    // punctuation kept linear (BracketLimit, SmartQuoteLimit). Never fails.
+    // punctuation kept linear (BracketLimit, SmartQuoteLimit), and quotes nested past what any
+    // pass reads thinned out (QuoteDepthLimit). Never fails.
     static MarkdownNode parse(const QString& text, TreeMemory memory = TreeMemory::arena);
     // The same for a text the cell limit leaves as it is (LaTexPreProcessor::processWithinCellBudget).
     static MarkdownNode parseWithinCellBudget(const QString& text, TreeMemory memory = TreeMemory::arena);
