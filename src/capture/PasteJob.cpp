@@ -266,6 +266,10 @@ void PasteJob::confirmByCopy(std::function<void(Check)> next) {
     const QString text = m_captured->text;
     const auto compare = [this, text, next](std::shared_ptr<QMimeData> replacement, std::optional<QString> copied) {
         const Check found = copied && withLineFeeds(*copied) == text ? Check::selected : Check::notSelected;
+        // Another application that took the clipboard right behind the window's copy answered the read:
+        // its text is no copy of the selection, and the result never goes back over it.
+        if (m_clipboard.takenOverAfterTheCopy() && found != Check::selected)
+            copied.reset();
         if (!replacement) {
             next(found);
             return;

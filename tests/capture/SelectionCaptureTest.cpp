@@ -892,6 +892,18 @@ TEST_F(SelectionCaptureTest, AKeeperThatTakesTheResultOverKeepsItForThePaste) {
          QStringLiteral("other")},
         {"a copy-checked terminal, another text set", Target::copyCheckedTerminal, setsOnce(QStringLiteral("other")),
          PasteOutcome::clipboardTaken, QStringLiteral("other")},
+        // Read after it, the check's copy is the other text: still another application's.
+        {"a copy-checked terminal, another text set right behind the check's copy", Target::copyCheckedTerminal,
+         [this] {
+             keys.onKey = [this](Qt::KeyboardModifiers, Qt::Key key) {
+                 if (key != Qt::Key_C)
+                     return;
+                 clipboard.setTextFromOtherApplication(QStringLiteral("brave"), kEditor.value);
+                 clipboard.synchronize();
+                 clipboard.setTextFromOtherApplication(QStringLiteral("other"), kManager + 1);
+             };
+         },
+         PasteOutcome::clipboardTaken, QStringLiteral("other")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,6 +30,7 @@
 #include <xcb/xcb.h>
 
 #include <iostream>
+#include <thread>
 
 using namespace vontel;
 using namespace vontel::platform;
@@ -501,8 +502,9 @@ TEST_F(RealClientCaptureTest, AWebTerminalInABrowserKeepsItsProgram) {
             EXPECT_EQ(captureNow(capture, QStringLiteral("grammar"), serverTimeNow()), std::nullopt)
                 << log.lines().join(QLatin1Char('\n')).toStdString();
             capture.selectionAnchorRect();
-            if (!accessible)
+            if (!accessible) {
                 EXPECT_TRUE(capture.lastCaptureFoundNothingSelectedNow()) << "the user is told why";
+            }
         }
         EXPECT_TRUE(keys.sent.empty()) << "a copy key would reach cat as its interrupt";
         eventually([] { return false; }, 300ms); // an interrupt takes a moment to end the program
@@ -2207,36 +2209,56 @@ xcb_window_t clipboardOwner() {
 } // namespace
 
 // Another application may set the clipboard at any moment of a Replace into a terminal that copies with a
-// chord: here right after the terminal has answered the check's copy, before the capture has read it. That
-// clipboard is newer than anything the capture holds, and stays; nothing is pasted.
+// chord: here right after the terminal has answered the check's copy, before the capture has read it or
+// before it could. That clipboard is newer than anything the capture holds, and stays; nothing is pasted.
 TEST_F(RealClientCaptureTest, AClipboardSetRightAfterTheChecksCopyIsNeverOverwritten) {
-    std::unique_ptr<QterminalClient> terminal;
-    std::unique_ptr<TextWindowClient> other;
-    ASSERT_NO_FATAL_FAILURE(captureATerminalRowBesideAnotherClipboardOwner(terminal, other));
-    const xcb_window_t ours = clipboardOwner();
-    bool tookOver = false;
-    keys.afterKey = [&](const Chord& chord) {
-        if (chord.key != Qt::Key_C)
-            return;
-        // Once the terminal's copy is there, the other application copies.
-        const bool copied = eventually([&] {
+    // Whether the program's event loop runs between the terminal's copy and the other application's: where
+    // it does not, the check's read of the copy goes to the other application.
+    for (const bool readBetween : {true, false}) {
+        SCOPED_TRACE(readBetween ? "read between the two copies" : "read after both");
+        std::unique_ptr<QterminalClient> terminal;
+        std::unique_ptr<TextWindowClient> other;
+        ASSERT_NO_FATAL_FAILURE(captureATerminalRowBesideAnotherClipboardOwner(terminal, other));
+        const xcb_window_t ours = clipboardOwner();
+        const auto terminalCopied = [&] {
             const xcb_window_t owner = clipboardOwner();
             return owner != ours && owner != xcb_window_t(other->windowId()) && owner != XCB_NONE;
-        });
-        tookOver = copied && other->request(QStringLiteral("own")) == QStringLiteral("ok");
-    };
-    keys.sent.clear();
-    test::LogCapture log;
+        };
+        const auto withoutTheEventLoop = [](const std::function<bool()>& done) {
+            for (int tries = 0; tries < 500; ++tries) {
+                if (done())
+                    return true;
+                std::this_thread::sleep_for(10ms);
+            }
+            return false;
+        };
+        bool tookOver = false;
+        keys.afterKey = [&](const Chord& chord) {
+            if (chord.key != Qt::Key_C)
+                return;
+            if (readBetween) {
+                tookOver = eventually(terminalCopied) && other->request(QStringLiteral("own")) == QStringLiteral("ok");
+                return;
+            }
+            tookOver = withoutTheEventLoop(terminalCopied) && other->tell(QStringLiteral("own")) &&
+                       withoutTheEventLoop([&] { return clipboardOwner() == xcb_window_t(other->windowId()); });
+        };
+        keys.sent.clear();
+        test::LogCapture log;
 
-    const PasteOutcome outcome = pasteNow(capture);
-    keys.afterKey = nullptr;
-    ASSERT_TRUE(tookOver);
-    EXPECT_NE(outcome, PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C}})) << "no paste key";
-    eventually([] { return false; }, 300ms);
-    platform.clipboard->synchronize();
-    EXPECT_EQ(clipboardOwner(), xcb_window_t(other->windowId()));
-    EXPECT_EQ(platform.clipboard->text(), QStringLiteral("newer")) << log.lines().join(QLatin1Char('\n')).toStdString();
+        const PasteOutcome outcome = pasteNow(capture);
+        keys.afterKey = nullptr;
+        ASSERT_TRUE(tookOver);
+        if (!readBetween) {
+            EXPECT_EQ(other->answer(), QStringLiteral("ok"));
+        }
+        EXPECT_NE(outcome, PasteOutcome::pasted) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(keys.sent, std::vector<Chord>({{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C}})) << "no paste key";
+        eventually([] { return false; }, 300ms);
+        platform.clipboard->synchronize();
+        EXPECT_EQ(clipboardOwner(), xcb_window_t(other->windowId()));
+        EXPECT_EQ(platform.clipboard->text(), QStringLiteral("newer")) << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // Another application takes the clipboard while the user still holds Shift after pressing Replace: the

@@ -96,6 +96,11 @@ QString TextWindowClient::request(const QString& command, std::chrono::milliseco
     return readLine(limit);
 }
 
+bool TextWindowClient::tell(const QString& command) {
+    m_process.write((command + QLatin1Char('\n')).toUtf8());
+    return m_process.waitForBytesWritten(10000);
+}
+
 std::optional<TextWindowClient::Line> TextWindowClient::lineAt(int offset) {
     const QStringList words = request(QStringLiteral("line %1").arg(offset)).split(QLatin1Char(' '));
     if (words.size() != 7 || words[0] != QLatin1String("line"))

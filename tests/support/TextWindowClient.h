@@ -33,6 +33,9 @@ public:
     bool waitReady(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Sends one command and returns its one-line answer; empty on time-out.
     QString request(const QString& command, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Sends one command without running the event loop; its answer is left for answer().
+    bool tell(const QString& command);
+    QString answer(std::chrono::milliseconds limit = std::chrono::seconds(10)) { return readLine(limit); }
 
     // A line of the GTK text view as laid out: its characters [start, end) and the box from its first
     // character's left to its last's right, in root coordinates, in the window's own pixels.

@@ -18,6 +18,11 @@ void FakeClipboard::readText(QObject* context, std::function<void(ClipboardText)
     ++reads;
     readTimes.push_back(at);
     QTimer::singleShot(0, context, [this, done = std::move(done)] {
+        // As on X11, the read goes to the newest owner, whose claim the event loop may not have brought yet.
+        if (m_pending) {
+            done({m_pending->hasText() ? std::optional(m_pending->text()) : std::nullopt, false});
+            return;
+        }
         const bool silent = ownerSilent && !m_ours;
         done({silent ? std::nullopt : text(), silent});
     });
