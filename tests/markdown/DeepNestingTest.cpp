@@ -3,25 +3,14 @@
 #include "markdown/utilities/PlainTextExtraction.h"
 
 #include "QtPrinters.h"
+#include "TreeDescription.h"
 
 #include <gtest/gtest.h>
 
 using namespace vontel::markdown;
+using vontel::markdown::testing::depthOf;
 
 namespace {
-
-int depthOf(const MarkdownNode& root) {
-    int deepest = 0;
-    std::vector<std::pair<MarkdownNode, int>> pending{{root, 0}};
-    while (!pending.empty()) {
-        auto [node, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, depth);
-        for (MarkdownNode child = node.firstChild(); child; child = child.nextSibling())
-            pending.emplace_back(child, depth + 1);
-    }
-    return deepest;
-}
 
 QString collectText(const std::vector<MarkdownRenderable>& blocks);
 

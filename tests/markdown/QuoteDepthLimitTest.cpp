@@ -20,24 +20,12 @@
 #include <random>
 
 using namespace vontel::markdown;
+using vontel::markdown::testing::depthOf;
 
 namespace {
 
 QString quotes(int depth, const char* rest = "") {
     return QString(depth, QLatin1Char('>')) + QString::fromUtf8(rest);
-}
-
-int depthOf(const MarkdownNode& root) {
-    int deepest = 0;
-    std::vector<std::pair<MarkdownNode, int>> pending{{root, 0}};
-    while (!pending.empty()) {
-        auto [node, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, depth);
-        for (MarkdownNode child = node.firstChild(); child; child = child.nextSibling())
-            pending.emplace_back(child, depth + 1);
-    }
-    return deepest;
 }
 
 // The tree with every quote that holds only another quote left out: what thinning keeps.

@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace vontel::markdown::testing {
 
 inline QString kindName(MarkdownNodeKind kind) {
@@ -48,6 +52,20 @@ inline QString describe(const MarkdownNode& node) {
     for (const MarkdownNode& child : node.children())
         parts << describe(child);
     return out + QLatin1Char('(') + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// The most levels below the node, walked without recursion: deep trees are what it measures.
+inline int depthOf(const MarkdownNode& root) {
+    int deepest = 0;
+    std::vector<std::pair<MarkdownNode, int>> pending{{root, 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (MarkdownNode child = node.firstChild(); child; child = child.nextSibling())
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
 }
 
 }  // namespace vontel::markdown::testing
