@@ -40,8 +40,6 @@ constexpr char32_t kEmbeddedObject = 0xFFFC;
 constexpr int kMaxEmbeddingDepth = 16;
 // Past this many embedded objects in one selection the copy is quicker than asking for each.
 constexpr int kMaxEmbeddedObjects = 256;
-// A hidden field holds a password or a key: a text much longer is no mask.
-constexpr int kMaxMaskedLength = 1024;
 // Elements looked at on either side of the focused one for the rest of a selection over several: empty
 // paragraphs between are passed over.
 constexpr int kMaxNeighboursLooked = 4;

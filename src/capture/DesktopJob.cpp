@@ -14,8 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A hidden field holds a password or a key: a selection much longer is no mask.
-constexpr qsizetype kMaxMaskedLength = 1024;
 // How often the clipboard's owner changes are looked at while the target answers the synthetic copy.
 constexpr std::chrono::milliseconds kCopyPoll = 5ms;
 // The shortcut fires on key release while its modifiers may still be down; a key sent meanwhile

@@ -96,8 +96,9 @@ TEST(BracketLimitTest, ShowsTheTagsAndEmphasisOfABlockOverItsBudgetAsTyped) {
         EXPECT_EQ(shown.count(QLatin1Char('*')), text.count(QLatin1Char('*')) - 2);
         EXPECT_EQ(shown.count(QLatin1Char('~')), text.count(QLatin1Char('~')));
         EXPECT_EQ(shown.count(QStringLiteral("<a ")), text.count(QStringLiteral("](")));
-        if (c.absent != nullptr)
+        if (c.absent != nullptr) {
             EXPECT_FALSE(shown.left(shown.size() - 80).contains(QLatin1String(c.absent)));
+        }
         EXPECT_TRUE(shown.contains(QStringLiteral("<em>emphasis</em>")));
     }
 }

@@ -34,7 +34,7 @@ public:
         bool onDark = false;
         // The shape ringed, in the control's coordinates, where it is not the control's rectangle: a
         // table narrower than its row, the code of a block ringed as the whole block. Empty: the control.
-        QRectF bounds;
+        QRectF bounds{};
     };
 
     // What a control tells the ring about its outline; a control that says nothing has the default.

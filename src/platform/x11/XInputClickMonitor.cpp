@@ -88,19 +88,10 @@ void XInputClickMonitor::selectRawPresses(bool on) {
 
 void XInputClickMonitor::readEvents() {
     bool pressed = false;
-    while (XPending(m_display) > 0) {
-        XEvent event;
-        XNextEvent(m_display, &event);
-        XGenericEventCookie* cookie = &event.xcookie;
-        if (cookie->type != GenericEvent || cookie->extension != m_opcode || !XGetEventData(m_display, cookie))
-            continue;
-        if (cookie->evtype == XI_RawButtonPress) {
-            const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-            if (raw->detail == kLeftButton || raw->detail == kRightButton)
-                pressed = true;
-        }
-        XFreeEventData(m_display, cookie);
-    }
+    readRawEvents(m_display, m_opcode, [&pressed](int type, const XIRawEvent& raw) {
+        if (type == XI_RawButtonPress && (raw.detail == kLeftButton || raw.detail == kRightButton))
+            pressed = true;
+    });
     // One report per batch: a double click read at once dismisses once.
     const bool outside = pressed && m_watching && !pointerIsOverOwnWindow();
     // The queries above may have queued events without the socket becoming readable again.

@@ -33,6 +33,21 @@ inline void selectRawEvents(Display* display, Window root, std::initializer_list
     XISelectEvents(display, root, &mask, 1);
 }
 
+// Hands each raw event the connection has brought to `take` (its XInput 2 type and data), and lets the
+// rest go; reads only what is already there.
+template <typename Take>
+void readRawEvents(Display* display, int opcode, Take take) {
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        XGenericEventCookie* cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != opcode || !XGetEventData(display, cookie))
+            continue;
+        take(cookie->evtype, *static_cast<const XIRawEvent*>(cookie->data));
+        XFreeEventData(display, cookie);
+    }
+}
+
 // Raw presses reach a root-window listener whichever client has grabbed the pointer, which plain
 // button events do not.
 inline void selectRawButtonPresses(Display* display, Window root, bool on) {

@@ -101,23 +101,16 @@ void XTestKeyInjector::readRawPresses(bool catchUp) {
     const auto now = std::chrono::steady_clock::now();
     while (!m_sentPresses.empty() && now - m_sentPresses.front().at > kSentPressReported)
         m_sentPresses.pop_front();
-    while (XPending(m_rawPresses) > 0) {
-        XEvent event;
-        XNextEvent(m_rawPresses, &event);
-        XGenericEventCookie* cookie = &event.xcookie;
-        if (cookie->type != GenericEvent || cookie->extension != m_inputOpcode || !XGetEventData(m_rawPresses, cookie))
-            continue;
-        if (cookie->evtype == XI_RawKeyPress) {
-            const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-            const auto ours = std::find_if(m_sentPresses.begin(), m_sentPresses.end(),
-                                           [raw](const SentPress& sent) { return sent.code == raw->detail; });
-            if (ours != m_sentPresses.end())
-                m_sentPresses.erase(ours);
-            else
-                ++m_userPresses;
-        }
-        XFreeEventData(m_rawPresses, cookie);
-    }
+    readRawEvents(m_rawPresses, m_inputOpcode, [this](int type, const XIRawEvent& raw) {
+        if (type != XI_RawKeyPress)
+            return;
+        const auto ours = std::find_if(m_sentPresses.begin(), m_sentPresses.end(),
+                                       [&raw](const SentPress& sent) { return sent.code == raw.detail; });
+        if (ours != m_sentPresses.end())
+            m_sentPresses.erase(ours);
+        else
+            ++m_userPresses;
+    });
 }
 
 std::vector<xcb_keycode_t> XTestKeyInjector::heldModifierKeys() {
